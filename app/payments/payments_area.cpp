@@ -1,5 +1,6 @@
 #include "app/payments/payments_area.h"
 
+#include "app/payments/bill_prints.h"
 #include "app/payments/withholding_reports.h"
 
 namespace velto {
@@ -7,6 +8,7 @@ namespace velto {
 void register_payments_area()
 {
     register_withholding_report_windows();
+    register_bill_prints();
 }
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #include "app/procedures/procedure_window.h"
 
+#include "app/print/extra_selections.h"
 #include "app/print/print_state.h"
 #include "app/shell/commands.h"
 #include "app/shell/form_controls.h"
@@ -31,8 +32,9 @@ static_assert(item::balance_verification::annu_button == cancel_button &&
 static_assert(item::reconciliation::annu_button == cancel_button &&
               item::reconciliation::acce_button == accept_button &&
               item::reconciliation::prov_bit == provisional && item::reconciliation::defi_bit == definitive);
+constexpr uint32_t third_button = 3;
 constexpr char escape_key = 27;
-constexpr Tag buttons("buts");
+constexpr Tag buttons("buts"), extra_button("otbt"), extra_mark("ACTI");
 
 // Stable addresses: each window's command keeps its entry.
 std::vector<std::unique_ptr<ProcedureWindow>>& procedure_windows()
@@ -87,13 +89,27 @@ void accept(WindowId window, FormRecord* form, const ProcedureWindow& p)
         (void)close_wcda_window(p.member);
 }
 
+void run_third_button(WindowId window, FormRecord* form, const ProcedureWindow& p)
+{
+    FormDataResult checked;
+    if (FMGetFormData(window, form, &checked) != 0)
+        return;
+    (void)p.third_button(window, form);
+    if (takes_input(window, form, p))
+        focus_grid_field(window, form, procedure_grid, 1);
+}
+
 void action(WindowId window, FormRecord* form, const ProcedureWindow& p, Tag control, Param value)
 {
     if (control == buttons && value == accept_button)
         accept(window, form, p);
     else if (control == buttons && value == cancel_button)
         (void)close_wcda_window(p.member);
-    else if (control != buttons && p.option_changed)
+    else if (control == buttons && value == third_button && p.third_button)
+        run_third_button(window, form, p);
+    else if (control == extra_button && p.extra_selection)
+        (void)open_extra_selection(p.tag);
+    else if (control != buttons && control != extra_button && p.option_changed)
         p.option_changed(window, form, control);
 }
 
@@ -121,6 +137,17 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
     case form_event_layout:
         if (p->check)
             FMSetGridCallback(form, procedure_grid, p->check);
+        if (p->extra_selection)
+            (void)add_extra_selection(p->tag);
+        return 0;
+    case form_event_idle:
+        if (p->extra_selection)
+            (void)FMSendItemMessage(window, form, extra_mark, has_extra_conditions(p->tag) ? WShow : WHide, 0,
+                                    0);
+        return 0;
+    case form_event_closed:
+        if (p->extra_selection)
+            (void)drop_extra_selection(p->tag);
         return 0;
     case form_event_opened:
         open_window(window, form, *p);

@@ -25,10 +25,13 @@ struct ProcedureWindow
     bool closes_after_run = false;    // whatever the run answered: it has told its outcome itself
     bool grid_shows_only = false;     // the grid tells what the run will do and takes no input
     bool grid_for_both_kinds = false; // a provisional run reads the grid too
+    bool extra_selection = false;     // "Altre Opzioni" (otbt) and its notice (ACTI)
     // What the grid's checks cannot see until "Accetta": a refusal runs nothing
     // and keeps the window, its message shown and the caret in the grid.
     Result (*refusal)(FormRecord* form) = nullptr;
     Result (*run)(WindowId window, FormRecord* form) = nullptr;
+    // The bar's third button, after "Annulla" and "Accetta", run with the form collected.
+    Result (*third_button)(WindowId window, FormRecord* form) = nullptr;
     void (*opened)(WindowId window, FormRecord* form) = nullptr;
     void (*option_changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
     void (*activated)(WindowId window, FormRecord* form, bool active) = nullptr;

@@ -5,6 +5,7 @@
 #include "app/procedures/closed_items.h"
 #include "app/procedures/exposure_check.h"
 #include "app/procedures/open_item_check.h"
+#include "app/procedures/payment_orders.h"
 #include "app/procedures/procedure_window.h"
 #include "app/procedures/reconciliation.h"
 #include "app/procedures/stock_checks.h"
@@ -202,6 +203,7 @@ void register_procedures_area()
     register_command(Tag("VREC"), CommandGate::needs_right, check_customer_exposure);
     register_command(Tag("CKPA"), CommandGate::needs_right, check_open_items_against_journal);
     register_year_end_windows();
+    register_payment_orders_window();
     register_stock_checks();
 }
 

@@ -14,7 +14,6 @@
 
 namespace velto {
 
-
 namespace {
 
 constexpr Tag stock_check("VERG"), lot_check("VERL");

@@ -78,7 +78,7 @@ TEST_F(MenuBarTest, OneModuleListsItsPrintsAndProceduresInTheMenuItself)
     ASSERT_EQ(prints.size(), 15u + 1u); // and the register heading
     EXPECT_EQ(prints.front(), "ARCO");
     EXPECT_EQ(prints.back(), "INTE");
-    EXPECT_EQ(items_of(menu::tag::ELAB).size(), 11u + 2u);
+    EXPECT_EQ(items_of(menu::tag::ELAB).size(), 12u + 2u);
     EXPECT_TRUE(menu_item_present(menu::item::DBSK));
     EXPECT_FALSE(menu_item_present(menu::item::DBMG));
     EXPECT_FALSE(menu_item_present(menu::item::HPRC));
