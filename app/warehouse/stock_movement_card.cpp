@@ -4,6 +4,7 @@
 // stock is the archive's work, on the write and on the delete.
 #include "app/cards/archive_card.h"
 #include "app/cards/card_dialogs.h"
+#include "app/cards/card_flows.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
@@ -13,6 +14,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
+#include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "database/db.h"
 #include "database/kit_rows.h"
@@ -187,6 +189,13 @@ public:
     {
         StockMovement movement = master(desc);
         set_notes_title(title, std::to_string(movement.header.id), movement.delivery_note_number.view());
+    }
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control == Tag("xbut"))
+            print_shown_movement(desc, MovementPrintParts::movement_and_counterparts);
+        else if (control == Tag("xbu2"))
+            print_shown_movement(desc, MovementPrintParts::counterparts_only);
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -596,6 +605,27 @@ private:
         CardView* view = card_view_of(desc);
         return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
                                            : nullptr;
+    }
+
+    // What is printed is the movement as stored: a changed card is saved first.
+    static void print_shown_movement(ArchiveDesc& desc, MovementPrintParts parts)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        if (desc.record_id == 0 || view->modified()) {
+            bool new_record = desc.record_id == 0;
+            save_card(desc, *view);
+            if (view->modified())
+                return;
+            // A new movement saved leaves the card on the next new one: its number is the status's last.
+            if (new_record) {
+                refresh_local_status();
+                (void)print_stock_movement(company_state().status.last_movement_number, parts);
+                return;
+            }
+        }
+        (void)print_stock_movement(desc.record_id, parts);
     }
 
     std::optional<WarehouseCausal> causal_;

@@ -9,6 +9,7 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/stock.h"
 #include "database/db.h"
@@ -126,6 +127,7 @@ protected:
         status.quantity_decimals = 3;
         status.euro_price_decimals = 2;
         status.euro_amount_decimals = 2;
+        status.current_year_currency = static_cast<uint16_t>(business::Currency::euro);
         ASSERT_EQ(db::put(status, 1), 1);
         Warehouse second = blank_record<Warehouse>();
         second.code.assign_cut("02");
@@ -141,9 +143,9 @@ protected:
         add_causal("VEN", WarehouseCausal::Type::customer_unload, "", "01");
         add_causal("TRM", WarehouseCausal::Type::between_warehouses, "01", "01");
         add_article("VITE", "SC", "12");
-        add_article("A");
-        add_article("B");
-        add_article("X");
+        add_article("A", "", "1", {}, "05.01.002");
+        add_article("B", "", "1", {}, "05.01.002");
+        add_article("X", "", "1", {}, "05.01.001");
         add_kit("K", {{"A", "2"}, {"B", "1"}});
     }
     static void add_causal(std::string_view code, WarehouseCausal::Type type, std::string_view entry_title,
@@ -159,7 +161,8 @@ protected:
     }
     static void add_article(std::string_view code, std::string_view second_unit = "",
                             std::string_view factor = "1",
-                            std::vector<std::pair<std::string_view, std::string_view>> components = {})
+                            std::vector<std::pair<std::string_view, std::string_view>> components = {},
+                            std::string_view purchase_account = "")
     {
         db::CardOf<Article, KitComponent> card;
         card.master = blank_record<Article>();
@@ -176,7 +179,16 @@ protected:
             row.unit_price = eur("-1");
             card.rows.push_back(row);
         }
-        EXPECT_GT(db::add_card(card), 0) << code;
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0) << code;
+        if (purchase_account.empty())
+            return;
+        // The chart of accounts is not this test's: the accounts are written past its check.
+        Article article{};
+        ASSERT_EQ(VDXGetArchFromRecID(Article::tag, id, &article, sizeof article), 0);
+        article.purchase_account.assign_cut(purchase_account);
+        article.sales_account.assign_cut("04.01.001");
+        ASSERT_EQ(VDXPutRecordFromRecID(Article::tag, id, &article, sizeof article), id);
     }
     static void add_kit(std::string_view code,
                         std::vector<std::pair<std::string_view, std::string_view>> components)
@@ -377,6 +389,40 @@ TEST_F(StockMovementCardTest, RowValuesFollowTheQuantityValueAndTotal)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].fiscal_quantity, qty("24"));
     EXPECT_EQ(stored[0].fiscal_unit_price, eur("2.5"));
+}
+
+// Rows of one account and VAT code make one line, whose VAT is worked out on their sum.
+TEST_F(StockMovementCardTest, CounterpartsGroupTheRowsByAccountAndVatCode)
+{
+    auto row = [](std::string_view article, std::string_view price, std::string_view vat_code, int rate) {
+        StockMovementRow made{};
+        made.article_code.assign_cut(article);
+        made.quantity = qty("1");
+        made.unit_price = eur(price);
+        made.vat_code.assign_cut(vat_code);
+        made.vat_rate = Percent(rate * 100, 2);
+        return made;
+    };
+    std::vector<StockMovementRow> rows = {row("A", "0.07", "22", 22), row("X", "10", "10", 10),
+                                          row("B", "0.07", "22", 22), row("NIENTE", "5", "22", 22)};
+    StockMovement load{};
+    load.kind = StockMovement::Kind::load;
+    std::vector<CounterpartGroup> groups = counterpart_groups(company_settings(), load, rows);
+    ASSERT_EQ(groups.size(), 2u) << "the row of no article is left out";
+    EXPECT_EQ(groups[0].account.view(), "05.01.001");
+    EXPECT_EQ(groups[0].vat, Amount::from_text("1", 2));
+    EXPECT_EQ(groups[1].account.view(), "05.01.002");
+    EXPECT_EQ(groups[1].taxable, Amount::from_text("0.14", 2));
+    EXPECT_EQ(groups[1].vat, Amount::from_text("0.03", 2)) << "not 0,02 twice";
+
+    StockMovement sale = load;
+    sale.kind = StockMovement::Kind::unload;
+    groups = counterpart_groups(company_settings(), sale, rows);
+    ASSERT_EQ(groups.size(), 2u) << "one sales account, two VAT codes";
+    EXPECT_EQ(groups[0].account.view(), "04.01.001");
+    StockMovement transfer = load;
+    transfer.kind = StockMovement::Kind::between_warehouses;
+    EXPECT_TRUE(counterpart_groups(company_settings(), transfer, rows).empty());
 }
 
 // Own goods count the thirty own titles, goods of others the titles from 50.
