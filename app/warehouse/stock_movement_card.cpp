@@ -350,6 +350,9 @@ private:
             unit_price_changed(company, work);
         else if (field == line_tags::total)
             total_changed(company, work);
+        if (has_article(work) &&
+            (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit))
+            movement_row_lots().mark(work, master(desc), index);
         lines[row] = work.line;
         rows.put(index, work);
         show_figures(desc, index);
@@ -572,6 +575,7 @@ private:
                 stored[n].order_number = 0;
             }
             StockWorkRow row = stock_row_of(company, stored[n], warehouse, others_goods(), classes_);
+            movement_row_lots().mark(row, movement, n);
             // A copy moves the stock anew: none of it is the stored movement's.
             if (copy)
                 row.stored_article_id = 0;

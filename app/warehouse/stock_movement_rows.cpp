@@ -79,6 +79,13 @@ FixedText<N> code_of(const FixedText<N>& code)
 
 } // namespace
 
+MovementRowLots& movement_row_lots()
+{
+    static MovementRowLots lots{
+        .mark = [](StockWorkRow& row, const StockMovement&, size_t) { row.line.lots_mark.assign_cut("- "); }};
+    return lots;
+}
+
 DepotSlotClasses read_depot_slot_classes()
 {
     DepotSlotClasses classes{};

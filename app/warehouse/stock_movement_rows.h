@@ -11,6 +11,7 @@
 #include "resources/warehouse/movements.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,6 +54,16 @@ inline bool has_article(const StockWorkRow& row)
 {
     return !is_blank(row.line.article_code);
 }
+
+// The lots of a row are kept by the lots' own windows. Until they are
+// there a row has no lots, and its mark says so.
+struct MovementRowLots
+{
+    // The row's mark once its article, quantity or date changed: "- " for no
+    // lots, "* " for lots that make up its quantity, "  " for lots still missing.
+    std::function<void(StockWorkRow& row, const StockMovement& movement, size_t index)> mark;
+};
+MovementRowLots& movement_row_lots();
 
 // The class of each slot of an article's stock by deposit title, as the titles' table says.
 using DepotSlotClasses = std::array<int16_t, 40>;
