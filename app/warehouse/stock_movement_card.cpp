@@ -555,7 +555,9 @@ private:
         marks.other_year =
             movement.flags.has(StockMovement::Flags::previous_year) != company_state().previous_year;
         show_marks(desc, marks);
-        Result reason = marks.other_year  ? msg::master_page_read_only
+        Result other_year =
+            company_state().previous_year ? msg::master_page_read_only : msg::previous_year_closed;
+        Result reason = marks.other_year  ? other_year
                         : marks.printed   ? msg::movement_in_printed_cards
                         : marks.automatic ? msg::movement_from_document
                                           : Result{0};

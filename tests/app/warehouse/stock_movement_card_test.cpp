@@ -22,6 +22,7 @@
 #include "records/warehouse_causal.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
+#include "resources/shell/warehouse_messages.h"
 #include "resources/warehouse/movements.h"
 #include "storage/layout/record.h"
 
@@ -356,6 +357,36 @@ TEST_F(StockMovementCardTest, RowsAndHeaderRefuseWhatIsWrong)
     show_stored_record(*desc, *view, load);
     view->header.causal_code.assign_cut("VEN");
     EXPECT_EQ(view->type_header(StockMovementPage::tags::causal_code), msg::causal_unfit_for_document);
+}
+
+// A movement made by a document, or already on the definitive stock cards, is only shown.
+TEST_F(StockMovementCardTest, MovementsOfDocumentsAndOfPrintedCardsAreLocked)
+{
+    start("CAF");
+    ASSERT_EQ(view->type_cell(0, tags::article_code, "X"), 0);
+    ASSERT_EQ(view->type_cell(0, tags::quantity, "1"), 0);
+    int32_t id = save();
+    ASSERT_GT(id, 0);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[2], 0);
+
+    StockMovement made = *db::find_by_id<StockMovement>(id);
+    made.flags.set(StockMovement::Flags::automatic);
+    ASSERT_EQ(VDXPutRecordFromRecID(StockMovement::tag, id, &made, sizeof made), id);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[2], msg::movement_from_document);
+
+    SystemStatus status = *db::find_by_id<SystemStatus>(1);
+    status.stock_cards_printed_date = made.date;
+    ASSERT_EQ(db::put(status, 1), 1);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[2], msg::movement_in_printed_cards);
+    // A new movement is refused on that day and taken the day after.
+    start_new_record(*desc, *view);
+    view->header.date = made.date;
+    EXPECT_EQ(view->type_header(StockMovementPage::tags::date), msg::stock_cards_printed);
+    view->header.date = made.date.plus_days(1);
+    EXPECT_EQ(view->type_header(StockMovementPage::tags::date), 0);
 }
 
 // The values of a row follow one another; a total over no quantity changes no price.
