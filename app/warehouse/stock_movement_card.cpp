@@ -16,9 +16,12 @@
 #include "app/shell/lookups.h"
 #include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
+#include "business/amounts.h"
 #include "database/db.h"
 #include "database/kit_rows.h"
 #include "platform/dates/dates.h"
+#include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
 #include "records/customer_supplier.h"
 #include "resources/cards/cards.h"
 #include "resources/shell/accounting_messages.h"
@@ -196,6 +199,15 @@ public:
             print_shown_movement(desc, MovementPrintParts::movement_and_counterparts);
         else if (control == Tag("xbu2"))
             print_shown_movement(desc, MovementPrintParts::counterparts_only);
+    }
+    // Ctrl with "$" or "@": the rows of the page take the supplier's price or the last purchase's.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & modifier_ctrl) == 0 || (character != '$' && character != '@'))
+            return;
+        reprice_page(desc, character == '$' ? KeyedPrice::supplier : KeyedPrice::last_purchase);
+        for (int beeps = character == '$' ? 1 : 2; beeps > 0 && host::desktop(); --beeps)
+            host::desktop()->beep();
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -392,6 +404,30 @@ private:
             return msg::unit_not_the_article_s;
         quantity_changed(company, row);
         return 0;
+    }
+
+    // An article whose price is zero keeps the row's value.
+    void reprice_page(ArchiveDesc& desc, KeyedPrice price)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        FixedText<2> warehouse = rows_warehouse(desc);
+        size_t first = first_row_shown(desc);
+        for (size_t index = first; index < first + rows_per_page && index < rows.size(); ++index) {
+            StockWorkRow row = rows.at(index);
+            std::optional<Article> article =
+                has_article(row) ? read_article_in(row.line.article_code.view(), warehouse) : std::nullopt;
+            if (!article || !business::is_amount_pair_nonzero(keyed_price(*article, price)))
+                continue;
+            row.line.unit_price = keyed_price(*article, price);
+            unit_price_changed(company, row);
+            rows.put(index, row);
+        }
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_figures(desc, figures_row_);
     }
 
     // ---- Kits

@@ -181,6 +181,13 @@ void take_article(const business::CompanySettings& company, StockWorkRow& row, c
     unit_price_changed(company, row);
 }
 
+AmountPair keyed_price(const Article& article, KeyedPrice price)
+{
+    constexpr size_t previous_year_block = 2;
+    return price == KeyedPrice::supplier ? active_supplier(article).purchase_price
+                                         : article.stock[previous_year_block].last_cost;
+}
+
 AmountPair price_with_vat(const business::CompanySettings& company, const AmountPair& price,
                           const Percent& rate)
 {

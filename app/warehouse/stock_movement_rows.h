@@ -94,6 +94,15 @@ AmountPair price_for_causal(const business::CompanySettings& company, const Arti
 void take_article(const business::CompanySettings& company, StockWorkRow& row, const Article& article,
                   const AmountPair& unit_price, bool others_goods, const DepotSlotClasses& classes);
 
+// The price a key asks for the rows of the page: the active supplier's, or
+// the last purchase of the previous year.
+enum class KeyedPrice
+{
+    supplier,
+    last_purchase,
+};
+AmountPair keyed_price(const Article& article, KeyedPrice price);
+
 // Price plus VAT at the rate, at unit-price decimals.
 AmountPair price_with_vat(const business::CompanySettings& company, const AmountPair& price,
                           const Percent& rate);

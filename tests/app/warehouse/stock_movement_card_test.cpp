@@ -14,6 +14,7 @@
 #include "business/stock.h"
 #include "database/db.h"
 #include "database/stock_check.h"
+#include "platform/graphics/cursors.h"
 #include "records/archive_catalog.h"
 #include "records/deposit_title.h"
 #include "records/kit_component.h"
@@ -357,6 +358,26 @@ TEST_F(StockMovementCardTest, RowsAndHeaderRefuseWhatIsWrong)
     show_stored_record(*desc, *view, load);
     view->header.causal_code.assign_cut("VEN");
     EXPECT_EQ(view->type_header(StockMovementPage::tags::causal_code), msg::causal_unfit_for_document);
+}
+
+// Ctrl+$ gives the rows of the page their supplier's price; an article without one keeps its row's.
+TEST_F(StockMovementCardTest, CtrlDollarTakesTheSuppliersPrices)
+{
+    Article priced = *find_by_code(Article::by_code, "A");
+    priced.active_supplier = 1;
+    priced.suppliers[0].purchase_price = eur("1.5");
+    ASSERT_EQ(VDXPutRecordFromRecID(Article::tag, priced.header.id, &priced, sizeof priced),
+              priced.header.id);
+    start("CAF");
+    ASSERT_EQ(view->type_cell(0, tags::article_code, "A"), 0);
+    ASSERT_EQ(view->type_cell(0, tags::quantity, "4"), 0);
+    ASSERT_EQ(view->type_cell(0, tags::unit_price, "9"), 0);
+    ASSERT_EQ(view->type_cell(1, tags::article_code, "B"), 0);
+    ASSERT_EQ(view->type_cell(1, tags::unit_price, "7"), 0);
+    find_card_handler(StockMovement::tag)->key(*desc, modifier_ctrl, '$');
+    EXPECT_EQ(view->lines[0].unit_price, eur("1.5"));
+    EXPECT_EQ(view->lines[0].total, eur("6"));
+    EXPECT_EQ(view->lines[1].unit_price, eur("7"));
 }
 
 // A movement made by a document, or already on the definitive stock cards, is only shown.
