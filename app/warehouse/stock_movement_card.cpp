@@ -1,0 +1,684 @@
+// The card of a stock movement: its header, its article rows a hundred to a
+// page, and the details of the row the caret was last on with the
+// movement's totals. The card only sends the movement: what it does to the
+// stock is the archive's work, on the write and on the delete.
+#include "app/cards/archive_card.h"
+#include "app/cards/card_dialogs.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_locks.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_registry.h"
+#include "app/cards/card_state.h"
+#include "app/shell/articles.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/warehouse/stock_movement_print.h"
+#include "app/warehouse/stock_movement_rows.h"
+#include "business/amounts.h"
+#include "database/db.h"
+#include "database/kit_rows.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
+#include "records/customer_supplier.h"
+#include "resources/cards/cards.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
+#include "resources/shell/warehouse_messages.h"
+#include "resources/warehouse/movements.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_item.h"
+
+namespace velto {
+
+namespace {
+
+using Header = StockMovementPageBuffer;
+using Lines = MovementArticleLines::Buffer;
+using Figures = MovementRowFiguresBuffer;
+using MovementCard = Card<StockMovement, StockMovementRow>;
+using Kind = StockMovement::Kind;
+using line_tags = MovementArticleLines::tags;
+using figure_tags = MovementRowFigures::tags;
+using WorkRows = PagedRows<StockWorkRow>;
+
+constexpr int header_page = 1, lines_page = 2, figures_page = 3;
+constexpr Tag kit_dialog{"HMKT"};
+
+size_t first_row_shown(const ArchiveDesc& desc)
+{
+    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
+}
+
+// ---- The header's own checks
+
+Result date_typed(const PageEdit<Header>& edit)
+{
+    DayNumber date = edit.page.date;
+    if (date.is_null())
+        return 0;
+    if (edit.page.accounting_date.is_null())
+        edit.page.accounting_date = date;
+    if (date > DTGetToday())
+        return msg::registration_after_today;
+    refresh_local_status();
+    return date <= company_state().status.stock_cards_printed_date ? msg::stock_cards_printed : Result{0};
+}
+
+Result delivery_note_date_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    bool after =
+        !page.date.is_null() && !page.delivery_note_date.is_null() && page.delivery_note_date > page.date;
+    return after ? msg::delivery_note_after_movement : Result{0};
+}
+
+Result invoice_date_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    bool before = !page.delivery_note_date.is_null() && !page.invoice_date.is_null() &&
+                  page.invoice_date < page.delivery_note_date;
+    return before ? msg::invoice_before_delivery_note : Result{0};
+}
+
+constexpr PageCheck<Header> header_checks[] = {
+    {StockMovementPage::tags::date, date_typed},
+    {StockMovementPage::tags::delivery_note_date, delivery_note_date_typed},
+    {StockMovementPage::tags::invoice_date, invoice_date_typed},
+};
+
+// A title of the goods of others begins with 5, and only those goods go there.
+Result title_fits_causal(const FixedText<2>& title, const WarehouseCausal& causal)
+{
+    if (is_blank(title))
+        return 0;
+    bool others_title = title.view().front() == '5';
+    return others_title == (causal.goods_kind == WarehouseCausal::GoodsKind::third_party)
+               ? Result{0}
+               : msg::deposit_title_unfit;
+}
+
+// The causal's proposals go into the fields of its kind that are still blank.
+void take_causal_proposals(Header& page, const WarehouseCausal& causal, Kind kind)
+{
+    auto propose = [](auto& field, const auto& proposal) {
+        if (is_blank(field))
+            field = proposal;
+    };
+    FixedText<2> own_warehouse;
+    own_warehouse.assign_cut(std::string{static_cast<char>(company_state().warehouse_ref >> 8),
+                                         static_cast<char>(company_state().warehouse_ref & 0xFF)});
+    auto warehouse = [&](const FixedText<2>& proposal) {
+        return is_blank(proposal) ? own_warehouse : proposal;
+    };
+    bool entry = kind != Kind::unload, exit = kind != Kind::load;
+    if (entry) {
+        propose(page.entry_warehouse_code, warehouse(causal.entry_warehouse_code));
+        propose(page.entry_depot_code, causal.entry_depot_code);
+    } else {
+        page.entry_warehouse_code = {};
+        page.entry_depot_code = {};
+    }
+    if (exit) {
+        propose(page.exit_warehouse_code, warehouse(causal.exit_warehouse_code));
+        propose(page.exit_depot_code, causal.exit_depot_code);
+    } else {
+        page.exit_warehouse_code = {};
+        page.exit_depot_code = {};
+    }
+    if (kind == Kind::between_titles)
+        page.exit_warehouse_code = page.entry_warehouse_code;
+}
+
+// ---- The card
+
+class StockMovementCard : public ArchiveCard<StockMovement, Header, StockMovementRow>
+{
+public:
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(StockMovement::tag);
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
+        card.rows_tag = StockMovementRow::tag;
+        keep_paged_rows<MovementArticleLine, StockWorkRow>(card);
+        card.page_form_ids = {grid::stock_movement_page, grid::movement_article_lines,
+                              grid::movement_row_figures, 0};
+        return card;
+    }
+
+    void cleared(ArchiveDesc& desc) override
+    {
+        figures_row_ = 0;
+        causal_.reset();
+        kind_ = Kind::load;
+        show_marks(desc, {});
+        desc.page1_lock_code = 0;
+        if (CardView* view = card_view_of(desc))
+            set_card_lock_message(desc, *view, 0);
+    }
+    void new_record(ArchiveDesc& desc, Param form) override
+    {
+        ArchiveCard::new_record(desc, form);
+        classes_ = read_depot_slot_classes();
+        show_figures(desc, 0);
+    }
+    void record_shown(ArchiveDesc& desc) override
+    {
+        ArchiveCard::record_shown(desc);
+        show_movement(desc, false);
+    }
+    void duplicated(ArchiveDesc& desc) override
+    {
+        ArchiveCard::duplicated(desc);
+        show_movement(desc, true);
+    }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        ArchiveCard::form_collected(desc);
+        keep_shown_lines(desc);
+        MovementCard card(desc);
+        (void)card.set_rows(stored_rows_of(company_settings(), WorkRows(desc).all(), card.master()));
+    }
+    void page_changed(ArchiveDesc& desc) override { show_figures(desc, first_row_shown(desc)); }
+    void init_row(ArchiveDesc&, unsigned char* row) override
+    {
+        StockWorkRow cleared{};
+        clear_stock_row(cleared);
+        WorkRows::fill(row, cleared);
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        StockMovement movement = master(desc);
+        set_notes_title(title, std::to_string(movement.header.id), movement.delivery_note_number.view());
+    }
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control == Tag("xbut"))
+            print_shown_movement(desc, MovementPrintParts::movement_and_counterparts);
+        else if (control == Tag("xbu2"))
+            print_shown_movement(desc, MovementPrintParts::counterparts_only);
+    }
+    // Ctrl with "$" or "@": the rows of the page take the supplier's price or the last purchase's.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & modifier_ctrl) == 0 || (character != '$' && character != '@'))
+            return;
+        reprice_page(desc, character == '$' ? KeyedPrice::supplier : KeyedPrice::last_purchase);
+        for (int beeps = character == '$' ? 1 : 2; beeps > 0 && host::desktop(); --beeps)
+            host::desktop()->beep();
+    }
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
+    {
+        if (dialog == kit_dialog && confirmed)
+            expand_kit(desc, kit_row_, dialog_values().answer);
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        if (page == header_page) {
+            if (field == StockMovementPage::tags::causal_code ||
+                field == StockMovementPage::tags::entry_depot_code ||
+                field == StockMovementPage::tags::exit_depot_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return field == StockMovementPage::tags::causal_code ? causal_typed(desc, edit.page)
+                                                                         : titles_fit(edit.page);
+                });
+        }
+        return ArchiveCard::check_field(desc, page, image, field);
+    }
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
+    {
+        if (page == figures_page)
+            return figures_typed(desc, image, field);
+        if (page != lines_page)
+            return check_field(desc, page, image, field);
+        auto row = static_cast<size_t>((cell - 1) / MovementArticleLines::fields_per_row);
+        Result result = edit_page<Lines>(image, [&](Lines& lines) {
+            return row < lines.size() ? line_typed(desc, lines, row, field) : Result{0};
+        });
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(lines_page);
+        return result;
+    }
+    // The caret on another row brings that row's details.
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
+    {
+        FieldGrid* grid = lines_grid(desc);
+        if (page != lines_page || !grid || GRGetCurrentFieldIndex(grid) < 0)
+            return;
+        size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
+        if (index != figures_row_)
+            show_figures(desc, index);
+    }
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        return check_rows_without_article(WorkRows(desc).all());
+    }
+
+protected:
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    std::span<const PageCheck<Header>> checks() const override { return header_checks; }
+    void defaults(const PageEdit<Header>& edit) override
+    {
+        edit.page.number = next_number<StockMovement>();
+        refresh_local_status();
+        edit.page.date = company_state().status.last_movement_date;
+        if (edit.page.date.is_null())
+            edit.page.date = DTGetToday();
+        edit.page.accounting_date = edit.page.date;
+    }
+    // The kind is the causal's; a move between titles stays in its warehouse.
+    void collected(ArchiveDesc& desc, StockMovement& movement) override
+    {
+        movement.kind = kind_;
+        if (is_blank(movement.destination_code))
+            movement.destination_code = movement.party_code;
+        if (kind_ == Kind::between_titles)
+            movement.entry_warehouse_code = movement.exit_warehouse_code;
+        if (desc.record_id == 0)
+            movement.flags = {};
+        if (company_state().previous_year && desc.record_id == 0)
+            movement.flags.set(StockMovement::Flags::previous_year);
+    }
+
+private:
+    bool others_goods() const
+    {
+        return causal_ && causal_->goods_kind == WarehouseCausal::GoodsKind::third_party;
+    }
+    FixedText<2> rows_warehouse(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        if (!header)
+            return article_warehouse(master(desc));
+        return kind_ == Kind::load ? header->entry_warehouse_code : header->exit_warehouse_code;
+    }
+    // The class of the title the rows' article enters or leaves.
+    int title_class(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        if (!header)
+            return 0;
+        std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(
+            (kind_ == Kind::load ? header->entry_depot_code : header->exit_depot_code).view()));
+        return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? classes_[*slot] : 0;
+    }
+
+    Result causal_typed(ArchiveDesc& desc, Header& page)
+    {
+        db::Found<WarehouseCausal> causal = find_by_code(WarehouseCausal::by_code, page.causal_code.view());
+        if (!causal)
+            return causal.error ? causal.error : msg::code_not_found;
+        Kind kind = kind_of_causal(*causal);
+        // A stored movement keeps its kind: only a causal of that kind fits it.
+        if (desc.record_id != 0 && kind != master(desc).kind)
+            return msg::causal_unfit_for_document;
+        causal_ = *causal;
+        kind_ = kind;
+        take_causal_proposals(page, *causal, kind);
+        return titles_fit(page);
+    }
+    Result titles_fit(const Header& page) const
+    {
+        if (!causal_)
+            return 0;
+        TRY(title_fits_causal(page.entry_depot_code, *causal_));
+        return title_fits_causal(page.exit_depot_code, *causal_);
+    }
+
+    // ---- Rows
+
+    void keep_shown_lines(ArchiveDesc& desc)
+    {
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (!lines)
+            return;
+        WorkRows rows(desc);
+        for (size_t n = 0; n < lines->size(); ++n) {
+            StockWorkRow row = rows.at(first_row_shown(desc) + n);
+            row.line = (*lines)[n];
+            rows.put(first_row_shown(desc) + n, row);
+        }
+    }
+
+    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
+    {
+        business::CompanySettings company = company_settings();
+        size_t index = first_row_shown(desc) + row;
+        WorkRows rows(desc);
+        StockWorkRow work = rows.at(index);
+        work.line = lines[row];
+        Result result = 0;
+        if (field == line_tags::article_code)
+            result = article_typed(desc, work, index);
+        else if (field == line_tags::unit)
+            result = unit_typed(company, work);
+        else if (field == line_tags::quantity)
+            quantity_changed(company, work);
+        else if (field == line_tags::unit_price)
+            unit_price_changed(company, work);
+        else if (field == line_tags::total)
+            total_changed(company, work);
+        if (has_article(work) &&
+            (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit))
+            movement_row_lots().mark(work, master(desc), index);
+        lines[row] = work.line;
+        rows.put(index, work);
+        show_figures(desc, index);
+        return result;
+    }
+
+    Result article_typed(ArchiveDesc& desc, StockWorkRow& row, size_t index)
+    {
+        std::string_view typed = row.line.article_code.view();
+        if (!has_article(row)) {
+            clear_stock_row(row);
+            return 0;
+        }
+        if (typed.front() == '#')
+            return msg::article_code_reserved;
+        business::ArticleCode code = row.line.article_code;
+        Article article{};
+        if (!find_article_by_code(code, article))
+            return msg::code_not_found;
+        row.line.article_code = code;
+        if (article.kind == Article::Kind::kit) {
+            open_kit_dialog(desc, index);
+            return 0;
+        }
+        std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        if (!stocked)
+            return msg::code_not_found;
+        business::CompanySettings company = company_settings();
+        take_article(company, row, *stocked, price_for_causal(company, *stocked, causal_, kind_),
+                     others_goods(), classes_);
+        return 0;
+    }
+    static Result unit_typed(const business::CompanySettings& company, StockWorkRow& row)
+    {
+        std::string_view unit = row.line.unit.view();
+        if (unit != row.main_unit.view() && (row.second_unit.empty() || unit != row.second_unit.view()))
+            return msg::unit_not_the_article_s;
+        quantity_changed(company, row);
+        return 0;
+    }
+
+    // An article whose price is zero keeps the row's value.
+    void reprice_page(ArchiveDesc& desc, KeyedPrice price)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        FixedText<2> warehouse = rows_warehouse(desc);
+        size_t first = first_row_shown(desc);
+        for (size_t index = first; index < first + rows_per_page && index < rows.size(); ++index) {
+            StockWorkRow row = rows.at(index);
+            std::optional<Article> article =
+                has_article(row) ? read_article_in(row.line.article_code.view(), warehouse) : std::nullopt;
+            if (!article || !business::is_amount_pair_nonzero(keyed_price(*article, price)))
+                continue;
+            row.line.unit_price = keyed_price(*article, price);
+            unit_price_changed(company, row);
+            rows.put(index, row);
+        }
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_figures(desc, figures_row_);
+    }
+
+    // ---- Kits
+
+    void open_kit_dialog(ArchiveDesc& desc, size_t index)
+    {
+        kit_row_ = index;
+        dialog_card() = &desc;
+        open_card_dialog(kit_window);
+    }
+    // The kit's row becomes its components' rows; the rows after it move down.
+    void expand_kit(ArchiveDesc& desc, size_t index, const Quantity& kits)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        std::vector<StockMovementRow> components;
+        if (index >= rows.size() ||
+            db::kit_movement_rows(company, rows.at(index).line.article_code, kits, components) != 0 ||
+            components.empty())
+            return;
+        std::vector<StockWorkRow> all = rows.all();
+        std::vector<StockWorkRow> placed(all.begin(), all.begin() + static_cast<ptrdiff_t>(index));
+        FixedText<2> warehouse = rows_warehouse(desc);
+        for (const StockMovementRow& component : components) {
+            StockWorkRow row{};
+            if (std::optional<Article> article = read_article_in(component.article_code.view(), warehouse))
+                take_article(company, row, *article, component.unit_price, others_goods(), classes_);
+            row.line.quantity = component.quantity;
+            unit_price_changed(company, row);
+            placed.push_back(row);
+        }
+        placed.insert(placed.end(), all.begin() + static_cast<ptrdiff_t>(index) + 1, all.end());
+        while (!placed.empty() && !has_article(placed.back()) && placed.size() > all.size())
+            placed.pop_back();
+        CardView* view = card_view_of(desc);
+        while (placed.size() > WorkRows(desc).size() && view && grow_rows(desc, *view))
+            ;
+        WorkRows(desc).put_all(placed);
+        if (view) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_figures(desc, index);
+    }
+    static bool grow_rows(ArchiveDesc& desc, CardView& view)
+    {
+        size_t before = WorkRows(desc).size();
+        int32_t page = desc.page;
+        change_detail_page(desc, view, detail_page_append);
+        if (desc.page != page)
+            change_detail_page(desc, view, detail_page_previous);
+        return WorkRows(desc).size() > before;
+    }
+
+    // ---- The details and totals
+
+    void show_figures(ArchiveDesc& desc, size_t index)
+    {
+        figures_row_ = index;
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        business::CompanySettings company = company_settings();
+        std::vector<StockWorkRow> rows = WorkRows(desc).all();
+        Figures figures{};
+        RLClearRecord(record_image(figures));
+        if (index < rows.size() && !!has_article(rows[index])) {
+            const StockWorkRow& row = rows[index];
+            RowAvailability shown = row_availability(company, rows, index, kind_, title_class(desc));
+            figures.stock = shown.stock;
+            figures.available = shown.classes.available;
+            figures.committed = shown.classes.committed;
+            figures.held_by_others = shown.classes.held_by_others;
+            figures.vat_rate = row.stored.vat_rate;
+            figures.main_unit.assign_cut(row.main_unit.view());
+            figures.order_row = row.stored.order_row_number;
+            figures.fiscal_quantity = row.stored.fiscal_quantity;
+            figures.unit_price_with_vat = row.stored.unit_price_with_vat;
+            figures.total_with_vat = row.total_with_vat;
+            figures.agent_code = row.stored.agent_code;
+            figures.fixed_commission = row.stored.fixed_commission;
+            figures.variable_commission = row.stored.variable_commission;
+            figures.internal_reference = row.stored.internal_reference;
+            figures.agreement_code = row.stored.agreement_code;
+            figures.alternative_code.assign_cut(row.alternative_code.view());
+            figures.article_description = row.description;
+        }
+        MovementTotals totals = movement_totals(company, rows);
+        figures.total_quantity = totals.quantity;
+        figures.total_fiscal = totals.fiscal_quantity;
+        figures.total_value = totals.value;
+        figures.total_value_with_vat = totals.value_with_vat;
+        write_page(*view, figures_page, figures);
+        // The agent and commissions are a sale's.
+        bool sale = kind_ == Kind::unload;
+        for (Tag tag :
+             {figure_tags::agent_code, figure_tags::fixed_commission, figure_tags::variable_commission})
+            lock_card_field(desc, tag, !sale);
+    }
+    Result figures_typed(ArchiveDesc& desc, const RecordImage& image, Tag field)
+    {
+        std::optional<Figures> figures = read_page<Figures>(image);
+        WorkRows rows(desc);
+        if (!figures || figures_row_ >= rows.size())
+            return 0;
+        StockWorkRow row = rows.at(figures_row_);
+        if (!has_article(row))
+            return 0;
+        business::CompanySettings company = company_settings();
+        if (field == figure_tags::vat_rate)
+            vat_rate_changed(company, row, figures->vat_rate);
+        else if (field == figure_tags::unit_price_with_vat)
+            row.stored.unit_price_with_vat = figures->unit_price_with_vat;
+        else if (field == figure_tags::total_with_vat)
+            row.total_with_vat = figures->total_with_vat;
+        row.stored.order_row_number = figures->order_row;
+        row.stored.agent_code = figures->agent_code;
+        row.stored.fixed_commission = figures->fixed_commission;
+        row.stored.variable_commission = figures->variable_commission;
+        row.stored.internal_reference = figures->internal_reference;
+        row.stored.agreement_code = figures->agreement_code;
+        rows.put(figures_row_, row);
+        show_figures(desc, figures_row_);
+        return 0;
+    }
+
+    // ---- Showing a stored movement
+
+    void show_movement(ArchiveDesc& desc, bool copy)
+    {
+        figures_row_ = 0;
+        classes_ = read_depot_slot_classes();
+        StockMovement movement = master(desc);
+        kind_ = movement.kind;
+        causal_.reset();
+        if (db::Found<WarehouseCausal> causal =
+                find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
+            causal_ = *causal;
+        if (copy)
+            start_copy(desc);
+        else
+            lock_as_stored(desc, movement);
+        show_rows(desc, movement, copy);
+    }
+    // A copy is made by nobody's document and belongs to no order.
+    static void start_copy(ArchiveDesc& desc)
+    {
+        if (std::optional<Header> header = read_page<Header>(desc, header_page)) {
+            header->number = next_number<StockMovement>();
+            write_page(desc, header_page, *header);
+        }
+        show_marks(desc, {});
+    }
+    static void lock_as_stored(ArchiveDesc& desc, const StockMovement& movement)
+    {
+        Marks marks{};
+        marks.automatic = movement.flags.has(StockMovement::Flags::automatic);
+        refresh_local_status();
+        DayNumber printed = company_state().status.stock_cards_printed_date;
+        marks.printed = !printed.is_null() && movement.date <= printed;
+        marks.other_year =
+            movement.flags.has(StockMovement::Flags::previous_year) != company_state().previous_year;
+        show_marks(desc, marks);
+        Result other_year =
+            company_state().previous_year ? msg::master_page_read_only : msg::previous_year_closed;
+        Result reason = marks.other_year  ? other_year
+                        : marks.printed   ? msg::movement_in_printed_cards
+                        : marks.automatic ? msg::movement_from_document
+                                          : Result{0};
+        if (CardView* view = card_view_of(desc); view && reason != 0)
+            set_card_lock_message(desc, *view, reason);
+    }
+    void show_rows(ArchiveDesc& desc, const StockMovement& movement, bool copy)
+    {
+        business::CompanySettings company = company_settings();
+        std::vector<StockMovementRow> stored = MovementCard(desc).rows();
+        WorkRows rows(desc);
+        FixedText<2> warehouse = article_warehouse(movement);
+        for (size_t n = 0; n < stored.size() && n < rows.size(); ++n) {
+            if (copy) {
+                stored[n].order_link = 0;
+                stored[n].order_row_number = 0;
+                stored[n].order_number = 0;
+            }
+            StockWorkRow row = stock_row_of(company, stored[n], warehouse, others_goods(), classes_);
+            movement_row_lots().mark(row, movement, n);
+            // A copy moves the stock anew: none of it is the stored movement's.
+            if (copy)
+                row.stored_article_id = 0;
+            rows.put(n, row);
+        }
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, true);
+            show_page_label(desc, *view);
+        }
+        show_figures(desc, 0);
+    }
+
+    struct Marks
+    {
+        bool automatic = false, printed = false, other_year = false;
+    };
+    static void show_marks(const ArchiveDesc& desc, Marks marks)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        set_control_value(view->window_id(), view->window_form(), item::stock_movement_card::auto_,
+                          marks.automatic ? item::stock_movement_card::tuto_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), item::stock_movement_card::defi,
+                          marks.printed ? item::stock_movement_card::tdef_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), item::stock_movement_card::altr,
+                          marks.other_year ? item::stock_movement_card::tltr_bit : 0);
+    }
+    static FieldGrid* lines_grid(const ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
+                                           : nullptr;
+    }
+
+    // What is printed is the movement as stored: a changed card is saved first.
+    static void print_shown_movement(ArchiveDesc& desc, MovementPrintParts parts)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        if (desc.record_id == 0 || view->modified()) {
+            bool new_record = desc.record_id == 0;
+            save_card(desc, *view);
+            if (view->modified())
+                return;
+            // A new movement saved leaves the card on the next new one: its number is the status's last.
+            if (new_record) {
+                refresh_local_status();
+                (void)print_stock_movement(company_state().status.last_movement_number, parts);
+                return;
+            }
+        }
+        (void)print_stock_movement(desc.record_id, parts);
+    }
+
+    std::optional<WarehouseCausal> causal_;
+    Kind kind_ = Kind::load;
+    DepotSlotClasses classes_{};
+    size_t figures_row_ = 0; // the work row the details page shows, from 0
+    size_t kit_row_ = 0;     // the row whose kit the kit dialog asks the number of
+};
+
+} // namespace
+
+const CardMaker declared_card::stock_movement_card = made_card<StockMovementCard>;
+
+} // namespace velto

@@ -1,0 +1,172 @@
+// Stock movements on an archive of 20,000 articles and 200,000 movement rows
+// in two warehouses, beside bare SQLite in the same run: a 10-row movement
+// saved durably against bare commits, and a back-dated one, which replays the
+// year of the articles it touches, against one dated after all the others.
+
+#include "bench/bench.h"
+#include "database/db.h"
+#include "database/new_archive.h"
+#include "records/archive_catalog.h"
+#include "records/article.h"
+#include "records/kit_component.h"
+#include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
+
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+
+using namespace velto;
+using velto::bench::seconds_since;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int articles = 20000;
+constexpr int rows_per_movement = 10;
+constexpr int movements = 20000; // 200,000 rows
+constexpr int timed_movements = 20;
+
+using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
+
+std::string article_code(int n)
+{
+    char code[8];
+    std::snprintf(code, sizeof code, "A%05d", n % articles);
+    return code;
+}
+
+Quantity qty(int units)
+{
+    return Quantity(units * 1000, 3);
+}
+
+// Movement n: loads into 01, every fifth a transfer to 02; its rows name ten articles apart.
+MovementCard movement(int n, DayNumber date)
+{
+    MovementCard card;
+    bool transfer = n % 5 == 4;
+    card.master.causal_code.assign_cut(transfer ? "TRM" : "CAF");
+    card.master.date = date;
+    if (transfer) {
+        card.master.exit_warehouse_code.assign_cut("01");
+        card.master.entry_warehouse_code.assign_cut("02");
+    }
+    for (int r = 0; r < rows_per_movement; ++r) {
+        StockMovementRow row{};
+        row.article_code.assign_cut(article_code(n * 7 + r * (articles / rows_per_movement)));
+        row.quantity = row.fiscal_quantity = qty(transfer ? 1 : 3);
+        row.unit_price.euro = row.fiscal_unit_price.euro = Amount(200 + n % 100, 2);
+        card.rows.push_back(row);
+    }
+    return card;
+}
+
+DayNumber day_of_year(int day)
+{
+    return DayNumber::from_date(1, 1, 2025).value().plus_days(day);
+}
+
+bool fill()
+{
+    db::Transaction transaction;
+    for (int n = 0; n < articles; ++n) {
+        db::CardOf<Article, KitComponent> card;
+        card.master.code.assign_cut(article_code(n));
+        card.master.description.assign_cut("Articolo " + article_code(n));
+        card.master.unit.assign_cut("PZ");
+        card.master.unit_factor = qty(1);
+        if (failed(db::add_card(card)))
+            return false;
+    }
+    for (int n = 0; n < movements; ++n) {
+        MovementCard card = movement(n, day_of_year(5 + n * 320 / movements));
+        if (failed(db::add_card(card)))
+            return false;
+    }
+    return succeeded(transaction.commit());
+}
+
+// Milliseconds for one movement saved on its own, each committed; negative when one fails.
+double durable_movement_ms(int first, DayNumber date)
+{
+    auto start = Clock::now();
+    for (int n = first; n < first + timed_movements; ++n) {
+        MovementCard card = movement(n, date);
+        if (failed(db::add_card(card)))
+            return -1;
+    }
+    return seconds_since(start) * 1000 / timed_movements;
+}
+
+// The same number of commits of a movement's bytes into a bare SQLite file.
+double bare_commit_ms(sqlite3* db)
+{
+    sqlite3_stmt* put = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t(data) VALUES(?)", -1, &put, nullptr);
+    std::string record(sizeof(StockMovement) + rows_per_movement * sizeof(StockMovementRow), 'x');
+    auto start = Clock::now();
+    for (int n = 0; n < timed_movements; ++n) {
+        sqlite3_bind_blob(put, 1, record.data(), int(record.size()), SQLITE_STATIC);
+        sqlite3_step(put);
+        sqlite3_reset(put);
+    }
+    double ms = seconds_since(start) * 1000 / timed_movements;
+    sqlite3_finalize(put);
+    return ms;
+}
+
+} // namespace
+
+int main()
+{
+    auto folder = velto::bench::scratch_folder("velto-bench-warehouse");
+    std::string file = (folder / "bench.vtqm").string();
+    for (const ArchiveLayout* layout : stored_archives())
+        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
+            return 1;
+    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2})) ||
+        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+        return velto::bench::stopped("warehouse", "making the archive");
+    int32_t client = 0;
+    (void)VDXInternalLogin(0, 0, 0, &client);
+    (void)VDXClientSetCurrentAzienda(1);
+    auto filled = Clock::now();
+    if (!fill())
+        return velto::bench::stopped("warehouse", "filling the archive");
+    velto::bench::report_figure("20000 articles and 200000 movement rows, s", seconds_since(filled));
+
+    sqlite3* bare = nullptr;
+    sqlite3_open((folder / "bare.sqlite").string().c_str(), &bare);
+    sqlite3_exec(
+        bare,
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(id INTEGER PRIMARY KEY, data BLOB)",
+        nullptr, nullptr, nullptr);
+    int next = movements;
+    auto ordinary = [&] {
+        next += timed_movements;
+        return durable_movement_ms(next, day_of_year(360));
+    };
+    auto back_dated = [&] {
+        next += timed_movements;
+        return durable_movement_ms(next, day_of_year(2));
+    };
+    velto::bench::Paired saved = velto::bench::interleaved(ordinary, [&] { return bare_commit_ms(bare); });
+    velto::bench::Paired replayed = velto::bench::interleaved(back_dated, ordinary);
+    sqlite3_close(bare);
+    if (saved.failed || replayed.failed)
+        return velto::bench::stopped("warehouse", "saving the timed movements");
+
+    bool ok = true;
+    velto::bench::report_spread("a durable movement of 10 rows, ms", saved.our_time());
+    velto::bench::report_spread("bare sqlite: one durable commit, ms", saved.their_time());
+    ok &= velto::bench::report_at_most("a durable movement of 10 rows, x bare", saved.times_slower(), 3);
+    velto::bench::report_spread("a back-dated movement of 10 rows, ms", replayed.our_time());
+    ok &=
+        velto::bench::report_at_most("a back-dated movement, x an ordinary one", replayed.times_slower(), 2);
+
+    (void)VDXLogout();
+    db::Server::instance().unload();
+    std::filesystem::remove_all(folder);
+    return ok ? 0 : 1;
+}
