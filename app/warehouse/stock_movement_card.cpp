@@ -38,7 +38,6 @@ namespace {
 using Header = StockMovementPageBuffer;
 using Lines = MovementArticleLines::Buffer;
 using Figures = MovementRowFiguresBuffer;
-using MovementCard = Card<StockMovement, StockMovementRow>;
 using Kind = StockMovement::Kind;
 using line_tags = MovementArticleLines::tags;
 using figure_tags = MovementRowFigures::tags;
@@ -140,11 +139,7 @@ public:
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(StockMovement::tag);
-        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_PAGE3 | ADF_ROWS | ADF_PAGED;
-        card.rows_tag = StockMovementRow::tag;
         keep_paged_rows<MovementArticleLine, StockWorkRow>(card);
-        card.page_form_ids = {grid::stock_movement_page, grid::movement_article_lines,
-                              grid::movement_row_figures, 0};
         return card;
     }
 
@@ -178,8 +173,7 @@ public:
     {
         ArchiveCard::form_collected(desc);
         keep_shown_lines(desc);
-        MovementCard card(desc);
-        (void)card.set_rows(stored_rows_of(company_settings(), WorkRows(desc).all(), card.master()));
+        (void)set_rows(desc, stored_rows_of(company_settings(), WorkRows(desc).all(), master(desc)));
     }
     void page_changed(ArchiveDesc& desc) override { show_figures(desc, first_row_shown(desc)); }
     void init_row(ArchiveDesc&, unsigned char* row) override
@@ -603,7 +597,7 @@ private:
     void show_rows(ArchiveDesc& desc, const StockMovement& movement, bool copy)
     {
         business::CompanySettings company = company_settings();
-        std::vector<StockMovementRow> stored = MovementCard(desc).rows();
+        std::vector<StockMovementRow> stored = rows(desc);
         WorkRows rows(desc);
         FixedText<2> warehouse = article_warehouse(movement);
         for (size_t n = 0; n < stored.size() && n < rows.size(); ++n) {
