@@ -10,6 +10,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/settings.h"
 #include "app/vat/period_vat.h"
 #include "app/vat/vat_models.h"
 #include "business/vat_models.h"
@@ -183,6 +184,14 @@ Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn
     return models.error();
 }
 
+business::VatModelFileHeader model_file_header(const VatModelFileRequest& request)
+{
+    return {.kind = request.kind,
+            .intermediary = request.intermediary,
+            .supplier_tax_code = request.supplier_tax_code,
+            .producer_tax_number = profile_texts().software_producer_tax_number};
+}
+
 Result write_file_whole(const std::string& path, const std::string& bytes)
 {
     namespace fs = std::filesystem;
@@ -290,12 +299,8 @@ Result run_files(WindowId, FormRecord* form)
         report_generic_error(read);
         return read;
     }
-    business::VatModelFileHeader header{.kind = request.kind,
-                                        .intermediary = request.intermediary,
-                                        .supplier_tax_code = request.supplier_tax_code,
-                                        .producer_tax_number = std::string(software_producer_tax_number)};
-    Result written =
-        write_file_whole(*path, business::vat_models_file(company_state().company, header, models));
+    Result written = write_file_whole(
+        *path, business::vat_models_file(company_state().company, model_file_header(request), models));
     if (failed(written))
         (void)report_error(written, file_context, *path, 0);
     return written;

@@ -13,9 +13,6 @@
 
 namespace velto {
 
-// The software's own maker, as the agency knows it: every model's record carries it.
-inline constexpr std::string_view software_producer_tax_number = "00000000000";
-
 Result work_out_annual_vat_data(DayNumber from, DayNumber to, business::AnnualVatTotals& out);
 VatReturn annual_vat_model(const business::AnnualVatTotals& totals);
 // Works the data out and stores the model; tells the user it is done, or why not.
@@ -35,6 +32,9 @@ Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn
 // Written whole or not at all: a file that cannot be written leaves nothing
 // behind, and one that was there stays as it was.
 [[nodiscard]] Result write_file_whole(const std::string& path, const std::string& bytes);
+
+// The file's header for the request, with the software maker's tax number of the settings.
+business::VatModelFileHeader model_file_header(const VatModelFileRequest& request);
 
 void register_vat_communication_windows();
 
