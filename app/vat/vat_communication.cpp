@@ -169,7 +169,8 @@ Result run_annual_vat_data(DayNumber from, DayNumber to)
     return 0;
 }
 
-Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out)
+Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out,
+                       const std::function<bool(int32_t)>& step)
 {
     int32_t from = request.first_number;
     int32_t position = 0;
@@ -177,7 +178,8 @@ Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn
     for (const VatReturn& model : models) {
         if (request.last_number != 0 && model.header.id > request.last_number)
             break;
-        step_status_box(++position);
+        if (step && !step(++position))
+            break;
         if (business::belongs_in(model, request.kind))
             out.push_back(model);
     }
@@ -286,15 +288,21 @@ Result run_files(WindowId, FormRecord* form)
                                 .last_number = page.last_number,
                                 .intermediary = page.supplier_kind == 2,
                                 .supplier_tax_code = page.supplier_code.str()};
-    std::optional<std::string> path = ask_file_path(request.kind);
-    if (!path)
+    // The user starts the job before its file is chosen, and may stop it as the models are read.
+    if (open_progress_window(files_command, get_record_count(VatReturn::tag)) == 0)
         return 0;
+    std::optional<std::string> path = ask_file_path(request.kind);
     std::vector<VatReturn> models;
-    StatusBox* box = show_status_box(dictionary_text(text::vat_model_files_running).value_or(""),
-                                     get_record_count(VatReturn::tag));
-    Result read = models_for_file(request, models);
-    if (box)
-        close_status_box(box);
+    Result read = path ? models_for_file(request, models,
+                                         [](int32_t position) {
+                                             step_progress(position);
+                                             return is_progress_stopped() == 0;
+                                         })
+                       : Result{0};
+    bool stopped = is_progress_stopped() != 0;
+    close_progress_window();
+    if (!path || stopped)
+        return 0;
     if (failed(read)) {
         report_generic_error(read);
         return read;

@@ -9,6 +9,7 @@
 #include "platform/dates/day_number.h"
 #include "records/vat_return.h"
 
+#include <functional>
 #include <string>
 
 namespace velto {
@@ -27,8 +28,10 @@ struct VatModelFileRequest
     std::string supplier_tax_code;
 };
 
-// The models of the range and kind, in their numbers' order.
-Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out);
+// The models of the range and kind, in their numbers' order. `step` is told
+// the count of models read and may stop the reading by answering false.
+Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out,
+                       const std::function<bool(int32_t)>& step = {});
 // Written whole or not at all: a file that cannot be written leaves nothing
 // behind, and one that was there stays as it was.
 [[nodiscard]] Result write_file_whole(const std::string& path, const std::string& bytes);
