@@ -395,6 +395,9 @@ void load_profile_texts(RFFile& profile)
     (void)read_profile_string(profile, Tag("inim"), texts.receipt_header2, 64);
     if (failed(read_profile_string(profile, Tag("falf"), texts.barcode_font, 64)))
         texts.barcode_font = "Code 39";
+    if (failed(read_profile_string(profile, Tag("cfsw"), texts.software_producer_tax_number, 12)) ||
+        texts.software_producer_tax_number.empty())
+        texts.software_producer_tax_number = default_software_producer_tax_number;
 }
 
 } // namespace

@@ -102,11 +102,15 @@ using DictionaryBlock = std::function<Result(Tag type, int32_t id, void* out, in
 // The start-up reading: opens (or makes) the profile, reads the configuration,
 // its texts and the list columns, and closes it. A profile that cannot be
 // opened leaves the defaults of the database settings only.
+inline constexpr std::string_view default_software_producer_tax_number = "00000000000";
 struct ProfileTexts
 {
     std::string receipt_header;  // nrte
     std::string receipt_header2; // inim
     std::string barcode_font;    // falf
+    // The software maker's tax number, which every record of the VAT models'
+    // file for the agency carries.
+    std::string software_producer_tax_number{default_software_producer_tax_number}; // cfsw
 };
 ProfileTexts& profile_texts();
 [[nodiscard]] Result load_start_settings(const DictionaryBlock& dictionary);

@@ -38,6 +38,24 @@ constexpr Tag purchases_context("ZRIC"), delete_context("KIPI"), summary_context
 using Sections = AnnualSettlementReport::sections;
 using RegisterKind = VatRegister::Kind;
 
+// The wide sheets have the same sections under the same tags and the same heading.
+static_assert(WideAnnualSettlementReport::sections::heading == Sections::heading &&
+              WideAnnualSettlementReport::sections::register_line == Sections::register_line &&
+              WideAnnualSettlementReport::sections::detail == Sections::detail &&
+              WideAnnualSettlementReport::sections::annual_credit == Sections::annual_credit &&
+              WideAnnualSettlementReport::sections::ventilation_heading == Sections::ventilation_heading &&
+              WideAnnualSettlementReport::sections::ventilation_line == Sections::ventilation_line &&
+              WideAnnualSettlementReport::sections::ventilation_footer == Sections::ventilation_footer);
+static_assert(sizeof(WideAnnualSettlementReportHeading) == sizeof(AnnualSettlementReportHeading));
+
+int32_t annual_layout()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints)
+               ? AnnualSettlementReport::id
+               : WideAnnualSettlementReport::id;
+}
+
 Amount zero()
 {
     return Amount(0, company_settings().working_amount_decimals());
@@ -304,7 +322,7 @@ Result run_annual_settlement(const AnnualSettlementOptions& options)
     {
         PrintRun run({.busy = annual_command,
                       .report = annual_command,
-                      .layout = AnnualSettlementReport::id,
+                      .layout = annual_layout(),
                       .count = get_record_count(VatRegister::tag)});
         if (!run)
             return run.result();

@@ -10,6 +10,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/settings.h"
 #include "app/vat/period_vat.h"
 #include "app/vat/vat_models.h"
 #include "business/vat_models.h"
@@ -168,7 +169,8 @@ Result run_annual_vat_data(DayNumber from, DayNumber to)
     return 0;
 }
 
-Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out)
+Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out,
+                       const std::function<bool(int32_t)>& step)
 {
     int32_t from = request.first_number;
     int32_t position = 0;
@@ -176,11 +178,20 @@ Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn
     for (const VatReturn& model : models) {
         if (request.last_number != 0 && model.header.id > request.last_number)
             break;
-        step_status_box(++position);
+        if (step && !step(++position))
+            break;
         if (business::belongs_in(model, request.kind))
             out.push_back(model);
     }
     return models.error();
+}
+
+business::VatModelFileHeader model_file_header(const VatModelFileRequest& request)
+{
+    return {.kind = request.kind,
+            .intermediary = request.intermediary,
+            .supplier_tax_code = request.supplier_tax_code,
+            .producer_tax_number = profile_texts().software_producer_tax_number};
 }
 
 Result write_file_whole(const std::string& path, const std::string& bytes)
@@ -277,25 +288,27 @@ Result run_files(WindowId, FormRecord* form)
                                 .last_number = page.last_number,
                                 .intermediary = page.supplier_kind == 2,
                                 .supplier_tax_code = page.supplier_code.str()};
-    std::optional<std::string> path = ask_file_path(request.kind);
-    if (!path)
+    // The user starts the job before its file is chosen, and may stop it as the models are read.
+    if (open_progress_window(files_command, get_record_count(VatReturn::tag)) == 0)
         return 0;
+    std::optional<std::string> path = ask_file_path(request.kind);
     std::vector<VatReturn> models;
-    StatusBox* box = show_status_box(dictionary_text(text::vat_model_files_running).value_or(""),
-                                     get_record_count(VatReturn::tag));
-    Result read = models_for_file(request, models);
-    if (box)
-        close_status_box(box);
+    Result read = path ? models_for_file(request, models,
+                                         [](int32_t position) {
+                                             step_progress(position);
+                                             return is_progress_stopped() == 0;
+                                         })
+                       : Result{0};
+    bool stopped = is_progress_stopped() != 0;
+    close_progress_window();
+    if (!path || stopped)
+        return 0;
     if (failed(read)) {
         report_generic_error(read);
         return read;
     }
-    business::VatModelFileHeader header{.kind = request.kind,
-                                        .intermediary = request.intermediary,
-                                        .supplier_tax_code = request.supplier_tax_code,
-                                        .producer_tax_number = std::string(software_producer_tax_number)};
-    Result written =
-        write_file_whole(*path, business::vat_models_file(company_state().company, header, models));
+    Result written = write_file_whole(
+        *path, business::vat_models_file(company_state().company, model_file_header(request), models));
     if (failed(written))
         (void)report_error(written, file_context, *path, 0);
     return written;

@@ -9,12 +9,10 @@
 #include "platform/dates/day_number.h"
 #include "records/vat_return.h"
 
+#include <functional>
 #include <string>
 
 namespace velto {
-
-// The software's own maker, as the agency knows it: every model's record carries it.
-inline constexpr std::string_view software_producer_tax_number = "00000000000";
 
 Result work_out_annual_vat_data(DayNumber from, DayNumber to, business::AnnualVatTotals& out);
 VatReturn annual_vat_model(const business::AnnualVatTotals& totals);
@@ -30,11 +28,16 @@ struct VatModelFileRequest
     std::string supplier_tax_code;
 };
 
-// The models of the range and kind, in their numbers' order.
-Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out);
+// The models of the range and kind, in their numbers' order. `step` is told
+// the count of models read and may stop the reading by answering false.
+Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn>& out,
+                       const std::function<bool(int32_t)>& step = {});
 // Written whole or not at all: a file that cannot be written leaves nothing
 // behind, and one that was there stays as it was.
 [[nodiscard]] Result write_file_whole(const std::string& path, const std::string& bytes);
+
+// The file's header for the request, with the software maker's tax number of the settings.
+business::VatModelFileHeader model_file_header(const VatModelFileRequest& request);
 
 void register_vat_communication_windows();
 

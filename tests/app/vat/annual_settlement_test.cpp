@@ -3,6 +3,8 @@
 // year's details, the running progressives' purchases for resale included.
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/vat/annual_settlement.h"
 #include "app/vat/register_print.h"
 #include "records/resale_purchases.h"
@@ -118,6 +120,33 @@ TEST_F(AnnualSettlement, ProgressiveModeCountsOnlyTheProgressives)
 
     ASSERT_EQ(work_out_annual_settlement(result), 0);
     EXPECT_EQ(result.registers[0].vat.text(), "220,00");
+}
+
+// Wide sheets unless the settings ask for upright ones, the same figures on both.
+TEST_F(AnnualSettlement, PrintsOnWideOrUprightSheetsByTheSettings)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    summary(7, "01", "1000", "220");
+    SystemStatus before = status();
+    change(before, [](SystemStatus& s) { s.vat_year = 2026; });
+    refresh_local_status();
+    auto kept = prompts().ask_text;
+    prompts().ask_text = [](std::string_view, Tag) { return 0; }; // go on past the year-end warning
+    for (bool upright : {false, true}) {
+        SCOPED_TRACE(upright ? "upright" : "wide");
+        program_config().fiscal_print_options.set(Options::portrait_fiscal_prints, upright);
+        ASSERT_EQ(run_annual_settlement({}), 0);
+        std::string text = printed();
+        size_t widest = 0;
+        for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos;
+             at = text.find('\n', end) + 1)
+            widest = std::max(widest, end - at);
+        EXPECT_EQ(widest, upright ? 96u : 132u) << text;
+        EXPECT_NE(text.find("220,00"), std::string::npos) << text;
+    }
+    program_config().fiscal_print_options = {};
+    prompts().ask_text = kept;
+    EXPECT_EQ(status().vat_year, 2026); // printed to a file: the year stays open
 }
 
 } // namespace

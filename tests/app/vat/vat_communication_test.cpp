@@ -2,6 +2,7 @@
 // the agency's file; the stored settlement rebuilt for its print and marked.
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "app/vat/settlement_print.h"
 #include "app/vat/vat_communication.h"
 #include "app/vat/vat_models.h"
@@ -62,19 +63,23 @@ TEST_F(VatCommunication, TheYearsRowsBecomeAnAnnualModelThatTheFileCarries)
     ASSERT_GT(add_vat_model(VatReturn{}), 0);
 
     std::vector<VatReturn> models;
-    ASSERT_EQ(models_for_file({.kind = business::VatModelFileKind::annual, .first_number = number}, models),
-              0);
+    VatModelFileRequest request{.kind = business::VatModelFileKind::annual,
+                                .first_number = number,
+                                .supplier_tax_code = "01234567890"};
+    ASSERT_EQ(models_for_file(request, models), 0);
     ASSERT_EQ(models.size(), 1u);
     std::string path = path_of("ComIVA.txt");
-    business::VatModelFileHeader header{.kind = business::VatModelFileKind::annual,
-                                        .supplier_tax_code = "01234567890",
-                                        .producer_tax_number = "00000000000"};
+    // The software maker's tax number comes from the settings.
+    std::string maker = std::exchange(profile_texts().software_producer_tax_number, "12345678901");
+    business::VatModelFileHeader header = model_file_header(request);
+    profile_texts().software_producer_tax_number = maker;
     ASSERT_EQ(write_file_whole(path, business::vat_models_file(company_state().company, header, models)), 0);
 
     std::string file = read(path);
     ASSERT_EQ(file.size(), 3 * business::vat_model_record_length);
     EXPECT_EQ(field(file, 0, 1, 1) + field(file, 1, 1, 1) + field(file, 2, 1, 1), "ABZ");
     EXPECT_EQ(field(file, 0, 16, 5), "IVC10");
+    EXPECT_EQ(field(file, 1, 74, 11), "12345678901");
     EXPECT_EQ(field(file, 1, 195, 4), "2026");
     EXPECT_EQ(field(file, 1, 248, 11), "       1300");           // sales
     EXPECT_EQ(field(file, 1, 248 + 5 * 11, 11), "        500");  // purchases
