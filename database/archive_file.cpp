@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 
+#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "database/record_tables.h"
 #include "database/results.h"
@@ -171,6 +172,8 @@ Result convert_layout(sql::Connection& connection, int32_t version)
         result = move_entries_to_their_ids(connection.handle());
     if (succeeded(result) && stored <= unchecked_version)
         result = add_checks(connection.handle());
+    if (succeeded(result) && stored <= unlinked_version)
+        result = EntryBlocks::link_rows(connection.handle(), true);
     std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))
         result = sql::result_of(connection.run(stamp.c_str()));

@@ -18,10 +18,12 @@ inline constexpr int32_t archive_application_id = 0x5654514D;
 // (record_tables.h); up to the second, the key entries' blocks are ordered by
 // their key alone, and the opening moves them into a table of their own ids;
 // up to the third, blocks and records carry no check (stored_check.h), and
-// the opening adds one to each.
+// the opening adds one to each; up to the fourth, a block does not name the
+// one after it (entry_blocks.h), and the opening links them.
 inline constexpr int32_t one_records_table_version = 5;
 inline constexpr int32_t key_ordered_entries_version = 6;
 inline constexpr int32_t unchecked_version = 7;
+inline constexpr int32_t unlinked_version = 8;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)

@@ -90,7 +90,9 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // 6: each archive's records lie in a table of their own (record_tables.h).
 // 7: the key entries' blocks lie in a table of their own ids, found through
 // the index on their key (archive_file.cpp).
-inline constexpr int32_t schema_version = 8;
+// 8: blocks and records carry a check of their bytes (stored_check.h).
+// 9: each block names the block after it (entry_blocks.h).
+inline constexpr int32_t schema_version = 9;
 
 enum class GetMode : int32_t
 {

@@ -125,7 +125,8 @@ struct Layout
     const char* what;
     void (*to)(const std::string&);
 };
-constexpr Layout earlier_layouts[] = {{"unchecked blocks and records", to_unchecked},
+constexpr Layout earlier_layouts[] = {{"unlinked blocks", to_unlinked},
+                                      {"unchecked blocks and records", to_unchecked},
                                       {"key-ordered entries", to_key_ordered_entries},
                                       {"one records table", to_one_records_table}};
 
