@@ -43,6 +43,10 @@ inline constexpr const char* entries_table = R"(
 CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
 )";
 
+// The lines of the change file that a failed write left, sent with the next commit.
+inline constexpr const char* change_queue_table =
+    "CREATE TABLE IF NOT EXISTS change_queue(seq INTEGER PRIMARY KEY, line BLOB NOT NULL)";
+
 // An empty file at `path` (emptied if it is there) that its owner alone may read
 // and write, for SQLite or a stream to fill: archives and their copies hold the
 // firm's books. What SQLite makes beside it takes the same rights.

@@ -123,12 +123,9 @@ std::string reconciliation_differences(Result& error)
 
 // A refusal that says the archive is damaged, or that it is no archive at all;
 // a damaged user's record is told by the login, which then refuses the open.
-// A table's definition damaged fails the store's statements as they are made
-// ready, which SQLite answers as a plain error (its own check finds nothing).
 bool refused_clearly(Result result)
 {
-    return db::is_damage(result) || result == db::older_archive || result == login_cancelled ||
-           result == db::storage_failure;
+    return db::is_damage(result) || result == db::older_archive || result == login_cancelled;
 }
 
 std::string contents(const std::string& path)
