@@ -152,6 +152,9 @@ public:
     [[nodiscard]] Result read_row(Tag rows, int32_t master, int32_t number, Buffer out);
     [[nodiscard]] Result key_id(Tag tag, KeyArg key);
     [[nodiscard]] Result put(Tag tag, int32_t id, uint16_t ref, Buffer record);
+    // Records of `ids` written back as `put` would, `records` holding them one
+    // after another: one call, all of them or none.
+    [[nodiscard]] Result put_each(Tag tag, std::span<const int32_t> ids, Buffer records, size_t record_size);
     [[nodiscard]] Result kill(Tag tag, int32_t id);
     [[nodiscard]] Result status(Tag tag, DBStatus* status);
     // The number of keys; `out` takes a KeyInfo for each, `length` the bytes they need.
