@@ -174,6 +174,9 @@ public:
                                    unsigned char* out, int32_t record_size, int32_t capacity);
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
+    // 0, or damaged_record when a row of figures or stock is not where its
+    // record's would lie (kept_writes.cpp).
+    [[nodiscard]] Result check_stock_rows();
     // The records of `ids`, one after another into `out`, and whether each was found.
     [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
                                    std::vector<unsigned char>& out, std::vector<bool>& found);
