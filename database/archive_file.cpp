@@ -1,5 +1,6 @@
 #include "database/archive_file.h"
 
+#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "database/record_tables.h"
 #include "database/results.h"
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <set>
 #include <sqlite3.h>
 
 namespace velto::db {
@@ -171,12 +174,81 @@ Result convert_layout(sql::Connection& connection, int32_t version)
         result = move_entries_to_their_ids(connection.handle());
     if (succeeded(result) && stored <= unchecked_version)
         result = add_checks(connection.handle());
+    if (succeeded(result) && stored <= unlinked_version)
+        result = EntryBlocks::link_rows(connection.handle(), true);
     std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))
         result = sql::result_of(connection.run(stamp.c_str()));
     if (failed(result) && !sqlite3_get_autocommit(connection.handle()))
         (void)connection.run("ROLLBACK");
     return result;
+}
+
+// The file's tables and indexes, by name: their kind, their table and their
+// definition (empty for SQLite's own indexes).
+struct Definition
+{
+    std::string type, table, sql;
+    bool operator==(const Definition&) const = default;
+};
+using Definitions = std::map<std::string, Definition>;
+
+Result read_definitions(sqlite3* connection, Definitions& out, std::set<int64_t>* roots = nullptr)
+{
+    sql::Statement rows(connection, "SELECT type, name, tbl_name, sql, rootpage FROM sqlite_schema");
+    while (rows.step()) {
+        int64_t root = rows.integer(4);
+        // Two trees on one page, or none, read another table's rows as their own.
+        if (roots && (root <= 0 || !roots->insert(root).second))
+            return damaged_schema;
+        if (!out.emplace(rows.bytes(1), Definition{rows.bytes(0), rows.bytes(2), rows.bytes(3)}).second)
+            return damaged_schema;
+    }
+    int code = rows.error() & 0xFF;
+    return code == SQLITE_ERROR || code == SQLITE_CORRUPT ? damaged_schema : sql::result_of(code);
+}
+
+// Every table and index of the file is one this program makes, defined as it
+// makes it, on a page of its own, and the ones it cannot do without are
+// there. A damaged definition would otherwise fail each statement as a plain
+// error, or a table renamed by it be made again empty at the opening.
+Result check_schema(sqlite3* connection)
+{
+    Definitions stored;
+    std::set<int64_t> roots;
+    TRY(read_definitions(connection, stored, &roots));
+    int64_t pages = 0;
+    {
+        sql::Statement count(connection, "PRAGMA page_count");
+        if (count.step())
+            pages = count.integer(0);
+        if (count.error())
+            return sql::result_of(count.error());
+    }
+    if (!roots.empty() && *roots.rbegin() > pages)
+        return damaged_schema;
+    sql::Connection scratch;
+    std::string made = std::string(entries_table) + other_tables + change_queue_table + ";";
+    for (const auto& [name, definition] : stored)
+        if (std::optional<uint32_t> code = records_table_code(name))
+            made += records_table_definition(*code);
+    int code = scratch.open(":memory:", true);
+    if (code == SQLITE_OK)
+        code = scratch.run(made.c_str());
+    Definitions expected;
+    if (code == SQLITE_OK)
+        TRY(read_definitions(scratch.handle(), expected));
+    else
+        return sql::result_of(code);
+    for (const auto& [name, definition] : stored) {
+        auto known = expected.find(name);
+        if (known == expected.end() || known->second != definition)
+            return damaged_schema;
+    }
+    for (const auto& [name, definition] : expected)
+        if (name != "change_queue" && !stored.contains(name))
+            return damaged_schema;
+    return 0;
 }
 
 } // namespace
@@ -273,6 +345,7 @@ Result open_connections(const std::string& path, int32_t version, ArchiveConnect
     // Converted while this process alone holds the file, before anything reads it.
     if (stored != version)
         TRY(convert_layout(out.writer, version));
+    TRY(check_schema(out.writer.handle()));
     code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)
         code = out.reader.run(reader_settings);

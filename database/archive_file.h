@@ -18,10 +18,12 @@ inline constexpr int32_t archive_application_id = 0x5654514D;
 // (record_tables.h); up to the second, the key entries' blocks are ordered by
 // their key alone, and the opening moves them into a table of their own ids;
 // up to the third, blocks and records carry no check (stored_check.h), and
-// the opening adds one to each.
+// the opening adds one to each; up to the fourth, a block does not name the
+// one after it (entry_blocks.h), and the opening links them.
 inline constexpr int32_t one_records_table_version = 5;
 inline constexpr int32_t key_ordered_entries_version = 6;
 inline constexpr int32_t unchecked_version = 7;
+inline constexpr int32_t unlinked_version = 8;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)
@@ -40,6 +42,10 @@ inline bool opens_as(int32_t stored, int32_t version)
 inline constexpr const char* entries_table = R"(
 CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
 )";
+
+// The lines of the change file that a failed write left, sent with the next commit.
+inline constexpr const char* change_queue_table =
+    "CREATE TABLE IF NOT EXISTS change_queue(seq INTEGER PRIMARY KEY, line BLOB NOT NULL)";
 
 // An empty file at `path` (emptied if it is there) that its owner alone may read
 // and write, for SQLite or a stream to fill: archives and their copies hold the

@@ -87,8 +87,7 @@ const char* verb_of(int change)
 void Server::open_change_queue()
 {
     changes_waiting_ = true; // lines a failed write left behind go with the next commit
-    (void)connection_->run(
-        "CREATE TABLE IF NOT EXISTS change_queue(seq INTEGER PRIMARY KEY, line BLOB NOT NULL)");
+    (void)connection_->run(change_queue_table);
     archives_.try_emplace(ArticleChange::tag, archive_desc_of<ArticleChange>());
 }
 

@@ -209,6 +209,24 @@ Scan<R> scan(int32_t key_number, std::span<const unsigned char> from = {})
 walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> from,
           const std::function<bool(int32_t id, std::span<const unsigned char> key)>& each);
 
+// 0, or damaged_record when a company's figures or stock of a record lie
+// where no record's would: a check of the books that would read them as zeros.
+[[nodiscard]] Result check_stock_rows();
+
+// Records written back by their ids in one call, `records` holding them one
+// after another: all of them or none.
+[[nodiscard]] Result put_each_by_id(Tag tag, std::span<const int32_t> ids, std::span<unsigned char> records,
+                                    size_t record_size);
+
+template <StoredRecord R>
+[[nodiscard]] Result put_each(std::span<const int32_t> ids, std::span<R> records)
+{
+    if (ids.size() != records.size())
+        return bad_argument;
+    return put_each_by_id(
+        R::tag, ids, {reinterpret_cast<unsigned char*>(records.data()), records.size_bytes()}, sizeof(R));
+}
+
 // Writes a record: id 0 adds. The record comes back as stored.
 template <StoredRecord R>
 [[nodiscard]] Result put(R& record, int32_t id)

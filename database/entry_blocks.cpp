@@ -114,7 +114,7 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
     Blocks::iterator block;
     TRY(block_for_change(key, block));
     if (block == blocks_.end())
-        TRY(new_block(key, block));
+        TRY(new_block(block));
     Block& kept = block->second;
     Place place = place_in(kept, key);
     if (place.damaged)
@@ -156,36 +156,80 @@ Result EntryBlocks::remove(std::string_view key)
         next_undo(Undo::Kind::removed, entry_at(kept.packed, place.at));
     erase_at(kept, place);
     mark_changed(block);
+    if (kept.packed.empty() && !block->first.empty())
+        TRY(unlink(block));
     return write_through();
 }
 
+Result EntryBlocks::unlink(Blocks::iterator block)
+{
+    Blocks::iterator before;
+    TRY(block_before(block, before));
+    // Its row goes now: a block split off later may take the same first.
+    if (block->second.stored) {
+        if (guard_)
+            TRY(guard_());
+        TRY(write_block(block->first, nullptr, true));
+    }
+    image(before);
+    before->second.next = block->second.next;
+    reach_by_link(before->second);
+    mark_changed(before);
+    image(block);
+    if (block->second.changed)
+        --changed_blocks_;
+    blocks_.erase(block);
+    erased();
+    return 0;
+}
+
+Result EntryBlocks::block_before(Blocks::iterator block, Blocks::iterator& out)
+{
+    auto kept = block == blocks_.begin() ? blocks_.end() : std::prev(block);
+    if (kept != blocks_.end() && kept->second.next == block->first) {
+        out = used(kept);
+        return 0;
+    }
+    Row& row = row_;
+    TRY(read_row(before_, block->first, row, Side::below));
+    // A kept block between the two would link to it.
+    if (!row.found || row.next != block->first || (kept != blocks_.end() && row.first <= kept->first))
+        return refuse_damaged(block->first);
+    out = keep_stored(row, false);
+    return 0;
+}
+
+void EntryBlocks::reach_by_link(Block& block)
+{
+    block.limit = block.next;
+    block.reach = block.next.empty() ? Reach::to_end : Reach::to_limit;
+}
+
 // The store deletes the rows that begin within the range; the block before it
-// and the last one within it keep what lies outside.
+// and the last one within it keep what lies outside, and the one before links
+// to what is left after it.
 Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
 {
     TRY(write());
     blocks_.clear(); // all written: the store's rows say it all
     erased();
     Row& row = row_;
-    TRY(read_row(at_or_below_, low, row, Side::at_or_below));
-    if (row.found && row.first < low) {
-        Blocks::iterator block;
-        TRY(block_for_change(low, block));
-        image(block);
-        keep_outside(block->second.packed, low, high);
-        block->second.indexed = false;
-        mark_changed(block);
-    }
     TRY(read_row(before_, high, row, Side::below));
-    if (row.found && row.first >= low) {
+    bool within = row.found && row.first >= low;
+    Bytes after; // the first the range's blocks give way to
+    if (within) {
+        after.assign(row.next);
         keep_outside(row.packed, low, high);
         std::string_view kept_first, data;
         size_t at = 0;
-        if (read_one(row.packed, at, kept_first, data)) {
-            Bytes first(kept_first); // before the bytes it lies in move
+        // The block of the empty first stays, emptied or not.
+        if (read_one(row.packed, at, kept_first, data) || low.empty()) {
+            Bytes first(low.empty() ? std::string_view() : kept_first); // before the bytes it lies in move
             Block block;
             block.packed = std::move(row.packed);
             block.changed = true;
+            block.next = std::exchange(after, first);
+            reach_by_link(block);
             note(Undo::Kind::created, first);
             now_changed(first);
             blocks_.emplace(First(std::move(first)), std::move(block));
@@ -193,10 +237,31 @@ Result EntryBlocks::remove_range(std::string_view low, std::string_view high)
     }
     if (guard_)
         TRY(guard_());
-    sql::Use erase(erase_range_);
-    key_.assign(low);
-    erase->bind_key(1, key_).bind_key(2, Bytes(high)).step();
-    return sql::result_of(erase->error());
+    {
+        sql::Use erase(erase_range_);
+        key_.assign(low);
+        erase->bind_key(1, key_).bind_key(2, Bytes(high)).step();
+        if (erase->error())
+            return sql::result_of(erase->error());
+    }
+    if (low.empty())
+        return 0;
+    TRY(read_row(at_or_below_, low, row, Side::at_or_below));
+    if (!row.found)
+        return 0;
+    if (!within && !row.next.empty() && row.next <= low)
+        return refuse_damaged(row.next);
+    Blocks::iterator block = keep_stored(row, false);
+    image(block);
+    keep_outside(block->second.packed, low, high);
+    block->second.indexed = false;
+    if (within)
+        block->second.next = after;
+    reach_by_link(block->second);
+    mark_changed(block);
+    if (block->second.packed.empty() && !block->first.empty())
+        TRY(unlink(block));
+    return 0;
 }
 
 // What lies past damaged bytes goes too.
@@ -242,8 +307,8 @@ Result EntryBlocks::block_for_change(std::string_view key, Blocks::iterator& out
         out = blocks_.end();
         return 0;
     }
-    // The stored block, kept from now on. Most are changed once: where one
-    // ends is asked only when it is met again.
+    if (!row.next.empty() && row.next <= key_)
+        return refuse_damaged(row.next);
     out = keep_stored(row, false);
     return 0;
 }
@@ -252,20 +317,26 @@ EntryBlocks::Blocks::iterator EntryBlocks::keep_stored(Row& row, bool read)
 {
     Block block;
     block.packed = std::move(row.packed);
+    block.next = std::move(row.stored_next);
+    reach_by_link(block);
     block.stored = true;
     block.read = read;
     auto above = blocks_.upper_bound(Probe(row.first)); // before the first's bytes move
     return used(blocks_.emplace_hint(above, First(std::move(row.stored_first)), std::move(block)));
 }
 
-// Below every block: a block of its own, up to the first one.
-Result EntryBlocks::new_block(std::string_view first, Blocks::iterator& out)
+// Where some block lies above the key and none below it, the block of the
+// empty first is missing.
+Result EntryBlocks::new_block(Blocks::iterator& out)
 {
     Block block;
-    auto next = blocks_.begin();
-    TRY(set_reach(block, first, next));
-    note(Undo::Kind::created, first);
-    out = used(blocks_.emplace_hint(next, First(first), std::move(block)));
+    TRY(set_reach(block, {}, blocks_.begin()));
+    if (!blocks_.empty())
+        return refuse_damaged(blocks_.begin()->first);
+    if (block.reach != Reach::to_end)
+        return refuse_damaged(block.limit);
+    note(Undo::Kind::created, {});
+    out = used(blocks_.emplace(First(std::string_view()), std::move(block)).first);
     return 0;
 }
 
@@ -350,6 +421,8 @@ EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at
     right.changed = true;
     right.used = left.used;
     left.packed.resize(cut);
+    right.next = std::move(left.next);
+    left.next = first;
     left.limit = first;
     left.reach = Reach::to_limit;
     ++left.splits;
@@ -388,7 +461,7 @@ Result EntryBlocks::write()
         if (block == blocks_.end() || !block->second.changed)
             continue;
         TRY(write_one(block));
-        if (block->second.packed.empty()) {
+        if (block->second.packed.empty() && !block->first.empty()) {
             erased();
             blocks_.erase(block);
         }
@@ -404,9 +477,9 @@ Result EntryBlocks::write_one(Blocks::iterator block)
         TRY(guard_());
     Block& kept = block->second;
     image(block);
-    bool gone = kept.packed.empty();
+    bool gone = kept.packed.empty() && !block->first.empty();
     if (gone ? kept.stored : true)
-        TRY(write_block(block->first, gone ? nullptr : &kept.packed, kept.stored));
+        TRY(write_block(block->first, gone ? nullptr : &kept, kept.stored));
     --changed_blocks_;
     kept.changed = false;
     kept.stored = !gone;
@@ -414,24 +487,25 @@ Result EntryBlocks::write_one(Blocks::iterator block)
 }
 
 // A stored block is updated where it lies; should its row be missing, it is put.
-Result EntryBlocks::write_block(const Bytes& first, const Bytes* packed, bool stored)
+Result EntryBlocks::write_block(const Bytes& first, const Block* block, bool stored)
 {
-    sql::Statement& statement = !packed ? erase_ : stored ? update_ : put_;
-    if (packed) {
-        stored_.assign(*packed);
-        append_check(stored_, *packed, check_of(first));
+    sql::Statement& statement = !block ? erase_ : stored ? update_ : put_;
+    if (block) {
+        stored_.assign(block->packed);
+        put_link(stored_, block->next);
+        append_check(stored_, stored_, check_of(first));
     }
     {
         sql::Use step(statement);
         step->bind_key(1, first);
-        if (packed)
+        if (block)
             step->bind(2, stored_);
         step->step();
         if (step->error())
             return sql::result_of(step->error());
     }
     if (&statement == &update_ && sqlite3_changes(connection_) == 0)
-        return write_block(first, packed, false);
+        return write_block(first, block, false);
     return 0;
 }
 
@@ -550,6 +624,7 @@ void EntryBlocks::merge_into_previous(Blocks::iterator right)
     else
         left.indexed = false;
     left.limit = std::move(gone.limit);
+    left.next = std::move(gone.next);
     left.reach = gone.reach;
     if (gone.changed)
         --changed_blocks_;
@@ -606,9 +681,12 @@ Result EntryBlocks::Cursor::seek()
     gave_ = resumes_after_;
     previous_ = resume_;
     TRY(blocks_->read_holding(resume_, row_));
-    // Every block begins above it: from the first.
-    if (!row_.found)
-        return blocks_->read_after({}, row_);
+    // Every block begins above it: the block of the empty first is missing,
+    // or the store's index skips it.
+    if (!row_.found) {
+        TRY(blocks_->read_after({}, row_));
+        return row_.found ? blocks_->refuse_damaged(row_.first) : Result{0};
+    }
     bool there = false;
     if (row_.kept) {
         Place place = blocks_->place_in(*row_.kept, resume_);
@@ -654,7 +732,12 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         changes_ = blocks_->changes_;
         if (gave_ && previous_.data() != previous_kept_.data())
             previous_ = previous_kept_.assign(previous_);
+        expected_.assign(row_.next);
         TRY(blocks_->read_after(row_.first, row_));
+        // The block the one before links to, or none after the last: the
+        // store's index may skip a sound block.
+        if (row_.found ? row_.first != expected_ : !expected_.empty())
+            return blocks_->refuse_damaged(expected_.empty() ? row_.first : std::string_view(expected_));
     }
 }
 
@@ -688,7 +771,10 @@ Result EntryBlocks::last(std::string_view low, std::string_view high, bool& foun
         }
         if (row.first <= low)
             return 0;
+        link_.assign(row.first);
         TRY(read_before(row.first, row));
+        if (!row.found || row.next != link_)
+            return refuse_damaged(link_);
     }
     return 0;
 }
@@ -731,6 +817,8 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
             return set_reach(kept->second, kept->first, std::next(kept));
         return 0;
     }
+    if (out.found && !out.next.empty() && out.next <= key_)
+        return refuse_damaged(out.next);
     if (!keep || !out.found || blocks_.size() >= budget_)
         return 0;
     // Kept from now on; where it ends is asked only if it is read again, as
@@ -783,14 +871,17 @@ Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Ro
     read->bytes_into(0, out.stored_first);
     read->bytes_into(1, out.packed);
     out.first = out.stored_first;
-    std::string_view entries;
+    std::string_view covered, entries, next;
     // `key` may lie in the row's own first, filled since: the bound copy is compared.
     std::string_view bound = key_;
     bool placed = side == Side::at_or_below ? out.first <= bound
                   : side == Side::above     ? out.first > bound
                                             : out.first < bound;
-    if (!placed || !without_check(out.packed, entries, check_of(out.first)))
+    if (!placed || !without_check(out.packed, covered, check_of(out.first)) ||
+        !split_link(covered, entries, next) || (!next.empty() && next <= out.first))
         return refuse_damaged(out.first);
+    out.stored_next.assign(next);
+    out.next = out.stored_next;
     out.packed.resize(entries.size());
     out.entries = out.packed;
     return 0;
@@ -813,11 +904,11 @@ Result EntryBlocks::drop_damaged(size_t& dropped)
     {
         sql::Statement all(connection_, "SELECT rowid, k, data FROM entries");
         Bytes first, stored;
-        std::string_view entries;
+        std::string_view covered, entries, next;
         while (all.step()) {
             all.bytes_into(1, first);
             all.bytes_into(2, stored);
-            if (!without_check(stored, entries, check_of(first)))
+            if (!without_check(stored, covered, check_of(first)) || !split_link(covered, entries, next))
                 rows.push_back(all.integer(0));
         }
         if (all.error())
@@ -830,14 +921,113 @@ Result EntryBlocks::drop_damaged(size_t& dropped)
         if (one->error())
             return sql::result_of(one->error());
     }
-    dropped = rows.size();
+    size_t mended = 0;
+    TRY(link_rows(connection_, false, &mended));
+    dropped = rows.size() + mended;
     return 0;
+}
+
+// A row whose check fails keeps its bytes: its reads refuse it, and the index
+// rebuild drops it.
+Result EntryBlocks::link_rows(sqlite3* connection, bool unlinked, size_t* mended)
+{
+    struct Link
+    {
+        int64_t row = 0;
+        Bytes next;
+    };
+    std::vector<Link> changed;
+    Bytes lowest;
+    int64_t lowest_row = 0;
+    bool any = false;
+    {
+        sql::Statement all(connection, "SELECT rowid, k, data FROM entries ORDER BY k");
+        Bytes first, stored, linked;
+        Link previous;
+        while (all.step()) {
+            all.bytes_into(1, first);
+            if (!any) {
+                lowest = first;
+                lowest_row = all.integer(0);
+            }
+            else if (previous.next != first || unlinked)
+                changed.push_back({previous.row, first});
+            any = true;
+            all.bytes_into(2, stored);
+            std::string_view covered, entries, next;
+            bool sound = without_check(stored, covered, check_of(first)) &&
+                         (unlinked || split_link(covered, entries, next));
+            previous = {sound ? all.integer(0) : 0, Bytes(next)};
+        }
+        if (all.error())
+            return sql::result_of(all.error());
+        if (any && (!previous.next.empty() || unlinked))
+            changed.push_back({previous.row, {}});
+    }
+    sql::Statement read(connection, "SELECT k, data FROM entries WHERE rowid=?1");
+    sql::Statement update(connection, "UPDATE entries SET data=?2 WHERE rowid=?1");
+    Bytes first, stored, out;
+    for (const Link& link : changed) {
+        if (link.row == 0)
+            continue; // damaged
+        {
+            sql::Use one(read);
+            if (!one->bind(1, link.row).step()) {
+                if (one->error())
+                    return sql::result_of(one->error());
+                continue;
+            }
+            one->bytes_into(0, first);
+            one->bytes_into(1, stored);
+        }
+        std::string_view covered, entries, next;
+        if (!without_check(stored, covered, check_of(first)))
+            continue;
+        if (unlinked)
+            entries = covered;
+        else if (!split_link(covered, entries, next))
+            continue;
+        out.assign(entries);
+        put_link(out, link.next);
+        append_check(out, out, check_of(first));
+        sql::Use put(update);
+        put->bind(1, link.row).bind(2, out).step();
+        if (put->error())
+            return sql::result_of(put->error());
+    }
+    if (mended)
+        *mended = changed.size() + (any && !lowest.empty());
+    if (!any || lowest.empty())
+        return 0;
+    // The lowest block takes the empty first; a damaged one gets an empty
+    // block below it.
+    std::string_view covered, entries, next;
+    {
+        sql::Use one(read);
+        if (one->bind(1, lowest_row).step())
+            one->bytes_into(1, stored);
+        if (one->error())
+            return sql::result_of(one->error());
+    }
+    bool sound = lowest_row != 0 && without_check(stored, covered, check_of(lowest)) &&
+                 split_link(covered, entries, next);
+    out.assign(sound ? entries : std::string_view());
+    put_link(out, sound ? next : std::string_view(lowest));
+    append_check(out, out, check_of({}));
+    sql::Statement below(connection, sound ? "UPDATE entries SET k=?1, data=?2 WHERE rowid=?3"
+                                           : "INSERT INTO entries(k, data) VALUES(?1, ?2)");
+    below.bind_key(1, Bytes()).bind(2, out);
+    if (sound)
+        below.bind(3, lowest_row);
+    below.step();
+    return sql::result_of(below.error());
 }
 
 void EntryBlocks::take(Blocks::iterator kept, Row& out)
 {
     out.found = true;
     out.first = kept->first;
+    out.next = kept->second.next;
     out.entries = kept->second.packed;
     out.kept = &kept->second;
 }

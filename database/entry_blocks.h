@@ -16,6 +16,12 @@
 // undoes its own part. Written, they stay for the next transactions, up to a
 // budget, the ones used least lately going first, unless another connection
 // wrote the store meanwhile.
+//
+// Each row also names the first of the block after it, so that a walk knows
+// when the store's own index has skipped a block: every block read is sound
+// and in order then, and only the link says that one is missing. A block
+// under the empty first lies below every other and is never erased, so that
+// even the lowest block has one before it that names it.
 
 #include "database/key_codec.h"
 #include "database/sql.h"
@@ -44,8 +50,8 @@ class EntryBlocks
     struct Row
     {
         bool found = false;
-        std::string_view first, entries;
-        Bytes stored_first, packed;
+        std::string_view first, entries, next;
+        Bytes stored_first, packed, stored_next;
         Block* kept = nullptr;
     };
 
@@ -61,9 +67,16 @@ public:
     // the read then fails with damaged_index.
     void set_damage_hook(std::function<void(std::string_view first)> hook) { damage_hook_ = std::move(hook); }
 
-    // Erases every stored block whose check fails, after writing what is kept;
-    // `dropped` counts them. The lists they held must be built again.
+    // Erases every stored block whose check fails, after writing what is kept,
+    // and links the rest again; `dropped` counts them and the links mended. A
+    // link mended names a block that is gone: the lists that any of them held
+    // must be built again.
     Result drop_damaged(size_t& dropped);
+    // Links every stored row to the one after it, in the order of the store's
+    // index, under a block of the empty first; `unlinked`: the rows hold their
+    // entries and check only, as an earlier layout stored them. `mended`
+    // counts the links changed.
+    static Result link_rows(sqlite3* connection, bool unlinked = false, size_t* mended = nullptr);
 
     // A failure when the entry is there already.
     Result add(std::string_view key, std::string_view data);
@@ -115,6 +128,7 @@ public:
         // again, or steps back, stops instead of going round for ever.
         std::string_view previous_;
         Bytes previous_kept_; // the last one of the block before
+        Bytes expected_;      // the first the block before links to
         bool gave_ = false;
         size_t at_ = 0;
         uint64_t changes_ = 0; // the blocks' changes when the block was read
@@ -136,6 +150,7 @@ private:
         bool indexed = false;
         uint32_t placed = 0; // the index the last entry went in at
         Bytes limit;
+        Bytes next; // the first of the block after it, kept exact; empty for the last
         Reach reach = Reach::unknown;
         bool changed = false;
         bool stored = false; // a row of the store holds it under its first
@@ -218,7 +233,7 @@ private:
 
     // A block's row: put, updated, or erased when `packed` is null. The row
     // holds the entries and then their check, which covers the first too.
-    Result write_block(const Bytes& first, const Bytes* packed, bool stored);
+    Result write_block(const Bytes& first, const Block* block, bool stored);
     // What a read fails with when a block is damaged; the hook hears of it.
     Result refuse_damaged(std::string_view first);
     // Forgets what is kept when another connection wrote the store since it
@@ -235,7 +250,14 @@ private:
     Result block_for_change(std::string_view key, Blocks::iterator& out);
     // A block the store gave, kept from now on; `read` when a read keeps it, unchanged.
     Blocks::iterator keep_stored(Row& row, bool read);
-    Result new_block(std::string_view first, Blocks::iterator& out);
+    // The block of the empty first, in an empty store.
+    Result new_block(Blocks::iterator& out);
+    // An emptied block goes at once, and the block before it links past it.
+    Result unlink(Blocks::iterator block);
+    // The block before `block`, kept; it must link to it.
+    Result block_before(Blocks::iterator block, Blocks::iterator& out);
+    // A kept block's reach from its link, which is exact.
+    static void reach_by_link(Block& block);
     Result set_reach(Block& block, std::string_view first, Blocks::const_iterator next_kept);
     static bool covers(const Block& block, std::string_view key)
     {
@@ -307,6 +329,7 @@ private:
     // one after or before the block that begins with `first`.
     // `keep`: a block the store gives is kept, unchanged, while the budget has
     // room. An account's or a party's last entry is asked again and again.
+    // A block the store gives must link above `key`, or the index skipped one.
     Result read_holding(std::string_view key, Row& out, bool keep = false);
     Result read_after(std::string_view first, Row& out);
     Result read_before(std::string_view first, Row& out);
@@ -350,6 +373,7 @@ private:
     uint32_t serial_ = 0;
     Row row_;      // a read of the store, for a change
     Bytes key_;    // a bound key
+    Bytes link_;   // the first a block before must link to
     Bytes stored_; // a block's row as written: its entries and their check
     // What a change puts in or takes out, copied first: a caller may hand views
     // of a kept block (a walk's visit), which the change moves or drops.

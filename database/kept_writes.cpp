@@ -73,6 +73,60 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
     return expand_checked(get->blob(0), data);
 }
 
+namespace {
+
+// The slots a row of the stock table can lie in beside its record.
+bool is_slot(int64_t slot)
+{
+    constexpr int64_t most_warehouses = INT16_MAX;
+    return (slot >= 1 && slot <= most_warehouses) || slot == company_figures_slot ||
+           slot == company_revisions_slot || slot == rule_aside_slot ||
+           (slot < warehouse_revisions_slot && slot >= warehouse_revisions_slot - most_warehouses);
+}
+
+} // namespace
+
+// A company's figures of a record, and its stock, lie under the record's row
+// key and a slot; a row that is missing reads as zeros, as one never posted. A
+// flipped bit of that key hides the row, and a check of the books would then
+// report the damage as differences. Every row must follow the one before, lie
+// in a slot that can be, and belong to a record that is there.
+Result Server::check_stock_rows()
+{
+    ReadCall call(*this);
+    TRY(call.ready());
+    sqlite3* connection = statements_->entries.connection();
+    sql::ReadTransaction reading(connection);
+    sql::Statement all(connection, "SELECT rid, warehouse, data FROM stock");
+    std::pair<int64_t, int64_t> before{INT64_MIN, INT64_MIN};
+    int64_t record_checked = -1;
+    Bytes data;
+    while (all.step()) {
+        std::pair<int64_t, int64_t> key{all.integer(0), all.integer(1)};
+        if (key <= before || !is_slot(key.second))
+            return damaged_record;
+        before = key;
+        TRY(expand_checked(all.blob(2), data));
+        if (key.first == record_checked)
+            continue;
+        // The record of a company's own set, or the shared one.
+        auto shared = static_cast<int64_t>(static_cast<uint64_t>(key.first) & ~uint64_t{company_limit - 1});
+        Result found = read_row(key.first, data);
+        if (found == no_record && shared != key.first)
+            found = read_row(shared, data);
+        if (found == no_record)
+            return damaged_record;
+        TRY(found);
+        record_checked = key.first;
+    }
+    return sql::result_of(all.error());
+}
+
+Result check_stock_rows()
+{
+    return Server::instance().check_stock_rows();
+}
+
 Result Server::keep_part(int64_t rid, int64_t slot, Bytes data, Row row)
 {
     return keep_write({Table::stock, rid, slot}, {0, std::move(data)}, row);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace velto::db::packed {
@@ -69,6 +70,34 @@ inline void put_one(char* out, std::string_view key, std::string_view data)
     out = std::copy(key.begin(), key.end(), out);
     out = put_length(out, data.size());
     std::copy(data.begin(), data.end(), out);
+}
+
+// After a block's entries its row holds the first of the block after it, and
+// then that first's length in two bytes, low first; the last block's is empty.
+// A walk that reads the next block through the store's index knows from it
+// whether the index skipped one.
+constexpr size_t link_length_size = 2;
+constexpr size_t longest_link = 0xFFFF;
+
+inline void put_link(std::string& out, std::string_view next)
+{
+    out.append(next);
+    out.push_back(static_cast<char>(next.size() & 0xFF));
+    out.push_back(static_cast<char>(next.size() >> 8));
+}
+
+// The entries and the link of a row's bytes; false where the link does not fit.
+inline bool split_link(std::string_view row, std::string_view& entries, std::string_view& next)
+{
+    if (row.size() < link_length_size)
+        return false;
+    size_t length = static_cast<unsigned char>(row[row.size() - 2]) |
+                    size_t{static_cast<unsigned char>(row[row.size() - 1])} << 8;
+    if (length > row.size() - link_length_size)
+        return false;
+    entries = row.substr(0, row.size() - link_length_size - length);
+    next = row.substr(entries.size(), length);
+    return true;
 }
 
 } // namespace velto::db::packed

@@ -35,12 +35,16 @@ std::string put_run_text()
     return "INSERT OR REPLACE INTO $(rid, company, data) VALUES" + sql::values_rows(put_run_rows, 3);
 }
 
-std::string create_table(uint32_t code)
+} // namespace
+
+std::string records_table_definition(uint32_t code)
 {
     return with_table("CREATE TABLE IF NOT EXISTS $(rid INTEGER PRIMARY KEY, company INTEGER NOT NULL, "
                       "data BLOB NOT NULL);",
                       code);
 }
+
+namespace {
 
 bool has_table(sqlite3* connection, uint32_t code)
 {
@@ -71,7 +75,8 @@ Result move_rows(sqlite3* connection)
                 return sql::result_of(find->error());
             code = archive_of_row(find->integer(0));
         }
-        if (int made = sqlite3_exec(connection, create_table(code).c_str(), nullptr, nullptr, nullptr);
+        if (int made =
+                sqlite3_exec(connection, records_table_definition(code).c_str(), nullptr, nullptr, nullptr);
             made != SQLITE_OK)
             return sql::result_of(made);
         auto [first, last] = rows_of_code(code);
@@ -100,6 +105,23 @@ std::string records_table(uint32_t code)
     return "records_" + tag;
 }
 
+std::optional<uint32_t> records_table_code(std::string_view name)
+{
+    constexpr std::string_view prefix = "records_";
+    if (name.size() != prefix.size() + 4 || !name.starts_with(prefix))
+        return std::nullopt;
+    uint32_t code = 0;
+    for (char c : name.substr(prefix.size())) {
+        if (c >= 'A' && c <= 'Z')
+            code = code * 36 + uint32_t(c - 'A');
+        else if (c >= '0' && c <= '9')
+            code = code * 36 + 26 + uint32_t(c - '0');
+        else
+            return std::nullopt;
+    }
+    return code;
+}
+
 Result make_record_tables(sql::Connection& connection, std::span<const uint32_t> codes)
 {
     if (!sqlite3_get_autocommit(connection.handle())) {
@@ -110,7 +132,7 @@ Result make_record_tables(sql::Connection& connection, std::span<const uint32_t>
     }
     std::string schema = "BEGIN;";
     for (uint32_t code : codes)
-        schema += create_table(code);
+        schema += records_table_definition(code);
     int code = connection.run((schema + "COMMIT").c_str());
     if (code != SQLITE_OK && !sqlite3_get_autocommit(connection.handle()))
         (void)connection.run("ROLLBACK");

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace velto::db {
@@ -26,6 +28,10 @@ inline uint32_t archive_of_row(int64_t rid)
 
 // The name of the table of the archive numbered `code`: "records_" and its tag.
 std::string records_table(uint32_t code);
+// The archive whose records table `name` is, or none.
+std::optional<uint32_t> records_table_code(std::string_view name);
+// The statement that makes the table of archive `code`'s records.
+std::string records_table_definition(uint32_t code);
 
 // Makes the tables of these archives that the file lacks, in one transaction.
 // Inside an open one it refuses to: a rollback would take a table away again.

@@ -790,6 +790,38 @@ Result Server::put(Tag tag, int32_t id, uint16_t ref, Buffer sent)
     return result;
 }
 
+// A rewrite of a whole archive, as a new fiscal year makes, pays the call, its
+// savepoint and the archive's context once for all its records.
+Result Server::put_each(Tag tag, std::span<const int32_t> ids, Buffer records, size_t record_size)
+{
+    WriteCall call(*this);
+    Context ctx;
+    TRY(call.open());
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return call.finish(found);
+    if (records.size() != ids.size() * record_size)
+        return call.finish(bad_argument);
+    if (ctx.desc->warehouse_offset && !warehouse_exists(ctx))
+        return call.finish(msg::table_code_not_found);
+    Bytes record;
+    Result result = 0;
+    for (size_t n = 0; n < ids.size() && succeeded(result); ++n) {
+        Buffer sent = records.subspan(n * record_size, record_size);
+        // Passwords are enciphered one record at a time, by `put`.
+        std::optional<Bytes> enciphered;
+        result = enciphered_copy(ctx, sent, enciphered);
+        if (succeeded(result))
+            result = ids[n] <= 0 || enciphered ? bad_argument : update_record(ctx, ids[n], sent, record);
+    }
+    return call.finish(failed(result) ? result : Result{0});
+}
+
+Result put_each_by_id(Tag tag, std::span<const int32_t> ids, std::span<unsigned char> records,
+                      size_t record_size)
+{
+    return Server::instance().put_each(tag, ids, records, record_size);
+}
+
 // ---- Deleting -------------------------------------------------------------------
 
 Result Server::rows_of(const Context& context, int32_t master, std::vector<int32_t>& ids)

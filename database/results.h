@@ -26,6 +26,9 @@ inline constexpr Result older_archive = -7108;
 // bytes are lost, and only a backup copy brings them back.
 inline constexpr Result damaged_index = -7109;
 inline constexpr Result damaged_record = -7110;
+// A table's stored definition is not the one the program writes: its
+// statements would fail, or read another table's rows.
+inline constexpr Result damaged_schema = -7111;
 inline constexpr Result bad_argument = -7103;
 inline constexpr Result storage_failure = -7104;
 inline constexpr Result read_only_file = -7105;
@@ -41,7 +44,8 @@ inline constexpr Result bad_starter_data = -7123;
 // A read met damage: nothing it gave may be printed or posted.
 inline bool is_damage(Result code)
 {
-    return code == damaged_index || code == damaged_record || code == not_an_archive;
+    return code == damaged_index || code == damaged_record || code == damaged_schema ||
+           code == not_an_archive;
 }
 
 // The archive whose indexes the last damaged_index was met in; none before.

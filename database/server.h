@@ -90,7 +90,9 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // 6: each archive's records lie in a table of their own (record_tables.h).
 // 7: the key entries' blocks lie in a table of their own ids, found through
 // the index on their key (archive_file.cpp).
-inline constexpr int32_t schema_version = 8;
+// 8: blocks and records carry a check of their bytes (stored_check.h).
+// 9: each block names the block after it (entry_blocks.h).
+inline constexpr int32_t schema_version = 9;
 
 enum class GetMode : int32_t
 {
@@ -150,6 +152,9 @@ public:
     [[nodiscard]] Result read_row(Tag rows, int32_t master, int32_t number, Buffer out);
     [[nodiscard]] Result key_id(Tag tag, KeyArg key);
     [[nodiscard]] Result put(Tag tag, int32_t id, uint16_t ref, Buffer record);
+    // Records of `ids` written back as `put` would, `records` holding them one
+    // after another: one call, all of them or none.
+    [[nodiscard]] Result put_each(Tag tag, std::span<const int32_t> ids, Buffer records, size_t record_size);
     [[nodiscard]] Result kill(Tag tag, int32_t id);
     [[nodiscard]] Result status(Tag tag, DBStatus* status);
     // The number of keys; `out` takes a KeyInfo for each, `length` the bytes they need.
@@ -169,6 +174,9 @@ public:
                                    unsigned char* out, int32_t record_size, int32_t capacity);
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
+    // 0, or damaged_record when a row of figures or stock is not where its
+    // record's would lie (kept_writes.cpp).
+    [[nodiscard]] Result check_stock_rows();
     // The records of `ids`, one after another into `out`, and whether each was found.
     [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
                                    std::vector<unsigned char>& out, std::vector<bool>& found);

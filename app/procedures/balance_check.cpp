@@ -437,6 +437,9 @@ BalanceDifferences find_balance_differences(bool verify_opening_nets)
 {
     refresh_local_status();
     refresh_local_fixed_codes();
+    // Figures that damage hides read as zeros, which would be found as differences.
+    if (Result stored = db::check_stock_rows(); failed(stored))
+        return {.error = stored};
     return Verification(read_journal(), verify_opening_nets).run();
 }
 

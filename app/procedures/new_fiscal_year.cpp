@@ -38,15 +38,31 @@ constexpr int32_t journal_start = 0x10000000, journal_end = 0x20000000;
 constexpr int32_t journal_off = 0, journal_on = 1;
 constexpr int32_t shares_numbering = -1;
 
+// Records written back in one call: a year's journal rows are some hundred
+// thousand, and a call for each cost far more than the writes themselves.
+constexpr size_t rewrite_batch = 4096;
+
 // Every record of the archive changed and written back.
 template <class Record, class Change>
 Result rewrite_all(const YearRollContext& context, Change change)
 {
     std::vector<std::pair<int32_t, Record>> records;
     TRY(read_with_ids(records, context.step));
-    for (auto& [id, record] : records) {
-        change(record);
-        TRY(context.put(Record::tag, id, &record, sizeof record));
+    std::vector<int32_t> ids;
+    std::vector<Record> batch;
+    ids.reserve(std::min(records.size(), rewrite_batch));
+    batch.reserve(ids.capacity());
+    for (size_t from = 0; from < records.size(); from += rewrite_batch) {
+        ids.clear();
+        batch.clear();
+        for (size_t n = from; n < std::min(records.size(), from + rewrite_batch); ++n) {
+            change(records[n].second);
+            ids.push_back(records[n].first);
+            batch.push_back(records[n].second);
+        }
+        TRY(context.puts(Record::tag, ids,
+                         {reinterpret_cast<unsigned char*>(batch.data()), batch.size() * sizeof(Record)},
+                         sizeof(Record)));
     }
     return 0;
 }
@@ -198,7 +214,7 @@ void open_two_years(SystemStatus& status)
 class Creation
 {
 public:
-    explicit Creation(const RecordPut& put) : put_(put) {}
+    Creation(const RecordPut& put, const RecordPuts& puts) : put_(put), puts_(puts) {}
 
     // 0, or the failure; `failed_archive` names where it happened.
     Result run()
@@ -225,7 +241,7 @@ public:
 private:
     Result roll_every_archive()
     {
-        YearRollContext context{put_, [this] { step_status_box(++position_); }};
+        YearRollContext context{put_, puts_, [this] { step_status_box(++position_); }};
         for (const YearRoll& roll : rolls()) {
             failed_archive = roll.name;
             TRY(roll.roll(context));
@@ -235,6 +251,7 @@ private:
     }
 
     const RecordPut& put_;
+    const RecordPuts& puts_;
     int32_t position_ = 0;
 };
 
@@ -253,11 +270,11 @@ void add_year_roll(const YearRoll& roll)
     rolls().push_back(roll);
 }
 
-Result create_new_fiscal_year(const RecordPut& put)
+Result create_new_fiscal_year(const RecordPut& put, const RecordPuts& puts)
 {
     (void)VDXAdd2Journal(creation_tag, journal_start, 0, 0, 0, nullptr);
     StatusBox* box = show_status_box(procedure_text(text::new_year_running), records_to_roll());
-    Creation creation(put);
+    Creation creation(put, puts);
     Result result = creation.run();
     close_status_box(box);
     if (failed(result)) {

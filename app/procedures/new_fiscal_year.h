@@ -24,6 +24,8 @@ namespace velto {
 struct YearRollContext
 {
     const RecordPut& put;
+    // An archive rewritten whole goes in batches, each one call.
+    const RecordPuts& puts;
     // Steps the progress once per record read.
     std::function<void()> step;
 };
@@ -44,7 +46,8 @@ void add_year_roll(const YearRoll& roll);
 DayNumber one_year_on(DayNumber day);
 
 // 0, or the failure that left both years as they were (already shown).
-[[nodiscard]] Result create_new_fiscal_year(const RecordPut& put = stored_put);
+[[nodiscard]] Result create_new_fiscal_year(const RecordPut& put = stored_put,
+                                            const RecordPuts& puts = stored_puts);
 // 0, msg::previous_year_not_empty or a failed read (already shown).
 [[nodiscard]] Result close_previous_fiscal_year();
 

@@ -8,6 +8,7 @@
 #include "platform/core/tag.h"
 
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,16 @@ using RecordPut = std::function<Result(Tag tag, int32_t id, void* record, int32_
 inline Result stored_put(Tag tag, int32_t id, void* record, int32_t size)
 {
     return VDXPutRecordFromRecID(tag, id, record, size);
+}
+
+// Many records written back by their ids in one call: all of them or none.
+using RecordPuts = std::function<Result(Tag tag, std::span<const int32_t> ids,
+                                        std::span<unsigned char> records, size_t size)>;
+
+inline Result stored_puts(Tag tag, std::span<const int32_t> ids, std::span<unsigned char> records,
+                          size_t size)
+{
+    return db::put_each_by_id(tag, ids, records, size);
 }
 
 // Writes a typed record back by its id.

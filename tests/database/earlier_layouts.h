@@ -1,19 +1,77 @@
 #pragma once
 // Files of earlier layouts, made from files of the current one: before blocks
-// and records carried their checks, and before the key entries' blocks moved
-// into a table of their ids.
+// named the block after them, before blocks and records carried their checks,
+// and before the key entries' blocks moved into a table of their ids.
 
 #include "database/archive_file.h"
+#include "database/packed_entries.h"
+#include "database/stored_check.h"
 #include "raw_sql.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <vector>
 
 #include <algorithm>
 #include <string>
 
 namespace velto::testing {
 
+// Key blocks that do not name the block after them, and none of the empty
+// first: what it holds lies under its first entry.
+inline void to_unlinked(const std::string& path)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    struct Row
+    {
+        int64_t id;
+        std::string first, bytes;
+    };
+    std::vector<Row> rows;
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT rowid, k, data FROM entries", -1, &read, nullptr), SQLITE_OK);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        auto column = [&](int at) {
+            auto bytes = static_cast<const char*>(sqlite3_column_blob(read, at));
+            return std::string(bytes ? bytes : "", size_t(sqlite3_column_bytes(read, at)));
+        };
+        std::string first = column(1), stored = column(2);
+        std::string_view covered, entries, next;
+        ASSERT_TRUE(db::without_check(stored, covered, db::check_of(first)));
+        ASSERT_TRUE(db::packed::split_link(covered, entries, next));
+        std::string_view key, data;
+        size_t at = 0;
+        if (first.empty() && db::packed::read_one(entries, at, key, data))
+            first = key;
+        std::string unlinked(entries);
+        db::append_check(unlinked, entries, db::check_of(first));
+        if (!first.empty())
+            rows.push_back({sqlite3_column_int64(read, 0), first, unlinked});
+    }
+    sqlite3_finalize(read);
+    sqlite3_exec(raw, "BEGIN; DELETE FROM entries WHERE k = ''", nullptr, nullptr, nullptr);
+    sqlite3_stmt* write = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO entries(rowid, k, data) VALUES(?1, ?2, ?3)", -1,
+                                 &write, nullptr),
+              SQLITE_OK);
+    for (const Row& row : rows) {
+        sqlite3_bind_int64(write, 1, row.id);
+        sqlite3_bind_text(write, 2, row.first.data(), int(row.first.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(write, 3, row.bytes.data(), int(row.bytes.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(write), SQLITE_DONE);
+        sqlite3_reset(write);
+    }
+    sqlite3_finalize(write);
+    std::string stamp = "PRAGMA user_version = " + std::to_string(db::unlinked_version) + "; COMMIT";
+    ASSERT_EQ(sqlite3_exec(raw, stamp.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
 // Key blocks and the rows of records, stock and notes without their checks.
 inline void to_unchecked(const std::string& path)
 {
+    to_unlinked(path);
     std::string tables = run_raw(path, "SELECT group_concat(name, ' ') FROM sqlite_schema "
                                        "WHERE type = 'table' AND (name LIKE 'records_%' OR name IN "
                                        "('entries', 'stock', 'notes'))");

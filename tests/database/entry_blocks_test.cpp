@@ -248,7 +248,8 @@ TEST_F(EntryBlocksTest, ListWhatAMapOfTheSameChangesHoldsThroughSavepointsWrites
     }
 }
 
-// The store's rows, each its first and its bytes before their check, in order.
+// The store's rows, each its first and its bytes before their check (its
+// entries and link), in order.
 std::vector<std::pair<std::string, std::string>> rows_of(sqlite3* store)
 {
     std::vector<std::pair<std::string, std::string>> rows;
@@ -271,12 +272,17 @@ std::vector<std::pair<std::string, std::string>> rows_of(sqlite3* store)
 }
 
 // Each row a run of entries in order, from its first up to the next row's,
-// within a block's room unless it is a single entry; none empty.
+// within a block's room unless it is a single entry; none empty but the one
+// of the empty first, below them all; each linked to the row after it.
 void expect_sound(const std::vector<std::pair<std::string, std::string>>& rows)
 {
+    ASSERT_TRUE(rows.empty() || rows.front().first.empty());
     for (size_t row = 0; row < rows.size(); ++row) {
-        const auto& [first, bytes] = rows[row];
+        const auto& [first, stored] = rows[row];
         SCOPED_TRACE(row);
+        std::string_view bytes, next;
+        ASSERT_TRUE(packed::split_link(stored, bytes, next));
+        EXPECT_EQ(next, row + 1 < rows.size() ? rows[row + 1].first : std::string()) << "the link";
         size_t entries = 0;
         std::string_view key, data, last;
         for (size_t at = 0; at < bytes.size(); ++entries) {
@@ -284,7 +290,7 @@ void expect_sound(const std::vector<std::pair<std::string, std::string>>& rows)
             EXPECT_TRUE(entries == 0 ? key >= first : key > last);
             last = key;
         }
-        EXPECT_GT(entries, 0u) << "an empty block is no longer stored";
+        EXPECT_TRUE(entries > 0 || first.empty()) << "an empty block is no longer stored";
         if (row + 1 < rows.size()) {
             EXPECT_LT(last, rows[row + 1].first);
         }
@@ -816,6 +822,52 @@ TEST_F(EntryBlocksTest, ADamagedBlockFailsTheReadsAndChangesThatMeetIt)
     EXPECT_EQ(changing.remove("a1"), damaged_index);
 }
 
+// A block the store's index no longer finds, as a damaged page of the index
+// hides it (here its row is gone): the blocks either side are sound and in
+// order, and only the link of the one before tells. Every read across its
+// place, and an add there, fails with damaged_index, naming the block missed.
+TEST_F(EntryBlocksTest, ABlockTheStoreNoLongerFindsFailsTheReadsAndAddsThatCrossItsPlace)
+{
+    const std::string large(1200, 'x'); // each entry a block of its own
+    struct Missing
+    {
+        const char* first;
+        std::string named; // what the damage hook hears
+        std::vector<const char*> lows; // walks that cross its place
+        const char* above;             // a last entry below it asks for the one missed
+    } cases[] = {{"c1", "c1", {"a", "b5", "c", "c5"}, "d1"}, {"", "b1", {"a"}, "b1"}};
+    for (const Missing& missing : cases) {
+        SCOPED_TRACE(missing.first);
+        ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
+        {
+            EntryBlocks blocks(writer_, false);
+            for (const char* key : {"a1", "b1", "c1", "d1"})
+                ASSERT_EQ(blocks.add(key, large), 0);
+        }
+        ASSERT_EQ(run(std::string("DELETE FROM entries WHERE k = '") + missing.first + "'"), SQLITE_OK);
+        EntryBlocks stored(reader_, false);
+        std::string heard;
+        stored.set_damage_hook([&](std::string_view first) { heard = first; });
+        for (const char* low : missing.lows) {
+            SCOPED_TRACE(low);
+            heard.clear();
+            std::vector<std::string> given;
+            EXPECT_EQ(stored.walk(low, "z",
+                                  [&](std::string_view key, std::string_view) {
+                                      given.emplace_back(key);
+                                      return true;
+                                  }),
+                      damaged_index);
+            EXPECT_EQ(heard, missing.named);
+            EXPECT_TRUE(std::find(given.begin(), given.end(), "d1") == given.end()) << "nothing past the gap";
+        }
+        std::optional<std::string> last;
+        EXPECT_EQ(stored.last("a", missing.above, last), damaged_index);
+        EntryBlocks changing(writer_, true);
+        EXPECT_EQ(changing.add(missing.first[0] ? "c5" : "a5", "d"), damaged_index);
+    }
+}
+
 // Only the first block damaged: a read that begins inside it, past its first,
 // fails rather than going on to the next block as though the first held nothing.
 TEST_F(EntryBlocksTest, AReadThatBeginsInsideADamagedBlockFails)
@@ -823,7 +875,7 @@ TEST_F(EntryBlocksTest, AReadThatBeginsInsideADamagedBlockFails)
     EntryBlocks blocks(writer_, false);
     ASSERT_EQ(blocks.add("a1", "one"), 0);
     ASSERT_EQ(blocks.add("b1", std::string(1200, 'x')), 0); // a block of its own
-    ASSERT_EQ(run("UPDATE entries SET data = x'05410a' WHERE k = 'a1'"), SQLITE_OK);
+    ASSERT_EQ(run("UPDATE entries SET data = x'05410a' WHERE k = ''"), SQLITE_OK); // the block of a1
     EntryBlocks stored(reader_, false);
     size_t visited = 0;
     EXPECT_EQ(stored.walk("a2", "c",
@@ -853,10 +905,11 @@ std::string packed_of(std::initializer_list<std::string_view> keys)
 
 TEST_F(EntryBlocksTest, AFlippedBitOrAnEntryOutOfOrderStopsTheWalkThatMeetsIt)
 {
-    auto store = [&](std::string_view first, const std::string& bytes, uint64_t seed_of_first,
-                     size_t flipped_bit = SIZE_MAX) {
+    auto store = [&](std::string_view first, const std::string& bytes, std::string_view next,
+                     uint64_t seed_of_first, size_t flipped_bit = SIZE_MAX) {
         std::string row = bytes;
-        append_check(row, bytes, seed_of_first);
+        packed::put_link(row, next);
+        append_check(row, row, seed_of_first);
         if (flipped_bit != SIZE_MAX)
             row[flipped_bit / 8] ^= static_cast<char>(1 << flipped_bit % 8);
         sqlite3_stmt* put = nullptr;
@@ -889,8 +942,10 @@ TEST_F(EntryBlocksTest, AFlippedBitOrAnEntryOutOfOrderStopsTheWalkThatMeetsIt)
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
         ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
-        store("a1", damage.before, check_of("a1"));
-        store("b1", damage.bytes, check_of(damage.check_of_another_first ? "c1" : "b1"), damage.flipped_bit);
+        store("", "", "a1", check_of(""));
+        store("a1", damage.before, "b1", check_of("a1"));
+        store("b1", damage.bytes, "", check_of(damage.check_of_another_first ? "c1" : "b1"),
+              damage.flipped_bit);
         EntryBlocks stored(reader_, false);
         std::string heard;
         stored.set_damage_hook([&](std::string_view first) { heard = first; });

@@ -72,6 +72,48 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
     load();
 }
 
+// A table's definition that a flipped byte changed: SQLite's own check calls
+// the file sound, and the store's statements would fail as a plain error, or
+// the opening make a renamed archive's table again, empty.
+TEST_F(ArchiveFiles, ADamagedTableDefinitionIsRefusedAsDamageAndLeftAlone)
+{
+    add(bank("B00001"));
+    db::Server::instance().unload();
+    std::string good = contents(file_);
+    std::string bank_table =
+        run_raw(file_, "SELECT name FROM sqlite_schema WHERE name LIKE 'records_%' LIMIT 1");
+    struct Case
+    {
+        const char* what;
+        std::string change;
+    } cases[] = {
+        {"a column renamed",
+         "UPDATE sqlite_schema SET sql = replace(sql, 'warehouse', 'warehousf') WHERE name = 'stock'"},
+        {"a records table's name",
+         "UPDATE sqlite_schema SET name = 'records_ZZZZ' WHERE name = '" + bank_table + "'"},
+        {"a constraint",
+         "UPDATE sqlite_schema SET sql = replace(sql, '''text''', '''texu''') WHERE name = 'entries'"},
+        {"two tables on one page",
+         "UPDATE sqlite_schema SET rootpage = (SELECT rootpage FROM sqlite_schema WHERE name = 'entries') "
+         "WHERE name = 'notes'"},
+        {"a table gone", "DELETE FROM sqlite_schema WHERE name = 'counts'"},
+        {"cut short", "UPDATE sqlite_schema SET sql = substr(sql, 1, length(sql) - 1) WHERE name = 'notes'"},
+    };
+    std::string path = (folder_ / "damaged.vtq").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, good);
+        run_raw(path, "PRAGMA writable_schema = ON; " + c.change);
+        std::string damaged = contents(path);
+        ASSERT_NE(damaged, good);
+        Result opened = VDXServerLoadCompanyEx(path.c_str(), 0, 0, 0);
+        EXPECT_TRUE(db::is_damage(opened)) << opened;
+        db::Server::instance().unload();
+        EXPECT_EQ(contents(path), damaged);
+    }
+    load();
+}
+
 // A kill in the middle of a checkpoint can leave the file's first page saying
 // it holds more pages than it has yet, while the log still holds them all.
 TEST_F(ArchiveFiles, AnArchiveKilledInACheckpointOpensFromItsLog)
@@ -125,7 +167,8 @@ struct Layout
     const char* what;
     void (*to)(const std::string&);
 };
-constexpr Layout earlier_layouts[] = {{"unchecked blocks and records", to_unchecked},
+constexpr Layout earlier_layouts[] = {{"unlinked blocks", to_unlinked},
+                                      {"unchecked blocks and records", to_unchecked},
                                       {"key-ordered entries", to_key_ordered_entries},
                                       {"one records table", to_one_records_table}};
 

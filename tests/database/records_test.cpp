@@ -584,5 +584,33 @@ TEST_F(Records, TheDeclarationDescribesTheArchive)
     EXPECT_EQ(VDXKeyExists(velto::Bank::tag, 1, "b00001", 6), 0) << "a code is not folded";
 }
 
+// A batch is one write: every record of it as `put` stores it, keys and all,
+// or none of them when one fails half way.
+TEST_F(Records, ABatchOfWritesStoresThemAllOrNone)
+{
+    std::vector<int32_t> ids;
+    for (const char* code : {"B00001", "B00002", "B00003"})
+        ids.push_back(add(bank(code, "Banca", "0306")));
+    std::vector<Bank> changed;
+    for (const char* code : {"C00001", "C00002", "C00003"})
+        changed.push_back(bank(code, "Banca", "0306"));
+    std::vector<int32_t> half = {ids[0], ids[1], INT32_MAX};
+    EXPECT_NE(db::put_each<Bank>(half, changed), 0);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00002", 6), ids[1])
+        << "the records before the failure as they were";
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "C00001", 6), 0);
+    EXPECT_EQ(db::put_each<Bank>(ids, std::span(changed).first(2)), db::bad_argument);
+
+    ASSERT_EQ(db::put_each<Bank>(ids, changed), 0);
+    for (size_t n = 0; n < ids.size(); ++n) {
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, changed[n].code, 6), ids[n]);
+        Bank read;
+        ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, ids[n], &read, sizeof read), 0);
+        EXPECT_EQ(+read.revision, 2) << "an update as any other";
+    }
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00001", 6), 0);
+    EXPECT_EQ(count(Bank::tag), 3);
+}
+
 } // namespace
 } // namespace velto::testing

@@ -16,6 +16,7 @@
 #include "database/account_balances.h"
 #include "database/entry_keys.h"
 #include "database/packed_entries.h"
+#include "database/server_detail.h"
 #include "database/stored_check.h"
 #include "procedures_fixture.h"
 
@@ -123,12 +124,15 @@ std::string reconciliation_differences(Result& error)
 
 // A refusal that says the archive is damaged, or that it is no archive at all;
 // a damaged user's record is told by the login, which then refuses the open.
-// A table's definition damaged fails the store's statements as they are made
-// ready, which SQLite answers as a plain error (its own check finds nothing).
 bool refused_clearly(Result result)
 {
-    return db::is_damage(result) || result == db::older_archive || result == login_cancelled ||
-           result == db::storage_failure;
+    return db::is_damage(result) || result == db::older_archive || result == login_cancelled;
+}
+
+// A report may also stop where SQLite itself fails a read of a damaged page.
+bool report_refused(Result result)
+{
+    return refused_clearly(result) || result == db::storage_failure;
 }
 
 std::string contents(const std::string& path)
@@ -301,21 +305,15 @@ protected:
             const char* name;
             Result error;
             const std::string &figures, &sound;
-            bool check; // a check of the books, whose findings are differences
         };
         for (const Report& report :
-             {Report{"trial balance", read.trial_error, read.trial, expected_.trial, false},
-              Report{"verification", read.verification_error, read.verification, expected_.verification,
-                     true},
+             {Report{"trial balance", read.trial_error, read.trial, expected_.trial},
+              Report{"verification", read.verification_error, read.verification, expected_.verification},
               Report{"reconciliation", read.reconciliation_error, read.reconciliation,
-                     expected_.reconciliation, true}}) {
-            // A stored figure lost to the damage (a company's figures, whose row
-            // a flipped key hides, read as blank) is what a check is for: the
-            // sound archive's checks find nothing, so any finding is the damage.
-            bool found_damage = report.check && report.sound.empty() && !report.figures.empty();
+                     expected_.reconciliation}}) {
             if (failed(report.error)) {
-                EXPECT_TRUE(refused_clearly(report.error)) << report.name << " refused with " << report.error;
-            } else if (!found_damage) {
+                EXPECT_TRUE(report_refused(report.error)) << report.name << " refused with " << report.error;
+            } else {
                 EXPECT_EQ(report.figures, report.sound) << report.name << " agrees with the sound archive";
             }
         }
@@ -417,6 +415,36 @@ TEST_F(DamagedArchive, AnEntryNamingAnotherRowRefusesTheTrialBalanceInsteadOfPri
     EXPECT_EQ(read.trial_error, db::damaged_index);
     expect_sound_or_refused(read, "an entry's id flipped");
     expect_mended_by_the_rebuild();
+}
+
+// One bit of the key of an account's figures flipped where the row lies in
+// the file, as a disk would: the account then read with blank figures, and
+// the verification reported the damage as a difference to correct.
+TEST_F(DamagedArchive, FiguresHiddenByAFlippedKeyRefuseTheVerificationInsteadOfADifference)
+{
+    auto [first, last] = db::rows_of_archive(LedgerAccount::tag);
+    std::optional<std::pair<int64_t, std::string>> figures;
+    {
+        RawArchive raw(archive_path);
+        // The fullest figures: zeros pack away.
+        figures = raw.row("SELECT rid, data FROM stock WHERE warehouse = -1 AND rid BETWEEN " +
+                          std::to_string(first) + " AND " + std::to_string(last) +
+                          " ORDER BY length(data) DESC LIMIT 1");
+    }
+    ASSERT_TRUE(figures);
+    std::string key(8, '\0'); // the row key as the file holds it, and the slot
+    for (int byte = 0; byte < 8; ++byte)
+        key[size_t(byte)] = char(uint64_t(figures->first) >> (56 - 8 * byte));
+    key += '\xFF';
+    std::string bytes = sound_;
+    size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(key, at + 1), std::string::npos) << "one place only";
+    bytes[at + 4] ^= char(0x80); // a high bit of the record's id: no record has it
+    Reading read = read_in_child(bytes);
+    EXPECT_EQ(read.opened, 0);
+    EXPECT_EQ(read.verification_error, db::damaged_record);
+    expect_sound_or_refused(read, "a figures key flipped");
 }
 
 unsigned fuzz_seed()

@@ -106,6 +106,20 @@ protected:
         };
     }
 
+    // Batches whose record after the first `writes` names none, so that the
+    // store's own call fails half way through its batch.
+    static RecordPuts batch_failing_after(int writes, int& made)
+    {
+        return [writes, &made](Tag tag, std::span<const int32_t> ids, std::span<unsigned char> records,
+                               size_t size) {
+            std::vector<int32_t> sent(ids.begin(), ids.end());
+            for (int32_t& id : sent)
+                if (made++ == writes)
+                    id = INT32_MAX;
+            return stored_puts(tag, sent, records, size);
+        };
+    }
+
     static ClosingBalanceOptions definitive()
     {
         return {.definitive = true, .closing_date = day(31, 12), .opening_date = day(1, 1, 2027)};
@@ -193,11 +207,15 @@ TEST_F(YearEnd, ANewYearThatFailsHalfWayLeavesBothYearsAsTheyWere)
     auto before = archives();
     for (int writes : {0, 3, 40}) {
         int made = 0;
-        EXPECT_NE(create_new_fiscal_year(failing_after(writes, made)), 0);
+        EXPECT_NE(create_new_fiscal_year(stored_put, batch_failing_after(writes, made)), 0);
         EXPECT_GT(made, writes) << "the failing write was reached";
         EXPECT_EQ(archives(), before) << "after " << writes << " writes";
         EXPECT_FALSE(company_state().status.flags.has(SystemStatus::Flags::two_years_open));
     }
+    int made = 0; // every archive rolled, and then the company's years fail to move
+    EXPECT_NE(create_new_fiscal_year(failing_after(0, made)), 0);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(archives(), before) << "after every archive's roll";
     ASSERT_EQ(create_new_fiscal_year(), 0);
     EXPECT_EQ(balance(cash, 1), eur("650"));
     EXPECT_EQ(balance(cash, 0), Amount{});
