@@ -74,6 +74,7 @@ private:
     bool account_printed_ = false; // this account printed a row
     bool first_centre_ = true;     // the document's first centre, which its heading names
     std::optional<FixedText<16>> centre_;
+    FixedText<16> carried_centre_{}; // whose rows before the period carried_ holds
     Amount carried_, running_, centre_total_, account_total_;
 };
 
@@ -150,6 +151,11 @@ Result CentreLedgerPrint::open_centre(const FixedText<16>& centre)
 
 Result CentreLedgerPrint::row(const CostCentreMovementRow& row, const CostCentreMovement& movement)
 {
+    // A centre that printed nothing in the period keeps what it brought.
+    if (row.cost_centre_code != carried_centre_) {
+        carried_ = Amount();
+        carried_centre_ = row.cost_centre_code;
+    }
     if (!options_.from.is_null() && row.registration_date < options_.from) {
         if (!options_.period_only) {
             carried_ += row.amount;
@@ -200,6 +206,7 @@ Result CentreLedgerPrint::account(const LedgerAccount& account)
     show_in_heading({}, {}, Amount());
     account_printed_ = false;
     centre_.reset();
+    carried_centre_ = {};
     carried_ = running_ = centre_total_ = account_total_ = Amount();
 
     const auto& key =

@@ -22,6 +22,7 @@
 #include "records/ledger_account.h"
 #include "resources/procedures/depreciation.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -70,6 +71,20 @@ std::optional<AssetCategory> category_of(std::string_view code)
     return find_by_code(AssetCategory::by_code, code).record;
 }
 
+// The description of the rows a definitive run writes: it marks the year done.
+std::string year_description(int year)
+{
+    return "Anno " + std::to_string(year);
+}
+
+bool depreciated_in(const AssetCard& card, int year)
+{
+    std::string done = year_description(year);
+    return std::ranges::any_of(card.rows, [&](const FixedAssetRow& row) {
+        return row.kind == FixedAssetRow::Kind::depreciation && row.description.view() == done;
+    });
+}
+
 // ---- The figures
 
 class AssetFigures
@@ -83,6 +98,9 @@ public:
         const FixedAsset& asset = card.master;
         int first_year = asset.first_year ? asset.first_year : asset.purchase_date.date().year;
         if (asset.state != FixedAsset::State::active || first_year > year_)
+            return std::nullopt;
+        // A second definitive run in the year would depreciate the asset twice.
+        if (depreciated_in(card, year_))
             return std::nullopt;
         AssetDepreciation out{card.master.header.id, asset.description.str(), asset.category_code.str(),
                               asset.group_code.str()};
@@ -238,11 +256,6 @@ private:
 
 // ---- The recording
 
-std::string year_description()
-{
-    return "Anno " + std::to_string(working_year());
-}
-
 Result write_asset(const DepreciationOptions& options, const AssetDepreciation& figures)
 {
     auto found = db::read_card<FixedAsset, FixedAssetRow>(figures.asset);
@@ -263,7 +276,7 @@ Result write_asset(const DepreciationOptions& options, const AssetDepreciation& 
     row.anticipated_rate = figures.anticipated_rate;
     row.accelerated_rate = figures.accelerated_rate;
     row.amount = figures.depreciation;
-    row.description.assign_cut(year_description());
+    row.description.assign_cut(year_description(working_year()));
     card.rows.push_back(row);
     return db::update_card(card, figures.asset);
 }
@@ -303,7 +316,7 @@ Result post_category(const DepreciationOptions& options, const std::string& code
             continue;
         JournalEntry entry = generated_entry((fixed.*kind.causal).view(), options.date);
         JournalRow row = generated_row((*category.*kind.debit).view(), (*category.*kind.credit).view(),
-                                       worked(settings, total), year_description());
+                                       worked(settings, total), year_description(working_year()));
         Result posted = post_registration_quietly(entry, std::span(&row, 1));
         TRY(failed(posted) ? posted : Result{0});
     }

@@ -1,6 +1,7 @@
 #include "app/procedures/old_records.h"
 
 #include "app/procedures/procedure_support.h"
+#include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
 #include "database/cards.h"
@@ -103,6 +104,11 @@ Result delete_all(Tag tag, const std::vector<int32_t>& ids)
 
 Result delete_old_records(const OldRecordsOptions& options)
 {
+    // Without a year the fees of year 0 would go: those not yet certified.
+    if (options.archive == OldRecords::fees && options.certification_year == 0) {
+        (void)show_numbered_message(msg::old_records_year_missing);
+        return msg::old_records_year_missing;
+    }
     Tag tag = tag_of(options.archive);
     StatusBox* box = show_status_box(procedure_text(text::old_records_running), archive_records(tag));
     std::vector<int32_t> ids;

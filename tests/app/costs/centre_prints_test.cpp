@@ -127,6 +127,18 @@ TEST_F(CentrePrints, EachCentreStartsFromWhatItBringsIntoThePeriod)
     }
 }
 
+// From 16 March COMM has only rows before the period: what it brings stays
+// its own and does not open PROD's balance.
+TEST_F(CentrePrints, ACentreWithoutRowsInThePeriodLendsNothingToTheNext)
+{
+    move(day(20, 3), "GIRO", 7, "PROD", -30);
+    ASSERT_EQ(print_centre_ledgers({.from = day(16, 3)}), 0);
+    std::string all = printed();
+    EXPECT_EQ(ending("Centro: PROD"), "-700,00") << all;
+    EXPECT_EQ(ending("Totale centro"), "-730,00") << all;
+    EXPECT_EQ(ending("Totale conto"), "-730,00") << all;
+}
+
 TEST_F(CentrePrints, AnAccountWithRowsOnlyBeforeThePeriodPrintsNothing)
 {
     ASSERT_EQ(print_centre_ledgers({.from = day(1, 4)}), 0);

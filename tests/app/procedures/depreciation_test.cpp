@@ -165,7 +165,15 @@ TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
     EXPECT_EQ(card.card->rows[0].description.str(), "Anno 2026");
     EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
     EXPECT_EQ(record<LedgerAccount>(fund).year_totals(0).credit, eur("2000"));
-    EXPECT_EQ(worked_out().front().to_depreciate.euro, eur("8000")) << "next year from the residual";
+
+    // A second definitive run in the same year finds the asset done.
+    EXPECT_TRUE(worked_out().empty());
+    ASSERT_EQ(record_depreciation(options(), worked_out()), 0);
+    auto again = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.card->master.depreciated_value.euro, eur("2000"));
+    EXPECT_EQ(again.card->rows.size(), 1u);
+    EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
 }
 
 // 20 % normal, 10 % anticipated and 5 % accelerated on 10.000: each share is

@@ -8,6 +8,7 @@
 #include "records/deferred_vat.h"
 #include "records/fee_or_payment.h"
 #include "records/open_item.h"
+#include "resources/procedures/year_end.h"
 
 namespace velto {
 namespace {
@@ -85,6 +86,11 @@ TEST_F(OldRecordsDeletion, FeesGoByTheirYearAndLinkedMovementsOnlyWhenForced)
     EXPECT_EQ(delete_old_records({.archive = OldRecords::fees, .certification_year = 2024}), 1);
     EXPECT_FALSE(kept<FeeOrPayment>(old_fee));
     EXPECT_TRUE(kept<FeeOrPayment>(new_fee));
+    int32_t uncertified = fee(0);
+    EXPECT_EQ(delete_old_records({.archive = OldRecords::fees}), msg::old_records_year_missing)
+        << "no year asked is not the year 0 of the uncertified fees";
+    EXPECT_EQ(messages(), std::vector<Result>{msg::old_records_year_missing});
+    EXPECT_TRUE(kept<FeeOrPayment>(uncertified));
 
     int32_t typed = movement(day(10, 1)), linked = movement(day(10, 1), 5), later = movement(day(10, 9));
     EXPECT_EQ(delete_old_records({.archive = OldRecords::cost_centre_movements, .up_to = day(30, 6)}), 1);
