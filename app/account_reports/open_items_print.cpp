@@ -1112,8 +1112,11 @@ void open_items_activated(WindowId, FormRecord* form, bool active)
 // The first code of a range typed is taken as its last too, until another is typed.
 Result check_range(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
-    OpenItemRangePageBuffer range;
-    std::memcpy(&range, record, sizeof range);
+    RecordImage image = cell_page(grid, record);
+    std::optional<OpenItemRangePageBuffer> read = read_page<OpenItemRangePageBuffer>(image);
+    if (!read)
+        return short_page_refused;
+    OpenItemRangePageBuffer& range = *read;
     if (operation >= 1) {
         if (field == OpenItemRangePage::tags::from_party)
             range.to_party = range.from_party;
@@ -1121,7 +1124,7 @@ Result check_range(FieldGrid* grid, uint8_t* record, Tag field, int32_t operatio
             range.to_agent = range.from_agent;
         else
             return 0;
-        std::memcpy(record, &range, sizeof range);
+        (void)write_page(image, range);
         GRRefreshFields(grid);
         return 0;
     }
