@@ -37,7 +37,7 @@ namespace {
 namespace oitem = item::open_items;
 using namespace open_items;
 
-constexpr Tag open_items_report("LIPA"), party_maturities_busy("SCFF");
+constexpr Tag party_maturities_busy("SCFF");
 constexpr size_t top_fifty = 50;
 
 // How each kind of maturity list reads and groups the open items.
