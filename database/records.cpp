@@ -244,8 +244,8 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
     Bytes record;
     if (stored && !context.desc->warehouse_offset)
         record = *stored;
-    else if (Result loaded = load_record(context, id, record); failed(loaded))
-        return loaded;
+    else
+        TRY(load_record(context, id, record));
     if (context.desc->tag == status_tag && id == context.company_number)
         fill_status_figures(context, record);
     std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());

@@ -10,6 +10,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -32,6 +33,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace velto {
 
@@ -399,20 +401,22 @@ GeneralJournalOptions options_of(FormRecord* form)
 
 // The period starts the day after the bound register's last entry, so the caret
 // waits at its end, which must be given.
-Result check_period(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_period(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    GeneralJournalPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        refresh_local_status();
-        page.printed_date = company_state().status.journal_printed_date;
-        page.from_date = page.printed_date.is_null() ? DayNumber{} : DayNumber(page.printed_date.count() + 1);
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
+    RecordImage image = cell_page(grid, record);
+    if (operation == cell_record_changed)
+        return edit_page<GeneralJournalPageBuffer>(image, [](GeneralJournalPageBuffer& page) {
+            refresh_local_status();
+            page.printed_date = company_state().status.journal_printed_date;
+            page.from_date =
+                page.printed_date.is_null() ? DayNumber{} : DayNumber(page.printed_date.count() + 1);
+        });
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    return page.to_date.is_null() || page.to_date < page.from_date ? msg::date_range_invalid : Result{0};
+    std::optional<GeneralJournalPageBuffer> page = read_page<GeneralJournalPageBuffer>(image);
+    if (!page)
+        return short_page_refused;
+    return page->to_date.is_null() || page->to_date < page->from_date ? msg::date_range_invalid : Result{0};
 }
 
 void general_journal_shown(WindowId window, FormRecord* form)

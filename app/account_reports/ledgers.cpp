@@ -30,7 +30,7 @@ namespace velto {
 
 namespace {
 
-constexpr Tag ledgers_report("PART"), account_ledger_busy("PAFF");
+constexpr Tag account_ledger_busy("PAFF");
 constexpr int32_t rows_between_events = 64;
 
 // The lines of a page by the ledgers' page-length setting; 0 the layout's own.

@@ -7,6 +7,7 @@
 
 #include "business/record_filter.h"
 #include "platform/core/error.h"
+#include "platform/core/tag.h"
 #include "resources/account_reports/print_options.h"
 
 namespace velto {
@@ -27,6 +28,8 @@ struct LedgerOptions
 Result print_ledgers(const LedgerOptions& options);
 // The year's ledger of one sub-account, customer or supplier, on the screen.
 Result print_account_ledger(std::string_view code);
+// The ledgers' command, whose right the cards' ledger buttons ask too.
+inline constexpr Tag ledgers_report{"PART"};
 
 void register_ledgers_window();
 

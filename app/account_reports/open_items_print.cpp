@@ -37,7 +37,7 @@ namespace {
 namespace oitem = item::open_items;
 using namespace open_items;
 
-constexpr Tag open_items_report("LIPA"), party_maturities_busy("SCFF");
+constexpr Tag party_maturities_busy("SCFF");
 constexpr size_t top_fifty = 50;
 
 // How each kind of maturity list reads and groups the open items.
@@ -1119,8 +1119,11 @@ void open_items_activated(WindowId, FormRecord* form, bool active)
 // The first code of a range typed is taken as its last too, until another is typed.
 Result check_range(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
-    OpenItemRangePageBuffer range;
-    std::memcpy(&range, record, sizeof range);
+    RecordImage image = cell_page(grid, record);
+    std::optional<OpenItemRangePageBuffer> read = read_page<OpenItemRangePageBuffer>(image);
+    if (!read)
+        return short_page_refused;
+    OpenItemRangePageBuffer& range = *read;
     if (operation >= 1) {
         if (field == OpenItemRangePage::tags::from_party)
             range.to_party = range.from_party;
@@ -1128,7 +1131,7 @@ Result check_range(FieldGrid* grid, uint8_t* record, Tag field, int32_t operatio
             range.to_agent = range.from_agent;
         else
             return 0;
-        std::memcpy(record, &range, sizeof range);
+        (void)write_page(image, range);
         GRRefreshFields(grid);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "business/maturities.h"
 #include "business/record_filter.h"
 #include "platform/core/error.h"
+#include "platform/core/tag.h"
 #include "records/open_item.h"
 #include "resources/account_reports/open_items.h"
 
@@ -81,6 +82,8 @@ DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range);
 Result print_open_items(const OpenItemOptions& options);
 // The standard maturity list of one customer or supplier, on the screen.
 Result print_party_maturities(std::string_view code);
+// The open items' command, whose right the customer card's maturities button asks too.
+inline constexpr Tag open_items_report{"LIPA"};
 
 void register_open_items_window();
 

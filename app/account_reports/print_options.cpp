@@ -249,6 +249,11 @@ void register_accounting_print_window(const AccountingPrintWindow& window)
                      [=] { return open_member_window(window.member, window.window); });
 }
 
+std::span<const AccountingPrintWindow> accounting_print_windows()
+{
+    return windows();
+}
+
 bool& bilv_special_switch()
 {
     return trial_balance_switch;

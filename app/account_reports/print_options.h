@@ -13,6 +13,7 @@
 #include "ui/grid/grid.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct AccountingPrintWindow
 };
 
 void register_accounting_print_window(const AccountingPrintWindow& window);
+// The windows registered so far.
+std::span<const AccountingPrintWindow> accounting_print_windows();
 
 // Toggled by right Alt and '*' in the trial balance's window: the balances
 // then leave out the rows that carry the special mark.

@@ -1,6 +1,7 @@
 #include "app/account_reports/statements.h"
 
 #include "app/account_reports/open_items_common.h"
+#include "app/account_reports/open_items_print.h"
 #include "app/payments/maturities.h"
 #include "app/payments/open_items.h"
 #include "app/print/print_run.h"
@@ -24,8 +25,6 @@ namespace {
 namespace oitem = item::open_items;
 using namespace open_items;
 using Layout = Statements;
-
-constexpr Tag open_items_report("LIPA");
 
 Amount add(const Amount& total, const Amount& amount)
 {

@@ -9,6 +9,7 @@
 #include "app/shell/company.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
@@ -20,8 +21,8 @@
 #include "resources/account_reports/trial_balance.h"
 
 #include <array>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velto {
@@ -438,19 +439,19 @@ void trial_balance_changed(WindowId window, FormRecord* form, Tag control)
         enable_dates(window, form);
 }
 
-Result check_dates(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_dates(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    TrialBalanceDatesPageBuffer dates;
-    std::memcpy(&dates, record, sizeof dates);
-    if (operation == cell_record_changed) {
-        dates.to_date = DTGetToday();
-        std::memcpy(record, &dates, sizeof dates);
-        return 0;
-    }
+    RecordImage image = cell_page(grid, record);
+    if (operation == cell_record_changed)
+        return edit_page<TrialBalanceDatesPageBuffer>(
+            image, [](TrialBalanceDatesPageBuffer& dates) { dates.to_date = DTGetToday(); });
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
+    std::optional<TrialBalanceDatesPageBuffer> dates = read_page<TrialBalanceDatesPageBuffer>(image);
+    if (!dates)
+        return short_page_refused;
     // A blank final date counts as before any initial one.
-    return dates.to_date < dates.from_date ? msg::date_range_invalid : Result{0};
+    return dates->to_date < dates->from_date ? msg::date_range_invalid : Result{0};
 }
 
 void print_trial_balance_from_window(FormRecord* form, const business::SelectionFilter*)

@@ -286,7 +286,7 @@ private:
     // The ledger needs the user's right to ledgers, whatever the window.
     static void show_ledger(ArchiveDesc& desc)
     {
-        if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) == 0)
+        if (check_user_right(ledgers_report, static_cast<int32_t>(Right::enabled)) == 0)
             return;
         (void)print_account_ledger(master(desc).code.view());
     }

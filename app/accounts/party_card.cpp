@@ -645,17 +645,17 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
     static constexpr std::pair<ExtraButton, Press> presses[] = {
         {ledger_button,
          [](ArchiveDesc& d) {
-             if (check_user_right(Tag("PART"), static_cast<int32_t>(Right::enabled)) != 0)
+             if (check_user_right(ledgers_report, static_cast<int32_t>(Right::enabled)) != 0)
                  edit_page<CustomerPageBuffer>(
                      d, [](const PartyEdit& e) { (void)print_account_ledger(e.page.code.view()); });
          }},
         {open_items_button,
          [](ArchiveDesc& d) {
-             if (check_user_right(Tag("LIPA"), static_cast<int32_t>(Right::enabled)) != 0)
+             if (check_user_right(open_items_report, static_cast<int32_t>(Right::enabled)) != 0)
                  edit_page<CustomerPageBuffer>(
                      d, [](const PartyEdit& e) { (void)print_party_maturities(e.page.code.view()); });
          }},
-        {movements_button, listed_if_allowed<Tag("LISC")>},
+        {movements_button, listed_if_allowed<extra::lisc>},
         {iban_button,
          [](ArchiveDesc& d) {
              edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });

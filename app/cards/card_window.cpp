@@ -14,6 +14,7 @@
 #include "platform/graphics/cursors.h"
 #include "platform/shell/app.h"
 #include "platform/shell/window_ops.h"
+#include "resources/archive_windows.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
@@ -32,11 +33,7 @@ Tag& active_tag()
     return tag;
 }
 
-// The card window's controls.
-namespace control {
-inline constexpr Tag buttons{"buts"}, template_fill{"TMPL"}, notes{"NOTE"}, detail_pages{"SCBT"};
-inline constexpr Tag kind{"TIPO"}, currency{"VALU"}, page_label{"PAGS"}, help{"HELP"}, list_rows{"INDX"};
-} // namespace control
+namespace control = card_control;
 
 // The window's form and pages, as the flows see them.
 class FormCardView : public FormPagesView
@@ -240,9 +237,9 @@ void control_used(ArchiveDesc& desc, FormCardView& view, Tag tag, Param p1, Para
 // The rows page a scroller moves: VSFM the second, VSF2 the third; 0 none.
 int scrolled_page(const ArchiveDesc& desc, Tag scroller)
 {
-    if (scroller == Tag("VSFM") && desc.has(ADF_FM02_SCROLLER))
+    if (scroller == control::rows_scroller && desc.has(ADF_FM02_SCROLLER))
         return 2;
-    if (scroller == Tag("VSF2") && desc.has(ADF_FM03_SCROLLER))
+    if (scroller == control::third_page_scroller && desc.has(ADF_FM03_SCROLLER))
         return 3;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
 #include "database/db.h"
@@ -20,7 +21,6 @@
 #include "records/system_status.h"
 #include "resources/costs/cost_centre_balance.h"
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -622,13 +622,14 @@ void balance_changed(WindowId window, FormRecord* form, Tag control)
         enable_fields(window, form);
 }
 
-Result check_dates(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_dates(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    CentreBalancePageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    return !page.to_date.is_null() && page.to_date < page.from_date ? msg::date_range_invalid : Result{0};
+    std::optional<CentreBalancePageBuffer> page = read_page<CentreBalancePageBuffer>(cell_page(grid, record));
+    if (!page)
+        return short_page_refused;
+    return !page->to_date.is_null() && page->to_date < page->from_date ? msg::date_range_invalid : Result{0};
 }
 
 void print_balance_from_window(FormRecord* form, const business::SelectionFilter*)

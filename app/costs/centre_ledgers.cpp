@@ -8,6 +8,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "database/db.h"
 #include "records/cost_centre.h"
@@ -18,7 +19,7 @@
 #include "records/system_status.h"
 #include "resources/costs/cost_centre_ledgers.h"
 
-#include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -277,13 +278,14 @@ void ledgers_changed(WindowId window, FormRecord* form, Tag control)
         set_grid_field_available(window, form, CentreLedgerPage::cost_centre, one_centre(form));
 }
 
-Result check_dates(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_dates(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    CentreLedgerPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    return !page.to_date.is_null() && page.to_date < page.from_date ? msg::date_range_invalid : Result{0};
+    std::optional<CentreLedgerPageBuffer> page = read_page<CentreLedgerPageBuffer>(cell_page(grid, record));
+    if (!page)
+        return short_page_refused;
+    return !page->to_date.is_null() && page->to_date < page->from_date ? msg::date_range_invalid : Result{0};
 }
 
 void print_ledgers_from_window(FormRecord* form, const business::SelectionFilter* extra)

@@ -80,15 +80,6 @@ PresetInstallments shown_now()
 
 // Any amount typed, in the header or an instalment, shows the total and the imbalance again; the
 // page's final check refuses instalments that leave part of the total.
-// The page a cell's callback is handed, as its grid lays it out.
-RecordImage cell_page(FieldGrid* grid, uint8_t* record)
-{
-    RecordImage image;
-    GRGetImage(grid, &image);
-    image.data = record;
-    return image;
-}
-
 Result header_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     RecordImage page = cell_page(grid, record);

@@ -229,8 +229,8 @@ Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kin
     if constexpr (requires { page.party; }) {
         if (page.party.empty())
             page.party.assign_cut(proposed_party(causal));
-        else if (Result side = check_header_party(page.party.view(), causal); failed(side))
-            return side;
+        else
+            TRY(check_header_party(page.party.view(), causal));
     }
     return 0;
 }

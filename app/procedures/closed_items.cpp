@@ -125,8 +125,7 @@ Result ClosedItemsRun::remove(const OpenItem& item)
     if (options_.write_offs && !working(item.balance).is_zero())
         if (failed(post_write_off(item, or_today(options_.entry_date))))
             return 1; // refused and shown: the item keeps its residual
-    if (Result killed = VDXKillArchFromRecID(OpenItem::tag, item.header.id); failed(killed))
-        return killed;
+    TRY(VDXKillArchFromRecID(OpenItem::tag, item.header.id));
     TRY(both.commit());
     ++deleted_;
     return 0;

@@ -46,6 +46,17 @@ void write_grid_buffer(FormRecord* form, Tag grid_item, const Buffer& buffer)
         GRRefreshFields(grid);
 }
 
+// The page a cell callback is handed (`record`), as long as its grid lays it out, for the
+// checked read_page / write_page / edit_page.
+inline RecordImage cell_page(FieldGrid* grid, uint8_t* record)
+{
+    RecordImage image;
+    if (grid)
+        GRGetImage(grid, &image);
+    image.data = record;
+    return image;
+}
+
 // The grid of a form's grid item; null when the item holds none.
 FieldGrid* form_grid(WindowId window, FormRecord* form, Tag grid_item);
 // The index of the field in repeated row `row` (from 1) of a rows grid.

@@ -8,6 +8,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -26,7 +27,7 @@
 #include "resources/vat/annual_settlement.h"
 #include "resources/vat/settlement.h"
 
-#include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -356,15 +357,12 @@ namespace {
 
 namespace form_items = item::annual_settlement;
 
-Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_record_changed)
         return 0;
-    AnnualSettlementPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    page.register_number = 1;
-    std::memcpy(record, &page, sizeof page);
-    return 0;
+    return edit_page<AnnualSettlementPageBuffer>(
+        cell_page(grid, record), [](AnnualSettlementPageBuffer& page) { page.register_number = 1; });
 }
 
 void settle_from_window(FormRecord* form, const business::SelectionFilter*)

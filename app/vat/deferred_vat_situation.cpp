@@ -7,6 +7,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/vat/period_vat.h"
@@ -17,8 +18,6 @@
 #include "records/deferred_vat_row.h"
 #include "resources/account_reports/ledgers.h"
 #include "resources/vat/deferred_vat_situation.h"
-
-#include <cstring>
 
 namespace velto {
 
@@ -288,15 +287,13 @@ void situation_shown(WindowId window, FormRecord* form)
     set_control_value(window, form, form_items::tipo, form_items::tipo_all);
 }
 
-Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_record_changed)
         return 0;
-    DeferredVatSituationPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    page.year = company_state().status.vat_year;
-    std::memcpy(record, &page, sizeof page);
-    return 0;
+    return edit_page<DeferredVatSituationPageBuffer>(
+        cell_page(grid, record),
+        [](DeferredVatSituationPageBuffer& page) { page.year = company_state().status.vat_year; });
 }
 
 } // namespace

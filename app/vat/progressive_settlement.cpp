@@ -26,6 +26,7 @@
 #include "resources/vat/settlement.h"
 
 #include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -390,10 +391,11 @@ ProgressiveSettlementOptions options_of(FormRecord* form)
 }
 
 // The end may be the last settlement's own day: final, the registers' printed date replaces it.
-Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     return check_settlement_page<ProgressiveSettlementPageBuffer>(
-        record, operation, false, [](ProgressiveSettlementPageBuffer& page) { page.register_number = 1; });
+        cell_page(grid, record), operation, false,
+        [](ProgressiveSettlementPageBuffer& page) { page.register_number = 1; });
 }
 
 void settlement_shown(WindowId window, FormRecord* form)

@@ -11,6 +11,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -739,15 +741,18 @@ void fill_register_dates(VatRegisterPrintPageBuffer& page)
 
 Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    VatRegisterPrintPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
+    RecordImage image = cell_page(grid, record);
+    std::optional<VatRegisterPrintPageBuffer> read = read_page<VatRegisterPrintPageBuffer>(image);
+    if (!read)
+        return short_page_refused;
+    VatRegisterPrintPageBuffer& page = *read;
     if (operation == cell_record_changed || operation == VatRegisterPrintPage::register_number) {
         if (operation == cell_record_changed)
             page.register_number = 1;
         if (operation == VatRegisterPrintPage::register_number && !register_at(page.register_number))
             return msg::code_not_found;
         fill_register_dates(page);
-        std::memcpy(record, &page, sizeof page);
+        (void)write_page(image, page);
         if (operation != cell_record_changed)
             GRUpdateField(grid, 0);
         return 0;

@@ -774,9 +774,9 @@ SettlementOptions options_of(FormRecord* form)
 }
 
 // The period starts the day after the last settlement; its end must come after that.
-Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    return check_settlement_page<SettlementPageBuffer>(record, operation, true,
+    return check_settlement_page<SettlementPageBuffer>(cell_page(grid, record), operation, true,
                                                        [](SettlementPageBuffer& page) { page.activity = 1; });
 }
 

@@ -4,13 +4,14 @@
 // offset, and check the end date and the credit used alike.
 
 #include "app/shell/company.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/vat/settlement.h"
 #include "resources/vat/settlement.h"
 #include "ui/grid/grid.h"
 
-#include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -26,21 +27,21 @@ void propose_settlement_status(Page& page)
 // `fresh` fills what the window's own page proposes. The end must come after
 // the last settlement when `end_after_last`.
 template <class Page, class Fresh>
-Result check_settlement_page(uint8_t* record, int32_t operation, bool end_after_last, Fresh fresh)
+Result check_settlement_page(const RecordImage& image, int32_t operation, bool end_after_last, Fresh fresh)
 {
-    Page page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        propose_settlement_status(page);
-        fresh(page);
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
+    if (operation == cell_record_changed)
+        return edit_page<Page>(image, [&](Page& page) {
+            propose_settlement_status(page);
+            fresh(page);
+        });
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    if (page.to_date.is_null() || (end_after_last && page.to_date <= page.last_settlement))
+    std::optional<Page> page = read_page<Page>(image);
+    if (!page)
+        return short_page_refused;
+    if (page->to_date.is_null() || (end_after_last && page->to_date <= page->last_settlement))
         return msg::date_range_invalid;
-    return page.credit_used > page.residual_credit ? msg::credit_used_above_residual : Result{0};
+    return page->credit_used > page->residual_credit ? msg::credit_used_above_residual : Result{0};
 }
 
 } // namespace velto

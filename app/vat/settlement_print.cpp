@@ -8,6 +8,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -23,7 +24,7 @@
 #include "resources/vat/vat_registers.h"
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 namespace velto {
 
@@ -398,18 +399,18 @@ void show_settlement(WindowId, FormRecord* form, const PrintListEntry& entry)
     show_grid(form, form_items::fm01, page);
 }
 
-Result check_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    SettlementPrintPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        page.register_number = 1;
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
+    RecordImage image = cell_page(grid, record);
+    if (operation == cell_record_changed)
+        return edit_page<SettlementPrintPageBuffer>(
+            image, [](SettlementPrintPageBuffer& page) { page.register_number = 1; });
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    return page.to_date.is_null() ? msg::date_range_invalid : Result{0};
+    std::optional<SettlementPrintPageBuffer> page = read_page<SettlementPrintPageBuffer>(image);
+    if (!page)
+        return short_page_refused;
+    return page->to_date.is_null() ? msg::date_range_invalid : Result{0};
 }
 
 void window_shown(WindowId window, FormRecord* form)

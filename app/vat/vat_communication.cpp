@@ -6,6 +6,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 namespace velto {
 
@@ -222,20 +224,21 @@ Result write_file_whole(const std::string& path, const std::string& bytes)
 
 namespace {
 
-Result check_communication_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_communication_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
-    VatCommunicationPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    if (operation == cell_record_changed) {
-        int year = working_year();
-        page.first_day = DayNumber::from_date(1, 1, year).value_or(DayNumber{});
-        page.last_day = DayNumber::from_date(31, 12, year).value_or(DayNumber{});
-        std::memcpy(record, &page, sizeof page);
-        return 0;
-    }
+    RecordImage image = cell_page(grid, record);
+    if (operation == cell_record_changed)
+        return edit_page<VatCommunicationPageBuffer>(image, [](VatCommunicationPageBuffer& page) {
+            int year = working_year();
+            page.first_day = DayNumber::from_date(1, 1, year).value_or(DayNumber{});
+            page.last_day = DayNumber::from_date(31, 12, year).value_or(DayNumber{});
+        });
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    return page.last_day.is_null() || page.last_day < page.first_day ? msg::date_range_invalid : Result{0};
+    std::optional<VatCommunicationPageBuffer> page = read_page<VatCommunicationPageBuffer>(image);
+    if (!page)
+        return short_page_refused;
+    return page->last_day.is_null() || page->last_day < page->first_day ? msg::date_range_invalid : Result{0};
 }
 
 Result run_communication(WindowId, FormRecord* form)
@@ -245,18 +248,16 @@ Result run_communication(WindowId, FormRecord* form)
     return run_annual_vat_data(page.first_day, page.last_day);
 }
 
-Result check_files_page(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result check_files_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_record_changed)
         return 0;
-    VatModelFilesPageBuffer page;
-    std::memcpy(&page, record, sizeof page);
-    refresh_local_status();
-    page.first_number = page.last_number = company_state().status.last_vat_model_number;
-    page.supplier_kind = 1;
-    page.supplier_code.assign_cut(company_state().company.tax_code.view());
-    std::memcpy(record, &page, sizeof page);
-    return 0;
+    return edit_page<VatModelFilesPageBuffer>(cell_page(grid, record), [](VatModelFilesPageBuffer& page) {
+        refresh_local_status();
+        page.first_number = page.last_number = company_state().status.last_vat_model_number;
+        page.supplier_kind = 1;
+        page.supplier_code.assign_cut(company_state().company.tax_code.view());
+    });
 }
 
 void open_files_window(WindowId window, FormRecord* form)

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::rc {
@@ -85,6 +86,35 @@ std::string copy_member_id(const ArchiveCardSource& card)
     return card.list_copy ? "KO" + card.archive.substr(2) : "";
 }
 
+// The controls a card's form may hold, which the card machinery answers by tag whichever card's
+// window holds them.
+struct CardControl
+{
+    const char* name;
+    const char* tag;
+};
+constexpr CardControl card_controls[] = {
+    {"buttons", "buts"},
+    {"template_fill", "TMPL"},
+    {"notes", "NOTE"},
+    {"detail_pages", "SCBT"},
+    {"kind", "TIPO"},
+    {"currency", "VALU"},
+    {"page_label", "PAGS"},
+    {"help", "HELP"},
+    {"list_rows", "INDX"},
+    {"rows_scroller", "VSFM"},
+    {"third_page_scroller", "VSF2"},
+};
+
+std::string card_control_tag(std::string_view name)
+{
+    for (const CardControl& control : card_controls)
+        if (name == control.name)
+            return control.tag;
+    return {};
+}
+
 // What a built card's form holds: its pages FM01..FM04 and their scroll bars.
 struct CardForm
 {
@@ -104,8 +134,10 @@ CardForm card_form(const Build& build, const ArchiveCardSource& card)
             if (item.kind == ItemKind::grid && item.layout && item.tag.size() == 4 &&
                 item.tag.starts_with("FM0") && item.tag[3] >= '1' && item.tag[3] <= '4')
                 made.pages[static_cast<size_t>(item.tag[3] - '1')] = item.layout->number;
-            made.rows_scroller |= item.kind == ItemKind::scroll && item.tag == "VSFM";
-            made.third_page_scroller |= item.kind == ItemKind::scroll && item.tag == "VSF2";
+            made.rows_scroller |=
+                item.kind == ItemKind::scroll && item.tag == card_control_tag("rows_scroller");
+            made.third_page_scroller |=
+                item.kind == ItemKind::scroll && item.tag == card_control_tag("third_page_scroller");
         }
     }
     return made;
@@ -124,8 +156,8 @@ struct SharedBar
 const std::vector<SharedBar>& shared_bars()
 {
     static const std::vector<SharedBar> bars = {
-        {"buts", "card_bar", {"SAVE", "ESCA", "PREV", "NEXT", "EDIT", "LIST", "NEWR"}},
-        {"SCBT", "page_bar", {"APPP", "PREP", "NEXP"}},
+        {card_control_tag("buttons"), "card_bar", {"SAVE", "ESCA", "PREV", "NEXT", "EDIT", "LIST", "NEWR"}},
+        {card_control_tag("detail_pages"), "page_bar", {"APPP", "PREP", "NEXP"}},
     };
     return bars;
 }
@@ -151,6 +183,11 @@ void check_shared_bars(const FormSource& form, Diagnostics& diagnostics)
 std::string shared_bar_values()
 {
     std::ostringstream out;
+    out << "// The controls that a card's form may hold, answered by the card machinery by tag.\n"
+        << "namespace card_control {\n";
+    for (const CardControl& control : card_controls)
+        out << "inline constexpr Tag " << control.name << "{\"" << control.tag << "\"};\n";
+    out << "} // namespace card_control\n";
     out << "// The bars that every card's form shares: a press reports the button's position, from 1;\n"
         << "// a bar enables its buttons by their bits.\n";
     for (const SharedBar& bar : shared_bars()) {

@@ -173,4 +173,27 @@ private:
     std::tuple<Pages...> pages_{};
 };
 
+// A card of one page as its grid holds it: typing goes through the page's field checks, as
+// leaving a field does.
+template <class Buffer>
+class TypedPageView : public PagesView<PagePreset::blank, Buffer>
+{
+public:
+    explicit TypedPageView(ArchiveDesc& desc, std::string title = "Scheda")
+        : PagesView<PagePreset::blank, Buffer>(desc, std::move(title))
+    {
+        RLClearRecord(record_image(page));
+    }
+
+    // The user leaves a field typed into the page: its answer.
+    Result leave(Tag field)
+    {
+        this->changed = true;
+        return this->type(1, field);
+    }
+    Result final_check() { return this->type(1, Tag(), -1); }
+
+    Buffer& page = this->template buffer<1>();
+};
+
 } // namespace velto::testing
