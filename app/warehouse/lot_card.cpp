@@ -4,9 +4,7 @@
 #include "app/cards/card_registry.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
-#include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
-#include "business/amounts.h"
 #include "records/article.h"
 #include "records/lot.h"
 #include "resources/shell/messages.h"
@@ -22,10 +20,10 @@ using L = LotPage::tags;
 
 constexpr Tag quantity_fields[] = {L::loaded_quantity, L::unloaded_quantity, L::stock_quantity};
 
+// As the server keeps it from the lot's movements.
 void show_stock(Page& page)
 {
-    page.stock_quantity =
-        business::subtract_quantity_from(company_settings(), page.loaded_quantity, page.unloaded_quantity);
+    page.stock_quantity = page.loaded_quantity - page.unloaded_quantity;
 }
 
 // The first characters of the article's description; nothing for an article not on file.
