@@ -3,6 +3,7 @@
 // registered, and a view of a card's one page that stands in for the window.
 
 #include "../cards/card_test.h"
+#include "../cards/typed_page_view.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"
@@ -20,32 +21,6 @@
 #include <memory>
 
 namespace velto::testing {
-
-// The card's one page as its grid would hold it: typing goes through the
-// page's field checks, as leaving a field does.
-template <class Buffer>
-class TypedPageView : public TestCardView
-{
-public:
-    explicit TypedPageView(ArchiveDesc& desc) : TestCardView(&desc, "Scheda")
-    {
-        RLClearRecord(record_image(page));
-    }
-
-    bool has_page(int page_number) const override { return page_number == 1; }
-    RecordImage page_image(int) override { return record_image(page); }
-    void preset_page(int) override { preset_blank(1); }
-
-    // The user leaves a field typed into the page: its answer.
-    Result leave(Tag field)
-    {
-        changed = true;
-        return type(1, field);
-    }
-    Result final_check() { return type(1, Tag(), -1); }
-
-    Buffer page{};
-};
 
 class AccountsTest : public CardFixture
 {
