@@ -364,7 +364,8 @@ public:
         Result typed = component_typed((*rows)[row]);
         (void)write_page(record, *rows);
         show_kit_total(desc, *rows);
-        redisplay_card_page(desc);
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(rows_page);
         return typed;
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
