@@ -308,7 +308,6 @@ public:
     {
         ArchiveCard::new_record(desc, 0);
         send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
-        edited_list_price_ = false;
     }
     void record_shown(ArchiveDesc& desc) override
     {
@@ -410,7 +409,14 @@ private:
     Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
     void show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows);
 
+    struct PendingListPrice
+    {
+        int16_t list_number;
+        AmountPair price;
+    };
     bool edited_list_price_ = false;
+    // Taken when the page is collected for the save, written once it is stored.
+    std::optional<PendingListPrice> pending_list_price_;
 };
 
 // The active supplier's entry and the active list's price, which the record keeps elsewhere.
@@ -520,6 +526,11 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
         }
     }
     set_master(desc, article);
+    pending_list_price_.reset();
+    if (desc.kind == 1 && edited_list_price_)
+        if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);
+            page && page->list_number != 0)
+            pending_list_price_ = PendingListPrice{page->list_number, page->active_list_price};
     std::vector<KitComponent> components;
     if (desc.kind == 2)
         if (std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page))
@@ -533,27 +544,24 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
 // made after the list lacks: the row is made then.
 void ArticleCard::after_save(ArchiveDesc& desc, bool)
 {
-    if (!edited_list_price_ || desc.kind != 1)
-        return;
+    std::optional<PendingListPrice> pending = pending_list_price_;
+    pending_list_price_.reset();
     edited_list_price_ = false;
-    std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);
-    Article article = master(desc);
-    if (!page || page->list_number == 0)
+    if (!pending)
         return;
-    ListPrice::keys::by_list_number_article_id key{page->list_number, article.header.id};
+    int32_t article_id = desc.record_id;
+    ListPrice::keys::by_list_number_article_id key{pending->list_number, article_id};
     db::Found<ListPrice> stored = db::find<ListPrice>(1, key.bytes());
     if (stored.error)
         return show_write_failure(stored.error, ListPrice::tag,
                                   "Il prezzo del listino non è stato registrato."_w);
-    ListPrice price = stored ? *stored : ListPrice{page->list_number, article.header.id, {}, {}};
+    ListPrice price = stored ? *stored : ListPrice{pending->list_number, article_id, {}, {}};
     Result id = stored ? VDXKey2RecID(ListPrice::tag, 1, key.bytes().data(), 6) : Result{0};
-    if (!stored) {
-        db::Found<PriceList> list =
-            db::find<PriceList>(PriceList::by_number.number, db::key_bytes(page->list_number));
-        if (list)
+    if (!stored)
+        if (db::Found<PriceList> list =
+                db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number)))
             price.currency_code = list->currency_code;
-    }
-    price.price = page->active_list_price;
+    price.price = pending->price;
     if (Result written = db::put(price, std::max(id, Result{0})); failed(written))
         show_write_failure(written, ListPrice::tag, "Il prezzo del listino non è stato registrato."_w);
 }
