@@ -22,6 +22,7 @@
 #include "resources/warehouse/warehouse_messages.h"
 #include "ui/forms/item_messages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -360,6 +361,9 @@ public:
         size_t row = static_cast<size_t>(cell) / 5;
         if (!rows || row >= rows->size())
             return 0;
+        // The rows page stands under every kind, but only a kit keeps components.
+        if (desc.kind != 2)
+            return (*rows)[row].article_code.empty() ? Result{0} : msg::components_only_in_kits;
         Result typed = component_typed((*rows)[row]);
         (void)write_page(record, *rows);
         show_kit_total(desc, *rows);
@@ -375,6 +379,15 @@ public:
             new_standard_article(edit);
             return Result{0};
         });
+    }
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        if (desc.kind == 2)
+            return 0;
+        std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
+        bool typed = rows && std::any_of(rows->begin(), rows->end(),
+                                         [](const KitRow& row) { return !row.article_code.empty(); });
+        return typed ? msg::components_only_in_kits : Result{0};
     }
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
