@@ -63,10 +63,35 @@ Result article_code_free(std::string_view code)
     return refuse_taken_code(Article::by_code, code, msg::duplicate_code);
 }
 
+using CodeOption = SystemStatus::BarcodeOptions;
+
+// A code the company wants numeric holds only digits and becomes an EAN-13 code.
+Result numeric_code(business::ArticleCode& code, CodeOption option)
+{
+    if (!company_state().status.barcode_options.has(option) || code.empty())
+        return 0;
+    if (!business::is_numeric_code(code.view()))
+        return msg::code_not_numeric;
+    return business::normalize_ean13(code) < 0 ? msg::code_not_numeric : Result{0};
+}
+
 template <class Page>
 Result code_free(const PageEdit<Page>& edit)
 {
+    TRY(numeric_code(edit.page.code, CodeOption::article_code));
     return article_code_free(edit.page.code.view());
+}
+
+template <class Page>
+Result barcode_typed(const PageEdit<Page>& edit)
+{
+    return numeric_code(edit.page.barcode, CodeOption::barcode);
+}
+
+template <class Page>
+Result alternative_code_typed(const PageEdit<Page>& edit)
+{
+    return numeric_code(edit.page.alternative_code, CodeOption::alternative_code);
 }
 
 template <class Page>
@@ -152,6 +177,8 @@ Result unit_factor_typed(const PageEdit<StandardPage>& edit)
 
 constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::code, code_free<StandardPage>},
+    {S::barcode, barcode_typed<StandardPage>},
+    {S::alternative_code, alternative_code_typed<StandardPage>},
     {S::description, accepting<receipt_description_follows>},
     {S::unit_factor, unit_factor_typed},
     {S::list_price, accepting<chain_from_list_price>},
@@ -229,6 +256,7 @@ Result component_typed(KitRow& row)
         row = KitRow{};
         return 0;
     }
+    TRY(numeric_code(row.article_code, CodeOption::article_code));
     db::Found<Article> article =
         db::find<Article>(Article::by_code.number, db::key_bytes(row.article_code.view()));
     if (!article)
@@ -252,6 +280,7 @@ Result head_typed(const PageEdit<AssociatedPage>& edit)
         page.category_code.clear();
         return 0;
     }
+    TRY(numeric_code(page.main_article_code, CodeOption::article_code));
     db::Found<Article> head =
         db::find<Article>(Article::by_code.number, db::key_bytes(page.main_article_code.view()));
     if (!head)
@@ -265,6 +294,8 @@ Result head_typed(const PageEdit<AssociatedPage>& edit)
 
 constexpr PageCheck<AssociatedPage> associated_checks[] = {
     {A::code, code_free<AssociatedPage>},
+    {A::barcode, barcode_typed<AssociatedPage>},
+    {A::alternative_code, alternative_code_typed<AssociatedPage>},
     {A::main_article_code, head_typed},
 };
 
@@ -485,10 +516,13 @@ void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
 
 Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field)
 {
-    if (field == K::code)
-        return run_page_check<KitPage>(desc, record, field, std::span<const PageCheck<KitPage>>{});
+    static constexpr PageCheck<KitPage> kit_checks[] = {
+        {K::code, code_free<KitPage>},
+        {K::barcode, barcode_typed<KitPage>},
+        {K::alternative_code, alternative_code_typed<KitPage>},
+    };
     if (field != K::wanted_total)
-        return 0;
+        return run_page_check<KitPage>(desc, record, field, kit_checks);
     std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
     std::optional<KitPage> page = read_page<KitPage>(record);
     if (!rows || !page)

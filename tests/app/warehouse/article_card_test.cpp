@@ -133,5 +133,20 @@ TEST_F(ArticleCardTest, AutomaticBarcodesStopAtTheLastNumberOfThePrefix)
     EXPECT_EQ(shown, std::vector<Result>{msg::barcodes_used_up});
 }
 
+TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)
+{
+    company_state().status.barcode_options.set(SystemStatus::BarcodeOptions::article_code);
+    start_new_record(*desc, *view);
+    view->page.code.assign_cut("123");
+    EXPECT_EQ(view->leave(S::code), 0);
+    EXPECT_EQ(view->page.code.view(), "0000000001236");
+    view->page.code.assign_cut("12A");
+    EXPECT_EQ(view->leave(S::code), msg::code_not_numeric);
+    // The barcode is left as typed while its own option is off.
+    view->page.barcode.assign_cut("ABC-1");
+    EXPECT_EQ(view->leave(S::barcode), 0);
+    EXPECT_EQ(view->page.barcode.view(), "ABC-1");
+}
+
 } // namespace
 } // namespace velto::testing
