@@ -14,9 +14,12 @@
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "records/article.h"
+#include "records/customer_supplier.h"
+#include "records/discount_code.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
+#include "records/product_category.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
@@ -175,7 +178,69 @@ Result unit_factor_typed(const PageEdit<StandardPage>& edit)
     return edit.page.unit_factor.is_zero() ? msg::zero_unit_factor : Result{0};
 }
 
+// A category's own mark-up and lot handling come with it; a group is no category.
+template <class Page>
+Result category_refused(const Page& page, std::optional<ProductCategory>& category)
+{
+    if (page.category_code.empty())
+        return 0;
+    db::Found<ProductCategory> found = db::find<ProductCategory>(
+        ProductCategory::by_code.number,
+        db::key_bytes(key_text(page.category_code.view(), ProductCategory::by_code.length())));
+    if (found.error)
+        return found.error;
+    if (!found)
+        return 0;
+    std::string_view code = page.category_code.view();
+    if (code.substr(0, code.find_last_not_of(' ') + 1).size() < 3)
+        return msg::category_is_group;
+    category = *found;
+    return 0;
+}
+
+template <class Page>
+Result category_typed(const PageEdit<Page>& edit)
+{
+    std::optional<ProductCategory> category;
+    return category_refused(edit.page, category);
+}
+
+Result standard_category_typed(const PageEdit<StandardPage>& edit)
+{
+    std::optional<ProductCategory> category;
+    TRY(category_refused(edit.page, category));
+    if (!category)
+        return 0;
+    StandardPage& page = edit.page;
+    if (edit.is_new() && category->lot_management == YesNo::yes)
+        page.lot_management = YesNo::yes;
+    if (!category->markup_formula.empty() && category->markup_formula.view() != page.markup_formula.view()) {
+        page.markup_formula = category->markup_formula;
+        chain_from_purchase_price(page);
+    }
+    return 0;
+}
+
+// A supplier with a discount class gives its formula as the supplier's discount.
+Result supplier_typed(const PageEdit<StandardPage>& edit)
+{
+    StandardPage& page = edit.page;
+    std::optional<CustomerSupplier> supplier =
+        linked_record(CustomerSupplier::by_code, page.supplier_code.view());
+    if (!supplier || supplier->discount_code.empty())
+        return 0;
+    std::optional<DiscountCode> discount =
+        linked_record(DiscountCode::by_code, supplier->discount_code.view());
+    if (!discount)
+        return 0;
+    page.supplier_discount.assign_cut(discount->discount_formula.view());
+    chain_from_list_price(page);
+    return 0;
+}
+
 constexpr PageCheck<StandardPage> standard_checks[] = {
+    {S::category_code, standard_category_typed},
+    {S::supplier_code, supplier_typed},
     {S::code, code_free<StandardPage>},
     {S::barcode, barcode_typed<StandardPage>},
     {S::alternative_code, alternative_code_typed<StandardPage>},
@@ -518,6 +583,7 @@ Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record
 {
     static constexpr PageCheck<KitPage> kit_checks[] = {
         {K::code, code_free<KitPage>},
+        {K::category_code, category_typed<KitPage>},
         {K::barcode, barcode_typed<KitPage>},
         {K::alternative_code, alternative_code_typed<KitPage>},
     };

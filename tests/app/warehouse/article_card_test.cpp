@@ -13,6 +13,7 @@
 #include "records/kit_component.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
+#include "records/product_category.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
 
@@ -146,6 +147,30 @@ TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)
     view->page.barcode.assign_cut("ABC-1");
     EXPECT_EQ(view->leave(S::barcode), 0);
     EXPECT_EQ(view->page.barcode.view(), "ABC-1");
+}
+
+TEST_F(ArticleCardTest, ACategoryGivesItsMarkupAndLotsAndAGroupIsRefused)
+{
+    for (auto [code, markup] : {std::pair{"FE", ""}, std::pair{"FEVITI", "25"}}) {
+        ProductCategory category = blank_record<ProductCategory>();
+        RLClearRecord(record_image(category));
+        category.code.assign_cut(code);
+        category.markup_formula.assign_cut(markup);
+        category.lot_management = YesNo::yes;
+        add(category);
+    }
+    start_new_record(*desc, *view);
+    view->page.category_code.assign_cut("FE");
+    EXPECT_EQ(view->leave(S::category_code), msg::category_is_group);
+    view->page.category_code.assign_cut("ALTRO");
+    EXPECT_EQ(view->leave(S::category_code), 0) << "a category not on file is accepted";
+
+    view->page.purchase_price.euro = euros(7500);
+    view->page.category_code.assign_cut("FEVITI");
+    EXPECT_EQ(view->leave(S::category_code), 0);
+    EXPECT_EQ(view->page.markup_formula.view().substr(0, 2), "25");
+    EXPECT_EQ(view->page.sale_price.euro, euros(10000));
+    EXPECT_EQ(view->page.lot_management, YesNo::yes);
 }
 
 } // namespace
