@@ -2,6 +2,7 @@
 // and its price chain, a kit priced from its components, and an article
 // associated with a standard one under another code.
 #include "app/cards/archive_card.h"
+#include "app/cards/archive_elements.h"
 #include "app/cards/card_registry.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -46,6 +47,7 @@ using S = StandardArticlePage::tags;
 using K = KitArticlePage::tags;
 using A = AssociatedArticlePage::tags;
 constexpr Tag kind_popup("TIPO");
+constexpr Tag extra_buttons("xbut");
 constexpr int rows_page = 2;
 constexpr int32_t all_kinds = 0x7;
 
@@ -364,6 +366,14 @@ constexpr PageCheck<AssociatedPage> associated_checks[] = {
     {A::main_article_code, head_typed},
 };
 
+// The price of the article shown in list `number`; zero where it has none.
+AmountPair list_price_of(int16_t number, int32_t article_id)
+{
+    ListPrice::keys::by_list_number_article_id key{number, article_id};
+    db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
+    return price ? price->price : AmountPair{};
+}
+
 // ---- The card
 
 class ArticleCard : public ArchiveCard<Article, Article, KitComponent>
@@ -424,6 +434,16 @@ public:
         show_record(desc);
     }
     void form_collected(ArchiveDesc& desc) override;
+    // "Listini": the price list chosen becomes the company's active one, and its price shows.
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control != extra_buttons || desc.kind != 1)
+            return;
+        ArchiveDesc* card = &desc;
+        (void)open_archive_element_list(
+            {.archives = {PriceList::tag},
+             .take_code = [this, card](std::string_view code) { choose_active_list(*card, code); }});
+    }
     void after_save(ArchiveDesc& desc, bool) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
@@ -514,6 +534,7 @@ private:
         return code_given(PageEdit<Page>{desc, *page});
     }
     void show_record(ArchiveDesc& desc);
+    void choose_active_list(ArchiveDesc& desc, std::string_view code);
     void new_standard_article(const PageEdit<StandardPage>& edit);
     Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
     void show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows);
@@ -544,9 +565,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             page.conditions_date = supplier.conditions_date;
             page.supplier_article_code = supplier.supplier_article_code;
             page.list_number = company_state().status.active_price_list;
-            ListPrice::keys::by_list_number_article_id key{page.list_number, article.header.id};
-            db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
-            page.active_list_price = price ? price->price : AmountPair{};
+            page.active_list_price = list_price_of(page.list_number, article.header.id);
             page.net_price = prices_of(page).sale_price;
             chain_from_purchase_price(page);
         });
@@ -560,6 +579,25 @@ void ArticleCard::show_record(ArchiveDesc& desc)
     } else if (desc.kind == 3) {
         edit_page<AssociatedPage>(desc, [](const PageEdit<AssociatedPage>& edit) { (void)head_typed(edit); });
     }
+}
+
+void ArticleCard::choose_active_list(ArchiveDesc& desc, std::string_view code)
+{
+    int number = 0;
+    std::string text(code);
+    if (std::sscanf(text.c_str(), "%d", &number) != 1 || number <= 0 || number > INT16_MAX)
+        return;
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    status.active_price_list = static_cast<int16_t>(number);
+    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
+        show_write_failure(written, PriceList::tag, "Il listino attivo non è stato registrato."_w);
+    edited_list_price_ = false;
+    int32_t article_id = desc.record_id;
+    edit_page<StandardPage>(desc, [&](const PageEdit<StandardPage>& edit) {
+        edit.page.list_number = static_cast<int16_t>(number);
+        edit.page.active_list_price = list_price_of(edit.page.list_number, article_id);
+    });
 }
 
 void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
