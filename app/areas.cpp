@@ -12,6 +12,7 @@
 #include "app/procedures/procedures_area.h"
 #include "app/tables/tables_area.h"
 #include "app/vat/vat_area.h"
+#include "app/warehouse/warehouse_area.h"
 
 namespace velto {
 
@@ -29,6 +30,7 @@ void register_program_areas()
     register_account_reports_area();
     register_vat_area();
     register_maintenance_area();
+    register_warehouse_area();
 }
 
 } // namespace velto

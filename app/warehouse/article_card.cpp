@@ -4,12 +4,14 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/archive_elements.h"
 #include "app/cards/card_registry.h"
+#include "app/shell/articles.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/article_prices.h"
 #include "business/article_codes.h"
 #include "database/db.h"
@@ -337,6 +339,18 @@ Result component_typed(KitRow& row)
     return 0;
 }
 
+// The articles a typed code names: by their own code first, then by
+// alternative code or barcode; what the found article's other codes name too.
+std::vector<Article> articles_named(std::string_view typed)
+{
+    if (typed.find_first_not_of(' ') == std::string_view::npos)
+        return {};
+    db::Found<Article> own = db::find<Article>(Article::by_code.number, db::key_bytes(typed));
+    if (!own)
+        return find_articles_by_alt_codes(typed, "", "");
+    return find_articles_by_alt_codes(own->code.view(), own->alternative_code.view(), own->barcode.view());
+}
+
 // ---- Associated articles
 
 Result head_typed(const PageEdit<AssociatedPage>& edit)
@@ -480,7 +494,16 @@ public:
         // The rows page stands under every kind, but only a kit keeps components.
         if (desc.kind != 2)
             return (*rows)[row].article_code.empty() ? Result{0} : msg::components_only_in_kits;
-        Result typed = component_typed((*rows)[row]);
+        KitRow& typed_row = (*rows)[row];
+        if (std::vector<Article> named = articles_named(typed_row.article_code.view()); named.size() > 1) {
+            ArchiveDesc* card = &desc;
+            return open_alternative_codes(std::move(named), [this, card, row](std::string_view code) {
+                take_component(*card, row, code);
+            });
+        } else if (named.size() == 1) {
+            typed_row.article_code = named.front().code;
+        }
+        Result typed = component_typed(typed_row);
         (void)write_page(record, *rows);
         show_kit_total(desc, *rows);
         if (CardView* view = card_view_of(desc))
@@ -534,6 +557,7 @@ private:
         return code_given(PageEdit<Page>{desc, *page});
     }
     void show_record(ArchiveDesc& desc);
+    void take_component(ArchiveDesc& desc, size_t row, std::string_view code);
     void choose_active_list(ArchiveDesc& desc, std::string_view code);
     void new_standard_article(const PageEdit<StandardPage>& edit);
     Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
@@ -644,6 +668,20 @@ Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record
     (void)write_page(record, *page);
     redisplay_card_page(desc);
     return 0;
+}
+
+// The article chosen among those a typed code named takes the row.
+void ArticleCard::take_component(ArchiveDesc& desc, size_t row, std::string_view code)
+{
+    std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
+    if (!rows || row >= rows->size())
+        return;
+    (*rows)[row].article_code.assign_cut(code);
+    if (Result typed = component_typed((*rows)[row]); failed(typed))
+        show_message(typed);
+    write_page(desc, rows_page, *rows);
+    show_kit_total(desc, *rows);
+    desc.set(ADF_CHANGED);
 }
 
 void ArticleCard::show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows)
