@@ -649,18 +649,37 @@ Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record
         {K::barcode, barcode_typed<KitPage>},
         {K::alternative_code, alternative_code_typed<KitPage>},
     };
-    if (field != K::wanted_total)
+    if (field != K::wanted_total && field != K::variation)
         return run_page_check<KitPage>(desc, record, field, kit_checks);
     std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
     std::optional<KitPage> page = read_page<KitPage>(record);
     if (!rows || !page)
         return 0;
     std::vector<KitLine> lines = lines_of(*rows);
-    bool euro = company_settings().get_working_currency() == business::Currency::euro;
+    business::CompanySettings company = company_settings();
+    bool euro = company.get_working_currency() == business::Currency::euro;
     Amount wanted = euro ? page->wanted_total.euro : page->wanted_total.lire;
+    if (field == K::variation) {
+        if (page->variation.empty())
+            return 0;
+        TRY(discount_formula_typed(page->variation));
+        business::ParsedFormula parsed = parse_discount_formula(page->variation.view());
+        if (parsed.result < 0)
+            return parsed.result;
+        AmountPair total = total_of(*rows);
+        Amount current = euro ? total.euro : total.lire;
+        // A percentage raises the prices (a leading minus lowers them); "=n" asks the kit for n.
+        wanted = parsed.kind() == business::FormulaKind::unit_amount
+                     ? parsed.value
+                     : business::add_amount_to(
+                           company, current,
+                           business::divide_amount_by(
+                               company, business::multiply_amount_by(company, current, parsed.value),
+                               Amount(100, 0)));
+    }
     if (wanted.is_zero())
         return 0;
-    spread_kit_total(company_settings(), lines, wanted, discount_table());
+    spread_kit_total(company, lines, wanted, discount_table());
     for (size_t n = 0; n < rows->size(); ++n)
         (*rows)[n].unit_price = lines[n].unit_price;
     write_page(desc, rows_page, *rows);
