@@ -13,6 +13,7 @@
 #include "app/procedures/procedures_area.h"
 #include "app/tables/tables_area.h"
 #include "app/vat/vat_area.h"
+#include "app/warehouse/warehouse_area.h"
 
 namespace velto {
 
@@ -31,6 +32,7 @@ void register_program_areas()
     register_vat_area();
     register_maintenance_area();
     register_payments_area();
+    register_warehouse_area();
 }
 
 } // namespace velto

@@ -8,6 +8,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "business/amounts.h"
@@ -18,7 +19,6 @@
 #include "records/withholding_rate.h"
 #include "resources/payments/withholding_reports.h"
 
-#include <cstring>
 #include <functional>
 #include <map>
 
@@ -692,15 +692,13 @@ Result ReturnSectionsPrint::sections()
 
 // The year asked for starts as the VAT year in progress.
 template <class Page>
-Result start_at_vat_year(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result start_at_vat_year(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_record_changed)
         return 0;
-    Page page;
-    std::memcpy(&page, record, sizeof page);
-    page.year = static_cast<decltype(page.year)>(company_state().status.vat_year);
-    std::memcpy(record, &page, sizeof page);
-    return 0;
+    return edit_page<Page>(cell_page(grid, record), [](Page& page) {
+        page.year = static_cast<decltype(page.year)>(company_state().status.vat_year);
+    });
 }
 
 ReturnSection chosen_section(FormRecord* form, uint32_t d_bit, uint32_t d1_bit)

@@ -3,11 +3,14 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "database/db.h"
 #include "platform/core/report.h"
 #include "platform/files/buffer.h"
 #include "records/agent.h"
 #include "records/customer_supplier.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -92,6 +95,67 @@ bool find_article_by_code(business::ArticleCode& code, Article& article)
                  find_on_key(Article::by_barcode, code, Options::barcode, article);
     code = found ? article.code : typed;
     return found;
+}
+
+namespace {
+
+struct Candidates
+{
+    std::vector<Article> found;
+    bool has(int32_t id) const
+    {
+        return std::any_of(found.begin(), found.end(), [id](const Article& a) { return a.header.id == id; });
+    }
+    void add(const Article& article)
+    {
+        if (!has(article.header.id))
+            found.push_back(article);
+    }
+
+    void own_code(std::string_view code)
+    {
+        std::string key = key_text(code, Article::by_code.length());
+        if (db::Found<Article> article = db::find<Article>(Article::by_code.number, db::key_bytes(key)))
+            add(*article);
+    }
+    // The articles whose code of `key` is `code`, from the first on.
+    void by_key(const RecordKey<Article>& key, FixedText<16> Article::*field, std::string_view code)
+    {
+        std::string bytes = key_text(code, key.length());
+        for (const Article& article : db::scan<Article>(key.number, db::key_bytes(bytes))) {
+            if (key_text((article.*field).view(), key.length()) != bytes)
+                break;
+            add(article);
+        }
+    }
+    void every_key(std::string_view code)
+    {
+        by_key(Article::by_alternative_code, &Article::alternative_code, code);
+        by_key(Article::by_barcode, &Article::barcode, code);
+    }
+};
+
+} // namespace
+
+std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
+                                                std::string_view barcode)
+{
+    Candidates candidates;
+    candidates.own_code(code);
+    candidates.every_key(code);
+    auto other = [&](std::string_view more, std::initializer_list<std::string_view> before) {
+        std::string text = key_text(more, Article::by_code.length());
+        if (text.find_first_not_of(' ') == std::string::npos)
+            return;
+        for (std::string_view earlier : before)
+            if (key_text(earlier, Article::by_code.length()) == text)
+                return;
+        candidates.every_key(more);
+        candidates.own_code(more);
+    };
+    other(alternative, {code});
+    other(barcode, {code, alternative});
+    return candidates.found;
 }
 
 Result read_article_notes(std::string& notes, size_t max_size, std::string_view article_code, bool pad)

@@ -8,12 +8,22 @@
 #include "records/article.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velto {
 
 // True when an article answers the code: `article` holds it and `code`
 // becomes its own code. Otherwise `code` stays as typed.
 bool find_article_by_code(business::ArticleCode& code, Article& article);
+
+// Every article a code may name: the one whose own code it is first, then
+// those with it as alternative code or barcode, each once. `code` is the
+// own code of the article found, `alternative` and `barcode` that article's
+// other codes, looked up too unless blank or the same. A failed read ends the
+// collecting, keeping what was found.
+std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
+                                                std::string_view barcode);
 
 // The article's notes, at most `max_size` bytes; with `pad` blank-filled to
 // whole lines of 40 characters first. -1 when they cannot be read.

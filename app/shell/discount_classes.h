@@ -19,6 +19,18 @@ business::DiscountTable discount_table();
 // A formula read with the open company's decimals and the discount table.
 business::ParsedFormula parse_discount_formula(std::string_view formula);
 
+// A formula that names a table entry is replaced by that entry's formula.
+template <size_t N>
+Result discount_formula_typed(FixedText<N>& formula)
+{
+    business::ParsedFormula parsed = parse_discount_formula(formula.view());
+    if (parsed.result < 0)
+        return parsed.result;
+    if (parsed.kind() == business::FormulaKind::table_entry)
+        formula.assign_cut(parsed.entry_formula);
+    return 0;
+}
+
 // The class bound to a group of customers or suppliers; none for a blank code.
 db::Found<DiscountClass> get_dbcs_record(std::string_view group_code);
 

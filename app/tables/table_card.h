@@ -42,18 +42,6 @@ void refresh_selector_lists();
 // The open company's record, read again after its card saved it.
 void refresh_company_record();
 
-// A formula that names a table entry is replaced by that entry's formula.
-template <size_t N>
-Result discount_formula_typed(FixedText<N>& formula)
-{
-    business::ParsedFormula parsed = parse_discount_formula(formula.view());
-    if (parsed.result < 0)
-        return parsed.result;
-    if (parsed.kind() == business::FormulaKind::table_entry)
-        formula.assign_cut(parsed.entry_formula);
-    return 0;
-}
-
 // A code already in the table refuses a new record.
 template <class Master>
 Result code_free(const PageEdit<Master>& edit)

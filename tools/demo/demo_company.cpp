@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
+#include "records/article.h"
 #include "records/bank.h"
 #include "records/common_data.h"
 #include "records/company.h"
@@ -16,6 +17,9 @@
 #include "records/customer_supplier.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
+#include "records/kit_component.h"
+#include "records/list_price.h"
+#include "records/price_list.h"
 #include "records/system_status.h"
 #include "resources/shell/lists.h"
 
@@ -414,6 +418,137 @@ Result add_banks()
     return failed(added) ? added : Result{0};
 }
 
+// ---- The warehouse: screws and bolts by size, tools, paints by colour and
+// tin (kept by lot), and boxed assortments sold as kits.
+
+struct ArticleLine
+{
+    std::string code, description;
+    int64_t list_cents;
+    bool lots = false;
+};
+
+std::vector<ArticleLine> hardware_articles()
+{
+    std::vector<ArticleLine> lines;
+    const char* threads[] = {"M3", "M4", "M5", "M6", "M8", "M10", "M12"};
+    const int lengths[] = {10, 16, 20, 25, 30, 40, 50, 60};
+    int n = 0;
+    for (const char* thread : threads)
+        for (int length : lengths) {
+            std::string size = std::string(thread) + "X" + std::to_string(length);
+            int64_t base = 4 + ++n % 9;
+            lines.push_back({"VT" + size, "Vite TE zincata " + size + " (conf. 100)", base * 100});
+            lines.push_back({"VI" + size, "Vite inox A2 " + size + " (conf. 100)", base * 230});
+            lines.push_back({"BU" + size, "Bullone con dado " + size + " (conf. 50)", base * 180});
+        }
+    const int plugs[] = {5, 6, 8, 10, 12, 14};
+    for (int plug : plugs) {
+        lines.push_back({"TA" + std::to_string(plug),
+                         "Tassello nylon " + std::to_string(plug) + " mm (conf. 100)", 300 + plug * 40});
+        lines.push_back({"DA" + std::to_string(plug),
+                         "Dado esagonale M" + std::to_string(plug) + " (conf. 100)", 250 + plug * 35});
+    }
+    const std::pair<const char*, const char*> tools[] = {
+        {"MART300", "Martello da carpentiere 300 g"},
+        {"MART500", "Martello da carpentiere 500 g"},
+        {"CACC-PZ1", "Cacciavite Pozidriv PZ1"},
+        {"CACC-PZ2", "Cacciavite Pozidriv PZ2"},
+        {"CACC-T6", "Cacciavite a taglio 6 mm"},
+        {"CHIA-SET8", "Serie chiavi combinate 8 pezzi"},
+        {"CHIA-REG", "Chiave regolabile 250 mm"},
+        {"PINZ-UNI", "Pinza universale 180 mm"},
+        {"TRAP-18", "Trapano avvitatore 18 V"},
+        {"SEGH-LEGNO", "Sega per legno 500 mm"},
+        {"METRO-5", "Flessometro 5 m"},
+        {"LIVEL-60", "Livella in alluminio 60 cm"},
+    };
+    int64_t tool_cents = 690;
+    for (const auto& [code, description] : tools)
+        lines.push_back({code, description, tool_cents += 410});
+    const char* colours[] = {"Bianco", "Nero", "Grigio", "Rosso", "Verde", "Blu", "Giallo", "Avorio"};
+    const std::pair<const char*, int64_t> tins[] = {{"0,75", 1190}, {"2,5", 3290}, {"5", 5890}};
+    for (const char* colour : colours)
+        for (const auto& [litres, cents] : tins) {
+            std::string code = "SM" + std::string(colour).substr(0, 3) + std::string(litres).substr(0, 1);
+            lines.push_back(
+                {code, std::string("Smalto all'acqua ") + colour + " " + litres + " l", cents, true});
+        }
+    return lines;
+}
+
+Result add_article(const ArticleLine& line, int32_t& id)
+{
+    db::CardOf<Article> card;
+    Article& article = card.master;
+    article.apply_defaults();
+    article.code.assign_cut(line.code);
+    article.description.assign_cut(windows_text(line.description.c_str()));
+    article.receipt_description.assign_cut(article.description.view().substr(0, 12));
+    article.kind = Article::Kind::standard;
+    article.vat_code.assign_cut("22");
+    article.unit.assign_cut("PZ");
+    article.unit_factor = Quantity(1, 0);
+    article.list_price.euro = Amount(line.list_cents, 2);
+    article.suppliers[0].purchase_price.euro = Amount(line.list_cents * 6 / 10, 2);
+    article.suppliers[0].discount.assign_cut("40");
+    article.active_supplier = 1;
+    article.sale_price.euro = Amount(line.list_cents, 2);
+    article.sale_price_with_vat.euro = Amount(line.list_cents * 122 / 100, 2);
+    article.lot_management = line.lots ? YesNo::yes : YesNo::no;
+    Result added = db::add_card(card);
+    id = added;
+    return failed(added) ? added : Result{0};
+}
+
+// A box of screws and plugs of one size, priced as its components.
+Result add_kit(const std::string& code, const std::string& description,
+               const std::vector<std::pair<std::string, int>>& components)
+{
+    db::CardOf<Article, KitComponent> card;
+    card.master.apply_defaults();
+    card.master.code.assign_cut(code);
+    card.master.description.assign_cut(windows_text(description.c_str()));
+    card.master.kind = Article::Kind::kit;
+    for (const auto& [component, quantity] : components) {
+        KitComponent row{};
+        row.article_code.assign_cut(component);
+        row.quantity = Quantity(quantity, 0);
+        row.unit_price.euro = Amount(-1, 0);
+        card.rows.push_back(row);
+    }
+    Result added = db::add_card(card);
+    return failed(added) ? added : Result{0};
+}
+
+Result add_warehouse_articles()
+{
+    std::vector<std::pair<int32_t, int64_t>> priced;
+    for (const ArticleLine& line : hardware_articles()) {
+        int32_t id = 0;
+        TRY(add_article(line, id));
+        priced.emplace_back(id, line.list_cents);
+    }
+    const char* kit_sizes[] = {"6", "8", "10"};
+    for (const char* size : kit_sizes)
+        TRY(add_kit(std::string("KIT-TA") + size, std::string("Assortimento fissaggio ") + size + " mm",
+                    {{std::string("TA") + size, 2}, {std::string("DA") + size, 1}}));
+    // The resellers' list: the catalogue price less 10%.
+    db::CardOf<PriceList> list;
+    list.master.number = 1;
+    list.master.short_description.assign_cut("Rivendita");
+    list.master.description.assign_cut("Listino rivenditori");
+    TRY(db::add_card(list));
+    db::Transaction transaction;
+    TRY(transaction.status());
+    for (const auto& [id, cents] : priced) {
+        ListPrice price{1, id, {}, {}};
+        price.price.euro = Amount(cents * 9 / 10, 2);
+        TRY(db::put(price, 0));
+    }
+    return transaction.commit();
+}
+
 // The firm has been opened and copied before, as a real one would have been: it opens onto its desk,
 // keeping its accounts, with no question of a first opening and no reminder of a copy.
 Result finish_first_opening(DayNumber until)
@@ -426,6 +561,7 @@ Result finish_first_opening(DayNumber until)
     SystemStatus opened = *status;
     opened.flags.set(SystemStatus::Flags::new_company_handled);
     opened.flags.set(SystemStatus::Flags::keeps_accounts);
+    opened.active_price_list = 1; // the resellers' list shows on the articles' card
     TRY(db::put(opened, company));
     CommonData copied = *common;
     copied.last_backup_date = until;
@@ -460,6 +596,10 @@ Result play(const std::string& path, int year, DayNumber until)
         std::fprintf(stderr, "velto-demo: the bank was refused, error %d\n", int(added));
         return added;
     }
+    if (Result added = add_warehouse_articles(); failed(added)) {
+        std::fprintf(stderr, "velto-demo: an article was refused, error %d\n", int(added));
+        return added;
+    }
     for (Event& event : Year(year, until).events())
         if (Result posted = event.post(); failed(posted)) {
             CalendarDate d = event.date.date();
@@ -477,7 +617,7 @@ Result make_demo_archive(const std::string& path, int year, DayNumber until)
 {
     for (const ArchiveLayout* layout : stored_archives())
         TRY(db::Server::instance().describe(db::stored_archive_desc(*layout)));
-    db::ArchiveSettings settings{company_name, vat_number_for(0), year, 1, 1};
+    db::ArchiveSettings settings{company_name, vat_number_for(0), year, 1, 2};
     TRY(db::create_archive(path, settings));
     Result played = play(path, year, until);
     (void)VDXLogout();

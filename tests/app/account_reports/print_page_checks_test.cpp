@@ -16,7 +16,7 @@ TEST(PrintPageChecks, AShortGridIsRefusedAndLeftWhole)
 {
     register_program_areas();
     ASSERT_FALSE(accounting_print_windows().empty());
-    constexpr size_t laid_out = 2;
+    constexpr size_t laid_out = 1; // shorter than any page, the smallest of which is a year
     constexpr uint8_t untouched = 0xAB;
     GridLayout layout;
     FieldGrid grid;

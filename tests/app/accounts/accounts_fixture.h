@@ -3,6 +3,7 @@
 // registered, and a view of a card's one page that stands in for the window.
 
 #include "../cards/card_test.h"
+#include "../cards/test_card_view.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_view.h"

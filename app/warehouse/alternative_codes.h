@@ -1,0 +1,20 @@
+#pragma once
+// The choice among the articles a typed code names, when it names more than one.
+
+#include "platform/core/error.h"
+#include "records/article.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+// Opens "Codici Alternativi" over `candidates` (two or more); `take` gets the
+// chosen article's own code, and nothing happens on "Annulla".
+[[nodiscard]] Result open_alternative_codes(std::vector<Article> candidates,
+                                            std::function<void(std::string_view code)> take);
+
+void register_alternative_codes_window();
+
+} // namespace velto

@@ -1,0 +1,781 @@
+// The warehouse articles' card: a standard article with its active supplier
+// and its price chain, a kit priced from its components, and an article
+// associated with a standard one under another code.
+#include "app/cards/archive_card.h"
+#include "app/cards/archive_elements.h"
+#include "app/cards/card_registry.h"
+#include "app/shell/articles.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/discount_classes.h"
+#include "app/shell/lookups.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/warehouse/alternative_codes.h"
+#include "app/warehouse/article_prices.h"
+#include "business/article_codes.h"
+#include "database/db.h"
+#include "platform/core/text.h"
+#include "records/article.h"
+#include "records/customer_supplier.h"
+#include "records/discount_code.h"
+#include "records/kit_component.h"
+#include "records/list_price.h"
+#include "records/price_list.h"
+#include "records/product_category.h"
+#include "resources/shell/messages.h"
+#include "resources/warehouse/articles.h"
+#include "resources/warehouse/warehouse_messages.h"
+#include "ui/forms/item_messages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+using namespace literals;
+
+namespace {
+
+using Kind = Article::Kind;
+using StandardPage = StandardArticlePageBuffer;
+using KitPage = KitArticlePageBuffer;
+using AssociatedPage = AssociatedArticlePageBuffer;
+using KitRowsPage = std::array<KitRow, 100>;
+using S = StandardArticlePage::tags;
+using K = KitArticlePage::tags;
+using A = AssociatedArticlePage::tags;
+constexpr Tag kind_popup("TIPO");
+constexpr Tag extra_buttons("xbut");
+constexpr int rows_page = 2;
+constexpr int32_t all_kinds = 0x7;
+
+int kind_number(Kind kind)
+{
+    int n = static_cast<int>(kind);
+    return n >= 1 && n <= 3 ? n : 1;
+}
+
+// The active supplier, 1 to 3; any other value is the first.
+int active_supplier_index(const Article& article)
+{
+    return article.active_supplier >= 1 && article.active_supplier <= 3 ? article.active_supplier - 1 : 0;
+}
+
+Result article_code_free(std::string_view code)
+{
+    return refuse_taken_code(Article::by_code, code, msg::duplicate_code);
+}
+
+using CodeOption = SystemStatus::BarcodeOptions;
+
+// A code the company wants numeric holds only digits and becomes an EAN-13 code.
+Result numeric_code(business::ArticleCode& code, CodeOption option)
+{
+    if (!company_state().status.barcode_options.has(option) || code.empty())
+        return 0;
+    if (!business::is_numeric_code(code.view()))
+        return msg::code_not_numeric;
+    return business::normalize_ean13(code) < 0 ? msg::code_not_numeric : Result{0};
+}
+
+template <class Page>
+Result code_free(const PageEdit<Page>& edit)
+{
+    TRY(numeric_code(edit.page.code, CodeOption::article_code));
+    return article_code_free(edit.page.code.view());
+}
+
+template <class Page>
+Result barcode_typed(const PageEdit<Page>& edit)
+{
+    return numeric_code(edit.page.barcode, CodeOption::barcode);
+}
+
+template <class Page>
+Result alternative_code_typed(const PageEdit<Page>& edit)
+{
+    return numeric_code(edit.page.alternative_code, CodeOption::alternative_code);
+}
+
+template <class Page>
+Result code_given(const PageEdit<Page>& edit)
+{
+    return edit.page.code.empty() ? msg::blank_code : check_card_record(Article::tag);
+}
+
+// ---- Standard articles
+
+ArticlePrices prices_of(const StandardPage& page)
+{
+    return {page.list_price, page.purchase_price, page.sale_price, page.sale_price_with_vat, page.net_price};
+}
+
+void run_price_chain(StandardPage& page, bool purchase_step)
+{
+    ArticlePrices prices = prices_of(page);
+    update_price_chain(company_settings(),
+                       {page.supplier_discount.view(), page.markup_formula.view(),
+                        page.promotional_discount.view(), get_vat_rate(page.vat_code.view()), purchase_step},
+                       prices, discount_table());
+    page.purchase_price = prices.purchase_price;
+    page.sale_price = prices.sale_price;
+    page.sale_price_with_vat = prices.sale_price_with_vat;
+    page.net_price = prices.net_price;
+}
+
+void chain_from_list_price(StandardPage& page)
+{
+    run_price_chain(page, true);
+}
+
+void chain_from_purchase_price(StandardPage& page)
+{
+    run_price_chain(page, false);
+}
+
+Result supplier_discount_typed(const PageEdit<StandardPage>& edit)
+{
+    TRY(discount_formula_typed(edit.page.supplier_discount));
+    chain_from_list_price(edit.page);
+    return 0;
+}
+
+Result markup_typed(const PageEdit<StandardPage>& edit)
+{
+    TRY(discount_formula_typed(edit.page.markup_formula));
+    chain_from_purchase_price(edit.page);
+    return 0;
+}
+
+Result promotional_discount_typed(const PageEdit<StandardPage>& edit)
+{
+    TRY(discount_formula_typed(edit.page.promotional_discount));
+    chain_from_purchase_price(edit.page);
+    return 0;
+}
+
+// A typed sale price is the start of what follows it.
+void sale_price_typed(StandardPage& page)
+{
+    ArticlePrices prices = prices_of(page);
+    prices.list_price = {};
+    prices.purchase_price = {};
+    update_price_chain(company_settings(),
+                       {"", "", page.promotional_discount.view(), get_vat_rate(page.vat_code.view()), false},
+                       prices, discount_table());
+    page.sale_price_with_vat = prices.sale_price_with_vat;
+    page.net_price = prices.net_price;
+}
+
+void receipt_description_follows(StandardPage& page)
+{
+    if (page.receipt_description.empty())
+        page.receipt_description.assign_cut(page.description.view().substr(0, 12));
+}
+
+Result unit_factor_typed(const PageEdit<StandardPage>& edit)
+{
+    return edit.page.unit_factor.is_zero() ? msg::zero_unit_factor : Result{0};
+}
+
+// A category's own mark-up and lot handling come with it; a group is no category.
+template <class Page>
+Result category_refused(const Page& page, std::optional<ProductCategory>& category)
+{
+    if (page.category_code.empty())
+        return 0;
+    db::Found<ProductCategory> found = db::find<ProductCategory>(
+        ProductCategory::by_code.number,
+        db::key_bytes(key_text(page.category_code.view(), ProductCategory::by_code.length())));
+    if (found.error)
+        return found.error;
+    if (!found)
+        return 0;
+    std::string_view code = page.category_code.view();
+    if (code.substr(0, code.find_last_not_of(' ') + 1).size() < 3)
+        return msg::category_is_group;
+    category = *found;
+    return 0;
+}
+
+template <class Page>
+Result category_typed(const PageEdit<Page>& edit)
+{
+    std::optional<ProductCategory> category;
+    return category_refused(edit.page, category);
+}
+
+Result standard_category_typed(const PageEdit<StandardPage>& edit)
+{
+    std::optional<ProductCategory> category;
+    TRY(category_refused(edit.page, category));
+    if (!category)
+        return 0;
+    StandardPage& page = edit.page;
+    if (edit.is_new() && category->lot_management == YesNo::yes)
+        page.lot_management = YesNo::yes;
+    if (!category->markup_formula.empty() && category->markup_formula.view() != page.markup_formula.view()) {
+        page.markup_formula = category->markup_formula;
+        chain_from_purchase_price(page);
+    }
+    return 0;
+}
+
+// A supplier with a discount class gives its formula as the supplier's discount.
+Result supplier_typed(const PageEdit<StandardPage>& edit)
+{
+    StandardPage& page = edit.page;
+    std::optional<CustomerSupplier> supplier =
+        linked_record(CustomerSupplier::by_code, page.supplier_code.view());
+    if (!supplier || supplier->discount_code.empty())
+        return 0;
+    std::optional<DiscountCode> discount =
+        linked_record(DiscountCode::by_code, supplier->discount_code.view());
+    if (!discount)
+        return 0;
+    page.supplier_discount.assign_cut(discount->discount_formula.view());
+    chain_from_list_price(page);
+    return 0;
+}
+
+constexpr PageCheck<StandardPage> standard_checks[] = {
+    {S::category_code, standard_category_typed},
+    {S::supplier_code, supplier_typed},
+    {S::code, code_free<StandardPage>},
+    {S::barcode, barcode_typed<StandardPage>},
+    {S::alternative_code, alternative_code_typed<StandardPage>},
+    {S::description, accepting<receipt_description_follows>},
+    {S::unit_factor, unit_factor_typed},
+    {S::list_price, accepting<chain_from_list_price>},
+    {S::supplier_discount, supplier_discount_typed},
+    {S::purchase_price, accepting<chain_from_purchase_price>},
+    {S::markup_formula, markup_typed},
+    {S::sale_price, accepting<sale_price_typed>},
+    {S::promotional_discount, promotional_discount_typed},
+    {S::vat_code, accepting<sale_price_typed>},
+};
+
+// The next automatic barcode: the company's prefix, a number of three digits
+// and the check digit. A number past 999 would repeat an older article's
+// barcode, so none is given then.
+std::optional<std::string> automatic_barcode(const SystemStatus& status)
+{
+    int number = status.last_barcode_number + 1;
+    if (number > 999 || number < 1)
+        return std::nullopt;
+    std::string prefix(status.barcode_prefix.view().substr(0, 9));
+    prefix.resize(9, '0');
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    std::string twelve = prefix + digits;
+    return twelve + business::ean13_check_digit(twelve);
+}
+
+// ---- Kits
+
+KitLine line_of(const KitRow& row)
+{
+    return {!row.article_code.empty(), row.quantity, row.unit_price, row.discount.view()};
+}
+
+std::vector<KitLine> lines_of(const KitRowsPage& rows)
+{
+    std::vector<KitLine> lines;
+    for (const KitRow& row : rows)
+        lines.push_back(line_of(row));
+    return lines;
+}
+
+AmountPair total_of(const KitRowsPage& rows)
+{
+    return kit_total(company_settings(), lines_of(rows), discount_table());
+}
+
+KitComponent component_of(const KitRow& row)
+{
+    KitComponent component{};
+    component.article_code = row.article_code;
+    component.quantity = row.quantity;
+    component.unit_price = row.unit_price;
+    component.discount = row.discount;
+    return component;
+}
+
+KitRow row_of(const KitComponent& component)
+{
+    KitRow row{};
+    row.article_code = component.article_code;
+    row.quantity = component.quantity;
+    row.unit_price = component.unit_price;
+    row.discount = component.discount;
+    if (db::Found<Article> article =
+            db::find<Article>(Article::by_code.number, db::key_bytes(component.article_code.view())))
+        row.description.assign_cut(article->description.view());
+    return row;
+}
+
+// What a component's code names: the article's description and prices, or the refusal.
+Result component_typed(KitRow& row)
+{
+    if (row.article_code.empty()) {
+        row = KitRow{};
+        return 0;
+    }
+    TRY(numeric_code(row.article_code, CodeOption::article_code));
+    db::Found<Article> article =
+        db::find<Article>(Article::by_code.number, db::key_bytes(row.article_code.view()));
+    if (!article)
+        return article.error ? article.error : msg::code_not_found;
+    if (article->kind == Kind::kit)
+        return msg::component_is_kit;
+    row.description.assign_cut(article->description.view());
+    row.quantity = Quantity(1, 0);
+    row.unit_price = article->sale_price;
+    row.discount.assign_cut(article->promotional_discount.view());
+    return 0;
+}
+
+// The articles a typed code names: by their own code first, then by
+// alternative code or barcode; what the found article's other codes name too.
+std::vector<Article> articles_named(std::string_view typed)
+{
+    if (typed.find_first_not_of(' ') == std::string_view::npos)
+        return {};
+    db::Found<Article> own = db::find<Article>(Article::by_code.number, db::key_bytes(typed));
+    if (!own)
+        return find_articles_by_alt_codes(typed, "", "");
+    return find_articles_by_alt_codes(own->code.view(), own->alternative_code.view(), own->barcode.view());
+}
+
+// ---- Associated articles
+
+Result head_typed(const PageEdit<AssociatedPage>& edit)
+{
+    AssociatedPage& page = edit.page;
+    if (page.main_article_code.empty()) {
+        page.main_description.clear();
+        page.category_code.clear();
+        return 0;
+    }
+    TRY(numeric_code(page.main_article_code, CodeOption::article_code));
+    db::Found<Article> head =
+        db::find<Article>(Article::by_code.number, db::key_bytes(page.main_article_code.view()));
+    if (!head)
+        return head.error ? head.error : msg::code_not_found;
+    if (head->kind != Kind::standard)
+        return msg::head_not_standard;
+    page.main_description.assign_cut(head->description.view());
+    page.category_code = head->category_code;
+    return 0;
+}
+
+constexpr PageCheck<AssociatedPage> associated_checks[] = {
+    {A::code, code_free<AssociatedPage>},
+    {A::barcode, barcode_typed<AssociatedPage>},
+    {A::alternative_code, alternative_code_typed<AssociatedPage>},
+    {A::main_article_code, head_typed},
+};
+
+// The price of the article shown in list `number`; zero where it has none.
+AmountPair list_price_of(int16_t number, int32_t article_id)
+{
+    ListPrice::keys::by_list_number_article_id key{number, article_id};
+    db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
+    return price ? price->price : AmountPair{};
+}
+
+// ---- The card
+
+class ArticleCard : public ArchiveCard<Article, Article, KitComponent>
+{
+public:
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(Article::tag);
+        card.page_form_ids = {StandardArticlePage::id, KitRows::id, 0, 0};
+        card.flags = ADF_FM02_SCROLLER | ADF_PAGE1 | ADF_PAGE2 | ADF_ROWS | ADF_READ_FULL;
+        card.rows_tag = KitComponent::tag;
+        card.notes_code_len = sizeof Article{}.code;
+        return card;
+    }
+    void created(ArchiveDesc& desc, Param) override
+    {
+        desc.kind = 1;
+        set_card_control_value(desc, kind_popup, 1);
+    }
+    void kind_changed(ArchiveDesc& desc, int32_t kind) override
+    {
+        desc.kind = kind;
+        set_card_control_value(desc, kind_popup, static_cast<uint32_t>(kind));
+    }
+    int32_t kind_of_record(ArchiveDesc& desc) override { return kind_number(master(desc).kind); }
+    int32_t kind_in_form(ArchiveDesc& desc, Param) override
+    {
+        auto kind = static_cast<int32_t>(card_control_value(desc, kind_popup));
+        return kind >= 1 && kind <= 3 ? kind : desc.kind;
+    }
+    // Only a kit has rows; the other kinds save none.
+    void pages_ready(ArchiveDesc& desc) override
+    {
+        static constexpr int32_t first_pages[] = {StandardArticlePage::id, KitArticlePage::id,
+                                                  AssociatedArticlePage::id};
+        desc.page_form_ids[0] = first_pages[desc.kind - 1];
+    }
+    void new_record(ArchiveDesc& desc, Param) override
+    {
+        ArchiveCard::new_record(desc, 0);
+        send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
+    }
+    void record_shown(ArchiveDesc& desc) override
+    {
+        ArchiveCard::record_shown(desc);
+        send_card_control(desc, kind_popup, WEnableParts, 0, 0);
+        show_record(desc);
+    }
+    void duplicated(ArchiveDesc& desc) override
+    {
+        ArchiveCard::duplicated(desc);
+        Article article = master(desc);
+        article.stock = {};
+        article.load_counters = {};
+        article.ordered_by_customers = {};
+        article.ordered_from_suppliers = {};
+        set_master(desc, article);
+        show_record(desc);
+    }
+    void form_collected(ArchiveDesc& desc) override;
+    // "Listini": the price list chosen becomes the company's active one, and its price shows.
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control != extra_buttons || desc.kind != 1)
+            return;
+        ArchiveDesc* card = &desc;
+        (void)open_archive_element_list(
+            {.archives = {PriceList::tag},
+             .take_code = [this, card](std::string_view code) { choose_active_list(*card, code); }});
+    }
+    void after_save(ArchiveDesc& desc, bool) override;
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        Article article = master(desc);
+        set_notes_title(title, article.code.view(), article.description.view());
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field) override
+    {
+        if (page != 1)
+            return 0;
+        switch (desc.kind) {
+        case 1:
+            if (field == S::active_list_price)
+                edited_list_price_ = true;
+            return run_page_check<StandardPage>(desc, record, field, standard_checks);
+        case 2:
+            return check_kit_field(desc, record, field);
+        default:
+            return run_page_check<AssociatedPage>(desc, record, field, associated_checks);
+        }
+    }
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& record, Tag field,
+                      int32_t cell) override
+    {
+        if (page != rows_page)
+            return ArchiveCard::check_cell(desc, page, record, field, cell);
+        if (field != KitRows::tags::article_code)
+            return 0;
+        std::optional<KitRowsPage> rows = read_page<KitRowsPage>(record);
+        size_t row = static_cast<size_t>(cell) / 5;
+        if (!rows || row >= rows->size())
+            return 0;
+        // The rows page stands under every kind, but only a kit keeps components.
+        if (desc.kind != 2)
+            return (*rows)[row].article_code.empty() ? Result{0} : msg::components_only_in_kits;
+        KitRow& typed_row = (*rows)[row];
+        if (std::vector<Article> named = articles_named(typed_row.article_code.view()); named.size() > 1) {
+            ArchiveDesc* card = &desc;
+            return open_alternative_codes(std::move(named), [this, card, row](std::string_view code) {
+                take_component(*card, row, code);
+            });
+        } else if (named.size() == 1) {
+            typed_row.article_code = named.front().code;
+        }
+        Result typed = component_typed(typed_row);
+        (void)write_page(record, *rows);
+        show_kit_total(desc, *rows);
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(rows_page);
+        return typed;
+    }
+    void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        if (page != 1 || desc.kind != 1)
+            return;
+        (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
+            new_standard_article(edit);
+            return Result{0};
+        });
+    }
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        if (desc.kind == 2)
+            return 0;
+        std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
+        bool typed = rows && std::any_of(rows->begin(), rows->end(),
+                                         [](const KitRow& row) { return !row.article_code.empty(); });
+        return typed ? msg::components_only_in_kits : Result{0};
+    }
+    Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override
+    {
+        if (page != 1)
+            return 0;
+        switch (desc.kind) {
+        case 2:
+            return run_final<KitPage>(desc, record);
+        case 3:
+            return run_final<AssociatedPage>(desc, record);
+        default:
+            return check_card_record(Article::tag);
+        }
+    }
+
+protected:
+    Tag stored_code_field() const override { return S::code; }
+    bool notes_by_code() const override { return true; }
+    bool first_page_is_typed(const ArchiveDesc&) const override { return false; }
+
+private:
+    template <class Page>
+    static Result run_final(ArchiveDesc& desc, const RecordImage& record)
+    {
+        std::optional<Page> page = read_page<Page>(record);
+        if (!page)
+            return short_page_refused;
+        return code_given(PageEdit<Page>{desc, *page});
+    }
+    void show_record(ArchiveDesc& desc);
+    void take_component(ArchiveDesc& desc, size_t row, std::string_view code);
+    void choose_active_list(ArchiveDesc& desc, std::string_view code);
+    void new_standard_article(const PageEdit<StandardPage>& edit);
+    Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
+    void show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows);
+
+    struct PendingListPrice
+    {
+        int16_t list_number;
+        AmountPair price;
+    };
+    bool edited_list_price_ = false;
+    // Taken when the page is collected for the save, written once it is stored.
+    std::optional<PendingListPrice> pending_list_price_;
+};
+
+// The active supplier's entry and the active list's price, which the record keeps elsewhere.
+void ArticleCard::show_record(ArchiveDesc& desc)
+{
+    Article article = master(desc);
+    edited_list_price_ = false;
+    if (desc.kind == 1) {
+        edit_page<StandardPage>(desc, [&](const PageEdit<StandardPage>& edit) {
+            const SupplierEntry& supplier =
+                article.suppliers[static_cast<size_t>(active_supplier_index(article))];
+            StandardPage& page = edit.page;
+            page.supplier_code = supplier.supplier_code;
+            page.supplier_discount = supplier.discount;
+            page.purchase_price = supplier.purchase_price;
+            page.conditions_date = supplier.conditions_date;
+            page.supplier_article_code = supplier.supplier_article_code;
+            page.list_number = company_state().status.active_price_list;
+            page.active_list_price = list_price_of(page.list_number, article.header.id);
+            page.net_price = prices_of(page).sale_price;
+            chain_from_purchase_price(page);
+        });
+    } else if (desc.kind == 2) {
+        KitRowsPage shown{};
+        std::vector<KitComponent> components = rows(desc);
+        for (size_t n = 0; n < components.size() && n < shown.size(); ++n)
+            shown[n] = row_of(components[n]);
+        write_page(desc, rows_page, shown);
+        show_kit_total(desc, shown);
+    } else if (desc.kind == 3) {
+        edit_page<AssociatedPage>(desc, [](const PageEdit<AssociatedPage>& edit) { (void)head_typed(edit); });
+    }
+}
+
+void ArticleCard::choose_active_list(ArchiveDesc& desc, std::string_view code)
+{
+    int number = 0;
+    std::string text(code);
+    if (std::sscanf(text.c_str(), "%d", &number) != 1 || number <= 0 || number > INT16_MAX)
+        return;
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    status.active_price_list = static_cast<int16_t>(number);
+    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
+        show_write_failure(written, PriceList::tag, "Il listino attivo non è stato registrato."_w);
+    edited_list_price_ = false;
+    int32_t article_id = desc.record_id;
+    edit_page<StandardPage>(desc, [&](const PageEdit<StandardPage>& edit) {
+        edit.page.list_number = static_cast<int16_t>(number);
+        edit.page.active_list_price = list_price_of(edit.page.list_number, article_id);
+    });
+}
+
+void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
+{
+    StandardPage& page = edit.page;
+    if (edit.desc.has(ADF_COPY))
+        return;
+    page.unit_factor = Quantity(1, 0);
+    page.lot_management = YesNo::no;
+    page.list_number = company_state().status.active_price_list;
+    const SystemStatus& status = company_state().status;
+    if (!status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_barcodes))
+        return;
+    if (std::optional<std::string> barcode = automatic_barcode(status))
+        page.barcode.assign_cut(*barcode);
+    else
+        show_message(msg::barcodes_used_up);
+}
+
+Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field)
+{
+    static constexpr PageCheck<KitPage> kit_checks[] = {
+        {K::code, code_free<KitPage>},
+        {K::category_code, category_typed<KitPage>},
+        {K::barcode, barcode_typed<KitPage>},
+        {K::alternative_code, alternative_code_typed<KitPage>},
+    };
+    if (field != K::wanted_total && field != K::variation)
+        return run_page_check<KitPage>(desc, record, field, kit_checks);
+    std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
+    std::optional<KitPage> page = read_page<KitPage>(record);
+    if (!rows || !page)
+        return 0;
+    std::vector<KitLine> lines = lines_of(*rows);
+    business::CompanySettings company = company_settings();
+    bool euro = company.get_working_currency() == business::Currency::euro;
+    Amount wanted = euro ? page->wanted_total.euro : page->wanted_total.lire;
+    if (field == K::variation) {
+        if (page->variation.empty())
+            return 0;
+        TRY(discount_formula_typed(page->variation));
+        business::ParsedFormula parsed = parse_discount_formula(page->variation.view());
+        if (parsed.result < 0)
+            return parsed.result;
+        AmountPair total = total_of(*rows);
+        Amount current = euro ? total.euro : total.lire;
+        // A percentage raises the prices (a leading minus lowers them); "=n" asks the kit for n.
+        wanted = parsed.kind() == business::FormulaKind::unit_amount
+                     ? parsed.value
+                     : business::add_amount_to(
+                           company, current,
+                           business::divide_amount_by(
+                               company, business::multiply_amount_by(company, current, parsed.value),
+                               Amount(100, 0)));
+    }
+    if (wanted.is_zero())
+        return 0;
+    spread_kit_total(company, lines, wanted, discount_table());
+    for (size_t n = 0; n < rows->size(); ++n)
+        (*rows)[n].unit_price = lines[n].unit_price;
+    write_page(desc, rows_page, *rows);
+    page->kit_total = total_of(*rows);
+    (void)write_page(record, *page);
+    redisplay_card_page(desc);
+    return 0;
+}
+
+// The article chosen among those a typed code named takes the row.
+void ArticleCard::take_component(ArchiveDesc& desc, size_t row, std::string_view code)
+{
+    std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page);
+    if (!rows || row >= rows->size())
+        return;
+    (*rows)[row].article_code.assign_cut(code);
+    if (Result typed = component_typed((*rows)[row]); failed(typed))
+        show_message(typed);
+    write_page(desc, rows_page, *rows);
+    show_kit_total(desc, *rows);
+    desc.set(ADF_CHANGED);
+}
+
+void ArticleCard::show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows)
+{
+    if (std::optional<KitPage> page = read_page<KitPage>(desc, 1)) {
+        page->kit_total = total_of(rows);
+        write_page(desc, 1, *page);
+    }
+}
+
+void ArticleCard::form_collected(ArchiveDesc& desc)
+{
+    Article article = desc.record_id != 0 ? read() : cleared_record<Article>();
+    Article as_read = article;
+    collect_page_over(desc, article);
+    article.kind = static_cast<Kind>(desc.kind);
+    // The figures of the year and the warehouse are the server's.
+    article.stock = as_read.stock;
+    article.load_counters = as_read.load_counters;
+    article.depot_minimum_stock = as_read.depot_minimum_stock;
+    if (desc.kind == 1) {
+        if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1)) {
+            int active = active_supplier_index(article);
+            article.active_supplier = static_cast<int16_t>(active + 1);
+            SupplierEntry& supplier = article.suppliers[static_cast<size_t>(active)];
+            supplier.supplier_code = page->supplier_code;
+            supplier.discount = page->supplier_discount;
+            supplier.purchase_price = page->purchase_price;
+            supplier.conditions_date = page->conditions_date;
+            supplier.supplier_article_code = page->supplier_article_code;
+        }
+    }
+    set_master(desc, article);
+    pending_list_price_.reset();
+    if (desc.kind == 1 && edited_list_price_)
+        if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);
+            page && page->list_number != 0)
+            pending_list_price_ = PendingListPrice{page->list_number, page->active_list_price};
+    std::vector<KitComponent> components;
+    if (desc.kind == 2)
+        if (std::optional<KitRowsPage> rows = read_page<KitRowsPage>(desc, rows_page))
+            for (const KitRow& row : *rows)
+                if (!row.article_code.empty())
+                    components.push_back(component_of(row));
+    (void)set_rows(desc, components);
+}
+
+// An edited price of the active list is written to its row, which an article
+// made after the list lacks: the row is made then.
+void ArticleCard::after_save(ArchiveDesc& desc, bool)
+{
+    std::optional<PendingListPrice> pending = pending_list_price_;
+    pending_list_price_.reset();
+    edited_list_price_ = false;
+    if (!pending)
+        return;
+    int32_t article_id = desc.record_id;
+    ListPrice::keys::by_list_number_article_id key{pending->list_number, article_id};
+    db::Found<ListPrice> stored = db::find<ListPrice>(1, key.bytes());
+    if (stored.error)
+        return show_write_failure(stored.error, ListPrice::tag,
+                                  "Il prezzo del listino non è stato registrato."_w);
+    ListPrice price = stored ? *stored : ListPrice{pending->list_number, article_id, {}, {}};
+    Result id = stored ? VDXKey2RecID(ListPrice::tag, 1, key.bytes().data(), 6) : Result{0};
+    if (!stored)
+        if (db::Found<PriceList> list =
+                db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number)))
+            price.currency_code = list->currency_code;
+    price.price = pending->price;
+    if (Result written = db::put(price, std::max(id, Result{0})); failed(written))
+        show_write_failure(written, ListPrice::tag, "Il prezzo del listino non è stato registrato."_w);
+}
+
+} // namespace
+
+const CardMaker declared_card::article_card = made_card<ArticleCard>;
+
+} // namespace velto

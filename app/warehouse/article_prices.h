@@ -1,0 +1,49 @@
+#pragma once
+// The prices an article's card works out: the chain from the supplier's list
+// price to the net sale price, a kit's total from its components, and a
+// wanted kit total spread over them.
+
+#include "business/company_settings.h"
+#include "business/discount_formula.h"
+#include "platform/numbers/decimal_value.h"
+#include "platform/text/fixed_text.h"
+
+#include <span>
+#include <string_view>
+
+namespace velto {
+
+struct ArticlePrices
+{
+    AmountPair list_price, purchase_price, sale_price, sale_price_with_vat, net_price;
+};
+
+struct PriceChainInput
+{
+    std::string_view supplier_discount, markup_formula, promotional_discount;
+    Percent vat_rate;
+    bool purchase_step = true; // false keeps a typed purchase price
+};
+
+// Each step only from a price that is not zero.
+void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
+                        ArticlePrices& prices, const business::DiscountTable& table = {});
+
+struct KitLine
+{
+    bool has_article = false;
+    Quantity quantity;
+    AmountPair unit_price;
+    std::string_view discount;
+};
+
+AmountPair kit_line_amount(const business::CompanySettings& company, const KitLine& line,
+                           const business::DiscountTable& table = {});
+AmountPair kit_total(const business::CompanySettings& company, std::span<const KitLine> lines,
+                     const business::DiscountTable& table = {});
+// The unit prices changed so that the net total is `wanted` in the company's
+// currency; a line of zero quantity takes no share and keeps its price.
+void spread_kit_total(const business::CompanySettings& company, std::span<KitLine> lines,
+                      const Amount& wanted, const business::DiscountTable& table = {});
+
+} // namespace velto

@@ -1,0 +1,12 @@
+#include "app/warehouse/warehouse_area.h"
+
+#include "app/warehouse/alternative_codes.h"
+
+namespace velto {
+
+void register_warehouse_area()
+{
+    register_alternative_codes_window();
+}
+
+} // namespace velto

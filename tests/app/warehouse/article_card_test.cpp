@@ -1,0 +1,177 @@
+// The article card: a wanted kit total spread over the components, the price
+// of the active list written even where the list has no row for the article
+// yet, and the automatic barcode that is not given once its numbers run out.
+
+#include "../cards/card_test.h"
+#include "../cards/test_card_view.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/prompts.h"
+#include "app/warehouse/article_prices.h"
+#include "records/article.h"
+#include "records/currency.h"
+#include "records/kit_component.h"
+#include "records/list_price.h"
+#include "records/price_list.h"
+#include "records/product_category.h"
+#include "resources/warehouse/articles.h"
+#include "resources/warehouse/warehouse_messages.h"
+
+#include <vector>
+
+namespace velto::testing {
+namespace {
+
+using S = StandardArticlePage::tags;
+
+Amount euros(int64_t cents)
+{
+    return Amount(cents, 2);
+}
+
+TEST(KitPrices, AWantedTotalIsReachedExactlyAndAZeroQuantityRowKeepsItsPrice)
+{
+    business::CompanySettings company;
+    std::vector<KitLine> lines = {
+        {true, Quantity(3, 0), {{}, euros(1000)}, ""}, // 30,00
+        {true, Quantity(0, 0), {{}, euros(700)}, ""},  // no quantity: no share
+        {true, Quantity(7, 0), {{}, euros(1000)}, ""}, // 70,00
+        {false, Quantity(1, 0), {{}, euros(500)}, ""}, // no article: not in the kit
+    };
+    ASSERT_EQ(kit_total(company, lines).euro, euros(10000));
+    spread_kit_total(company, lines, euros(9000));
+    EXPECT_EQ(kit_total(company, lines).euro, euros(9000));
+    EXPECT_EQ(lines[1].unit_price.euro, euros(700));
+    EXPECT_EQ(lines[3].unit_price.euro, euros(500));
+    EXPECT_EQ(lines[0].unit_price.euro, euros(900));
+}
+
+TEST(ArticlePrices, TheChainRunsFromTheListPriceToThePriceWithVat)
+{
+    business::CompanySettings company;
+    ArticlePrices prices;
+    prices.list_price.euro = euros(10000);
+    update_price_chain(company, {"10", "", "5", Percent(22, 0), true}, prices);
+    EXPECT_EQ(prices.purchase_price.euro, euros(9000));
+    EXPECT_EQ(prices.sale_price.euro, euros(10000));
+    EXPECT_EQ(prices.sale_price_with_vat.euro, euros(12200));
+    EXPECT_EQ(prices.net_price.euro, euros(9500));
+
+    // A typed purchase price stays; the mark-up makes the sale price from it.
+    prices.purchase_price.euro = euros(8000);
+    update_price_chain(company, {"10", "20", "", Percent(22, 0), false}, prices);
+    EXPECT_EQ(prices.purchase_price.euro, euros(8000));
+    EXPECT_EQ(prices.sale_price.euro, euros(10000));
+}
+
+class ArticleCardTest : public OneCardTest<TypedPageView<StandardArticlePageBuffer>>
+{
+protected:
+    ArticleCardTest()
+        : OneCardTest(Article::tag,
+                      {Article::archive, KitComponent::archive, PriceList::archive, ListPrice::archive})
+    {}
+
+    void SetUp() override
+    {
+        OneCardTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        prompts().show_message = [this](Result code) { shown.push_back(code); };
+    }
+
+    int32_t save_article(std::string_view code)
+    {
+        view->page.code.assign_cut(code);
+        view->changed = true;
+        save_card(*desc, *view);
+        db::Found<Article> saved =
+            db::find<Article>(1, key_of(std::string(code) + std::string(16 - code.size(), ' ')));
+        EXPECT_TRUE(saved) << code;
+        return saved ? saved->header.id : 0;
+    }
+
+    std::vector<Result> shown;
+};
+
+TEST_F(ArticleCardTest, AnEditedActiveListPriceMakesTheRowTheListLacks)
+{
+    PriceList list = blank_record<PriceList>();
+    list.number = 5;
+    list.currency_code.assign_cut("EU");
+    add(list);
+    company_state().status.active_price_list = 5;
+
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.list_number, 5);
+    view->page.active_list_price.euro = euros(8000);
+    EXPECT_EQ(view->leave(S::active_list_price), 0);
+    int32_t id = save_article("VITE-M6");
+    ListPrice::keys::by_list_number_article_id key{5, id};
+    db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
+    ASSERT_TRUE(price) << "the typed price was dropped";
+    EXPECT_EQ(price->price.euro, euros(8000));
+    EXPECT_EQ(price->currency_code.view(), "EU");
+
+    // Typed again, the row is the same one.
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page.active_list_price.euro, euros(8000));
+}
+
+TEST_F(ArticleCardTest, AutomaticBarcodesStopAtTheLastNumberOfThePrefix)
+{
+    SystemStatus& status = company_state().status;
+    status.article_coding_options.set(SystemStatus::ArticleCodingOptions::automatic_barcodes);
+    status.barcode_prefix.assign_cut("800123456");
+    status.last_barcode_number = 41;
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.barcode.view(), "8001234560423");
+    EXPECT_TRUE(shown.empty());
+
+    status.last_barcode_number = 999;
+    start_new_record(*desc, *view);
+    EXPECT_TRUE(view->page.barcode.empty());
+    EXPECT_EQ(shown, std::vector<Result>{msg::barcodes_used_up});
+}
+
+TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)
+{
+    company_state().status.barcode_options.set(SystemStatus::BarcodeOptions::article_code);
+    start_new_record(*desc, *view);
+    view->page.code.assign_cut("123");
+    EXPECT_EQ(view->leave(S::code), 0);
+    EXPECT_EQ(view->page.code.view(), "0000000001236");
+    view->page.code.assign_cut("12A");
+    EXPECT_EQ(view->leave(S::code), msg::code_not_numeric);
+    // The barcode is left as typed while its own option is off.
+    view->page.barcode.assign_cut("ABC-1");
+    EXPECT_EQ(view->leave(S::barcode), 0);
+    EXPECT_EQ(view->page.barcode.view(), "ABC-1");
+}
+
+TEST_F(ArticleCardTest, ACategoryGivesItsMarkupAndLotsAndAGroupIsRefused)
+{
+    for (auto [code, markup] : {std::pair{"FE", ""}, std::pair{"FEVITI", "25"}}) {
+        ProductCategory category = blank_record<ProductCategory>();
+        RLClearRecord(record_image(category));
+        category.code.assign_cut(code);
+        category.markup_formula.assign_cut(markup);
+        category.lot_management = YesNo::yes;
+        add(category);
+    }
+    start_new_record(*desc, *view);
+    view->page.category_code.assign_cut("FE");
+    EXPECT_EQ(view->leave(S::category_code), msg::category_is_group);
+    view->page.category_code.assign_cut("ALTRO");
+    EXPECT_EQ(view->leave(S::category_code), 0) << "a category not on file is accepted";
+
+    view->page.purchase_price.euro = euros(7500);
+    view->page.category_code.assign_cut("FEVITI");
+    EXPECT_EQ(view->leave(S::category_code), 0);
+    EXPECT_EQ(view->page.markup_formula.view().substr(0, 2), "25");
+    EXPECT_EQ(view->page.sale_price.euro, euros(10000));
+    EXPECT_EQ(view->page.lot_management, YesNo::yes);
+}
+
+} // namespace
+} // namespace velto::testing
