@@ -242,7 +242,7 @@ int main()
         [&] { return timed_price_list(next_list++); }, [&, n = 1]() mutable { return bare_prices.timed_list(n++); });
     if (lists.failed)
         return velto::bench::stopped("warehouse", "making the price lists");
-    ok &= velto::bench::report_at_most("a price list of 20,000 articles, x bare SQLite", lists.times_slower(), 4);
+    ok &= velto::bench::report_at_most("a price list of 20,000 articles, x bare", lists.times_slower(), 4);
     velto::bench::print_line("a price list of 20,000 articles, s", lists.our_time(), "-", true);
     velto::bench::print_line("bare SQLite, the same rows, s", lists.their_time(), "-", true);
 
