@@ -212,6 +212,11 @@ int32_t serial_input_count(SerialDevice device)
     return ::ioctl(fd_of(device), FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
+void serial_wait_input(SerialDevice device, int32_t milliseconds)
+{
+    (void)wait_for(fd_of(device), POLLIN, milliseconds);
+}
+
 int32_t serial_output_pending(SerialDevice device)
 {
     int pending = 0;
