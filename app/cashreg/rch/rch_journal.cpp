@@ -248,7 +248,6 @@ bool rch_journal_has_end(const RchState& state)
 Result rch_journal_read(RchState& state)
 {
     bool acknowledged = false;
-    rch_drop_stale_input(state);
     for (int attempt = 0; attempt < link_attempts && !acknowledged; ++attempt) {
         rch_inter_frame_delay(state);
         rch_send_command(state, "501");

@@ -104,17 +104,20 @@ void rch_send_control(RchState& state, unsigned char byte)
 
 void rch_send_command(RchState& state, std::string_view code)
 {
+    rch_drop_stale_input(state);
     rch_set_command(state, code);
     write_bytes(state, state.command_frame, sizeof state.command_frame);
 }
 
 void rch_send_poll(RchState& state)
 {
+    rch_drop_stale_input(state);
     write_bytes(state, state.poll_frame, sizeof state.poll_frame);
 }
 
 void rch_send_frame(RchState& state, int bcc_position)
 {
+    rch_drop_stale_input(state);
     state.tx_frame[bcc_position] = rch_bcc(state.tx_frame, 0, bcc_position - 1) & 0x7F;
     write_bytes(state, state.tx_frame, bcc_position + 1);
 }
@@ -159,7 +162,6 @@ int32_t rch_receive_frame(RchState& state, int32_t wait_ticks)
 int32_t rch_ask_status(RchState& state, std::string_view code, int32_t wait_ticks)
 {
     if (!code.empty()) {
-        rch_drop_stale_input(state);
         bool acknowledged = false;
         for (int attempt = 0; attempt < link_attempts && !acknowledged; ++attempt) {
             rch_inter_frame_delay(state);
@@ -212,10 +214,10 @@ int32_t rch_send_with_ack(RchState& state, int bcc_position)
     return last == NAK ? RCH_ERR_NAK : RCH_ERR_NO_REPLY;
 }
 
-// Outside external mode the register speaks only when asked, so what waits
-// before a new command is the leftover of an earlier exchange (a repeated
-// frame, a late answer); read as the new command's reply, it would be taken
-// for an acknowledgement or a status it is not.
+// In these exchanges the register speaks only when asked, so what waits
+// before the PC sends a frame is the leftover of an earlier answer (a
+// repeated frame, a late one); read as the answer to the new frame, it would
+// be taken for an acknowledgement or a status it is not.
 void rch_drop_stale_input(RchState& state)
 {
     while (AsynSerialGetInputCount(&state.port) > 0)
