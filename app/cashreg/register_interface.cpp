@@ -279,7 +279,9 @@ void plu_table_apply_update(RegisterInterface* reg, PluUpdate* update)
     const size_t size = static_cast<size_t>(reg->plu_record_size);
     const size_t key = static_cast<size_t>(reg->plu_key_offset);
     const size_t key_length = static_cast<size_t>(reg->plu_key_length);
-    auto key_of = [&](const unsigned char* record) { return std::basic_string_view(record + key, key_length); };
+    auto key_of = [&](const unsigned char* record) {
+        return std::basic_string_view(record + key, key_length);
+    };
     auto wanted = key_of(update->record);
     // Bisection for the first record not below the key.
     size_t low = 0, high = static_cast<size_t>(reg->plu_count);
@@ -290,7 +292,8 @@ void plu_table_apply_update(RegisterInterface* reg, PluUpdate* update)
         else
             high = middle;
     }
-    bool present = low < static_cast<size_t>(reg->plu_count) && key_of(reg->plu_table.data() + low * size) == wanted;
+    bool present =
+        low < static_cast<size_t>(reg->plu_count) && key_of(reg->plu_table.data() + low * size) == wanted;
     auto at = reg->plu_table.begin() + static_cast<std::ptrdiff_t>(low * size);
     update->result = 0;
     switch (update->op) {

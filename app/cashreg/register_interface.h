@@ -148,8 +148,8 @@ enum PluUpdateOp : int32_t
     plu_delete = 2,
 };
 
-inline constexpr Result PLU_ERR_MISSING = -7;  // the record to replace or delete is not there
-inline constexpr Result PLU_ERR_PRESENT = -8;  // the record to add is there already
+inline constexpr Result PLU_ERR_MISSING = -7; // the record to replace or delete is not there
+inline constexpr Result PLU_ERR_PRESENT = -8; // the record to add is there already
 
 struct PluUpdate
 {

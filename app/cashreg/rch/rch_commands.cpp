@@ -42,7 +42,8 @@ std::string plu_program_string(int group, std::string_view prefix, const unsigne
     std::string price = field(record, plu_price, 8);
     std::string department = field(record, plu_department, 2);
     if (group == 3)
-        return "11" + code_digits(record) + description + std::string(8, ' ') + price + "09" + department + "0000";
+        return "11" + code_digits(record) + description + std::string(8, ' ') + price + "09" + department +
+               "0000";
     return std::string(prefix) + code_digits(record) + description + price + "0000" + department;
 }
 
@@ -205,8 +206,10 @@ void put_line_amount(unsigned char* record, const Amount& line_amount)
 
 const char* rch_key_table(int16_t model)
 {
-    static constexpr const char* table_a = "12001201120212031204120512061207120812091053107310601040102110181001";
-    static constexpr const char* table_b = "12001201120212031204120512061207120812091046104110531035101810151001";
+    static constexpr const char* table_a =
+        "12001201120212031204120512061207120812091053107310601040102110181001";
+    static constexpr const char* table_b =
+        "12001201120212031204120512061207120812091046104110531035101810151001";
     return model == RCH_MODEL_G1200 ? table_b : table_a;
 }
 
@@ -229,7 +232,8 @@ Result rch_display(RchState& state, int number, const char* text)
         return 0;
     if (number == text_caller) {
         std::memset(state.display_buffer, ' ', sizeof state.display_buffer);
-        std::memcpy(state.display_buffer, shown->data(), std::min(shown->size(), size_t(state.display_width)));
+        std::memcpy(state.display_buffer, shown->data(),
+                    std::min(shown->size(), size_t(state.display_width)));
         shown = std::string(state.display_buffer, size_t(state.display_width));
     }
     ExchangeLock lock(state);
@@ -274,8 +278,9 @@ Result rch_sell_plu(RchState& state, const unsigned char* plu_record)
     ExchangeLock lock(state);
     if (!ready_for_keys(rch_ask_status(state, "110", command_wait)))
         return RCH_ERR_BUSY;
-    return send_and_end(state, 'r',
-                        {reinterpret_cast<const char*>(plu_record) + state.sale_offset, size_t(state.sale_length)});
+    return send_and_end(
+        state, 'r',
+        {reinterpret_cast<const char*>(plu_record) + state.sale_offset, size_t(state.sale_length)});
 }
 
 Result rch_plu_send_table(RchState& state, PluProgress progress)
@@ -375,7 +380,8 @@ Result rch_close_receipt(RchState& state, const Amount* paid)
 
 // A fractional quantity cannot be keyed: the line goes as one piece at its
 // whole amount, so that the register charges what the archive keeps.
-Result rch_sell(RchState& state, const Quantity* quantity, const Amount* unit_price, const unsigned char* plu_record)
+Result rch_sell(RchState& state, const Quantity* quantity, const Amount* unit_price,
+                const unsigned char* plu_record)
 {
     if (!quantity || !plu_record)
         return GEN_ERR_NULL_POINTER;

@@ -234,7 +234,7 @@ Result dispatch(RchState& state, RegisterCommand* block)
         rch_close(state);
         return 0;
     case REG_CMD_STATUS:
-        block->slot_a = state.ring_count;
+        block->slot_a = state.ring_count.load();
         return 0;
     case REG_CMD_NEXT_ROW:
         return rch_next_row(state, slot_pointer<ReceiptRow>(block->slot_a));
@@ -307,7 +307,8 @@ Result dispatch(RchState& state, RegisterCommand* block)
     case REG_CMD_CLOSE_RECEIPT:
         return rch_close_receipt(state, slot_pointer<const Amount>(block->slot_b));
     case REG_CMD_SELL:
-        return rch_sell(state, slot_pointer<const Quantity>(block->slot_g), slot_pointer<const Amount>(block->slot_b),
+        return rch_sell(state, slot_pointer<const Quantity>(block->slot_g),
+                        slot_pointer<const Amount>(block->slot_b),
                         slot_pointer<const unsigned char>(block->slot_i));
     case REG_CMD_DISCOUNT:
         return rch_discount(state, slot_pointer<Percent>(block->slot_b));
@@ -424,8 +425,9 @@ Result rch_start(RchState& state)
     state.flags &= static_cast<uint16_t>(~REG_FLAG_EAN13);
     fill_plu_format(state.plu_request);
     state.sale_offset = state.plu_request.key_length;
-    state.sale_length = static_cast<int16_t>(state.plu_request.description_length + state.plu_request.price_length +
-                                             state.plu_request.flag_length + state.plu_request.department_length);
+    state.sale_length =
+        static_cast<int16_t>(state.plu_request.description_length + state.plu_request.price_length +
+                             state.plu_request.flag_length + state.plu_request.department_length);
     // The table is searched by bisection: sort it by its codes, compared as bytes.
     if (state.plu_data && state.plu_count > 1) {
         const size_t size = state.plu_request.record_size;
@@ -455,6 +457,7 @@ Result rch_start(RchState& state)
     set_lengths(state);
     if (state.model == RCH_MODEL_IDENTIFY) {
         auto buffer = std::make_unique<unsigned char[]>(900);
+        state.identified_length = 0;
         int32_t identified = rch_identify(state, buffer.get(), 900);
         if (identified < 0 || identified == 21)
             state.identified_length = 240;

@@ -122,7 +122,8 @@ int32_t receive_bytes(RchState& state)
 
 int answer_frame(RchState& state, const unsigned char* sale_data)
 {
-    int bcc = rch_build_frame(state, 'r', {reinterpret_cast<const char*>(sale_data), size_t(state.sale_length)});
+    int bcc =
+        rch_build_frame(state, 'r', {reinterpret_cast<const char*>(sale_data), size_t(state.sale_length)});
     state.tx_frame[bcc] = rch_bcc(state.tx_frame, 0, bcc - 1) & 0x7F;
     return bcc + 1;
 }
@@ -218,7 +219,8 @@ bool run_phase(RchState& state)
             engine.receive_count = 0;
             begin_receive(state);
         } else {
-            engine.phase = ++engine.try_count < link_attempts ? EnginePhase::go_ahead_delay : EnginePhase::idle;
+            engine.phase =
+                ++engine.try_count < link_attempts ? EnginePhase::go_ahead_delay : EnginePhase::idle;
         }
         return true;
     }
@@ -312,8 +314,9 @@ bool run_phase(RchState& state)
     case EnginePhase::plu_wait_answer:
         if (state.plu_request.state > 0)
             return false;
-        engine.answer_length = state.plu_request.state < 0 ? not_found_frame(state)
-                                                           : answer_frame(state, state.plu_buffer + state.sale_offset);
+        engine.answer_length = state.plu_request.state < 0
+                                   ? not_found_frame(state)
+                                   : answer_frame(state, state.plu_buffer + state.sale_offset);
         engine.phase = EnginePhase::answer_send;
         return true;
     case EnginePhase::answer_send:
@@ -346,7 +349,8 @@ void rch_journal_store(RchState& state, const unsigned char* frame, int length)
             state.ring_dropped += records - i;
             return;
         }
-        std::memcpy(state.ring.data() + state.ring_write, frame + 7 + i * journal_record_size, journal_record_size);
+        std::memcpy(state.ring.data() + state.ring_write, frame + 7 + i * journal_record_size,
+                    journal_record_size);
         state.ring_write = (state.ring_write + journal_record_size) % state.ring.size();
         ++state.ring_count;
     }

@@ -92,7 +92,8 @@ void blank_code(ReceiptRow* row)
 }
 
 // Fills amount, quantity and department by one of the three layouts.
-void fill_item(RchState& state, const unsigned char* record, ReceiptRow* row, int layout, int modifier, bool write_code)
+void fill_item(RchState& state, const unsigned char* record, ReceiptRow* row, int layout, int modifier,
+               bool write_code)
 {
     int scale = modifier > 10 ? 3 : 2;
     row->quantity = Quantity(integer(record + 18, 6), scale);
@@ -164,9 +165,10 @@ RowResult rch_record_to_row(RchState& state, const unsigned char* record, Receip
         // The last line again, negated; its code stays what the row holds.
         unsigned char last[journal_record_size];
         std::memcpy(last, state.last_record, sizeof last);
-        int layout = state.last_text_type == record_description || state.last_text_type == record_description_2 ? 2
-                     : state.last_text_type == record_description_3                                              ? 3
-                                                                                                                  : 1;
+        int layout =
+            state.last_text_type == record_description || state.last_text_type == record_description_2 ? 2
+            : state.last_text_type == record_description_3                                             ? 3
+                                                                                                       : 1;
         row->row_number = 1;
         fill_item(state, last, row, layout, 0, false);
         row->kind = 10;
@@ -217,7 +219,7 @@ Result rch_next_row(RchState& state, ReceiptRow* row)
         continuing = false;
         if (turned == row_complete) {
             *row = work;
-            result = state.ring_count;
+            result = state.ring_count.load();
             break;
         }
     }
@@ -231,7 +233,7 @@ Result rch_next_journal(RchState& state, unsigned char* record)
     if (state.ring_count <= 0)
         return REG_NOTHING_WAITING;
     take_oldest(state, record);
-    return state.ring_count;
+    return state.ring_count.load();
 }
 
 bool rch_journal_has_end(const RchState& state)

@@ -139,7 +139,7 @@ struct RchState
     // The journal ring, records of 25 bytes.
     std::vector<unsigned char> ring;
     size_t ring_write = 0, ring_read = 0;
-    int32_t ring_count = 0;
+    std::atomic<int32_t> ring_count{0}; // the status command reads it without the lock
     // Records the register believes delivered but that found the ring full; told
     // to the user with the next rows.
     int32_t ring_dropped = 0;

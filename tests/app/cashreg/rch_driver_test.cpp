@@ -105,8 +105,9 @@ TEST(RchFrames, CommandFrameAndReplyChecks)
         {"X0100" + good.substr(5) + char(bcc), RCH_ERR_BAD_FRAME},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rch_check_frame(reinterpret_cast<const unsigned char*>(c.frame.data()), int(c.frame.size())),
-                  c.expected);
+        EXPECT_EQ(
+            rch_check_frame(reinterpret_cast<const unsigned char*>(c.frame.data()), int(c.frame.size())),
+            c.expected);
 }
 
 TEST(RchJournal, RecordsBecomeRows)
@@ -114,7 +115,8 @@ TEST(RchJournal, RecordsBecomeRows)
     RchState state;
     ReceiptRow row;
     auto turn = [&](const std::string& record, bool continuing = false) {
-        return rch_record_to_row(state, reinterpret_cast<const unsigned char*>(record.data()), &row, continuing);
+        return rch_record_to_row(state, reinterpret_cast<const unsigned char*>(record.data()), &row,
+                                 continuing);
     };
     EXPECT_EQ(turn(description_record(30, "   ABC")), row_described);
     EXPECT_EQ(turn(item_record(2, 0, 0, 250, 150), true), row_complete);
@@ -207,8 +209,8 @@ std::string plu_record(int n)
 {
     std::string code = std::to_string(80012300 + n), price = std::to_string(250 + n);
     std::string description = "ART " + std::to_string(n);
-    return std::string(16 - code.size(), '0') + code + description + std::string(12 - description.size(), ' ') +
-           std::string(8 - price.size(), '0') + price + " 01";
+    return std::string(16 - code.size(), '0') + code + description +
+           std::string(12 - description.size(), ' ') + std::string(8 - price.size(), '0') + price + " 01";
 }
 
 class RchRegister : public ::testing::Test
@@ -247,12 +249,14 @@ protected:
         auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > give_up) {
-                ADD_FAILURE() << "engine phase " << int(state().engine.phase) << " after " << state().engine.steps
-                              << " steps; the register received " << sim.received().size() << " frames";
+                ADD_FAILURE() << "engine phase " << int(state().engine.phase) << " after "
+                              << state().engine.steps << " steps; the register received "
+                              << sim.received().size() << " frames";
                 for (const Received& r : sim.received()) {
                     std::string shown;
                     for (char c : r.text)
-                        shown += (unsigned char)c < 32 ? "<" + std::to_string(int(c)) + ">" : std::string(1, c);
+                        shown +=
+                            (unsigned char)c < 32 ? "<" + std::to_string(int(c)) + ">" : std::string(1, c);
                     std::fprintf(stderr, "%d %s %d\n", int(r.kind), shown.c_str(), int(r.good));
                 }
                 return false;
@@ -326,6 +330,62 @@ TEST_F(RchRegister, ASilentRegisterFailsTheOpenWithoutHanging)
     EXPECT_EQ(open(0), 0);
 }
 
+TEST_F(RchRegister, AModemIsDialledInTheProgramsTime)
+{
+    RegisterOpening opening;
+    opening.flags = REG_FLAG_MODEM;
+    opening.modem_init = "ATZ";
+    opening.modem_dial = "ATDT012345";
+    uint64_t clock_started = SimulatedTime::now();
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(reg_open(&reg, opening), 0);
+    // Six lines a second apart, then the modem's own 25 seconds.
+    EXPECT_GT(SimulatedTime::now() - clock_started, 31'000u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(RchRegister, TheModelIsFoundByItsAnswers)
+{
+    // A register that shows the nine-character probe is a G261/G350, which needs external or slave mode.
+    EXPECT_EQ(open(0, "Model=AUTO"), RCH_ERR_MODE);
+    // One that refuses it tells its model by the length of its identification.
+    sim.statuses("EE");
+    sim.identify_with({std::string(120, 'x'), std::string(200, 'y')});
+    ASSERT_EQ(open(0, "Model=AUTO"), 0);
+    int32_t model = 0;
+    ASSERT_EQ(reg_get_model(&reg, &model), 0);
+    EXPECT_EQ(model, RCH_MODEL_G2000);
+    EXPECT_EQ(sim.data_frames('t').back().size(), 50u);
+    (void)reg_close(&reg);
+
+    sim.statuses("EE");
+    sim.identify_with({std::string(180, 'x')});
+    EXPECT_EQ(open(0, "Model=AUTO"), RCH_ERR_MODEL_DETECTION);
+    // Closed again after the failure: the next open finds the port free.
+    EXPECT_EQ(open(0), 0);
+}
+
+TEST_F(RchRegister, AFailedLoadSaysWhereItStopped)
+{
+    load_table(13);
+    ASSERT_EQ(open(0), 0);
+    // Clearing display, clearing string and its result, sending display, the download, the second block's
+    // result.
+    sim.statuses("AAAAAAD");
+    EXPECT_EQ(reg_plu_load(&reg, 13, nullptr), RCH_ERR_COMMAND_FORMAT);
+    EXPECT_EQ(std::string(register_error_detail, 16), plu_record(13).substr(0, 16));
+    EXPECT_EQ(sim.data_frames('v').back(), "ERRORE DI TRASMISS  ");
+
+    // A register that never shows the sending text ends the load after a few tries.
+    sim.clear_log();
+    sim.statuses("AAA" + std::string(5 * 10, 'C'));
+    EXPECT_EQ(reg_plu_load(&reg, 13, nullptr), RCH_ERR_BUSY);
+    int displays = 0;
+    for (const Received& r : sim.received())
+        displays += r.kind == Received::command && r.text == "300";
+    EXPECT_EQ(displays, 1 + sending_text_attempts);
+}
+
 TEST_F(RchRegister, RefusedFramesAreRetriedThenReported)
 {
     ASSERT_EQ(open(0), 0);
@@ -380,6 +440,7 @@ TEST_F(RchRegister, NoReceiptIsLostOrCountedTwice)
     EXPECT_EQ(reg_next_receipt(&reg, &batch), RCH_ERR_NAK);
     sim.set_silent(false);
     ASSERT_EQ(reg_next_receipt(&reg, &batch), 0);
+    ASSERT_EQ(batch.count, 2);
     EXPECT_EQ(batch.rows[1].end.receipt_number, 42);
 }
 
@@ -411,7 +472,13 @@ TEST_F(RchRegister, ReceiptKeysReportTheirFailures)
     sim.clear_log();
     Amount paid(1250, 2);
     ASSERT_EQ(reg_close_receipt(&reg, &paid, 1), 0);
-    EXPECT_EQ(sim.data_frames('u'), (std::vector<std::string>{"1040", "1201", "1202", "1205", "1200", "1001"}));
+    EXPECT_EQ(sim.data_frames('u'),
+              (std::vector<std::string>{"1040", "1201", "1202", "1205", "1200", "1001"}));
+
+    sim.clear_log();
+    Amount deduction(-150, 2);
+    ASSERT_EQ(reg_deduction(&reg, &deduction, 1), 0);
+    EXPECT_EQ(sim.data_frames('u'), (std::vector<std::string>{"1073", "1201", "1205", "1200", "1021"}));
 
     sim.set_silent(true);
     EXPECT_EQ(reg_subtotal(&reg, 1), RCH_ERR_BUSY);
@@ -443,6 +510,9 @@ TEST_F(RchRegister, TheEngineCollectsWhatTheRegisterCalledWith)
     PluDescriptor request;
     ASSERT_TRUE(run_engine_until([&] { return reg_get_plu_request(&reg, &request) == 1; }));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(request.record), 16), "80012345        ");
+    EXPECT_EQ(request.state, plu_taken);
+    PluDescriptor again;
+    EXPECT_EQ(reg_get_plu_request(&reg, &again), 0);
     std::memcpy(request.record, plu_record(7).data(), 39);
     request.state = plu_answered;
     ASSERT_EQ(reg_post_plu_answer(&reg, &request), 0);
@@ -457,6 +527,21 @@ TEST_F(RchRegister, TheEngineCollectsWhatTheRegisterCalledWith)
     EXPECT_EQ(sim.data_frames('G').size(), 1u);
     ReceiptBatch batch;
     EXPECT_EQ(reg_next_receipt(&reg, &batch), RCH_ERR_EXTERNAL_MODE);
+}
+
+TEST_F(RchRegister, PluRequestsAnsweredFromTheTableOrRefused)
+{
+    load_table(5);
+    ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL | REG_FLAG_PLU_FROM_TABLE), 0);
+    sim.call_for_plu("0000000080012303");
+    ASSERT_TRUE(run_engine_until([&] { return sim.calls_done() && engine_idle(); }));
+    EXPECT_EQ(sim.data_frames('r').back(), plu_record(3).substr(16));
+    // Neither in the table nor to be asked of the archive: not found at once.
+    sim.call_for_plu("0000000080019999");
+    ASSERT_TRUE(run_engine_until([&] { return sim.calls_done() && engine_idle(); }));
+    EXPECT_EQ(sim.data_frames('G').size(), 1u);
+    PluDescriptor request;
+    EXPECT_EQ(reg_get_plu_request(&reg, &request), 0);
 }
 
 TEST_F(RchRegister, AFullRingCountsWhatItLost)

@@ -128,11 +128,15 @@ void SimulatedRegister::run()
         while ((got = ::read(master_, buffer, sizeof buffer)) > 0)
             for (ssize_t i = 0; i < got; ++i)
                 take(buffer[i]);
-        while (!outgoing_.empty() && outgoing_.front().due <= SimulatedTime::now()) {
-            const std::string& bytes = outgoing_.front().bytes;
-            (void)!::write(master_, bytes.data(), bytes.size());
+        // What is due goes out in order; a late answer holds back nothing sent after it.
+        for (auto next = outgoing_.begin(); next != outgoing_.end();) {
+            if (next->due > SimulatedTime::now()) {
+                ++next;
+                continue;
+            }
+            (void)!::write(master_, next->bytes.data(), next->bytes.size());
             wrote_ = true;
-            outgoing_.pop_front();
+            next = outgoing_.erase(next);
         }
         if (!calling_ && !calls_.empty() && outgoing_.empty() && parse_ == Parse::none && !reply_open_)
             start_next_call();
@@ -145,7 +149,8 @@ void SimulatedRegister::settle()
     for (;;) {
         {
             std::lock_guard guard(lock_);
-            bool due = !outgoing_.empty() && outgoing_.front().due <= SimulatedTime::now();
+            bool due = std::any_of(outgoing_.begin(), outgoing_.end(),
+                                   [](const Outgoing& o) { return o.due <= SimulatedTime::now(); });
             bool call_waiting = !calling_ && !calls_.empty() && parse_ == Parse::none && !reply_open_;
             if (!busy_ && waiting_bytes(master_) == 0 && !due && !call_waiting)
                 return;
@@ -247,11 +252,11 @@ void SimulatedRegister::on_poll()
     if (!reply_open_) {
         if (pending_command_ == "501") {
             std::string records = journal_.empty() ? std::string() : journal_.front();
-            reply_ = {frame('s', records, true), -1, true};
+            reply_ = {frame('s', records, true), -1, true, !journal_.empty()};
         } else if (pending_command_ == "445") {
             bool last = identification_.size() <= 1;
             std::string block = identification_.empty() ? std::string() : identification_.front();
-            reply_ = {frame('i', block, last), -1, false};
+            reply_ = {frame('i', block, last), -1, false, !identification_.empty()};
         } else {
             char letter = statuses_.empty() ? 'A' : statuses_.front();
             reply_ = {frame(letter, {}, false), 2, false};
@@ -321,9 +326,9 @@ void SimulatedRegister::on_control(unsigned char byte)
         return; // the PC polls again and gets the same reply
     if (reply_.acks_then_eot < 0) {
         // A block taken: the next read gets the next one.
-        if (reply_.journal && !journal_.empty())
+        if (reply_.carries_block && reply_.journal)
             journal_.pop_front();
-        else if (!reply_.journal && !identification_.empty())
+        else if (reply_.carries_block)
             identification_.pop_front();
         reply_open_ = false;
         return;
@@ -460,7 +465,8 @@ std::vector<std::string> SimulatedRegister::data_frames(char letter)
 int SimulatedRegister::count(Received::Kind kind)
 {
     auto log = received();
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const Received& r) { return r.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const Received& r) { return r.kind == kind; }));
 }
 
 bool SimulatedRegister::calls_done()

@@ -48,9 +48,9 @@ public:
 
     // Script. Counts apply to the next frames of their kind.
     void set_silent(bool silent);
-    void refuse_next(int frames);    // NAK the PC's next command or data frames
-    void damage_next(int replies);   // a wrong check character on the next replies
-    void repeat_next(int replies);   // the next replies sent twice
+    void refuse_next(int frames);  // NAK the PC's next command or data frames
+    void damage_next(int replies); // a wrong check character on the next replies
+    void repeat_next(int replies); // the next replies sent twice
     void answer_late(int replies, int milliseconds);
     void statuses(std::string letters); // the next status answers, then "A"
     void identify_with(std::vector<std::string> blocks);
@@ -83,6 +83,7 @@ private:
         std::string frame;
         int acks_then_eot = 2; // ACKs to swallow before EOT; -1: send no EOT
         bool journal = false;
+        bool carries_block = false; // taken off its list once acknowledged
     };
 
     void run();
