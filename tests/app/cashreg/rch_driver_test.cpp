@@ -444,6 +444,47 @@ TEST_F(RchRegister, NoReceiptIsLostOrCountedTwice)
     EXPECT_EQ(batch.rows[1].end.receipt_number, 42);
 }
 
+TEST_F(RchRegister, AReceiptLongerThanABatchComesInTwo)
+{
+    ASSERT_EQ(open(0), 0);
+    std::vector<std::string> first, second;
+    for (int i = 1; i <= 20; ++i)
+        first.push_back(item_record(1, 0, 1, i, 100));
+    for (int i = 21; i <= 40; ++i)
+        second.push_back(item_record(1, 0, 1, i, 100));
+    sim.add_journal_block(first);
+    sim.add_journal_block(second);
+    sim.add_journal_block({end_record(1, 15, 1, 820, 50, 12)});
+    ReceiptBatch batch;
+    // Blocks without the receipt's end: nothing to hand over yet.
+    for (int block = 0; block < 2; ++block) {
+        ASSERT_EQ(reg_next_receipt(&reg, &batch), 0);
+        EXPECT_EQ(batch.count, 0);
+    }
+    ASSERT_EQ(reg_next_receipt(&reg, &batch), 0);
+    ASSERT_EQ(batch.count, receipt_batch_rows);
+    EXPECT_EQ(batch.rows[31].amount, Amount(32, 0));
+    EXPECT_NE(batch.rows[31].row_number, 0);
+    ASSERT_EQ(reg_next_receipt(&reg, &batch), 0);
+    ASSERT_EQ(batch.count, 9);
+    EXPECT_EQ(batch.rows[0].amount, Amount(33, 0));
+    EXPECT_EQ(batch.rows[8].row_number, 0);
+    EXPECT_EQ(batch.rows[8].end.receipt_number, 50);
+}
+
+TEST_F(RchRegister, ARepeatedReplyIsNotTakenForTheNextOne)
+{
+    ASSERT_EQ(open(0), 0);
+    sim.repeat_next(1);
+    EXPECT_EQ(reg_display_text(&reg, "UNO"), 0);
+    sim.clear_log();
+    EXPECT_EQ(reg_display_text(&reg, "DUE"), 0);
+    // One command, one poll and one frame: the leftover was not read as an answer.
+    EXPECT_EQ(sim.count(Received::command), 1);
+    EXPECT_EQ(sim.count(Received::poll), 1);
+    EXPECT_EQ(sim.data_frames('v'), std::vector<std::string>{"DUE                 "});
+}
+
 TEST_F(RchRegister, ReceiptKeysReportTheirFailures)
 {
     ASSERT_EQ(open(0), 0);
@@ -498,12 +539,27 @@ TEST_F(RchRegister, TheEngineCollectsWhatTheRegisterCalledWith)
     sim.damage_next(1); // the engine asks again and the register repeats
     sim.call_with_journal({item_record(2, 0, 0, 500, 200), end_record(1, 15, 1, 500, 7, 11)});
     ASSERT_TRUE(run_engine_until([&] { return sim.calls_done() && engine_idle(); }));
+    int32_t waiting = 0;
+    ASSERT_EQ(reg_get_status(&reg, &waiting), 0);
+    EXPECT_EQ(waiting, 2);
     ASSERT_EQ(reg_next_row(&reg, &row), 1);
     EXPECT_EQ(code_of(row), "80012345        ");
     EXPECT_EQ(row.amount, Amount(500, 0));
     ASSERT_EQ(reg_next_row(&reg, &row), 0);
     EXPECT_EQ(row.row_number, 0);
     EXPECT_EQ(reg_next_row(&reg, &row), REG_NOTHING_WAITING);
+
+    // A journal frame sent twice is stored once.
+    sim.repeat_next(1);
+    sim.call_with_journal({item_record(1, 0, 4, 120, 100), end_record(1, 15, 1, 120, 8, 11)});
+    ASSERT_TRUE(
+        run_engine_until([&] { return sim.calls_done() && engine_idle() && state().ring_count == 2; }));
+    // The leftover copy drains away without being taken for a call.
+    ASSERT_TRUE(run_engine_until([steps = 0]() mutable { return ++steps > 150; }));
+    ASSERT_EQ(reg_get_status(&reg, &waiting), 0);
+    EXPECT_EQ(waiting, 2);
+    ASSERT_EQ(reg_next_row(&reg, &row), 1);
+    ASSERT_EQ(reg_next_row(&reg, &row), 0);
 
     // A PLU request, answered from the archive by the GUI side.
     sim.call_for_plu("80012345");
