@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace velto::cashreg::rch {
 
@@ -354,12 +353,6 @@ void rch_journal_store(RchState& state, const unsigned char* frame, int length)
         state.ring_write = (state.ring_write + journal_record_size) % state.ring.size();
         ++state.ring_count;
     }
-}
-
-int32_t rch_take_dropped_records(RchState& state)
-{
-    ExchangeLock lock(state);
-    return std::exchange(state.ring_dropped, 0);
 }
 
 } // namespace velto::cashreg::rch

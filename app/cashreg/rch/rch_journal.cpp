@@ -3,9 +3,12 @@
 // they are turned into the rows of the register interface.
 
 #include "app/cashreg/rch/rch_driver.h"
+#include "app/shell/messages.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace velto::cashreg::rch {
 
@@ -137,6 +140,18 @@ void take_oldest(RchState& state, unsigned char* record)
     --state.ring_count;
 }
 
+// Written from the GUI side, where the archive's log lives; the engine only counts.
+void log_lost_records(RchState& state)
+{
+    if (state.ring_dropped <= state.dropped_logged)
+        return;
+    int32_t lost = state.ring_dropped - state.dropped_logged;
+    state.dropped_logged = state.ring_dropped;
+    log_error(Tag("RCHD"), GEN_ERR_NO_FREE_SLOT,
+              "Giornale del registratore pieno: " + std::to_string(lost) +
+                  " righe di scontrino non ricevute");
+}
+
 } // namespace
 
 RowResult rch_record_to_row(RchState& state, const unsigned char* record, ReceiptRow* row, bool continuing)
@@ -205,6 +220,7 @@ RowResult rch_record_to_row(RchState& state, const unsigned char* record, Receip
 Result rch_next_row(RchState& state, ReceiptRow* row)
 {
     ExchangeLock lock(state);
+    log_lost_records(state);
     Result result = REG_NOTHING_WAITING;
     bool continuing = state.pending_continuing;
     ReceiptRow& work = state.pending_row;
@@ -225,6 +241,14 @@ Result rch_next_row(RchState& state, ReceiptRow* row)
     }
     state.pending_continuing = continuing;
     return result;
+}
+
+int32_t rch_take_dropped_records(RchState& state)
+{
+    ExchangeLock lock(state);
+    log_lost_records(state);
+    state.dropped_logged = 0;
+    return std::exchange(state.ring_dropped, 0);
 }
 
 Result rch_next_journal(RchState& state, unsigned char* record)
@@ -296,7 +320,9 @@ Result rch_next_receipt(RchState& state, ReceiptBatch* batch)
         return RCH_ERR_EXTERNAL_MODE;
     ExchangeLock lock(state);
     if (!rch_journal_has_end(state)) {
-        TRY(rch_journal_read(state));
+        Result read = rch_journal_read(state);
+        log_lost_records(state);
+        TRY(read);
         if (!rch_journal_has_end(state))
             return 0;
     }

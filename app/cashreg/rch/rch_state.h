@@ -143,6 +143,7 @@ struct RchState
     // Records the register believes delivered but that found the ring full; told
     // to the user with the next rows.
     int32_t ring_dropped = 0;
+    int32_t dropped_logged = 0; // of those, already written to the error log
 
     EngineState engine;
 

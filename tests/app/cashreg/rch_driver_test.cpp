@@ -1,5 +1,6 @@
 #include "app/cashreg/rch/rch_driver.h"
 #include "app/cashreg/simulated_register.h"
+#include "app/shell/messages.h"
 
 #include <chrono>
 #include <cstring>
@@ -612,6 +613,15 @@ TEST_F(RchRegister, AFullRingCountsWhatItLost)
     int32_t waiting = 0, lost = 0;
     ASSERT_EQ(reg_get_status(&reg, &waiting), 0);
     EXPECT_EQ(waiting, 34);
+    // The loss is written to the archive's log when rows are next taken.
+    static std::vector<std::string> logged;
+    logged.clear();
+    set_error_log([](Tag, Result, std::string_view text) { logged.emplace_back(text); });
+    ReceiptRow row;
+    ASSERT_EQ(reg_next_row(&reg, &row), 33);
+    set_error_log(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(" 2 "), std::string::npos) << logged[0];
     ASSERT_EQ(reg_get_lost_records(&reg, &lost), 0);
     EXPECT_EQ(lost, 2);
     ASSERT_EQ(reg_get_lost_records(&reg, &lost), 0);
