@@ -254,7 +254,7 @@ Result rch_press_key(RchState& state, int index)
 {
     if (!state.key_table)
         return GEN_ERR_NOT_INITIALISED;
-    return rch_send_key_code(state, std::string_view(state.key_table + index * 4, 4));
+    return rch_send_key_code(state, std::string_view(state.key_table + static_cast<ptrdiff_t>(index) * 4, 4));
 }
 
 // The first key that fails ends the typing: the rest would ring up something else.

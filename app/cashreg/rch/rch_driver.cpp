@@ -432,6 +432,7 @@ Result rch_start(RchState& state)
     if (state.plu_data && state.plu_count > 1) {
         const size_t size = state.plu_request.record_size;
         std::vector<std::vector<unsigned char>> records;
+        records.reserve(static_cast<size_t>(state.plu_count));
         for (int32_t i = 0; i < state.plu_count; ++i)
             records.emplace_back(state.plu_data + i * size, state.plu_data + (i + 1) * size);
         std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {

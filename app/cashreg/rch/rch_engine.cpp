@@ -348,8 +348,8 @@ void rch_journal_store(RchState& state, const unsigned char* frame, int length)
             state.ring_dropped += records - i;
             return;
         }
-        std::memcpy(state.ring.data() + state.ring_write, frame + 7 + i * journal_record_size,
-                    journal_record_size);
+        std::memcpy(state.ring.data() + state.ring_write,
+                    frame + 7 + static_cast<ptrdiff_t>(i) * journal_record_size, journal_record_size);
         state.ring_write = (state.ring_write + journal_record_size) % state.ring.size();
         ++state.ring_count;
     }

@@ -303,7 +303,8 @@ Result rch_journal_read(RchState& state)
             state.ring_dropped += records - i;
             break;
         }
-        std::memcpy(state.ring.data() + state.ring_write, state.rx_frame + 7 + i * journal_record_size,
+        std::memcpy(state.ring.data() + state.ring_write,
+                    state.rx_frame + 7 + static_cast<ptrdiff_t>(i) * journal_record_size,
                     journal_record_size);
         state.ring_write = (state.ring_write + journal_record_size) % state.ring.size();
         ++state.ring_count;
