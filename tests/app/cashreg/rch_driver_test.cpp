@@ -445,6 +445,27 @@ TEST_F(RchRegister, NoReceiptIsLostOrCountedTwice)
     EXPECT_EQ(batch.rows[1].end.receipt_number, 42);
 }
 
+TEST_F(RchRegister, ClearingThePluTableAndTheModelsOwnKeys)
+{
+    ASSERT_EQ(open(0), 0);
+    sim.clear_log();
+    ASSERT_EQ(reg_plu_clear(&reg), 0);
+    EXPECT_EQ(sim.data_frames('v'),
+              (std::vector<std::string>{"AZZERAMENTO PLU     ", "PLU AZZERATI        "}));
+    EXPECT_EQ(sim.data_frames('t'), std::vector<std::string>{"3500000000000000000000000000000000000000"});
+    (void)reg_close(&reg);
+
+    // A G1200 works only as a slave, and has keys of its own.
+    ASSERT_EQ(open(REG_FLAG_SLAVE, "Model=G1200"), 0);
+    EXPECT_EQ(sim.data_frames('t').back(), "35081000001100000000000000000000000000000000000000");
+    EXPECT_EQ(sim.data_frames('v').back(), "PC OK - SLAVE       ");
+    ASSERT_EQ(reg_subtotal(&reg, 1), 0);
+    EXPECT_EQ(sim.data_frames('u').back(), "1035");
+    (void)reg_close(&reg);
+    // A G600 has no slave mode: nothing is sent without its text.
+    EXPECT_EQ(open(REG_FLAG_SLAVE, "Model=G600"), RCH_ERR_MODE);
+}
+
 TEST_F(RchRegister, AReceiptLongerThanABatchComesInTwo)
 {
     ASSERT_EQ(open(0), 0);
