@@ -264,6 +264,8 @@ public:
         size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
         if (index != figures_row_)
             show_figures(desc, index);
+        else
+            enable_row_lots(desc);
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
@@ -750,6 +752,12 @@ private:
     {
         return has_article(row) && row.keeps_lots == static_cast<int16_t>(YesNo::yes) &&
                movement_keeps_lots(shown_movement(desc)) && desc.edit_state != CARD_IDLE;
+    }
+    // The lots of the row the caret is on, while the movement is being edited.
+    void enable_row_lots(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        enable_lots_button(desc, figures_row_ < rows.size() && row_takes_lots(desc, rows.at(figures_row_)));
     }
     void enable_lots_button(ArchiveDesc& desc, bool on)
     {
