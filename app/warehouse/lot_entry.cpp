@@ -412,7 +412,8 @@ void accept(WindowId window, FormRecord* form)
     closed(form, true);
 }
 
-int32_t lot_entry_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param, Param p2)
+int32_t lot_entry_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
+                       Param p2)
 {
     switch (event) {
     case form_event_opened:
@@ -421,6 +422,22 @@ int32_t lot_entry_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, in
     case form_event_closed:
         lot_window().working.clear();
         back_to_card();
+        break;
+    // The rows follow their scroll bar; the bar follows the rows as the grid shows them.
+    case form_event_changed:
+        // A bar that moves while the window closes has no rows left to move.
+        if (tag == items::vsfm && FMGetItemGrid(form, rows_page))
+            (void)FMSendItemMessage(window, form, rows_page, WMFORM_MSG_VMOVE, p1 - p2, 0);
+        else if (tag == rows_page)
+            (void)FMSendItemMessage(window, form, items::vsfm, WSelect, 0, p1);
+        break;
+    case form_event_track_start:
+    case form_event_track_end:
+        if (tag == items::vsfm) {
+            Param follow = event == form_event_track_end ? 1 : 0;
+            if (FMGetItemGrid(form, rows_page))
+                (void)FMSendItemMessage(window, form, rows_page, WMFORM_MSG_AUTO_B2V, follow, follow);
+        }
         break;
     case form_event_action:
         if (tag != items::buts)

@@ -1,7 +1,6 @@
 #include "app/warehouse/movement_lots.h"
 
 #include "app/shell/company.h"
-#include "app/shell/lookups.h"
 #include "business/due_dates.h"
 #include "database/db.h"
 #include "database/lots.h"
@@ -60,9 +59,9 @@ Result lot_of(const StockWorkRow& row, const LotEntry& entry, int32_t& id)
 
 } // namespace
 
+// The status as the company last read it: the options change in this program's own window.
 bool movement_keeps_lots(const StockMovement& movement)
 {
-    refresh_local_status();
     const SystemStatus& status = company_state().status;
     if (movement.kind == StockMovement::Kind::load)
         return status.lot_handling.has(Status::LotHandling::loads) &&
