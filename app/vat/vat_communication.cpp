@@ -278,17 +278,13 @@ std::optional<std::string> ask_file_path(business::VatModelFileKind kind)
     return reply.path;
 }
 
-Result run_files(WindowId, FormRecord* form)
+} // namespace
+
+Result write_vat_models_file(const VatModelFileRequest& request)
 {
-    VatModelFilesPageBuffer page{};
-    (void)read_grid(form, procedure_grid, page);
-    bool periodic = control_value(form, item::vat_model_files::qual) == item::vat_model_files::dich_bit;
-    VatModelFileRequest request{.kind = periodic ? business::VatModelFileKind::periodic
-                                                 : business::VatModelFileKind::annual,
-                                .first_number = page.first_number,
-                                .last_number = page.last_number,
-                                .intermediary = page.supplier_kind == 2,
-                                .supplier_tax_code = page.supplier_code.str()};
+    // An archive that keeps no models has nothing to send.
+    if (!company_has_archive(VatReturn::tag))
+        return 0;
     // The user starts the job before its file is chosen, and may stop it as the models are read.
     if (open_progress_window(files_command, get_record_count(VatReturn::tag)) == 0)
         return 0;
@@ -313,6 +309,21 @@ Result run_files(WindowId, FormRecord* form)
     if (failed(written))
         (void)report_error(written, file_context, *path, 0);
     return written;
+}
+
+namespace {
+
+Result run_files(WindowId, FormRecord* form)
+{
+    VatModelFilesPageBuffer page{};
+    (void)read_grid(form, procedure_grid, page);
+    bool periodic = control_value(form, item::vat_model_files::qual) == item::vat_model_files::dich_bit;
+    return write_vat_models_file({.kind = periodic ? business::VatModelFileKind::periodic
+                                                   : business::VatModelFileKind::annual,
+                                  .first_number = page.first_number,
+                                  .last_number = page.last_number,
+                                  .intermediary = page.supplier_kind == 2,
+                                  .supplier_tax_code = page.supplier_code.str()});
 }
 
 } // namespace

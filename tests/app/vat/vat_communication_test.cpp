@@ -2,6 +2,7 @@
 // the agency's file; the stored settlement rebuilt for its print and marked.
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
+#include "platform/host/dialogs.h"
 #include "app/shell/settings.h"
 #include "app/vat/settlement_print.h"
 #include "app/vat/vat_communication.h"
@@ -98,6 +99,31 @@ TEST_F(VatCommunication, AFileThatCannotBeWrittenWholeLeavesNothingBehind)
     EXPECT_FALSE(std::filesystem::exists(missing_folder));
     EXPECT_FALSE(std::filesystem::exists(missing_folder + ".part"));
     EXPECT_EQ(read(path), "earlier");
+}
+
+// An archive that keeps no models has no file to write: no progress, no file asked.
+TEST_F(VatCommunication, AnArchiveWithoutModelsWritesNoFile)
+{
+    struct Answers : host::AnswerSource
+    {
+        int asked = 0;
+        int32_t alert(const host::AlertRequest&) override
+        {
+            ++asked;
+            return host::alert_ok;
+        }
+        host::FileDialogAnswer ask_file(const host::FileDialogRequest&) override
+        {
+            ++asked;
+            return {};
+        }
+    } answers;
+    ArchiveLeftOut no_models(VatReturn::archive);
+    host::set_answer_source(&answers);
+    Result written = write_vat_models_file({.kind = business::VatModelFileKind::periodic});
+    host::set_answer_source(nullptr);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(answers.asked, 0);
 }
 
 TEST_F(VatCommunication, AStoredSettlementIsRebuiltAsItWasStoredAndMarkedWhenPrinted)
