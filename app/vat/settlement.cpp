@@ -656,19 +656,29 @@ void close_twelve_month_documents(const SettlementOptions& options)
     }
 }
 
+// The settlement's number; 0 for a company that keeps no settlements, whose
+// period moves on all the same.
+Result add_settlement(const VatSettlement& record)
+{
+    if (!company_has_archive(VatSettlement::tag))
+        return 0;
+    db::CardOf<VatSettlement> card{.master = record};
+    Result check = db::check_card(card, db::CheckFor::new_card);
+    Result settlement = failed(check) ? check : db::add_card(card);
+    if (failed(settlement))
+        (void)VDXAdd_Internal_Err(VatSettlement::tag, settlement, settlement_store_failed,
+                                  settlement_context.text().c_str());
+    return settlement;
+}
+
 } // namespace
 
 Result store_settlement(const SettlementOptions& options, SettlementResult& result)
 {
     // The settlement first: without it the period must stay open to be settled again.
-    db::CardOf<VatSettlement> card{.master = result.record};
-    Result check = db::check_card(card, db::CheckFor::new_card);
-    Result settlement = failed(check) ? check : db::add_card(card);
-    if (failed(settlement)) {
-        (void)VDXAdd_Internal_Err(VatSettlement::tag, settlement, settlement_store_failed,
-                                  settlement_context.text().c_str());
+    Result settlement = add_settlement(result.record);
+    if (failed(settlement))
         return settlement;
-    }
     bool year_closed = false;
     TRY(write_vat_status([&](SystemStatus& status) {
         year_closed = closes_vat_year(options.to, status);

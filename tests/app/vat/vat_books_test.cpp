@@ -83,6 +83,25 @@ TEST_F(VatBooks, FinalSettlementStoresItsSummariesAndMovesTheStatusOn)
     EXPECT_EQ(status().vat_period_credit.euro.text(), "66,00");
 }
 
+// A company that keeps no settlements still closes its period: the status
+// moves on, and nothing is stored for a settlement that has no number.
+TEST_F(VatBooks, FinalSettlementWithoutASettlementsArchiveMovesThePeriodOn)
+{
+    post_january();
+    SettlementResult result;
+    ASSERT_EQ(work_out_settlement(january(), result), 0);
+    {
+        ArchiveLeftOut no_settlements(VatSettlement::archive);
+        ASSERT_EQ(store_settlement(january(), result), 0);
+    }
+
+    SystemStatus after = status();
+    EXPECT_EQ(after.last_vat_settlement_date, day(31, 1));
+    EXPECT_EQ(after.vat_settlement_progressive, 1);
+    EXPECT_TRUE(all<VatSettlement>().empty());
+    EXPECT_TRUE(all<VatRegisterSummary>().empty());
+}
+
 // Cash-accounting VAT not collected within a year falls due all the same, and
 // the final settlement closes the document with a row for what was left.
 TEST_F(VatBooks, CashAccountingVatFallsDueAfterTwelveMonths)
