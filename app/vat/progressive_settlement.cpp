@@ -320,7 +320,7 @@ Result run_progressive_settlement(ProgressiveSettlementOptions options)
     {
         PrintRun run({.busy = progressive_command,
                       .report = progressive_command,
-                      .layout = options.declaration ? PeriodicVatModel::id : SettlementReport::id,
+                      .layout = options.declaration ? PeriodicVatModel::id : register_settlement_layout(),
                       .count = get_record_count(VatRegister::tag)});
         if (!run)
             return run.result();

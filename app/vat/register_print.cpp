@@ -617,8 +617,7 @@ std::optional<VatRegister> register_at(int position)
 
 Result note_settlement_last_page(int32_t register_id, int32_t last_page)
 {
-    using Options = ProgramConfig::FiscalPrintOptions;
-    if (!program_config().fiscal_print_options.has(Options::fiscal_print_heading))
+    if (!prints_register_headings())
         return 0;
     db::Found<VatRegister> fresh = db::find_by_id<VatRegister>(register_id);
     if (!fresh)

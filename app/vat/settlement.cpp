@@ -4,6 +4,7 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -12,6 +13,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement_page.h"
 #include "app/vat/settlement_sections.h"
@@ -302,10 +304,13 @@ private:
         return print_detail_line<Sections>(run_, text, amount);
     }
 
+    // On a register, its own heading when the settings ask for it.
     void fill_heading()
     {
-        if (printed_on_)
+        if (printed_on_ && prints_register_headings())
             return fill_register_heading();
+        // The summaries' pages before it may have had a heading of their own.
+        (void)RPSetJobBands(run_.job(), static_cast<int32_t>(Sections::heading.value), -1);
         (void)run_.heading(Sections::heading);
         run_.edit<SettlementReportHeading>(Sections::heading, [&](SettlementReportHeading& heading) {
             heading.title.assign_cut(options_.description.view());
@@ -512,6 +517,34 @@ private:
 };
 
 } // namespace
+
+// The wide sheets have the same sections under the same tags.
+static_assert(WideSettlementReport::sections::heading == Sections::heading &&
+              WideSettlementReport::sections::register_line == Sections::register_line &&
+              WideSettlementReport::sections::activity == Sections::activity &&
+              WideSettlementReport::sections::detail == Sections::detail &&
+              WideSettlementReport::sections::block == Sections::block &&
+              WideSettlementReport::sections::offset_credit == Sections::offset_credit &&
+              WideSettlementReport::sections::ventilation_heading == Sections::ventilation_heading &&
+              WideSettlementReport::sections::ventilation_line == Sections::ventilation_line &&
+              WideSettlementReport::sections::ventilation_footer == Sections::ventilation_footer &&
+              WideSettlementReport::sections::twelve_month_heading == Sections::twelve_month_heading &&
+              WideSettlementReport::sections::twelve_month_line == Sections::twelve_month_line &&
+              WideSettlementReport::sections::twelve_month_footer == Sections::twelve_month_footer &&
+              WideSettlementReport::sections::register_heading == Sections::register_heading &&
+              WideSettlementReport::sections::summary_register_heading == Sections::summary_register_heading &&
+              WideSettlementReport::sections::summary_page_heading == Sections::summary_page_heading &&
+              WideSettlementReport::sections::summary_register == Sections::summary_register &&
+              WideSettlementReport::sections::summary_row == Sections::summary_row &&
+              WideSettlementReport::sections::summary_footer == Sections::summary_footer);
+static_assert(sizeof(WideSettlementReportHeading) == sizeof(SettlementReportHeading));
+
+int32_t register_settlement_layout()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints) ? SettlementReport::id
+                                                                                      : WideSettlementReport::id;
+}
 
 bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
                             const VatRegister* printed_on)

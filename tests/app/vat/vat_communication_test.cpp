@@ -163,5 +163,42 @@ TEST_F(VatCommunication, AStoredSettlementIsRebuiltAsItWasStoredAndMarkedWhenPri
     EXPECT_EQ(marked->amount_to_pay.text(), "110,00");
 }
 
+// The stored settlement prints on wide sheets unless the settings ask for
+// upright ones; the register's own heading, numbered, only when they ask for it.
+TEST_F(VatCommunication, AStoredSettlementPrintsOnTheSheetsAndUnderTheHeadingTheSettingsAsk)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    (void)post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "1000", "22", "220"}}));
+    SettlementOptions january{.final_settlement = true, .to = day(31, 1), .credit_used = Amount(0, 2)};
+    SettlementResult worked;
+    ASSERT_EQ(work_out_settlement(january, worked), 0);
+    ASSERT_EQ(store_settlement(january, worked), 0);
+    int32_t settlement = db::scan<VatSettlement>(1).begin()->header.id;
+    struct Case
+    {
+        bool upright, register_heading;
+        size_t width;
+    };
+    for (const Case& c : {Case{false, false, 132}, Case{false, true, 132}, Case{true, false, 96},
+                          Case{true, true, 96}}) {
+        SCOPED_TRACE(std::string(c.upright ? "upright" : "wide") + (c.register_heading ? ", register" : ""));
+        auto& options = program_config().fiscal_print_options;
+        options = {};
+        options.set(Options::portrait_fiscal_prints, c.upright);
+        options.set(Options::fiscal_print_heading, c.register_heading);
+        ASSERT_EQ(print_stored_settlement({.settlement = settlement}), 0);
+        std::string text = printed();
+        size_t widest = 0;
+        for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos; at = text.find('\n', end) + 1)
+            widest = std::max(widest, end - at - (text[at] == '\f' ? 1 : 0));
+        EXPECT_EQ(widest, c.width) << text;
+        EXPECT_NE(text.find("Riepiloghi IVA della liquidazione"), std::string::npos) << text;
+        EXPECT_NE(text.find("220,00"), std::string::npos) << text;
+        // The register's heading names the register the pages belong to, over their number.
+        EXPECT_EQ(count_of(text, "\n01 Registro fatture emesse") > 0, c.register_heading) << text;
+    }
+    program_config().fiscal_print_options = {};
+}
+
 } // namespace
 } // namespace velto::testing
