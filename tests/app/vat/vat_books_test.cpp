@@ -148,7 +148,7 @@ TEST_F(VatBooks, RegisterPrintKeepsTheSpecialRegimesApart)
     (void)post(eu_document("FAUE", "F00001", day(20, 1), "E1", {{costs, "300", "22", "66"}}));
     ASSERT_EQ(print_vat_register({.register_number = 2, .from = day(1, 1), .to = day(31, 1)}), 0);
     std::string text = printed();
-    EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
+    EXPECT_EQ(count_of(text, "Invers. Contabile"), 1) << text;
     EXPECT_NE(text.find("22       Aliquota ordinaria 22%         500,00         110,00"), std::string::npos)
         << text;
     EXPECT_NE(text.find("22       Inversione contabile           200,00          44,00"), std::string::npos)
@@ -185,7 +185,7 @@ TEST_F(VatBooks, RegisterPrintOnUprightSheets)
                   std::string::npos,
               true)
         << text;
-    EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
+    EXPECT_EQ(count_of(text, "Invers.Cont."), 1) << text;
     EXPECT_NE(text.find("Riepilogo per codice IVA"), std::string::npos) << text;
     EXPECT_NE(text.find("Totale         854,00"), std::string::npos) << text;
     EXPECT_TRUE(messages().empty());
