@@ -22,6 +22,7 @@
 #include "records/record_support.h"
 #include "resources/vat/vat_communication.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,7 @@ Result add_register(const VatRegister& reg, DayNumber from, DayNumber to, const 
     for (const JournalEntry& entry : entries) {
         if (entry.vat_register_code != reg.code || entry.registration_date > to)
             break;
-        step_status_box(++position);
+        step_progress(++position);
         auto found = rows.find(entry.header.id);
         if (found == rows.end())
             continue;
@@ -150,18 +151,22 @@ VatReturn annual_vat_model(const business::AnnualVatTotals& t)
 
 Result run_annual_vat_data(DayNumber from, DayNumber to)
 {
-    StatusBox* box = show_status_box(dictionary_text(text::vat_communication_running).value_or(""),
-                                     get_record_count(JournalEntry::tag));
+    // The user starts the job; the gauge runs over the journal's rows, twice.
+    if (open_progress_window(communication_command, 2 * std::max(0, get_record_count(JournalRow::tag))) == 0)
+        return 0;
     (void)VDXAdd2Journal(communication_command, journal_start, from.count(), to.count(), 0, nullptr);
     business::AnnualVatTotals totals;
     Result worked = work_out_annual_vat_data(from, to, totals);
+    finish_progress(2 * std::max(0, get_record_count(JournalRow::tag)));
     (void)VDXAdd2Journal(communication_command, journal_end, from.count(), to.count(), worked, nullptr);
-    if (box)
-        close_status_box(box);
+    close_progress_window();
     if (failed(worked)) {
         report_generic_error(worked);
         return worked;
     }
+    // An archive that keeps no models has nowhere to put the communication.
+    if (!company_has_archive(VatReturn::tag))
+        return 0;
     // A model the server did not store is no communication done.
     if (Result stored = add_vat_model(annual_vat_model(totals)); failed(stored)) {
         report_generic_error(stored);
