@@ -132,6 +132,9 @@ Result print_deferred_vat_situation(const SituationRequest& request)
         (void)show_numbered_message(msg::date_range_invalid);
         return msg::date_range_invalid;
     }
+    // An archive that keeps no deferred-VAT documents has no situation to print.
+    if (!company_has_archive(DeferredVat::tag))
+        return 0;
     PrintRun run({.busy = situation_command,
                   .report = situation_command,
                   .layout = DeferredVatSituation::id,
@@ -242,6 +245,8 @@ bool print_summary_side(PrintRun& run, const SituationRequest& request, bool sal
 
 Result print_deferred_vat_summary(const SituationRequest& request)
 {
+    if (!company_has_archive(DeferredVat::tag))
+        return 0;
     PrintRun run({.busy = summary_command,
                   .report = summary_command,
                   .layout = DeferredVatSummary::id,

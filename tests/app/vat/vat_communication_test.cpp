@@ -2,6 +2,7 @@
 // the agency's file; the stored settlement rebuilt for its print and marked.
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
+#include "app/shell/progress.h"
 #include "platform/host/dialogs.h"
 #include "app/shell/settings.h"
 #include "app/vat/settlement_print.h"
@@ -119,9 +120,12 @@ TEST_F(VatCommunication, AnArchiveWithoutModelsWritesNoFile)
         }
     } answers;
     ArchiveLeftOut no_models(VatReturn::archive);
+    set_progress_total(1000000); // a progress window opened would start again from its own count
+    int32_t scale = progress_scale();
     host::set_answer_source(&answers);
     Result written = write_vat_models_file({.kind = business::VatModelFileKind::periodic});
     host::set_answer_source(nullptr);
+    EXPECT_EQ(progress_scale(), scale);
     EXPECT_EQ(written, 0);
     EXPECT_EQ(answers.asked, 0);
 }
