@@ -831,11 +831,14 @@ void settlement_shown(WindowId window, FormRecord* form)
     set_grid_field_available(window, form, SettlementPage::activity, false);
 }
 
+// One activity is settled alone and without the December advance.
 void settlement_changed(WindowId window, FormRecord* form, Tag control)
 {
-    if (control == form_items::qatt)
-        set_grid_field_available(window, form, SettlementPage::activity,
-                                 control_value(form, form_items::qatt) == form_items::solo_bit);
+    if (control != form_items::qatt)
+        return;
+    bool one_activity = control_value(form, form_items::qatt) == form_items::solo_bit;
+    set_grid_field_available(window, form, SettlementPage::activity, one_activity);
+    enable_item(window, form, form_items::elem, !one_activity);
 }
 
 // After a final settlement the window is ready for the next period.

@@ -421,6 +421,8 @@ void window_shown(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, form_items::cosa, form_items::comp_bit);
     set_control_value(window, form, form_items::tist, form_items::prov_bit);
+    // Only a register's own heading names the register the settlement is printed on.
+    set_grid_field_available(window, form, SettlementPrintPage::register_number, prints_register_headings());
 }
 
 void print_from_window(FormRecord* form, const business::SelectionFilter*)
