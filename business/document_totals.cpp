@@ -71,7 +71,8 @@ std::optional<size_t> chosen_by_rules(const CompanySettings& company, const VatS
                 chosen = i;
             }
         }
-        if ((settings.expenses_rule & expenses_on_company_code) && line.vat_code == settings.expenses_vat_code)
+        if ((settings.expenses_rule & expenses_on_company_code) &&
+            line.vat_code == settings.expenses_vat_code)
             chosen = i;
     }
     return chosen;
@@ -104,7 +105,8 @@ std::optional<size_t> fallback_line(VatSummaryLines& lines, const SummarySetting
 
 VatSummary compute_vat_summary(const CompanySettings& company, std::span<const SummaryRow> rows,
                                std::string_view general_discount, const AmountPair& expenses,
-                               DayNumber document_date, const SummarySettings& settings, const VatRates& rates)
+                               DayNumber document_date, const SummarySettings& settings,
+                               const VatRates& rates)
 {
     VatSummary summary;
     bool old_rate = settings.old_expenses_rate && before_new_expenses_rate(document_date);
@@ -118,8 +120,9 @@ VatSummary compute_vat_summary(const CompanySettings& company, std::span<const S
         }
         line->goods_gross = add_amount_pair_to(company, line->goods_gross, row.gross);
         line->goods_net = add_amount_pair_to(company, line->goods_net, row.net);
-        summary.total_cost = add_amount_pair_to(
-            company, summary.total_cost, multiply_amount_pair_by_quantity(company, row.unit_cost, row.quantity));
+        summary.total_cost =
+            add_amount_pair_to(company, summary.total_cost,
+                               multiply_amount_pair_by_quantity(company, row.unit_cost, row.quantity));
     }
     for (VatSummaryLine& line : summary.lines)
         if (line.used())
@@ -224,8 +227,8 @@ DocumentTotals compute_document_totals(const CompanySettings& company, const Tot
             totals.vat = subtract_amount_pair_from(company, totals.vat, advance.vat);
         }
     }
-    totals.margin = compute_discount_percent(working_half(company, totals.cost),
-                                             working_half(company, totals.taxable));
+    totals.margin =
+        compute_discount_percent(working_half(company, totals.cost), working_half(company, totals.taxable));
     totals.total = add_amount_pair_to(company, totals.taxable, totals.vat);
 
     totals.stamp_duty = input.stamp_duty;
@@ -246,8 +249,9 @@ DocumentTotals compute_document_totals(const CompanySettings& company, const Tot
     for (const AmountPair& item : input.carried_items)
         totals.carried_items = add_amount_pair_to(company, totals.carried_items, item);
 
-    PaymentSplit split = compute_payment_split(company, input.terms, input.carried_items_paid, totals.total,
-                                               totals.carried_items, input.deposit_paid, input.cash_on_delivery);
+    PaymentSplit split =
+        compute_payment_split(company, input.terms, input.carried_items_paid, totals.total,
+                              totals.carried_items, input.deposit_paid, input.cash_on_delivery);
     totals.by_maturities = split.by_maturities;
     totals.at_once = split.at_once;
     return totals;

@@ -41,7 +41,8 @@ struct VatSummaryLine
     AmountPair goods_gross;
     AmountPair goods_net;
     AmountPair general_discount;
-    AmountPair taxable; // goods_net less the general discount, plus the expenses on the one line that takes them
+    AmountPair
+        taxable; // goods_net less the general discount, plus the expenses on the one line that takes them
     AmountPair vat;
     FixedText<4> vat_code; // blank: unused; the used lines come first
     bool used() const { return !vat_code.empty(); }
@@ -86,7 +87,8 @@ struct VatSummary
 
 VatSummary compute_vat_summary(const CompanySettings& company, std::span<const SummaryRow> rows,
                                std::string_view general_discount, const AmountPair& expenses,
-                               DayNumber document_date, const SummarySettings& settings, const VatRates& rates);
+                               DayNumber document_date, const SummarySettings& settings,
+                               const VatRates& rates);
 
 // A stored row as the summary reads it: its price step worked out again.
 // None for a descriptive row or a row without a VAT code.

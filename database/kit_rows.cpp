@@ -40,8 +40,8 @@ AmountPair kit_part_price(const business::CompanySettings& company, const KitPar
     return part.article->sale_price;
 }
 
-Result explode_kit(const business::CompanySettings& company, const FixedText<16>& kit_code, const Quantity& kits,
-                   ExplodedKit& exploded)
+Result explode_kit(const business::CompanySettings& company, const FixedText<16>& kit_code,
+                   const Quantity& kits, ExplodedKit& exploded)
 {
     Found<Article> kit = find<Article>(Article::by_code.number, key_bytes(kit_code.stored()));
     if (!kit)

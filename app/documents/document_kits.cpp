@@ -47,7 +47,8 @@ KitCondition kit_condition(const db::ExplodedKit& kit, const RowPricingContext& 
     if (!context.customer_has_class || fixed_prices)
         return condition;
     condition.applies = true;
-    business::ClassAnswer answer = find_discount_class_price(kit.kit.code.stored(), context.customer_code.stored());
+    business::ClassAnswer answer =
+        find_discount_class_price(kit.kit.code.stored(), context.customer_code.stored());
     if (answer.found == business::ClassCondition::net_price)
         condition.net_price = answer.net_price;
     else if (answer.found == business::ClassCondition::formula)
@@ -63,8 +64,10 @@ AmountPair share_of_net_price(const business::CompanySettings& company, const db
     auto share = [&](const Amount& v, const Amount& total, const Amount& net, int decimals) {
         if (total.is_zero())
             return Amount{};
-        Amount percent = divide(multiply(v, Amount(100, 0), 8, Rounding::half_up), total, 8, Rounding::half_up);
-        return divide(multiply(percent, net, 8, Rounding::half_up), Amount(100, 0), decimals, Rounding::half_up);
+        Amount percent =
+            divide(multiply(v, Amount(100, 0), 8, Rounding::half_up), total, 8, Rounding::half_up);
+        return divide(multiply(percent, net, 8, Rounding::half_up), Amount(100, 0), decimals,
+                      Rounding::half_up);
     };
     AmountPair part_price{share(value.lire, list_total.lire, net_price.lire, company.decimals.lire_prices),
                           share(value.euro, list_total.euro, net_price.euro, company.decimals.euro_prices)};
@@ -72,8 +75,8 @@ AmountPair share_of_net_price(const business::CompanySettings& company, const db
 }
 
 FiscalDocumentRow component_row(const business::CompanySettings& company, const db::KitPart& part,
-                                 const RowPricingContext& context, const KitCondition& condition,
-                                 const AmountPair& list_total, bool priced_kit, bool fixed_prices)
+                                const RowPricingContext& context, const KitCondition& condition,
+                                const AmountPair& list_total, bool priced_kit, bool fixed_prices)
 {
     FiscalDocumentRow row = cleared_record<FiscalDocumentRow>();
     const Article& article = *part.article;
@@ -82,9 +85,9 @@ FiscalDocumentRow component_row(const business::CompanySettings& company, const 
     if (priced_kit) {
         row.unit_price = {};
     } else if (db::kit_part_has_price(company, part.component)) {
-        row.unit_price = get_price_list_price(fixed_prices ? int16_t{0} : context.price_list_number,
-                                              article.header.id, context.currency_code.stored(),
-                                              part.component.unit_price);
+        row.unit_price =
+            get_price_list_price(fixed_prices ? int16_t{0} : context.price_list_number, article.header.id,
+                                 context.currency_code.stored(), part.component.unit_price);
         if (!condition.applies) {
             row.discount = part.component.discount;
         } else if (!condition.net_price) {
@@ -149,8 +152,8 @@ std::vector<FiscalDocumentRow> text_rows(std::string_view text)
     return rows;
 }
 
-Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits, const RowPricingContext& context,
-                         std::vector<FiscalDocumentRow>& rows)
+Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
+                         const RowPricingContext& context, std::vector<FiscalDocumentRow>& rows)
 {
     business::CompanySettings company = company_settings();
     db::ExplodedKit kit;
@@ -170,9 +173,9 @@ Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits, co
     KitCondition condition = kit_condition(kit, context, fixed_prices);
     AmountPair list_total = condition.net_price ? kit_list_total(company, kit) : AmountPair{};
     for (const db::KitPart& part : kit.parts)
-        rows.push_back(part.article
-                           ? component_row(company, part, context, condition, list_total, priced_kit, fixed_prices)
-                           : cleared_record<FiscalDocumentRow>());
+        rows.push_back(part.article ? component_row(company, part, context, condition, list_total, priced_kit,
+                                                    fixed_prices)
+                                    : cleared_record<FiscalDocumentRow>());
     return 0;
 }
 

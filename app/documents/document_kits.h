@@ -33,6 +33,7 @@ std::vector<FiscalDocumentRow> text_rows(std::string_view text);
 // per component in the kit's order; a component no longer an article keeps
 // its place as an empty row. no_record when the code names no kit.
 [[nodiscard]] Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
-                                       const RowPricingContext& context, std::vector<FiscalDocumentRow>& rows);
+                                       const RowPricingContext& context,
+                                       std::vector<FiscalDocumentRow>& rows);
 
 } // namespace velto

@@ -27,17 +27,18 @@ business::TotalsInput totals_input(const business::CompanySettings& company, con
     business::TotalsInput input{.summary = &summary};
     for (size_t i = 0; i < input.advances.size(); ++i) {
         const AdvanceInvoice& advance = document.advance_invoices[i];
-        input.advances[i] = {.taxable = advance.taxable_amount,
-                             .vat_code = advance.vat_code,
-                             .vat = advance.vat_amount,
-                             .total = business::add_amount_pair_to(company, advance.taxable_amount,
-                                                                   advance.vat_amount)};
+        input.advances[i] = {
+            .taxable = advance.taxable_amount,
+            .vat_code = advance.vat_code,
+            .vat = advance.vat_amount,
+            .total = business::add_amount_pair_to(company, advance.taxable_amount, advance.vat_amount)};
     }
     for (size_t i = 0; i < input.carried_items.size(); ++i)
         input.carried_items[i] = document.carried_open_items[i].amount;
-    input.carried_items_paid = document.carried_items_payment == FiscalDocument::CarriedItemsPayment::with_installments
-                                   ? business::CarriedItemsPaid::with_installments
-                                   : business::CarriedItemsPaid::at_once;
+    input.carried_items_paid =
+        document.carried_items_payment == FiscalDocument::CarriedItemsPayment::with_installments
+            ? business::CarriedItemsPaid::with_installments
+            : business::CarriedItemsPaid::at_once;
     input.deposit_paid = document.deposit_paid;
     input.cash_on_delivery = document.cash_on_delivery;
     input.charge_expenses = document.charge_expenses == YesNo::yes;
@@ -68,13 +69,15 @@ business::SummarySettings summary_settings(bool vat_only)
     business::SummarySettings settings;
     settings.expenses_rule = static_cast<uint16_t>(status.expenses_vat_rule.bits());
     settings.expenses_vat_code = status.expenses_vat_code;
-    settings.old_expenses_rate = program_config().extra_flags.has(ProgramConfig::ExtraFlags::old_expenses_rate);
+    settings.old_expenses_rate =
+        program_config().extra_flags.has(ProgramConfig::ExtraFlags::old_expenses_rate);
     settings.vat_only = vat_only;
     return settings;
 }
 
-DocumentMoney compute_document_money(const FiscalDocument& document, std::span<const business::SummaryRow> rows,
-                                     bool stamp_duty_worked_out, bool vat_only)
+DocumentMoney compute_document_money(const FiscalDocument& document,
+                                     std::span<const business::SummaryRow> rows, bool stamp_duty_worked_out,
+                                     bool vat_only)
 {
     business::CompanySettings company = company_settings();
     DocumentMoney money;

@@ -34,8 +34,9 @@ DocumentMoney compute_document_money(const FiscalDocument& document, std::span<c
                                      bool stamp_duty_worked_out, bool vat_only = false);
 
 // The same over rows the card has already priced.
-DocumentMoney compute_document_money(const FiscalDocument& document, std::span<const business::SummaryRow> rows,
-                                     bool stamp_duty_worked_out, bool vat_only = false);
+DocumentMoney compute_document_money(const FiscalDocument& document,
+                                     std::span<const business::SummaryRow> rows, bool stamp_duty_worked_out,
+                                     bool vat_only = false);
 
 // The pages: eight summary lines, and the totals.
 void show_vat_summary(DocumentVatSummary::Buffer& lines, const business::VatSummary& summary);

@@ -4,9 +4,11 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "business/amounts.h"
 #include "business/prices.h"
 #include "database/db.h"
+#include "platform/text/strings.h"
 #include "records/agent.h"
 #include "records/agreement_row.h"
 #include "records/commission_category.h"
@@ -14,8 +16,6 @@
 #include "records/framework_agreement.h"
 #include "records/list_price.h"
 #include "records/program_config.h"
-#include "app/shell/settings.h"
-#include "platform/text/strings.h"
 
 namespace velto {
 
@@ -79,11 +79,13 @@ void take_class_condition(const business::ClassAnswer& answer, FiscalDocumentRow
 // The agreement's price, discount and cost; false when it has no row for the article.
 bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row)
 {
-    db::Found<FrameworkAgreement> agreement = find_by_code(FrameworkAgreement::by_code, typed.agreement_code.view());
+    db::Found<FrameworkAgreement> agreement =
+        find_by_code(FrameworkAgreement::by_code, typed.agreement_code.view());
     if (!agreement)
         return true;
     AgreementRow::keys::by_article_code_master_id key{typed.article_code, agreement->header.id};
-    db::Found<AgreementRow> agreed = db::find<AgreementRow>(AgreementRow::by_article_code_master_id.number, key.bytes());
+    db::Found<AgreementRow> agreed =
+        db::find<AgreementRow>(AgreementRow::by_article_code_master_id.number, key.bytes());
     if (!agreed)
         return false;
     row.unit_price = agreed->sale_price;
@@ -109,8 +111,9 @@ Percent bracket_commission(const business::CompanySettings& company, const Commi
 {
     business::RowPrices prices = row_prices(company, row);
     bool whole_discount = company_state().status.commission_net_of_surcharge == 1;
-    AmountPair row_discount =
-        whole_discount ? business::subtract_amount_pair_from(company, prices.gross, prices.net) : prices.discount;
+    AmountPair row_discount = whole_discount
+                                  ? business::subtract_amount_pair_from(company, prices.gross, prices.net)
+                                  : prices.discount;
     const Amount& discount = business::working_half(company, row_discount);
     const Amount& gross = business::working_half(company, prices.gross);
     bool euro = company.get_working_currency() == business::Currency::euro;
@@ -154,8 +157,9 @@ Percent markup_commission(const business::CompanySettings& company, const Commis
         return category.lower_markup_commission;
     if (markup >= upper)
         return category.upper_markup_commission;
-    Amount share = divide(multiply(widened(category.upper_markup_commission), markup - lower, 4, Rounding::half_up),
-                          upper - lower, 4, Rounding::half_up);
+    Amount share =
+        divide(multiply(widened(category.upper_markup_commission), markup - lower, 4, Rounding::half_up),
+               upper - lower, 4, Rounding::half_up);
     return add(Percent{}, share, 2, Rounding::half_up);
 }
 
@@ -176,7 +180,8 @@ AmountPair get_price_list_price(int16_t list_number, int32_t article_id, std::st
     bool same_currency = false;
     if (list_number != 0) {
         ListPrice::keys::by_list_number_article_id key{list_number, article_id};
-        if (db::Found<ListPrice> entry = db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes())) {
+        if (db::Found<ListPrice> entry =
+                db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes())) {
             out = entry->price;
             if (!entry->currency_code.empty()) {
                 same_currency = entry->currency_code.view() == trimmed_field(document_currency);
@@ -207,7 +212,8 @@ FilledRow fill_row_from_article(const Article& article, const RowPricingContext&
                          : get_price_list_price(context.price_list_number, article.header.id,
                                                 context.currency_code.stored(), article.sale_price);
     if (context.customer_has_class)
-        take_class_condition(find_discount_class_price(article.code.stored(), context.customer_code.stored()), row);
+        take_class_condition(find_discount_class_price(article.code.stored(), context.customer_code.stored()),
+                             row);
     else
         row.discount.assign_cut(article.promotional_discount.view());
     row.reference_cost = active_supplier(article).purchase_price;
@@ -264,7 +270,8 @@ void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>
         if (!agent)
             return;
         row.fixed_commission = row.variable_commission = Percent{};
-        if (auto category = commission_category(agreement_category, agent->commission_category_code.stored())) {
+        if (auto category =
+                commission_category(agreement_category, agent->commission_category_code.stored())) {
             row.fixed_commission = category->base_commission;
             row.variable_commission = bracket_commission(company, *category, row);
         }

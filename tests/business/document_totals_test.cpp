@@ -3,7 +3,6 @@
 #include "business/fixtures.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 
@@ -85,14 +84,24 @@ TEST(VatSummary, ExpensesGoWhereTheCompanysRuleSays)
     };
     for (const Case& c : {
              // The largest taxable wins; ties go to the first.
-             Case{expenses_on_largest_taxable, {row("4", "100"), row("10", "300"), row("22", "300")}, 1, "315,00", ""},
-             Case{expenses_on_highest_rate, {row("4", "100"), row("22", "10"), row("TR", "300")}, 1, "25,00", ""},
+             Case{expenses_on_largest_taxable,
+                  {row("4", "100"), row("10", "300"), row("22", "300")},
+                  1,
+                  "315,00",
+                  ""},
+             Case{expenses_on_highest_rate,
+                  {row("4", "100"), row("22", "10"), row("TR", "300")},
+                  1,
+                  "25,00",
+                  ""},
              // No rule: the first line, whatever its code.
              Case{0, {row("4", "100"), row("22", "300")}, 0, "115,00", ""},
              // The company's code, on a line of its own when no row has it.
              Case{expenses_on_company_code,
                   {row("4", "1"), row("10", "1"), row("20", "1"), row("21", "1"), row("22", "1")},
-                  5, "15,00", "4 10 20 21 22 ES - - "},
+                  5,
+                  "15,00",
+                  "4 10 20 21 22 ES - - "},
              Case{expenses_on_company_code, {row("4", "1"), row("ES", "1")}, 1, "16,00", "4 ES - - - - - - "},
              // A zero rate never wins the highest-rate rule: the first line takes them.
              Case{expenses_on_highest_rate, {row("ES", "100")}, 0, "115,00", ""},
@@ -151,8 +160,8 @@ TEST(DocumentTotals, InvoiceWithDiscountAndTransportOnTheHighestRate)
 {
     CompanySettings company = euro_company();
     VatSummary summary = compute_vat_summary(
-        company, std::vector{row("22", "100", "60", "2"), row("22", "100", "60"), row("10", "300", "200")}, "10",
-        euro("15"), day(10, 3, 2026), {.expenses_rule = expenses_on_highest_rate}, rate_of);
+        company, std::vector{row("22", "100", "60", "2"), row("22", "100", "60"), row("10", "300", "200")},
+        "10", euro("15"), day(10, 3, 2026), {.expenses_rule = expenses_on_highest_rate}, rate_of);
     ASSERT_EQ(summary.result, 0);
     EXPECT_EQ(summary.lines[0].taxable.euro.text(), "195,00");
     EXPECT_EQ(summary.lines[0].vat.euro.text(), "42,90");
@@ -170,8 +179,8 @@ TEST(DocumentTotals, InvoiceWithDiscountAndTransportOnTheHighestRate)
 TEST(DocumentTotals, AdvancesComeOffOnlyWhenTheirCodeIsInTheSummary)
 {
     CompanySettings company = euro_company();
-    VatSummary summary = compute_vat_summary(company, std::vector{row("22", "500")}, "", {}, day(1, 1, 2026),
-                                             {}, rate_of);
+    VatSummary summary =
+        compute_vat_summary(company, std::vector{row("22", "500")}, "", {}, day(1, 1, 2026), {}, rate_of);
     TotalsInput input{.summary = &summary};
     input.advances[0] = {.taxable = euro("100"), .vat = euro("22"), .total = euro("122")};
     input.advances[0].vat_code.assign_cut("22");
@@ -187,8 +196,8 @@ TEST(DocumentTotals, StampDutyIsAddedWhileItAppliesAndGoesBackToZeroWhenItNoLong
 {
     CompanySettings company = euro_company();
     company.bill_stamp_per_mille = pct("10");
-    VatSummary summary = compute_vat_summary(company, std::vector{row("ES", "1000")}, "", {}, day(1, 1, 2026),
-                                             {}, rate_of);
+    VatSummary summary =
+        compute_vat_summary(company, std::vector{row("ES", "1000")}, "", {}, day(1, 1, 2026), {}, rate_of);
     TotalsInput input{.summary = &summary, .charge_expenses = true, .document_date = day(1, 1, 2026)};
     input.terms.payment_kind = 3;
     input.terms.installment_count = 1;
@@ -235,7 +244,8 @@ TEST(PaymentSplit, ByPaymentKind)
                    Case{1, 1, 0, at_once, "122", "0", "2", "0", "0,00", "0,00"},
                    Case{0, 1, 0, at_once, "122", "5", "2", "0", "0,00", "125,00"}}) {
         SCOPED_TRACE(c.kind);
-        DocumentTerms terms{.payment_kind = c.kind, .installment_count = c.count, .first_installment_days = c.first_days};
+        DocumentTerms terms{
+            .payment_kind = c.kind, .installment_count = c.count, .first_installment_days = c.first_days};
         PaymentSplit split = compute_payment_split(company, terms, c.paid, euro(c.total), euro(c.carried),
                                                    euro(c.deposit), euro(c.cash));
         EXPECT_EQ(split.by_maturities.euro, money(c.by_maturities)) << split.by_maturities.euro.text();

@@ -34,7 +34,8 @@ AmountPair eur(std::string_view text)
 class AgentCardTest : public OneCardTest<TypedPageView<Page>>
 {
 protected:
-    AgentCardTest() : OneCardTest(Agent::tag, {Agent::archive, CustomerSupplier::archive, CommissionCategory::archive})
+    AgentCardTest()
+        : OneCardTest(Agent::tag, {Agent::archive, CustomerSupplier::archive, CommissionCategory::archive})
     {}
 
     void SetUp() override

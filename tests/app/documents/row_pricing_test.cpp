@@ -128,7 +128,8 @@ TEST_F(RowPricing, APromotionHoldsOnItsFirstAndLastDayOnly)
     article.sale_promotion_end = day(31, 3);
     article.promotional_sale_price = eur("60");
     ASSERT_GE(db::put(article, article_id), 0);
-    for (auto [d, m, price] : {std::tuple{1, 3, "60,00"}, {31, 3, "60,00"}, {1, 4, "80,00"}, {28, 2, "80,00"}}) {
+    for (auto [d, m, price] :
+         {std::tuple{1, 3, "60,00"}, {31, 3, "60,00"}, {1, 4, "80,00"}, {28, 2, "80,00"}}) {
         RowPricingContext c = context(5);
         c.today = day(d, m);
         EXPECT_EQ(priced(c).unit_price.euro.text(), price) << d << "/" << m;
