@@ -3,12 +3,14 @@
 #include "app/documents/document_kits.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "business/document_totals.h"
 #include "records/customer_supplier.h"
 #include "records/discount_class.h"
 #include "records/discount_class_row.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
+#include "records/program_config.h"
 
 namespace velto::testing {
 namespace {
@@ -124,6 +126,26 @@ TEST_F(DocumentKits, AKitNetPriceIsSharedByTheComponentsValues)
     // B's share would be 36,00, but the kit gives it no price of its own: it sells at its article's.
     EXPECT_EQ(rows[1].unit_price.euro, Amount(40, 0)) << rows[1].unit_price.euro.text();
     EXPECT_TRUE(rows[0].discount.empty());
+}
+
+TEST_F(DocumentKits, APricedKitSellsAsOneRowAndItsComponentsAtNoPrice)
+{
+    add_article("KV", "Bicicletta montata", Article::Kind::standard, "0");
+    Article kit = *record_named(Article::by_code, "K");
+    kit.alternative_code.assign_cut("KV");
+    ASSERT_GE(db::put(kit, kit_id), 0);
+    program_config().extra_flags.set(ProgramConfig::ExtraFlags::priced_kit);
+    std::vector<FiscalDocumentRow> rows = explode("2");
+    program_config().extra_flags.set(ProgramConfig::ExtraFlags::priced_kit, false);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].article_code.view(), "KV");
+    EXPECT_EQ(rows[0].description.view(), "Bicicletta da montare");
+    EXPECT_EQ(rows[0].quantity, qty("2"));
+    EXPECT_EQ(rows[0].unit_price.euro, Amount(100, 0)) << "2 x 30,00 + 40,00 a kit";
+    EXPECT_EQ(rows[1].article_code.view(), "#Composto da:");
+    EXPECT_TRUE(rows[2].unit_price.euro.is_zero());
+    EXPECT_TRUE(rows[3].unit_price.euro.is_zero());
+    EXPECT_EQ(rows[3].quantity, qty("2"));
 }
 
 TEST_F(DocumentKits, AComponentNoLongerAnArticleKeepsItsPlaceEmpty)
