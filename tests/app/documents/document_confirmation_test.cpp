@@ -1,0 +1,346 @@
+// Confirming stored documents on the starter company: the number, the
+// journal, the bills and the counter move together or not at all.
+
+#include "../print/archive_print_fixture.h"
+#include "app/documents/document_bills.h"
+#include "app/documents/document_confirmation.h"
+#include "app/documents/document_numbers.h"
+#include "app/documents/document_posting.h"
+#include "app/print/print_run.h"
+#include "app/shell/lookups.h"
+#include "database/journal_fixture.h"
+#include "database/rules/open_items.h"
+#include "database/rules/rule.h"
+#include "database/server.h"
+#include "records/archive_catalog.h"
+#include "records/bill.h"
+#include "records/document_type.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
+#include "resources/documents/document_confirmation.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::testing {
+namespace {
+
+using Kind = FiscalDocument::Kind;
+
+VatSummaryLine summary_line(std::string_view code, std::string_view taxable, std::string_view vat)
+{
+    VatSummaryLine line{};
+    line.vat_code.assign_cut(code);
+    line.taxable_amount.euro = eur(taxable);
+    line.vat_amount.euro = eur(vat);
+    return line;
+}
+
+FiscalDocumentRow article_row(std::string_view vat_code, std::string_view quantity, std::string_view price,
+                              std::string_view fiscal_price, std::string_view account = "08.01.001")
+{
+    FiscalDocumentRow row{};
+    row.description.assign_cut("Viti autofilettanti");
+    row.unit.assign_cut("PZ");
+    row.quantity = row.fiscal_quantity = Quantity::from_text(quantity);
+    row.unit_price.euro = eur(price);
+    row.fiscal_unit_price.euro = eur(fiscal_price);
+    row.vat_code.assign_cut(vat_code);
+    row.account_code.assign_cut(account);
+    return row;
+}
+
+// Bills that fail from the n-th one written on, as a full disk would.
+class FailingBills : public db::Rule
+{
+public:
+    explicit FailingBills(int first_failing) : first_failing_(first_failing) {}
+    Result check(db::RuleStore& s, const db::Card& card, const db::Card* stored, db::Checks c) override
+    {
+        return inner_->check(s, card, stored, c);
+    }
+    Result added(db::RuleStore& s, const db::Card& card) override
+    {
+        return ++written_ >= first_failing_ ? Result(db::no_memory) : inner_->added(s, card);
+    }
+    Result updated(db::RuleStore& s, const db::Card& before, const db::Card& after) override
+    {
+        return inner_->updated(s, before, after);
+    }
+
+private:
+    std::unique_ptr<db::Rule> inner_ = db::make_bill_rule();
+    int first_failing_, written_ = 0;
+};
+
+class DocumentConfirmationTest : public ArchivePrintTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const ArchiveLayout* layout : stored_archives())
+            EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
+        ArchivePrintTest::SetUp();
+        db::CardOf<CustomerSupplier> customer;
+        customer.master.code.assign_cut("C00001");
+        customer.master.name.assign_cut("Bianchi Costruzioni Srl");
+        customer.master.vat_number.assign_cut("02345678901");
+        customer.master.summary_account_position = 1;
+        ASSERT_GT(db::add_card(customer), 0);
+        change(company_state().status, [](SystemStatus& s) { s.flags.set(SystemStatus::Flags::keeps_accounts); });
+        set_confirmation_print([this](const StoredDocument&, int32_t number) {
+            printed_numbers.push_back(number);
+            return print_result;
+        });
+        prompts().ask_text = [this](std::string_view, Tag) { return answer; };
+    }
+    void TearDown() override
+    {
+        set_confirmation_print(nullptr);
+        db::Server::instance().rules().add(Bill::tag, db::make_bill_rule());
+        ArchivePrintTest::TearDown();
+    }
+
+    // The issue's invoice: 2 x 100,00 at 22 % and 1 x 300,00 at 10 %, a
+    // general discount of 10 % and 15,00 of transport at 22 %: 534,90.
+    StoredDocument invoice(std::string_view terms = "RB3060FM")
+    {
+        StoredDocument d;
+        FiscalDocument& m = d.master;
+        m.type_code.assign_cut("02");
+        m.kind = Kind::invoice;
+        m.date = day(10, 3);
+        m.customer_code.assign_cut("C00001");
+        m.party_name.assign_cut("Bianchi Costruzioni Srl");
+        m.party_vat_number.assign_cut("02345678901");
+        m.general_discount.assign_cut("10");
+        m.payment_terms_code.assign_cut(terms);
+        m.accounting_causal_code.assign_cut("FV");
+        m.warehouse_causal_code.assign_cut("VEN");
+        m.transport_expenses.euro = eur("15");
+        m.taxable_total.euro = eur("465");
+        m.vat_total.euro = eur("69.90");
+        m.total.euro = eur("534.90");
+        d.rows = {article_row("22", "2", "100", "90"), article_row("10", "1", "300", "270")};
+        d.figures.vat_summary[0] = summary_line("22", "195", "42.90");
+        d.figures.vat_summary[1] = summary_line("10", "270", "27");
+        d.figures.expenses_line = 0;
+        db::CardOf<FiscalDocument, FiscalDocumentRow> card{m, d.rows};
+        d.id = db::add_card(card);
+        EXPECT_GT(d.id, 0);
+        return d;
+    }
+
+    ConfirmationOutcome confirm(const StoredDocument& d) { return confirm_fiscal_document({d.id, d.figures}); }
+
+    static int32_t counter(std::string_view type = "02")
+    {
+        return find_by_code(DocumentType::by_code, type)->last_number[0];
+    }
+    static FiscalDocument stored(const StoredDocument& d) { return *db::find_by_id<FiscalDocument>(d.id); }
+    static std::vector<int32_t> entries()
+    {
+        std::vector<int32_t> ids;
+        for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+            ids.push_back(entry.header.id);
+        return ids;
+    }
+    static std::vector<Bill> bills()
+    {
+        std::vector<Bill> out;
+        for (const Bill& bill : db::scan<Bill>(1))
+            out.push_back(bill);
+        return out;
+    }
+
+    int32_t answer = 0; // yes
+    Result print_result = 0;
+    std::vector<int32_t> printed_numbers;
+};
+
+TEST_F(DocumentConfirmationTest, answeredYesNumbersPostsAndBillsTheInvoice)
+{
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed) << ::testing::PrintToString(messages());
+
+    EXPECT_EQ(counter(), before + 1);
+    FiscalDocument confirmed = stored(d);
+    EXPECT_TRUE(confirmed.flags.has(FiscalDocument::Flags::confirmed));
+    EXPECT_EQ(confirmed.number, before + 1);
+    EXPECT_EQ(printed_numbers, std::vector<int32_t>{before + 1});
+
+    std::vector<int32_t> posted = entries();
+    ASSERT_EQ(posted.size(), 1u);
+    db::Found<JournalEntry> entry = db::find_by_id<JournalEntry>(posted[0]);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->party_code.view(), "C00001");
+    EXPECT_EQ(entry->document_number.view(), std::to_string(before + 1));
+    Amount debit, credit, taxable, vat;
+    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+        if (row.master_id != posted[0])
+            continue;
+        if (row.debit_account != "#")
+            debit += row.debit_amount;
+        if (row.credit_account != "#")
+            credit += row.credit_amount;
+        if (row.flags.has(JournalRow::Flags::vat_row)) {
+            taxable += row.taxable;
+            vat += row.vat;
+        }
+    }
+    EXPECT_EQ(debit, eur("534.90"));
+    EXPECT_EQ(credit, eur("534.90"));
+    EXPECT_EQ(taxable, eur("465"));
+    EXPECT_EQ(vat, eur("69.90"));
+
+    std::vector<Bill> made = bills();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].amount.euro + made[1].amount.euro, eur("534.90"));
+    EXPECT_LT(made[0].due_date, made[1].due_date);
+    for (const Bill& bill : made) {
+        EXPECT_EQ(bill.customer_code.view(), "C00001");
+        EXPECT_EQ(bill.kind, BillKind::bank_receipt);
+        EXPECT_EQ(bill.documents[0].document_number.view(), std::to_string(before + 1));
+        EXPECT_EQ(bill.documents[0].document_total.euro, eur("534.90"));
+    }
+
+    // Confirming again prints it again, and nothing else.
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::reprinted);
+    EXPECT_EQ(counter(), before + 1);
+    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(bills().size(), 2u);
+    EXPECT_EQ(printed_numbers.back(), before + 1);
+}
+
+TEST_F(DocumentConfirmationTest, answeredNoOrNotPrintedLeavesTheCounterAndTheBooks)
+{
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    answer = 1;
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::printed);
+    answer = 0;
+    print_result = print_stopped;
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::printed);
+    EXPECT_EQ(counter(), before);
+    EXPECT_FALSE(stored(d).flags.has(FiscalDocument::Flags::confirmed));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(bills().empty());
+    // The number offered is the same each time: none was used up.
+    EXPECT_EQ(printed_numbers, (std::vector<int32_t>{before + 1, before + 1}));
+}
+
+TEST_F(DocumentConfirmationTest, aFailedBillUndoesTheNumberTheEntryAndTheOtherBills)
+{
+    db::Server::instance().rules().add(Bill::tag, std::make_unique<FailingBills>(2));
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::failed);
+    EXPECT_EQ(counter(), before);
+    EXPECT_FALSE(stored(d).flags.has(FiscalDocument::Flags::confirmed));
+    EXPECT_EQ(stored(d).number, 0);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(bills().empty());
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), db::no_memory);
+
+    // Once the bills can be written, the same number goes to the same document, posted once.
+    db::Server::instance().rules().add(Bill::tag, db::make_bill_rule());
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_EQ(counter(), before + 1);
+    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(bills().size(), 2u);
+}
+
+TEST_F(DocumentConfirmationTest, aSummaryCodeWithoutRevenueRowsIsRefusedWithNothingWritten)
+{
+    StoredDocument d = invoice();
+    d.rows[1].account_code.clear();
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::failed);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), msg::vat_code_without_revenue);
+    EXPECT_EQ(counter(), before);
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(DocumentConfirmationTest, theBalancingMatchesTheSummaryAndLeavesTheStampDutyWhole)
+{
+    StoredDocument d = invoice();
+    // Three accounts at 22 % whose VATs round up: the summary's VAT, worked
+    // out on their sum, is 0,01 lower, taken off the item with the largest VAT.
+    d.rows = {article_row("22", "1", "0.35", "0.35"), article_row("22", "1", "0.35", "0.35", "08.02.001"),
+              article_row("22", "1", "10.35", "10.35", "08.02.005"), article_row("ES15", "1", "5", "5")};
+    d.master.transport_expenses = {};
+    d.master.stamp_duty.euro = eur("2");
+    d.figures = {};
+    d.figures.vat_summary[0] = summary_line("22", "11.05", "2.43");
+    d.figures.vat_summary[1] = summary_line("ES15", "5", "0");
+    std::vector<PostingItem> items;
+    ASSERT_EQ(posting_items(d, items), 0);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].vat, eur("0.08"));
+    EXPECT_EQ(items[1].vat, eur("0.08"));
+    EXPECT_EQ(items[2].vat, eur("2.27"));
+    EXPECT_EQ(items[3].taxable, eur("5"));
+    EXPECT_TRUE(items[4].stamp_duty);
+    EXPECT_EQ(items[4].taxable, eur("2")); // not taken back by the balancing of ES15
+}
+
+TEST_F(DocumentConfirmationTest, aTypeWithoutNumberingTakesTheSharedCounter)
+{
+    DocumentType type = *find_by_code(DocumentType::by_code, "11");
+    type.last_number[0] = -1;
+    ASSERT_GT(db::put(type, type.header.id), 0);
+    StoredDocument d = invoice();
+    d.master.type_code.assign_cut("11");
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    int32_t shared = counter("02");
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_EQ(counter("02"), shared + 1);
+    EXPECT_EQ(counter("11"), -1);
+}
+
+TEST_F(DocumentConfirmationTest, billsFollowTheTermsAndGroupOntoOpenBills)
+{
+    StoredDocument cash = invoice("CONT");
+    EXPECT_EQ(create_document_bills(cash.master), 0);
+    EXPECT_TRUE(bills().empty());
+
+    change(company_state().status,
+           [](SystemStatus& s) { s.document_options.set(SystemStatus::DocumentOptions::group_bills); });
+    StoredDocument first = invoice("RB30FM"), second = invoice("RB30FM");
+    first.master.number = 1;
+    second.master.number = 2;
+    ASSERT_EQ(create_document_bills(first.master), 0);
+    ASSERT_EQ(create_document_bills(second.master), 0);
+    std::vector<Bill> made = bills();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].amount.euro, eur("1069.80"));
+    EXPECT_EQ(made[0].documents[0].document_number.view(), "1");
+    EXPECT_EQ(made[0].documents[1].document_number.view(), "2");
+}
+
+TEST_F(DocumentConfirmationTest, aReservationIsReleasedUnlessItsNumberIsStored)
+{
+    int32_t before = counter();
+    {
+        DocumentNumber number = DocumentNumber::reserve("02");
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number.next(), before + 1);
+    }
+    DocumentNumber again = DocumentNumber::reserve("02");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.next(), before + 1);
+    // A number typed by hand below the counter leaves it where it is.
+    ASSERT_EQ(again.store(before + 5, day(1, 3)), 0);
+    ASSERT_EQ(again.store(before + 2, day(2, 3)), 0);
+    again.release(before + 2);
+    EXPECT_EQ(counter(), before + 5);
+    EXPECT_FALSE(DocumentNumber::reserve("ZZ"));
+}
+
+} // namespace
+} // namespace velto::testing
