@@ -190,11 +190,12 @@ public:
             line.discount.assign_cut(trimmed(row.discount.view()));
             line.vat_code.assign_cut(trimmed(row.vat_code.view()));
             line.amount = row_amount(p_, row);
-            goods_ = business::add_amount_to(p_.company, goods_, line.amount);
             carry();
             run_.put(Sections::row, line);
             if (!run_.print(Sections::row))
                 return false;
+            printed_ = business::add_amount_to(p_.company, printed_, line.amount);
+            any_row_ = true;
         }
         return true;
     }
@@ -221,7 +222,7 @@ public:
                 return false;
         }
         DocumentPrintTotals totals{};
-        totals.goods = goods_;
+        totals.goods = printed_;
         for (const AmountPair* expense : {&d.packing_expenses, &d.transport_expenses, &d.collection_expenses,
                                           &d.other_expenses, &d.stamp_duty})
             totals.expenses = business::add_amount_to(p_.company, totals.expenses, p_.shown(*expense));
@@ -240,19 +241,21 @@ public:
     }
 
 private:
-    // The page's footer carries the running total to the next page, whose heading brings it.
+    // Before each row: should the page end here, its footer carries the rows
+    // printed so far, and the next page's heading brings them.
     void carry()
     {
-        Amount total = goods_;
+        if (!any_row_)
+            return;
+        Amount total = printed_;
         run_.edit<DocumentPrintCarried>(Sections::carried, [&](DocumentPrintCarried& c) {
             c.label.assign_cut("Totale a riportare");
             c.amount = total;
         });
         run_.edit<DocumentPrintHeading>(Sections::heading, [&](DocumentPrintHeading& h) {
             h.brought_label.assign_cut("Riporto");
-            h.brought = previous_;
+            h.brought = total;
         });
-        previous_ = total;
     }
     void end_carrying()
     {
@@ -302,7 +305,8 @@ private:
 
     PrintRun& run_;
     const Printed& p_;
-    Amount goods_, previous_;
+    Amount printed_;
+    bool any_row_ = false;
 };
 
 int copies_of(const FiscalDocument& document, int32_t& slot)

@@ -1,11 +1,12 @@
 // Confirming stored documents on the starter company: the number, the
 // journal, the bills and the counter move together or not at all.
 
-#include "../print/archive_print_fixture.h"
+#include "document_fixture.h"
 #include "app/documents/document_bills.h"
 #include "app/documents/document_confirmation.h"
 #include "app/documents/document_numbers.h"
 #include "app/documents/document_posting.h"
+#include "app/documents/document_print.h"
 #include "app/print/print_run.h"
 #include "app/shell/lookups.h"
 #include "database/journal_fixture.h"
@@ -25,29 +26,6 @@ namespace velto::testing {
 namespace {
 
 using Kind = FiscalDocument::Kind;
-
-VatSummaryLine summary_line(std::string_view code, std::string_view taxable, std::string_view vat)
-{
-    VatSummaryLine line{};
-    line.vat_code.assign_cut(code);
-    line.taxable_amount.euro = eur(taxable);
-    line.vat_amount.euro = eur(vat);
-    return line;
-}
-
-FiscalDocumentRow article_row(std::string_view vat_code, std::string_view quantity, std::string_view price,
-                              std::string_view fiscal_price, std::string_view account = "08.01.001")
-{
-    FiscalDocumentRow row{};
-    row.description.assign_cut("Viti autofilettanti");
-    row.unit.assign_cut("PZ");
-    row.quantity = row.fiscal_quantity = Quantity::from_text(quantity);
-    row.unit_price.euro = eur(price);
-    row.fiscal_unit_price.euro = eur(fiscal_price);
-    row.vat_code.assign_cut(vat_code);
-    row.account_code.assign_cut(account);
-    return row;
-}
 
 // Bills that fail from the n-th one written on, as a full disk would.
 class FailingBills : public db::Rule
@@ -80,12 +58,7 @@ protected:
         for (const ArchiveLayout* layout : stored_archives())
             EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
         ArchivePrintTest::SetUp();
-        db::CardOf<CustomerSupplier> customer;
-        customer.master.code.assign_cut("C00001");
-        customer.master.name.assign_cut("Bianchi Costruzioni Srl");
-        customer.master.vat_number.assign_cut("02345678901");
-        customer.master.summary_account_position = 1;
-        ASSERT_GT(db::add_card(customer), 0);
+        add_invoice_customer();
         change(company_state().status, [](SystemStatus& s) { s.flags.set(SystemStatus::Flags::keeps_accounts); });
         set_confirmation_print([this](const StoredDocument&, int32_t number) {
             printed_numbers.push_back(number);
@@ -100,32 +73,9 @@ protected:
         ArchivePrintTest::TearDown();
     }
 
-    // The invoice: 2 x 100,00 at 22 % and 1 x 300,00 at 10 %, a
-    // general discount of 10 % and 15,00 of transport at 22 %: 534,90.
     StoredDocument invoice(std::string_view terms = "RB3060FM")
     {
-        StoredDocument d;
-        FiscalDocument& m = d.master;
-        m.type_code.assign_cut("02");
-        m.kind = Kind::invoice;
-        m.date = day(10, 3);
-        m.customer_code.assign_cut("C00001");
-        m.party_name.assign_cut("Bianchi Costruzioni Srl");
-        m.party_vat_number.assign_cut("02345678901");
-        m.general_discount.assign_cut("10");
-        m.payment_terms_code.assign_cut(terms);
-        m.accounting_causal_code.assign_cut("FV");
-        m.warehouse_causal_code.assign_cut("VEN");
-        m.transport_expenses.euro = eur("15");
-        m.taxable_total.euro = eur("465");
-        m.vat_total.euro = eur("69.90");
-        m.total.euro = eur("534.90");
-        d.rows = {article_row("22", "2", "100", "90"), article_row("10", "1", "300", "270")};
-        d.figures.vat_summary[0] = summary_line("22", "195", "42.90");
-        d.figures.vat_summary[1] = summary_line("10", "270", "27");
-        d.figures.expenses_line = 0;
-        db::CardOf<FiscalDocument, FiscalDocumentRow> card{m, d.rows};
-        d.id = db::add_card(card);
+        StoredDocument d = stored_invoice(terms);
         EXPECT_GT(d.id, 0);
         return d;
     }
@@ -340,6 +290,30 @@ TEST_F(DocumentConfirmationTest, aReservationIsReleasedUnlessItsNumberIsStored)
     again.release(before + 2);
     EXPECT_EQ(counter(), before + 5);
     EXPECT_FALSE(DocumentNumber::reserve("ZZ"));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(DocumentConfirmationTest, thePrintCarriesItsTotalsOverThePages)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    for (int n = 0; n < 60; ++n)
+        d.rows.push_back(article_row("22", "1", "1", "1"));
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    std::string text = printed();
+    EXPECT_EQ(count_of(text, "Ferramenta Rossi"), count_of(text, "Pagina"));
+    EXPECT_GT(count_of(text, "Pagina"), 1);
+    EXPECT_EQ(count_of(text, "Totale a riportare"), count_of(text, "Pagina") - 1);
+    EXPECT_EQ(count_of(text, "Riporto"), count_of(text, "Pagina") - 1);
+    EXPECT_NE(text.find("P.IVA 02345678901"), std::string::npos);
+    EXPECT_NE(text.find("N. 7"), std::string::npos);
+    EXPECT_NE(text.find("534,90"), std::string::npos);
+    EXPECT_EQ(count_of(text, "Ric. Bancaria"), 2); // the two maturities
 }
 
 } // namespace
