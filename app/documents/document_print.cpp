@@ -202,7 +202,6 @@ public:
 
     bool summary()
     {
-        end_carrying();
         const FiscalDocument& d = p_.document.master;
         if (!run_.print(Sections::vat_heading))
             return false;
@@ -233,11 +232,20 @@ public:
             totals.advances = business::add_amount_to(
                 p_.company, totals.advances,
                 business::add_amount_to(p_.company, p_.shown(advance.taxable_amount), p_.shown(advance.vat_amount)));
-        totals.due = business::subtract_amount_from(
-            p_.company, business::subtract_amount_from(p_.company, totals.total, p_.shown(d.deposit_paid)),
-            Amount());
+        for (const VatSummaryLine& line : p_.document.figures.vat_summary)
+            totals.discount =
+                business::add_amount_to(p_.company, totals.discount, p_.shown(line.general_discount_amount));
+        if (!totals.discount.is_zero())
+            totals.discount_text.assign_cut("Sconto " + trimmed(d.general_discount.view()) +
+                                            (trimmed(d.general_discount.view()).find_first_not_of("0123456789,.") ==
+                                                     std::string::npos
+                                                 ? "%"
+                                                 : ""));
         run_.put(Sections::totals, totals);
-        return run_.print(Sections::totals) && maturities() && notes();
+        bool printed = run_.print(Sections::totals) && maturities() && notes();
+        // The last page's footer carries nothing.
+        end_carrying();
+        return printed;
     }
 
 private:

@@ -9,9 +9,11 @@
 
 namespace velto::testing {
 
-inline VatSummaryLine summary_line(std::string_view code, std::string_view taxable, std::string_view vat)
+inline VatSummaryLine summary_line(std::string_view code, std::string_view taxable, std::string_view vat,
+                                   std::string_view general_discount = "0")
 {
     VatSummaryLine line{};
+    line.general_discount_amount.euro = eur(general_discount);
     line.vat_code.assign_cut(code);
     line.taxable_amount.euro = eur(taxable);
     line.vat_amount.euro = eur(vat);
@@ -73,8 +75,8 @@ inline StoredDocument stored_invoice(std::string_view terms = "RB3060FM")
     m.vat_total.euro = eur("69.90");
     m.total.euro = eur("534.90");
     d.rows = {article_row("22", "2", "100", "90"), article_row("10", "1", "300", "270")};
-    d.figures.vat_summary[0] = summary_line("22", "195", "42.90");
-    d.figures.vat_summary[1] = summary_line("10", "270", "27");
+    d.figures.vat_summary[0] = summary_line("22", "195", "42.90", "20");
+    d.figures.vat_summary[1] = summary_line("10", "270", "27", "30");
     d.figures.expenses_line = 0;
     db::CardOf<FiscalDocument, FiscalDocumentRow> card{m, d.rows};
     d.id = db::add_card(card);
