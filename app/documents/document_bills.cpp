@@ -87,13 +87,9 @@ std::optional<Bill> bill_to_group_onto(const Bill& image)
 
 Result write_bill(Bill& bill)
 {
+    // The request checks the card as it writes it: a refusal writes nothing.
     db::CardOf<Bill> card{bill};
-    bool added = bill.header.id == 0;
-    if (Result checked = db::check_card(card, added ? db::CheckFor::new_card : db::CheckFor::stored_card,
-                                        bill.header.id);
-        checked < 0)
-        return checked;
-    return added ? db::add_card(card) : db::update_card(card, bill.header.id);
+    return bill.header.id == 0 ? db::add_card(card) : db::update_card(card, bill.header.id);
 }
 
 Result add_maturity(const FiscalDocument& document, const Bill& image, const AmountPair& amount, bool grouped)

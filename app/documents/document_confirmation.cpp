@@ -147,6 +147,8 @@ Result write_confirmation(StoredDocument& document, DocumentNumber& number)
     db::CardOf<FiscalDocument, FiscalDocumentRow> card{master, document.rows};
     TRY(db::update_card(card, document.id));
     TRY(number.store(master.number, master.date));
+    // Inside the transaction the line waits for its commit and goes out with the number's.
+    journal_confirmation(master, master.number, 0);
     return transaction.commit();
 }
 
@@ -159,26 +161,25 @@ void set_confirmation_print(ConfirmationPrint print)
 
 ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
 {
+    if (request.document_id <= 0) {
+        show_message(msg::document_not_stored);
+        return ConfirmationOutcome::refused;
+    }
+    // Locked first, so that what another station did before counts.
+    DocumentLock lock(request.document_id);
+    if (!lock) {
+        show_message(msg::record_in_use);
+        return ConfirmationOutcome::refused;
+    }
     StoredDocument document;
     document.figures = request.figures;
-    if (Result read = request.document_id > 0 ? read_document(request.document_id, document)
-                                              : Result(msg::document_not_stored);
-        failed(read)) {
+    Result read = read_document(request.document_id, document);
+    if (failed(read)) {
         show_message(read);
         return ConfirmationOutcome::refused;
     }
     if (Result refused = refusal(document); failed(refused)) {
         show_message(refused);
-        return ConfirmationOutcome::refused;
-    }
-    DocumentLock lock(document.id);
-    if (!lock) {
-        show_message(msg::record_in_use);
-        return ConfirmationOutcome::refused;
-    }
-    // What another station did before the lock counts.
-    if (Result read = read_document(document.id, document); failed(read)) {
-        show_message(read);
         return ConfirmationOutcome::refused;
     }
     if (document.master.flags.has(Flags::confirmed)) {
@@ -195,11 +196,12 @@ ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
 
     Result written = write_confirmation(document, number);
     if (failed(written)) {
-        journal_confirmation(document.master, number.next(), written);
+        int32_t offered = number.next();
+        number.release(0);
+        journal_confirmation(document.master, offered, written);
         show_message(written);
         return ConfirmationOutcome::failed;
     }
-    journal_confirmation(document.master, number.next(), 0);
     number.release(number.next());
     return ConfirmationOutcome::confirmed;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -34,6 +35,12 @@ int32_t code_number(const DocumentType& type)
 void journal(Tag what, int32_t value, const DocumentType& type, int32_t id)
 {
     (void)VDXAdd2Journal(what, informational, value, code_number(type), id, nullptr);
+}
+
+void journal(const std::vector<std::pair<Tag, int32_t>>& lines, const DocumentType& type, int32_t id)
+{
+    for (const auto& [what, value] : lines)
+        journal(what, value, type, id);
 }
 
 // The counter pair of the fiscal year worked in.
@@ -114,12 +121,15 @@ DocumentNumber DocumentNumber::reserve(std::string_view type_code)
     number.type_id_ = id;
     number.type_ = *current;
     number.next_ = current->last_number[year_slot()] + 1;
-    journal(Tag("LOCK"), number.next_, number.type_, id);
+    // Kept until the number is stored or released: written with the caller's
+    // transaction, these lines cost no commit of their own.
+    number.lines_.push_back({Tag("LOCK"), number.next_});
     return number;
 }
 
 DocumentNumber::DocumentNumber(DocumentNumber&& other) noexcept
-    : type_id_(std::exchange(other.type_id_, 0)), type_(other.type_), next_(other.next_)
+    : type_id_(std::exchange(other.type_id_, 0)), type_(other.type_), next_(other.next_),
+      lines_(std::move(other.lines_)), stored_(other.stored_)
 {
 }
 
@@ -130,6 +140,8 @@ DocumentNumber& DocumentNumber::operator=(DocumentNumber&& other) noexcept
         type_id_ = std::exchange(other.type_id_, 0);
         type_ = other.type_;
         next_ = other.next_;
+        lines_ = std::move(other.lines_);
+        stored_ = other.stored_;
     }
     return *this;
 }
@@ -150,6 +162,9 @@ Result DocumentNumber::store(int32_t number, DayNumber date)
         return written;
     }
     type_ = stored;
+    stored_ = number;
+    lines_.push_back({Tag("UNLK"), number});
+    journal(std::exchange(lines_, {}), type_, type_id_);
     return 0;
 }
 
@@ -157,7 +172,11 @@ void DocumentNumber::release(int32_t kept)
 {
     if (type_id_ <= 0)
         return;
-    journal(kept != 0 ? Tag("UNLK") : Tag("ULK1"), kept, type_, type_id_);
+    if (kept == 0)
+        lines_.push_back({Tag("ULK1"), 0});
+    else if (kept != stored_)
+        lines_.push_back({Tag("UNLK"), kept});
+    journal(std::exchange(lines_, {}), type_, type_id_);
     (void)VDXUnlock(DocumentType::tag, std::exchange(type_id_, 0));
 }
 

@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -43,8 +45,8 @@ public:
     const DocumentType& type() const { return type_; }
 
     // Raises the counter to `number` and its date to `date` (neither is ever
-    // lowered) and writes the type back, in the caller's transaction. A
-    // failed write is reported and answered.
+    // lowered) and writes the type back, in the caller's transaction, with
+    // its lines of the activity journal. A failed write is reported and answered.
     [[nodiscard]] Result store(int32_t number, DayNumber date);
     // Unlocks the type: `kept`, the number now stored, or 0 when none was.
     void release(int32_t kept);
@@ -53,6 +55,8 @@ private:
     int32_t type_id_ = 0;
     DocumentType type_{};
     int32_t next_ = 0;
+    std::vector<std::pair<Tag, int32_t>> lines_; // for the activity journal, not yet written
+    int32_t stored_ = 0;
 };
 
 // The type whose counter serves a type without numbering of its own: "01"

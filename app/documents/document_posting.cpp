@@ -128,8 +128,7 @@ Result write_registration(db::CardOf<Header, Row>& card, uint16_t kind)
 {
     card.variant = static_cast<int16_t>(kind);
     card.master.kind = kind;
-    if (Result checked = db::check_card(card, db::CheckFor::new_card); checked < 0)
-        return checked;
+    // The request checks the card as it writes it: a refusal writes nothing.
     Result written = db::add_card(card);
     if (failed(written))
         return written;

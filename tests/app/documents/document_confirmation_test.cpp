@@ -13,6 +13,7 @@
 #include "database/rules/open_items.h"
 #include "database/rules/rule.h"
 #include "database/server.h"
+#include "records/activity_log.h"
 #include "records/archive_catalog.h"
 #include "records/bill.h"
 #include "records/document_type.h"
@@ -102,6 +103,18 @@ protected:
         return out;
     }
 
+    // The activity journal's lines of the numbering and the confirmation, in order.
+    static std::string journal_lines()
+    {
+        std::string out;
+        for (const ActivityEntry& entry : db::scan<ActivityEntry>(1)) {
+            std::string context = entry.context.str();
+            if (context == "LOCK" || context == "UNLK" || context == "ULK1" || context == "CODF")
+                out += context + (entry.flags.bits() & 0x80000000u ? "!" : "") + " ";
+        }
+        return out;
+    }
+
     int32_t answer = 0; // yes
     Result print_result = 0;
     std::vector<int32_t> printed_numbers;
@@ -154,6 +167,8 @@ TEST_F(DocumentConfirmationTest, answeredYesNumbersPostsAndBillsTheInvoice)
         EXPECT_EQ(bill.documents[0].document_total.euro, eur("534.90"));
     }
 
+    EXPECT_EQ(journal_lines(), "LOCK UNLK CODF ");
+
     // Confirming again prints it again, and nothing else.
     EXPECT_EQ(confirm(d), ConfirmationOutcome::reprinted);
     EXPECT_EQ(counter(), before + 1);
@@ -192,6 +207,7 @@ TEST_F(DocumentConfirmationTest, aFailedBillUndoesTheNumberTheEntryAndTheOtherBi
     EXPECT_TRUE(bills().empty());
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages().back(), db::no_memory);
+    EXPECT_EQ(journal_lines(), "LOCK ULK1 CODF! ");
 
     // Once the bills can be written, the same number goes to the same document, posted once.
     db::Server::instance().rules().add(Bill::tag, db::make_bill_rule());
