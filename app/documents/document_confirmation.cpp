@@ -9,14 +9,19 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "database/db.h"
+#include "platform/core/text.h"
+#include "records/customer_order.h"
 #include "resources/documents/document_confirmation.h"
 #include "resources/shell/messages.h"
 
 #include <utility>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -129,6 +134,29 @@ DocumentNumber reserve_for(const FiscalDocument& document)
     return number;
 }
 
+// The customer order the document's first row came from, under the customer
+// edition of the program, learns the number and date of the document.
+Result store_number_in_order(const StoredDocument& document)
+{
+    if (!program_config().flags.has(ProgramConfig::Flags::customer_edition) || document.rows.empty() ||
+        document.rows.front().order_id <= 0)
+        return 0;
+    int32_t order_number = document.rows.front().order_id;
+    db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(order_number);
+    if (!order)
+        return order.error;
+    CustomerOrder changed = *order;
+    const FiscalDocument& master = document.master;
+    int year = master.date.date().year % 100;
+    changed.advance_invoices[0].number = master.number;
+    changed.advance_invoices[0].suffix.assign_cut(std::string{char('0' + year / 10), char('0' + year % 10)});
+    changed.web_reference.assign_cut(std::to_string(master.number));
+    Result written = db::put(changed, order_number);
+    if (failed(written))
+        show_write_failure(written, Tag("ADDT"), "L'ordine del cliente non ha preso il numero del documento."_w);
+    return written;
+}
+
 // Everything a yes writes, in one transaction: the number, the journal, the
 // bills, the document as confirmed and the counter.
 Result write_confirmation(StoredDocument& document, DocumentNumber& number)
@@ -137,6 +165,7 @@ Result write_confirmation(StoredDocument& document, DocumentNumber& number)
     TRY(transaction.status());
     FiscalDocument& master = document.master;
     master.number = number.next();
+    TRY(store_number_in_order(document));
     if (posts(master.kind)) {
         TRY(post_document(document));
         if (master.kind != Kind::credit_note) {

@@ -8,6 +8,8 @@
 #include "app/documents/document_posting.h"
 #include "app/documents/document_print.h"
 #include "app/print/print_run.h"
+#include "app/procedures/balance_check.h"
+#include "app/procedures/reconciliation.h"
 #include "app/shell/lookups.h"
 #include "database/journal_fixture.h"
 #include "database/rules/open_items.h"
@@ -330,6 +332,69 @@ TEST_F(DocumentConfirmationTest, thePrintCarriesItsTotalsOverThePages)
     EXPECT_NE(text.find("N. 7"), std::string::npos);
     EXPECT_NE(text.find("534,90"), std::string::npos);
     EXPECT_EQ(count_of(text, "Ric. Bancaria"), 2); // the two maturities
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// What each kind writes when it is confirmed: a pro forma only its number, a
+// credit note its entry without bills or payment, an invoice all of it; and
+// the books agree with what was posted.
+TEST_F(DocumentConfirmationTest, eachKindWritesWhatItShouldAndTheBooksAgree)
+{
+    struct Case
+    {
+        std::string_view type, causal, suffix;
+        Kind kind;
+        size_t entries, bills;
+    } cases[] = {{"04", "FV", "", Kind::pro_forma, 0, 0},
+                 // Its own numbering: the suffix keeps its open item apart from invoice 1's.
+                 {"03", "NCV", "NC", Kind::credit_note, 1, 0},
+                 {"02", "FV", "", Kind::invoice, 1, 2}};
+    size_t entries_before = 0, bills_before = 0;
+    for (const Case& c : cases) {
+        StoredDocument d = invoice();
+        d.master.type_code.assign_cut(c.type);
+        d.master.kind = c.kind;
+        d.master.accounting_causal_code.assign_cut(c.causal);
+        d.master.suffix.assign_cut(c.suffix);
+        db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+        ASSERT_EQ(db::update_card(card, d.id), 0);
+        int32_t before = counter(c.type);
+        EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed) << c.type;
+        EXPECT_EQ(counter(c.type), before + 1) << c.type;
+        EXPECT_EQ(entries().size() - entries_before, c.entries) << c.type;
+        EXPECT_EQ(bills().size() - bills_before, c.bills) << c.type;
+        entries_before = entries().size();
+        bills_before = bills().size();
+    }
+    BalanceDifferences differences = find_balance_differences(true);
+    EXPECT_EQ(differences.error, 0);
+    EXPECT_TRUE(differences.accounts.empty());
+    EXPECT_TRUE(find_reconciliation_differences().empty());
+}
+
+TEST_F(DocumentConfirmationTest, aPaidInvoicePostsItsCashPaymentWithIt)
+{
+    change(company_state().status, [](SystemStatus& s) { s.post_cash_payment = 1; });
+    StoredDocument d = invoice("CONT");
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_TRUE(bills().empty());
+    // The payment closes the invoice's open item: the customer owes nothing.
+    EXPECT_TRUE(find_reconciliation_differences().empty());
+    Amount debit, credit;
+    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+        if (row.debit_account == "C00001")
+            debit += row.debit_amount;
+        if (row.credit_account == "C00001")
+            credit += row.credit_amount;
+    }
+    EXPECT_EQ(debit, eur("534.90"));
+    EXPECT_EQ(credit, eur("534.90"));
 }
 
 } // namespace
