@@ -10,6 +10,7 @@
 #include "platform/shell/app.h"
 #include "resources/documents/document_confirmation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -49,9 +50,15 @@ size_t year_slot()
     return company_state().previous_year ? 1 : 0;
 }
 
+// A negative time closes the box: the wait is over.
 bool wait_in_box(int elapsed_ms)
 {
     static StatusBox* box = nullptr;
+    if (elapsed_ms < 0) {
+        if (box != nullptr)
+            close_status_box(std::exchange(box, nullptr));
+        return false;
+    }
     if (elapsed_ms == 0) {
         std::string text = dictionary_text(text::document_type_locked).value_or("");
         box = open_status_box(nullptr, text, 0, status_stoppable);
@@ -59,10 +66,8 @@ bool wait_in_box(int elapsed_ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(pump_ms));
     (void)SHProcessEvents(0);
     bool go_on = box != nullptr && is_status_box_stopped(box) == 0;
-    if (!go_on && box != nullptr) {
-        close_status_box(box);
-        box = nullptr;
-    }
+    if (!go_on)
+        (void)wait_in_box(-1);
     return go_on;
 }
 
@@ -79,10 +84,10 @@ bool lock_when_free(const DocumentType& type, int32_t id, Result first_failure)
     journal(Tag("LCK1"), first_failure, type, id);
     auto started = std::chrono::steady_clock::now();
     auto last_try = started;
-    for (;;) {
+    for (bool first = true;; first = false) {
         auto now = std::chrono::steady_clock::now();
         int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count());
-        if (!number_wait()(elapsed))
+        if (!number_wait()(first ? 0 : std::max(elapsed, 1)))
             return false;
         if (now - last_try < std::chrono::milliseconds(retry_ms))
             continue;

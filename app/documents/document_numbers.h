@@ -64,7 +64,9 @@ private:
 std::string_view shared_numbering_type(const DocumentType& type);
 
 // What the wait for a type locked by another station does between tries; the
-// program's shows a box the user can stop with Esc. Answers false to give up.
+// program's shows a box the user can stop with Esc. It is called with 0 first,
+// then with the milliseconds waited, and with -1 once the type is locked;
+// answering false gives up.
 using NumberWait = std::function<bool(int elapsed_ms)>;
 void set_number_wait(NumberWait wait);
 

@@ -23,7 +23,10 @@
 #include "records/journal_row.h"
 #include "resources/documents/document_confirmation.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace velto::testing {
 namespace {
@@ -395,6 +398,76 @@ TEST_F(DocumentConfirmationTest, aPaidInvoicePostsItsCashPaymentWithIt)
     }
     EXPECT_EQ(debit, eur("534.90"));
     EXPECT_EQ(credit, eur("534.90"));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Another station holds the type "02" until told to let it go.
+class OtherStation
+{
+public:
+    explicit OtherStation(int32_t type_id)
+        : thread_([this, type_id] {
+              int32_t client = 0;
+              (void)VDXInternalLogin(0, 0, 0, &client);
+              locked_ = succeeded(VDXLock(DocumentType::tag, type_id));
+              ready_ = true;
+              while (!release_)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              (void)VDXUnlock(DocumentType::tag, type_id);
+              (void)VDXLogout();
+          })
+    {
+        while (!ready_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~OtherStation()
+    {
+        release_ = true;
+        thread_.join();
+    }
+    bool locked() const { return locked_; }
+    void let_go() { release_ = true; }
+
+private:
+    std::atomic<bool> ready_ = false, release_ = false, locked_ = false;
+    std::thread thread_;
+};
+
+TEST_F(DocumentConfirmationTest, aTypeHeldElsewhereIsWaitedForOrGivenUp)
+{
+    int32_t type_id = find_by_code(DocumentType::by_code, "02")->header.id;
+    {
+        OtherStation other(type_id);
+        ASSERT_TRUE(other.locked());
+        set_number_wait([](int) { return false; }); // the user stops at once
+        EXPECT_FALSE(DocumentNumber::reserve("02"));
+    }
+    OtherStation other(type_id);
+    std::vector<int> calls;
+    set_number_wait([&](int elapsed) {
+        calls.push_back(elapsed);
+        if (elapsed > 100)
+            other.let_go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        return elapsed >= 0;
+    });
+    DocumentNumber number = DocumentNumber::reserve("02");
+    set_number_wait(nullptr);
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number.next(), counter() + 1);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), 0);
+    EXPECT_EQ(calls.back(), -1);
+    std::string tries;
+    for (const ActivityEntry& entry : db::scan<ActivityEntry>(1))
+        if (entry.context.view().starts_with("LCK"))
+            tries += entry.context.str() + " ";
+    EXPECT_EQ(tries, "LCK1 LCK1 LCK2 "); // the stop, then the wait
 }
 
 } // namespace
