@@ -472,3 +472,42 @@ TEST_F(DocumentConfirmationTest, aTypeHeldElsewhereIsWaitedForOrGivenUp)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// The sale and its payment are one: a payment that cannot be written takes
+// the sale with it, so that a retry does not post the sale twice.
+TEST_F(DocumentConfirmationTest, aRefusedPaymentEntryUndoesTheSaleToo)
+{
+    change(company_state().status, [](SystemStatus& s) { s.post_cash_payment = 1; });
+    change(company_state().fixed, [](FixedCodes& f) { f.cash_account.assign_cut("99.99.999"); });
+    StoredDocument d = invoice("CONT");
+    int32_t before = counter();
+    EXPECT_LT(post_document(d), 0);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::failed);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(counter(), before);
+}
+
+TEST_F(DocumentConfirmationTest, aCustomerOverCreditIsRefusedBeforeAnythingPrints)
+{
+    StoredDocument d = invoice();
+    d.master.credit_status = FiscalDocument::CreditStatus::to_authorise;
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    change(company_state().status,
+           [](SystemStatus& s) { s.document_options.set(SystemStatus::DocumentOptions::credit_control); });
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::refused);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), msg::credit_exceeded);
+    EXPECT_TRUE(printed_numbers.empty());
+    // Without the credit control the same document is confirmed.
+    change(company_state().status,
+           [](SystemStatus& s) { s.document_options.set(SystemStatus::DocumentOptions::credit_control, false); });
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+}
+
+} // namespace
+} // namespace velto::testing
