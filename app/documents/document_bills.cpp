@@ -21,11 +21,16 @@ constexpr Tag bill_write("CREF");
 std::optional<BillKind> bill_kind_of(PaymentMethod method)
 {
     switch (method) {
-    case PaymentMethod::bank_receipt: return BillKind::bank_receipt;
-    case PaymentMethod::draft: return BillKind::bill_of_exchange;
-    case PaymentMethod::promissory_note: return BillKind::promissory_note;
-    case PaymentMethod::rid: return BillKind::direct_debit;
-    default: return std::nullopt;
+    case PaymentMethod::bank_receipt:
+        return BillKind::bank_receipt;
+    case PaymentMethod::draft:
+        return BillKind::bill_of_exchange;
+    case PaymentMethod::promissory_note:
+        return BillKind::promissory_note;
+    case PaymentMethod::rid:
+        return BillKind::direct_debit;
+    default:
+        return std::nullopt;
     }
 }
 

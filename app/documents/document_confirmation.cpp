@@ -65,11 +65,14 @@ TextKey question_of(const FiscalDocument& document)
 {
     switch (document.kind) {
     case Kind::delivery_note:
-        return document.to_be_invoiced == YesNo::yes ? text::confirm_note_to_invoice : text::confirm_delivery_note;
+        return document.to_be_invoiced == YesNo::yes ? text::confirm_note_to_invoice
+                                                     : text::confirm_delivery_note;
     case Kind::pro_forma:
     case Kind::fiscal_receipt:
-    case Kind::debit_note: return text::confirm_other_document;
-    default: return text::confirm_invoice;
+    case Kind::debit_note:
+        return text::confirm_other_document;
+    default:
+        return text::confirm_invoice;
     }
 }
 
@@ -113,7 +116,8 @@ private:
 
 Result read_document(int32_t id, StoredDocument& document)
 {
-    db::FoundCard<FiscalDocument, FiscalDocumentRow> stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    db::FoundCard<FiscalDocument, FiscalDocumentRow> stored =
+        db::read_card<FiscalDocument, FiscalDocumentRow>(id);
     if (!stored)
         return stored.error ? stored.error : msg::document_not_stored;
     document.id = id;
@@ -153,7 +157,8 @@ Result store_number_in_order(const StoredDocument& document)
     changed.web_reference.assign_cut(std::to_string(master.number));
     Result written = db::put(changed, order_number);
     if (failed(written))
-        show_write_failure(written, Tag("ADDT"), "L'ordine del cliente non ha preso il numero del documento."_w);
+        show_write_failure(written, Tag("ADDT"),
+                           "L'ordine del cliente non ha preso il numero del documento."_w);
     return written;
 }
 

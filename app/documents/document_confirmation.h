@@ -22,17 +22,17 @@ namespace velto {
 
 struct ConfirmationRequest
 {
-    int32_t document_id = 0;  // the stored document; the card saves its changes first
+    int32_t document_id = 0; // the stored document; the card saves its changes first
     DocumentFigures figures; // as the card worked them out for it
 };
 
 enum class ConfirmationOutcome
 {
-    refused,     // nothing printed or changed; the user was told why
-    printed,     // printed, not confirmed: answered no, no right, or the print did not end
-    reprinted,   // already confirmed, printed again
-    confirmed,   // numbered, posted, billed and stored
-    failed,      // printed, then the posting, the bills or the store failed: all undone, the user told
+    refused,   // nothing printed or changed; the user was told why
+    printed,   // printed, not confirmed: answered no, no right, or the print did not end
+    reprinted, // already confirmed, printed again
+    confirmed, // numbered, posted, billed and stored
+    failed,    // printed, then the posting, the bills or the store failed: all undone, the user told
 };
 
 ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request);

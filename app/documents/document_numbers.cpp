@@ -135,8 +135,7 @@ DocumentNumber DocumentNumber::reserve(std::string_view type_code)
 DocumentNumber::DocumentNumber(DocumentNumber&& other) noexcept
     : type_id_(std::exchange(other.type_id_, 0)), type_(other.type_), next_(other.next_),
       lines_(std::move(other.lines_)), stored_(other.stored_)
-{
-}
+{}
 
 DocumentNumber& DocumentNumber::operator=(DocumentNumber&& other) noexcept
 {
@@ -163,7 +162,8 @@ Result DocumentNumber::store(int32_t number, DayNumber date)
         stored.last_date[slot] = date;
     Result written = db::put(stored, type_id_);
     if (failed(written)) {
-        show_write_failure(written, counter_write, "Il contatore del tipo di documento non è stato aggiornato."_w);
+        show_write_failure(written, counter_write,
+                           "Il contatore del tipo di documento non è stato aggiornato."_w);
         return written;
     }
     type_ = stored;

@@ -38,9 +38,11 @@ class Translation
 public:
     Translation(const business::CompanySettings& company, const FiscalDocument& document)
         : company_(company), foreign_(!blank(document.currency_code.stored())), rate_(document.exchange_rate)
+    {}
+    Amount operator()(const AmountPair& pair) const
     {
+        return (*this)(business::working_half(company_, pair));
     }
-    Amount operator()(const AmountPair& pair) const { return (*this)(business::working_half(company_, pair)); }
     Amount operator()(const Amount& amount) const
     {
         if (!foreign_)
@@ -75,7 +77,8 @@ void add_item(std::vector<PostingItem>& items, std::string_view vat_code, std::s
 }
 
 // The item of the code with the largest figure (strictly positive; the first of equals), or none.
-PostingItem* largest(std::vector<PostingItem>& items, const FixedText<4>& vat_code, Amount PostingItem::*figure)
+PostingItem* largest(std::vector<PostingItem>& items, const FixedText<4>& vat_code,
+                     Amount PostingItem::*figure)
 {
     PostingItem* found = nullptr;
     for (PostingItem& item : items)
@@ -187,7 +190,8 @@ std::optional<PaymentPosting> payment_posting(const FiscalDocument& document)
 {
     const SystemStatus& status = company_state().status;
     const FixedCodes& fixed = company_state().fixed;
-    std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, document.payment_terms_code.view());
+    std::optional<PaymentTerms> terms =
+        record_named(PaymentTerms::by_code, document.payment_terms_code.view());
     if (!terms || document.kind == Kind::credit_note)
         return std::nullopt;
     using Method = PaymentMethod;
@@ -212,7 +216,8 @@ std::optional<PaymentPosting> payment_posting(const FiscalDocument& document)
     return std::nullopt;
 }
 
-Result payment_registration(const FiscalDocument& document, const PaymentPosting& payment, const Amount& total)
+Result payment_registration(const FiscalDocument& document, const PaymentPosting& payment,
+                            const Amount& total)
 {
     JournalEntry entry = generated_entry(payment.causal, document.date);
     entry.document_number.assign_cut(document_number_text(document));
@@ -262,8 +267,8 @@ Result posting_items(const StoredDocument& document, std::vector<PostingItem>& i
                 add_item(items, code, account.view(), working(amount));
     }
     if (!working(master.stamp_duty).is_zero())
-        add_item(items, fixed.stamp_duty_vat_code.view(), fixed.stamp_duty_account.view(), working(master.stamp_duty),
-                 true);
+        add_item(items, fixed.stamp_duty_vat_code.view(), fixed.stamp_duty_account.view(),
+                 working(master.stamp_duty), true);
 
     // Each item's VAT at its code's rate; the summary, which never holds the
     // stamp duty, is then matched code by code.
@@ -287,8 +292,9 @@ Result posting_items(const StoredDocument& document, std::vector<PostingItem>& i
     for (const VatSummaryLine& line : figures.vat_summary) {
         if (line.vat_code.empty())
             continue;
-        const SummaryTotals& sum =
-            *std::find_if(summed.begin(), summed.end(), [&](const SummaryTotals& s) { return s.vat_code == line.vat_code; });
+        const SummaryTotals& sum = *std::find_if(summed.begin(), summed.end(), [&](const SummaryTotals& s) {
+            return s.vat_code == line.vat_code;
+        });
         Amount taxable = working(line.taxable_amount), vat = working(line.vat_amount);
         if (!has_item_of(items, line.vat_code)) {
             if (!taxable.is_zero() || !vat.is_zero())
@@ -308,7 +314,8 @@ Result posting_items(const StoredDocument& document, std::vector<PostingItem>& i
         if (working(advance.taxable_amount).is_zero())
             continue;
         if (PostingItem* item = largest(items, advance.vat_code, &PostingItem::taxable)) {
-            item->taxable = business::subtract_amount_from(company, item->taxable, working(advance.taxable_amount));
+            item->taxable =
+                business::subtract_amount_from(company, item->taxable, working(advance.taxable_amount));
             item->vat = business::subtract_amount_from(company, item->vat, working(advance.vat_amount));
         }
     }

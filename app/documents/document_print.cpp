@@ -70,14 +70,15 @@ std::string iban_of(const CompanyBank& account, const Bank& bank)
     std::string check = trimmed(account.iban_check_digits.view());
     if (check.empty() || cin.empty())
         return {};
-    return "IT" + check + cin + trimmed(bank.abi.view()).substr(0, 5) + trimmed(bank.cab.view()).substr(0, 5) +
-           number.substr(0, 12);
+    return "IT" + check + cin + trimmed(bank.abi.view()).substr(0, 5) +
+           trimmed(bank.cab.view()).substr(0, 5) + number.substr(0, 12);
 }
 
 // The company's bank the customer pays into, with its IBAN when it can be made.
 std::string company_bank_text(const FiscalDocument& document, bool with_iban)
 {
-    std::optional<CompanyBank> account = record_named(CompanyBank::by_code, document.company_bank_code.view());
+    std::optional<CompanyBank> account =
+        record_named(CompanyBank::by_code, document.company_bank_code.view());
     if (!account)
         return {};
     std::string text = trimmed(account->description.view());
@@ -103,12 +104,14 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
     h.firm_name.assign_cut(trimmed(firm.name.view()));
     h.firm_address.assign_cut(trimmed(firm.address.view()));
     h.firm_town.assign_cut(town_line(firm.postcode.view(), firm.town.view(), firm.province.view()));
-    h.firm_vat.assign_cut(joined({trimmed(firm.vat_number.view()).empty() ? "" : "P.IVA " + trimmed(firm.vat_number.view()),
-                                  trimmed(firm.tax_code.view()).empty() ? "" : "C.F. " + trimmed(firm.tax_code.view())},
-                                 "  "));
-    h.firm_contacts.assign_cut(joined({trimmed(firm.phone.view()).empty() ? "" : "Tel. " + trimmed(firm.phone.view()),
-                                       trimmed(firm.email.view())},
-                                      "  "));
+    h.firm_vat.assign_cut(
+        joined({trimmed(firm.vat_number.view()).empty() ? "" : "P.IVA " + trimmed(firm.vat_number.view()),
+                trimmed(firm.tax_code.view()).empty() ? "" : "C.F. " + trimmed(firm.tax_code.view())},
+               "  "));
+    h.firm_contacts.assign_cut(
+        joined({trimmed(firm.phone.view()).empty() ? "" : "Tel. " + trimmed(firm.phone.view()),
+                trimmed(firm.email.view())},
+               "  "));
     h.title.assign_cut(title_of(d));
     FiscalDocument numbered = d;
     numbered.number = number;
@@ -120,7 +123,8 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
     h.customer_name.assign_cut(trimmed(d.party_name.view()));
     h.customer_name_2.assign_cut(trimmed(d.party_name_2.view()));
     h.customer_address.assign_cut(trimmed(d.party_address.view()));
-    h.customer_town.assign_cut(town_line(d.party_postcode.view(), d.party_town.view(), d.party_province.view()));
+    h.customer_town.assign_cut(
+        town_line(d.party_postcode.view(), d.party_town.view(), d.party_province.view()));
     std::optional<CustomerSupplier> party = record_named(CustomerSupplier::by_code, d.customer_code.view());
     std::string vat = trimmed(d.party_vat_number.view());
     if (vat.empty() && party)
@@ -132,8 +136,8 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
     if (!trimmed(d.destination_name.view()).empty()) {
         h.destination_1.assign_cut("Destinazione: " + trimmed(d.destination_name.view()));
         h.destination_2.assign_cut(trimmed(d.destination_address.view()));
-        h.destination_3.assign_cut(
-            town_line(d.destination_postcode.view(), d.destination_town.view(), d.destination_province.view()));
+        h.destination_3.assign_cut(town_line(d.destination_postcode.view(), d.destination_town.view(),
+                                             d.destination_province.view()));
     }
     if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
         h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
@@ -151,7 +155,8 @@ bool printed_row(const FiscalDocument& document, const FiscalDocumentRow& row)
 
 Amount row_amount(const Printed& p, const FiscalDocumentRow& row)
 {
-    Amount gross = p.shown(business::multiply_amount_pair_by_quantity(p.company, row.unit_price, row.quantity));
+    Amount gross =
+        p.shown(business::multiply_amount_pair_by_quantity(p.company, row.unit_price, row.quantity));
     if (trimmed(row.discount.view()).empty())
         return gross;
     business::DiscountFlags flags{.euro = p.company.get_working_currency() == business::Currency::euro};
@@ -229,18 +234,19 @@ public:
         totals.vat = p_.shown(d.vat_total);
         totals.total = p_.shown(d.total);
         for (const AdvanceInvoice& advance : d.advance_invoices)
-            totals.advances = business::add_amount_to(
-                p_.company, totals.advances,
-                business::add_amount_to(p_.company, p_.shown(advance.taxable_amount), p_.shown(advance.vat_amount)));
+            totals.advances =
+                business::add_amount_to(p_.company, totals.advances,
+                                        business::add_amount_to(p_.company, p_.shown(advance.taxable_amount),
+                                                                p_.shown(advance.vat_amount)));
         for (const VatSummaryLine& line : p_.document.figures.vat_summary)
             totals.discount =
                 business::add_amount_to(p_.company, totals.discount, p_.shown(line.general_discount_amount));
         if (!totals.discount.is_zero())
-            totals.discount_text.assign_cut("Sconto " + trimmed(d.general_discount.view()) +
-                                            (trimmed(d.general_discount.view()).find_first_not_of("0123456789,.") ==
-                                                     std::string::npos
-                                                 ? "%"
-                                                 : ""));
+            totals.discount_text.assign_cut(
+                "Sconto " + trimmed(d.general_discount.view()) +
+                (trimmed(d.general_discount.view()).find_first_not_of("0123456789,.") == std::string::npos
+                     ? "%"
+                     : ""));
         run_.put(Sections::totals, totals);
         bool printed = run_.print(Sections::totals) && maturities() && notes();
         // The last page's footer carries nothing.
@@ -277,8 +283,10 @@ private:
         if (failed(document_maturities(d, due)) || due.empty())
             return true;
         std::string kind;
-        if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
-            kind = code_list_text(code_list::PaymentMethod, static_cast<uint16_t>(terms->payment_kind)).value_or("");
+        if (std::optional<PaymentTerms> terms =
+                record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
+            kind = code_list_text(code_list::PaymentMethod, static_cast<uint16_t>(terms->payment_kind))
+                       .value_or("");
         if (!run_.print(Sections::maturity_heading))
             return false;
         for (const Installment& installment : due) {

@@ -4,8 +4,8 @@
 // archive (after a first round that warms both files up) and then in one
 // holding a year of 20,000 confirmed documents.
 
-#include "app/documents/document_confirmation.h"
 #include "app/documents/document_bills.h"
+#include "app/documents/document_confirmation.h"
 #include "app/documents/document_posting.h"
 #include "app/shell/company.h"
 #include "app/shell/prompts.h"
@@ -161,7 +161,8 @@ Figures measure(sqlite3* bare, int& next)
 {
     std::vector<StoredDocument> waiting;
     Figures out;
-    out.saved = bench::interleaved([&] { return saved_ms(next, waiting); }, [&] { return bare_commit_ms(bare); });
+    out.saved =
+        bench::interleaved([&] { return saved_ms(next, waiting); }, [&] { return bare_commit_ms(bare); });
     out.confirmed =
         bench::interleaved([&] { return confirmed_ms(waiting); }, [&] { return bare_commit_ms(bare); });
     return out;
@@ -240,7 +241,8 @@ int main()
     ok &= velto::bench::report_at_most("a durable 20-row invoice, x bare", full.saved.times_slower(), 5);
     velto::bench::report_spread("its confirmation, ms", full.confirmed.our_time());
     ok &= velto::bench::report_at_most("its confirmation, x bare", full.confirmed.times_slower(), 15);
-    ok &= velto::bench::report_at_most("with its payment entry, x bare", with_payment.confirmed.times_slower(), 15);
+    ok &= velto::bench::report_at_most("with its payment entry, x bare",
+                                       with_payment.confirmed.times_slower(), 15);
     velto::bench::report_spread("nearly empty: a durable invoice, ms", empty.saved.our_time());
     velto::bench::report_spread("nearly empty: a durable invoice, x bare", empty.saved.times_slower());
     velto::bench::report_spread("nearly empty: its confirmation, ms", empty.confirmed.our_time());

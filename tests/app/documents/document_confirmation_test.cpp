@@ -1,7 +1,6 @@
 // Confirming stored documents on the starter company: the number, the
 // journal, the bills and the counter move together or not at all.
 
-#include "document_fixture.h"
 #include "app/documents/document_bills.h"
 #include "app/documents/document_confirmation.h"
 #include "app/documents/document_numbers.h"
@@ -15,6 +14,7 @@
 #include "database/rules/open_items.h"
 #include "database/rules/rule.h"
 #include "database/server.h"
+#include "document_fixture.h"
 #include "records/activity_log.h"
 #include "records/archive_catalog.h"
 #include "records/bill.h"
@@ -65,7 +65,8 @@ protected:
             EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
         ArchivePrintTest::SetUp();
         add_invoice_customer();
-        change(company_state().status, [](SystemStatus& s) { s.flags.set(SystemStatus::Flags::keeps_accounts); });
+        change(company_state().status,
+               [](SystemStatus& s) { s.flags.set(SystemStatus::Flags::keeps_accounts); });
         set_confirmation_print([this](const StoredDocument&, int32_t number) {
             printed_numbers.push_back(number);
             return print_result;
@@ -86,7 +87,10 @@ protected:
         return d;
     }
 
-    ConfirmationOutcome confirm(const StoredDocument& d) { return confirm_fiscal_document({d.id, d.figures}); }
+    ConfirmationOutcome confirm(const StoredDocument& d)
+    {
+        return confirm_fiscal_document({d.id, d.figures});
+    }
 
     static int32_t counter(std::string_view type = "02")
     {
@@ -504,8 +508,9 @@ TEST_F(DocumentConfirmationTest, aCustomerOverCreditIsRefusedBeforeAnythingPrint
     EXPECT_EQ(messages().back(), msg::credit_exceeded);
     EXPECT_TRUE(printed_numbers.empty());
     // Without the credit control the same document is confirmed.
-    change(company_state().status,
-           [](SystemStatus& s) { s.document_options.set(SystemStatus::DocumentOptions::credit_control, false); });
+    change(company_state().status, [](SystemStatus& s) {
+        s.document_options.set(SystemStatus::DocumentOptions::credit_control, false);
+    });
     EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
 }
 

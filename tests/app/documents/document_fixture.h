@@ -20,8 +20,9 @@ inline VatSummaryLine summary_line(std::string_view code, std::string_view taxab
     return line;
 }
 
-inline FiscalDocumentRow article_row(std::string_view vat_code, std::string_view quantity, std::string_view price,
-                                     std::string_view fiscal_price, std::string_view account = "08.01.001")
+inline FiscalDocumentRow article_row(std::string_view vat_code, std::string_view quantity,
+                                     std::string_view price, std::string_view fiscal_price,
+                                     std::string_view account = "08.01.001")
 {
     FiscalDocumentRow row{};
     row.description.assign_cut("Viti autofilettanti");
