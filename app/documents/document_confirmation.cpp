@@ -209,7 +209,7 @@ ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
     document.figures = request.figures;
     Result read = read_document(request.document_id, document);
     if (failed(read)) {
-        show_message(read);
+        show_write_failure(read, confirmation_entry, "Il documento non si può leggere."_w);
         return ConfirmationOutcome::refused;
     }
     if (Result refused = refusal(document); failed(refused)) {
@@ -233,7 +233,8 @@ ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
         int32_t offered = number.next();
         number.release(0);
         journal_confirmation(document.master, offered, written);
-        show_message(written);
+        show_write_failure(written, confirmation_entry,
+                           "Il documento non è stato confermato: niente è stato registrato."_w);
         return ConfirmationOutcome::failed;
     }
     number.release(number.next());

@@ -214,8 +214,7 @@ TEST_F(DocumentConfirmationTest, aFailedBillUndoesTheNumberTheEntryAndTheOtherBi
     EXPECT_EQ(stored(d).number, 0);
     EXPECT_TRUE(entries().empty());
     EXPECT_TRUE(bills().empty());
-    ASSERT_FALSE(messages().empty());
-    EXPECT_EQ(messages().back(), db::no_memory);
+    EXPECT_TRUE(reported(Tag("CODF")));
     EXPECT_EQ(journal_lines(), "LOCK ULK1 CODF! ");
 
     // Once the bills can be written, the same number goes to the same document, posted once.
