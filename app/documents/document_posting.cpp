@@ -168,7 +168,6 @@ Result sales_registration(const StoredDocument& document, const std::vector<Post
     }
     db::CardOf<VatEntryHeader, VatEntryRow> card;
     fill_registration(card.master, master);
-    card.master.currency_code = master.currency_code;
     for (const PostingItem& item : items) {
         VatEntryRow& row = card.rows.emplace_back();
         row.counter_account = item.account;

@@ -51,7 +51,7 @@ inline void add_invoice_customer()
     ASSERT_GT(db::add_card(customer), 0);
 }
 
-// The invoice: 2 x 100,00 at 22 % and 1 x 300,00 at 10 %, a
+// A customer invoice of 2 x 100,00 at 22 % and 1 x 300,00 at 10 %, a
 // general discount of 10 % and 15,00 of transport at 22 %: 534,90.
 inline StoredDocument stored_invoice(std::string_view terms = "RB3060FM")
 {
