@@ -515,3 +515,29 @@ TEST_F(DocumentConfirmationTest, aCustomerOverCreditIsRefusedBeforeAnythingPrint
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Goods given away post only their VAT: the rows keep no taxable, and the
+// taxable is not balanced against the summary.
+TEST_F(DocumentConfirmationTest, aGiftPostsOnlyItsVat)
+{
+    StoredDocument d = invoice("CONT");
+    d.master.warehouse_causal_code.assign_cut("OMA");
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    Result posted = post_document(d);
+    ASSERT_GT(posted, 0);
+    Amount taxable, vat;
+    for (const JournalRow& row : db::scan<JournalRow>(1))
+        if (row.master_id == posted && row.flags.has(JournalRow::Flags::vat_row)) {
+            taxable += row.taxable;
+            vat += row.vat;
+        }
+    EXPECT_EQ(taxable, eur("0"));
+    EXPECT_EQ(vat, eur("69.90"));
+}
+
+} // namespace
+} // namespace velto::testing
