@@ -541,3 +541,32 @@ TEST_F(DocumentConfirmationTest, aGiftPostsOnlyItsVat)
 
 } // namespace
 } // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// A user without the right to confirm still prints the document, and is not asked.
+TEST_F(DocumentConfirmationTest, withoutTheRightTheDocumentIsOnlyPrinted)
+{
+    User& user = company_state().user;
+    User kept = user;
+    user = {};
+    user.right_tags[0] = static_cast<int32_t>(Tag("COFA").value);
+    user.rights[0] = {};
+    bool asked = false;
+    prompts().ask_text = [&](std::string_view, Tag) {
+        asked = true;
+        return 0;
+    };
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::printed);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(printed_numbers.size(), 1u);
+    EXPECT_EQ(counter(), before);
+    EXPECT_TRUE(entries().empty());
+    user = kept;
+}
+
+} // namespace
+} // namespace velto::testing
