@@ -103,11 +103,28 @@ Result Server::write_log(Tag tag, Bytes record)
     return failed(stored) ? stored : Result{0};
 }
 
+// The lines a transaction kept go out in one durable step, so that they cost
+// one commit and not one each; should that step fail, line by line.
 Result Server::write_pending_logs()
 {
-    Result result = 0;
     std::vector<PendingLog> pending;
     pending.swap(pending_logs_);
+    if (pending.empty())
+        return 0;
+    Result together = own_step([&]() -> Result {
+        for (PendingLog& log : pending) {
+            auto desc = archives_.find(log.tag);
+            if (desc == archives_.end())
+                return no_archive;
+            Context context{&desc->second, 0, 1, 0, 0};
+            Bytes record = log.record;
+            TRY(add_record(context, record));
+        }
+        return 0;
+    });
+    if (succeeded(together))
+        return 0;
+    Result result = 0;
     for (PendingLog& log : pending)
         if (Result stored = store_log(log.tag, log.record); failed(stored))
             result = stored;

@@ -1,0 +1,365 @@
+#include "app/documents/document_print.h"
+
+#include "app/documents/document_bills.h"
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/lookups.h"
+#include "business/amounts.h"
+#include "business/discount_formula.h"
+#include "database/db.h"
+#include "platform/core/text.h"
+#include "records/bank.h"
+#include "records/company_bank.h"
+#include "records/customer_supplier.h"
+#include "records/document_type.h"
+#include "records/payment_terms.h"
+#include "records/vat_code.h"
+#include "resources/documents/document_confirmation.h"
+#include "resources/tables/table_lists.h"
+
+#include <algorithm>
+
+namespace velto {
+
+using namespace literals;
+
+namespace {
+
+using Sections = FiscalDocumentPrint::sections;
+using Kind = FiscalDocument::Kind;
+constexpr Tag document_busy("DBDF"), document_report("STDF");
+
+std::string trimmed(std::string_view text)
+{
+    size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string joined(std::initializer_list<std::string> parts, std::string_view between = " ")
+{
+    std::string out;
+    for (const std::string& part : parts)
+        if (!part.empty())
+            out += (out.empty() ? "" : std::string(between)) + part;
+    return out;
+}
+
+std::string town_line(std::string_view postcode, std::string_view town, std::string_view province)
+{
+    std::string out = joined({trimmed(postcode), trimmed(town)});
+    if (!trimmed(province).empty())
+        out += " (" + trimmed(province) + ")";
+    return out;
+}
+
+struct Printed
+{
+    const StoredDocument& document;
+    business::CompanySettings company = company_settings();
+    Amount shown(const AmountPair& pair) const { return business::working_half(company, pair); }
+};
+
+std::string iban_of(const CompanyBank& account, const Bank& bank)
+{
+    std::string cin = trimmed(account.cin.view()).substr(0, 1);
+    std::string number = trimmed(account.bank_account.view());
+    if (number.size() < 12)
+        number.insert(0, 12 - number.size(), '0');
+    std::string check = trimmed(account.iban_check_digits.view());
+    if (check.empty() || cin.empty())
+        return {};
+    return "IT" + check + cin + trimmed(bank.abi.view()).substr(0, 5) +
+           trimmed(bank.cab.view()).substr(0, 5) + number.substr(0, 12);
+}
+
+// The company's bank the customer pays into, with its IBAN when it can be made.
+std::string company_bank_text(const FiscalDocument& document, bool with_iban)
+{
+    std::optional<CompanyBank> account =
+        record_named(CompanyBank::by_code, document.company_bank_code.view());
+    if (!account)
+        return {};
+    std::string text = trimmed(account->description.view());
+    if (with_iban)
+        if (std::optional<Bank> bank = record_named(Bank::by_code, account->bank_code.view()))
+            if (std::string iban = iban_of(*account, *bank); !iban.empty())
+                text += "  IBAN " + iban;
+    return text;
+}
+
+std::string title_of(const FiscalDocument& document)
+{
+    if (std::optional<DocumentType> type = record_named(DocumentType::by_code, document.type_code.view()))
+        return trimmed(type->description.view());
+    return "Documento";
+}
+
+DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int copies)
+{
+    const FiscalDocument& d = p.document.master;
+    const Company& firm = company_state().company;
+    DocumentPrintHeading h{};
+    h.firm_name.assign_cut(trimmed(firm.name.view()));
+    h.firm_address.assign_cut(trimmed(firm.address.view()));
+    h.firm_town.assign_cut(town_line(firm.postcode.view(), firm.town.view(), firm.province.view()));
+    h.firm_vat.assign_cut(
+        joined({trimmed(firm.vat_number.view()).empty() ? "" : "P.IVA " + trimmed(firm.vat_number.view()),
+                trimmed(firm.tax_code.view()).empty() ? "" : "C.F. " + trimmed(firm.tax_code.view())},
+               "  "));
+    h.firm_contacts.assign_cut(
+        joined({trimmed(firm.phone.view()).empty() ? "" : "Tel. " + trimmed(firm.phone.view()),
+                trimmed(firm.email.view())},
+               "  "));
+    h.title.assign_cut(title_of(d));
+    FiscalDocument numbered = d;
+    numbered.number = number;
+    h.number_text.assign_cut(number > 0 ? "N. " + document_number_text(numbered) : "Non confermato");
+    h.date = d.date;
+    if (copies > 1)
+        h.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+    h.customer_code.assign_cut(trimmed(d.customer_code.view()));
+    h.customer_name.assign_cut(trimmed(d.party_name.view()));
+    h.customer_name_2.assign_cut(trimmed(d.party_name_2.view()));
+    h.customer_address.assign_cut(trimmed(d.party_address.view()));
+    h.customer_town.assign_cut(
+        town_line(d.party_postcode.view(), d.party_town.view(), d.party_province.view()));
+    std::optional<CustomerSupplier> party = record_named(CustomerSupplier::by_code, d.customer_code.view());
+    std::string vat = trimmed(d.party_vat_number.view());
+    if (vat.empty() && party)
+        vat = trimmed(party->vat_number.view());
+    if (!vat.empty())
+        h.customer_vat.assign_cut("P.IVA " + vat);
+    if (party && !trimmed(party->tax_code.view()).empty())
+        h.customer_tax_code.assign_cut("C.F. " + trimmed(party->tax_code.view()));
+    if (!trimmed(d.destination_name.view()).empty()) {
+        h.destination_1.assign_cut("Destinazione: " + trimmed(d.destination_name.view()));
+        h.destination_2.assign_cut(trimmed(d.destination_address.view()));
+        h.destination_3.assign_cut(town_line(d.destination_postcode.view(), d.destination_town.view(),
+                                             d.destination_province.view()));
+    }
+    if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
+        h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
+    if (std::string bank = company_bank_text(d, false); !bank.empty())
+        h.bank_text.assign_cut("Appoggio: " + bank);
+    return h;
+}
+
+bool printed_row(const FiscalDocument& document, const FiscalDocumentRow& row)
+{
+    auto mask = document.kind == Kind::delivery_note ? FiscalDocumentRow::Flags::print_on_delivery_notes
+                                                     : FiscalDocumentRow::Flags::print_on_other_documents;
+    return row.flags.has(mask) || !row.quantity.is_zero();
+}
+
+Amount row_amount(const Printed& p, const FiscalDocumentRow& row)
+{
+    Amount gross =
+        p.shown(business::multiply_amount_pair_by_quantity(p.company, row.unit_price, row.quantity));
+    if (trimmed(row.discount.view()).empty())
+        return gross;
+    business::DiscountFlags flags{.euro = p.company.get_working_currency() == business::Currency::euro};
+    business::DiscountValue discount =
+        business::compute_discount_value(p.company, row.discount.view(), row.quantity, gross, flags);
+    return business::subtract_amount_from(p.company, gross, discount.value);
+}
+
+class DocumentPages
+{
+public:
+    DocumentPages(PrintRun& run, const Printed& p) : run_(run), p_(p) {}
+
+    bool rows()
+    {
+        const FiscalDocument& d = p_.document.master;
+        for (size_t n = 0; n < p_.document.rows.size(); ++n) {
+            const FiscalDocumentRow& row = p_.document.rows[n];
+            if (!printed_row(d, row))
+                continue;
+            run_.step(static_cast<int32_t>(n));
+            if (row.article_code.view().starts_with("#") || row.quantity.is_zero()) {
+                DocumentPrintText text{};
+                text.text.assign_cut(trimmed(row.description.view()));
+                run_.put(Sections::text_row, text);
+                if (!run_.print(Sections::text_row))
+                    return false;
+                continue;
+            }
+            DocumentPrintRow line{};
+            line.article_code.assign_cut(trimmed(row.article_code.view()));
+            line.description.assign_cut(trimmed(row.description.view()));
+            line.unit.assign_cut(trimmed(row.unit.view()));
+            line.quantity = row.quantity;
+            line.unit_price = p_.shown(row.unit_price);
+            line.discount.assign_cut(trimmed(row.discount.view()));
+            line.vat_code.assign_cut(trimmed(row.vat_code.view()));
+            line.amount = row_amount(p_, row);
+            carry();
+            run_.put(Sections::row, line);
+            if (!run_.print(Sections::row))
+                return false;
+            printed_ = business::add_amount_to(p_.company, printed_, line.amount);
+            any_row_ = true;
+        }
+        return true;
+    }
+
+    bool summary()
+    {
+        const FiscalDocument& d = p_.document.master;
+        if (!run_.print(Sections::vat_heading))
+            return false;
+        for (const VatSummaryLine& line : p_.document.figures.vat_summary) {
+            if (line.vat_code.empty())
+                continue;
+            DocumentVatLine out{};
+            out.vat_code = line.vat_code;
+            if (std::optional<VatCode> code = record_named(VatCode::by_code, line.vat_code.view())) {
+                out.description.assign_cut(trimmed(code->description.view()));
+                out.rate = code->rate;
+            }
+            out.taxable = p_.shown(line.taxable_amount);
+            out.vat = p_.shown(line.vat_amount);
+            run_.put(Sections::vat_line, out);
+            if (!run_.print(Sections::vat_line))
+                return false;
+        }
+        DocumentPrintTotals totals{};
+        totals.goods = printed_;
+        for (const AmountPair* expense : {&d.packing_expenses, &d.transport_expenses, &d.collection_expenses,
+                                          &d.other_expenses, &d.stamp_duty})
+            totals.expenses = business::add_amount_to(p_.company, totals.expenses, p_.shown(*expense));
+        totals.taxable = p_.shown(d.taxable_total);
+        totals.vat = p_.shown(d.vat_total);
+        totals.total = p_.shown(d.total);
+        for (const AdvanceInvoice& advance : d.advance_invoices)
+            totals.advances =
+                business::add_amount_to(p_.company, totals.advances,
+                                        business::add_amount_to(p_.company, p_.shown(advance.taxable_amount),
+                                                                p_.shown(advance.vat_amount)));
+        for (const VatSummaryLine& line : p_.document.figures.vat_summary)
+            totals.discount =
+                business::add_amount_to(p_.company, totals.discount, p_.shown(line.general_discount_amount));
+        if (!totals.discount.is_zero())
+            totals.discount_text.assign_cut(
+                "Sconto " + trimmed(d.general_discount.view()) +
+                (trimmed(d.general_discount.view()).find_first_not_of("0123456789,.") == std::string::npos
+                     ? "%"
+                     : ""));
+        run_.put(Sections::totals, totals);
+        bool printed = run_.print(Sections::totals) && maturities() && notes();
+        // The last page's footer carries nothing.
+        end_carrying();
+        return printed;
+    }
+
+private:
+    // Before each row: should the page end here, its footer carries the rows
+    // printed so far, and the next page's heading brings them.
+    void carry()
+    {
+        if (!any_row_)
+            return;
+        Amount total = printed_;
+        run_.edit<DocumentPrintCarried>(Sections::carried, [&](DocumentPrintCarried& c) {
+            c.label.assign_cut("Totale a riportare");
+            c.amount = total;
+        });
+        run_.edit<DocumentPrintHeading>(Sections::heading, [&](DocumentPrintHeading& h) {
+            h.brought_label.assign_cut("Riporto");
+            h.brought = total;
+        });
+    }
+    void end_carrying()
+    {
+        run_.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
+    }
+
+    bool maturities()
+    {
+        const FiscalDocument& d = p_.document.master;
+        std::vector<Installment> due;
+        if (failed(document_maturities(d, due)) || due.empty())
+            return true;
+        std::string kind;
+        if (std::optional<PaymentTerms> terms =
+                record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
+            kind = code_list_text(code_list::PaymentMethod, static_cast<uint16_t>(terms->payment_kind))
+                       .value_or("");
+        if (!run_.print(Sections::maturity_heading))
+            return false;
+        for (const Installment& installment : due) {
+            DocumentPrintMaturity line{};
+            line.due_date = installment.due_date;
+            line.amount = p_.shown(installment.amount);
+            line.kind.assign_cut(kind);
+            run_.put(Sections::maturity, line);
+            if (!run_.print(Sections::maturity))
+                return false;
+        }
+        return true;
+    }
+
+    bool note(std::string text)
+    {
+        if (text.empty())
+            return true;
+        DocumentPrintText line{};
+        line.text.assign_cut(text);
+        run_.put(Sections::note, line);
+        return run_.print(Sections::note);
+    }
+
+    bool notes()
+    {
+        const FiscalDocument& d = p_.document.master;
+        std::string bank = company_bank_text(d, true);
+        return note("") && note(bank.empty() ? "" : "Coordinate bancarie: " + bank) &&
+               note(trimmed(d.notes.view())) && note("Operazione con IVA a esigibilita' immediata");
+    }
+
+    PrintRun& run_;
+    const Printed& p_;
+    Amount printed_;
+    bool any_row_ = false;
+};
+
+int copies_of(const FiscalDocument& document, int32_t& slot)
+{
+    std::optional<DocumentType> type = record_named(DocumentType::by_code, document.type_code.view());
+    slot = type && type->printer_slot >= first_print_slot && type->printer_slot <= last_print_slot
+               ? type->printer_slot
+               : first_print_slot;
+    return type && type->copies >= 1 && type->copies <= 99 ? type->copies : 1;
+}
+
+} // namespace
+
+Result print_fiscal_document(const StoredDocument& document, int32_t number)
+{
+    int32_t slot = first_print_slot;
+    int copies = copies_of(document.master, slot);
+    Printed p{document};
+    PrintRequest request{.busy = document_busy,
+                         .report = document_report,
+                         .layout = FiscalDocumentPrint::id,
+                         .count = static_cast<int32_t>(document.rows.size()) * copies,
+                         .slot = slot,
+                         .currency_of = FiscalDocument::tag};
+    PrintRun run(request);
+    if (!run)
+        return run.result();
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (copy > 1)
+            TRY(run.new_page());
+        run.put(Sections::heading, heading_of(p, number, copy, copies));
+        run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
+        DocumentPages pages(run, p);
+        if (!pages.rows() || !pages.summary())
+            return run.stopped() ? print_stopped : run.finish();
+    }
+    return run.finish();
+}
+
+} // namespace velto

@@ -1,0 +1,16 @@
+#pragma once
+// The printed fiscal document: the firm and the customer with their VAT
+// numbers, the rows, the VAT summary, the totals, the maturities and the
+// bank, over as many pages as it takes, each page carrying its running total
+// to the next. One copy after another, as the document's type asks.
+
+#include "app/documents/document_figures.h"
+#include "platform/core/error.h"
+
+namespace velto {
+
+// 0 once every copy printed to its end; print_stopped, or why nothing printed.
+// `number` is the number to show (a document not yet confirmed has none of its own).
+[[nodiscard]] Result print_fiscal_document(const StoredDocument& document, int32_t number);
+
+} // namespace velto

@@ -1,0 +1,572 @@
+// Confirming stored documents on the starter company: the number, the
+// journal, the bills and the counter move together or not at all.
+
+#include "app/documents/document_bills.h"
+#include "app/documents/document_confirmation.h"
+#include "app/documents/document_numbers.h"
+#include "app/documents/document_posting.h"
+#include "app/documents/document_print.h"
+#include "app/print/print_run.h"
+#include "app/procedures/balance_check.h"
+#include "app/procedures/reconciliation.h"
+#include "app/shell/lookups.h"
+#include "database/journal_fixture.h"
+#include "database/rules/open_items.h"
+#include "database/rules/rule.h"
+#include "database/server.h"
+#include "document_fixture.h"
+#include "records/activity_log.h"
+#include "records/archive_catalog.h"
+#include "records/bill.h"
+#include "records/document_type.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
+#include "resources/documents/document_confirmation.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace velto::testing {
+namespace {
+
+using Kind = FiscalDocument::Kind;
+
+// Bills that fail from the n-th one written on, as a full disk would.
+class FailingBills : public db::Rule
+{
+public:
+    explicit FailingBills(int first_failing) : first_failing_(first_failing) {}
+    Result check(db::RuleStore& s, const db::Card& card, const db::Card* stored, db::Checks c) override
+    {
+        return inner_->check(s, card, stored, c);
+    }
+    Result added(db::RuleStore& s, const db::Card& card) override
+    {
+        return ++written_ >= first_failing_ ? Result(db::no_memory) : inner_->added(s, card);
+    }
+    Result updated(db::RuleStore& s, const db::Card& before, const db::Card& after) override
+    {
+        return inner_->updated(s, before, after);
+    }
+
+private:
+    std::unique_ptr<db::Rule> inner_ = db::make_bill_rule();
+    int first_failing_, written_ = 0;
+};
+
+class DocumentConfirmationTest : public ArchivePrintTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const ArchiveLayout* layout : stored_archives())
+            EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
+        ArchivePrintTest::SetUp();
+        add_invoice_customer();
+        change(company_state().status,
+               [](SystemStatus& s) { s.flags.set(SystemStatus::Flags::keeps_accounts); });
+        set_confirmation_print([this](const StoredDocument&, int32_t number) {
+            printed_numbers.push_back(number);
+            return print_result;
+        });
+        prompts().ask_text = [this](std::string_view, Tag) { return answer; };
+    }
+    void TearDown() override
+    {
+        set_confirmation_print(nullptr);
+        db::Server::instance().rules().add(Bill::tag, db::make_bill_rule());
+        ArchivePrintTest::TearDown();
+    }
+
+    StoredDocument invoice(std::string_view terms = "RB3060FM")
+    {
+        StoredDocument d = stored_invoice(terms);
+        EXPECT_GT(d.id, 0);
+        return d;
+    }
+
+    ConfirmationOutcome confirm(const StoredDocument& d)
+    {
+        return confirm_fiscal_document({d.id, d.figures});
+    }
+
+    static int32_t counter(std::string_view type = "02")
+    {
+        return find_by_code(DocumentType::by_code, type)->last_number[0];
+    }
+    static FiscalDocument stored(const StoredDocument& d) { return *db::find_by_id<FiscalDocument>(d.id); }
+    static std::vector<int32_t> entries()
+    {
+        std::vector<int32_t> ids;
+        for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+            ids.push_back(entry.header.id);
+        return ids;
+    }
+    static std::vector<Bill> bills()
+    {
+        std::vector<Bill> out;
+        for (const Bill& bill : db::scan<Bill>(1))
+            out.push_back(bill);
+        return out;
+    }
+
+    // The activity journal's lines of the numbering and the confirmation, in order.
+    static std::string journal_lines()
+    {
+        std::string out;
+        for (const ActivityEntry& entry : db::scan<ActivityEntry>(1)) {
+            std::string context = entry.context.str();
+            if (context == "LOCK" || context == "UNLK" || context == "ULK1" || context == "CODF")
+                out += context + (entry.flags.bits() & 0x80000000u ? "!" : "") + " ";
+        }
+        return out;
+    }
+
+    int32_t answer = 0; // yes
+    Result print_result = 0;
+    std::vector<int32_t> printed_numbers;
+};
+
+TEST_F(DocumentConfirmationTest, answeredYesNumbersPostsAndBillsTheInvoice)
+{
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed) << ::testing::PrintToString(messages());
+
+    EXPECT_EQ(counter(), before + 1);
+    FiscalDocument confirmed = stored(d);
+    EXPECT_TRUE(confirmed.flags.has(FiscalDocument::Flags::confirmed));
+    EXPECT_EQ(confirmed.number, before + 1);
+    EXPECT_EQ(printed_numbers, std::vector<int32_t>{before + 1});
+
+    std::vector<int32_t> posted = entries();
+    ASSERT_EQ(posted.size(), 1u);
+    db::Found<JournalEntry> entry = db::find_by_id<JournalEntry>(posted[0]);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->party_code.view(), "C00001");
+    EXPECT_EQ(entry->document_number.view(), std::to_string(before + 1));
+    Amount debit, credit, taxable, vat;
+    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+        if (row.master_id != posted[0])
+            continue;
+        if (row.debit_account != "#")
+            debit += row.debit_amount;
+        if (row.credit_account != "#")
+            credit += row.credit_amount;
+        if (row.flags.has(JournalRow::Flags::vat_row)) {
+            taxable += row.taxable;
+            vat += row.vat;
+        }
+    }
+    EXPECT_EQ(debit, eur("534.90"));
+    EXPECT_EQ(credit, eur("534.90"));
+    EXPECT_EQ(taxable, eur("465"));
+    EXPECT_EQ(vat, eur("69.90"));
+
+    std::vector<Bill> made = bills();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].amount.euro + made[1].amount.euro, eur("534.90"));
+    EXPECT_LT(made[0].due_date, made[1].due_date);
+    for (const Bill& bill : made) {
+        EXPECT_EQ(bill.customer_code.view(), "C00001");
+        EXPECT_EQ(bill.kind, BillKind::bank_receipt);
+        EXPECT_EQ(bill.documents[0].document_number.view(), std::to_string(before + 1));
+        EXPECT_EQ(bill.documents[0].document_total.euro, eur("534.90"));
+    }
+
+    EXPECT_EQ(journal_lines(), "LOCK UNLK CODF ");
+
+    // Confirming again prints it again, and nothing else.
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::reprinted);
+    EXPECT_EQ(counter(), before + 1);
+    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(bills().size(), 2u);
+    EXPECT_EQ(printed_numbers.back(), before + 1);
+}
+
+TEST_F(DocumentConfirmationTest, answeredNoOrNotPrintedLeavesTheCounterAndTheBooks)
+{
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    answer = 1;
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::printed);
+    answer = 0;
+    print_result = print_stopped;
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::printed);
+    EXPECT_EQ(counter(), before);
+    EXPECT_FALSE(stored(d).flags.has(FiscalDocument::Flags::confirmed));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(bills().empty());
+    // The number offered is the same each time: none was used up.
+    EXPECT_EQ(printed_numbers, (std::vector<int32_t>{before + 1, before + 1}));
+}
+
+TEST_F(DocumentConfirmationTest, aFailedBillUndoesTheNumberTheEntryAndTheOtherBills)
+{
+    db::Server::instance().rules().add(Bill::tag, std::make_unique<FailingBills>(2));
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::failed);
+    EXPECT_EQ(counter(), before);
+    EXPECT_FALSE(stored(d).flags.has(FiscalDocument::Flags::confirmed));
+    EXPECT_EQ(stored(d).number, 0);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(bills().empty());
+    EXPECT_TRUE(reported(Tag("CODF")));
+    EXPECT_EQ(journal_lines(), "LOCK ULK1 CODF! ");
+
+    // Once the bills can be written, the same number goes to the same document, posted once.
+    db::Server::instance().rules().add(Bill::tag, db::make_bill_rule());
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_EQ(counter(), before + 1);
+    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(bills().size(), 2u);
+}
+
+TEST_F(DocumentConfirmationTest, aSummaryCodeWithoutRevenueRowsIsRefusedWithNothingWritten)
+{
+    StoredDocument d = invoice();
+    d.rows[1].account_code.clear();
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::failed);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), msg::vat_code_without_revenue);
+    EXPECT_EQ(counter(), before);
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(DocumentConfirmationTest, theBalancingMatchesTheSummaryAndLeavesTheStampDutyWhole)
+{
+    StoredDocument d = invoice();
+    // Three accounts at 22 % whose VATs round up: the summary's VAT, worked
+    // out on their sum, is 0,01 lower, taken off the item with the largest VAT.
+    d.rows = {article_row("22", "1", "0.35", "0.35"), article_row("22", "1", "0.35", "0.35", "08.02.001"),
+              article_row("22", "1", "10.35", "10.35", "08.02.005"), article_row("ES15", "1", "5", "5")};
+    d.master.transport_expenses = {};
+    d.master.stamp_duty.euro = eur("2");
+    d.figures = {};
+    d.figures.vat_summary[0] = summary_line("22", "11.05", "2.43");
+    d.figures.vat_summary[1] = summary_line("ES15", "5", "0");
+    std::vector<PostingItem> items;
+    ASSERT_EQ(posting_items(d, items), 0);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].vat, eur("0.08"));
+    EXPECT_EQ(items[1].vat, eur("0.08"));
+    EXPECT_EQ(items[2].vat, eur("2.27"));
+    EXPECT_EQ(items[3].taxable, eur("5"));
+    EXPECT_TRUE(items[4].stamp_duty);
+    EXPECT_EQ(items[4].taxable, eur("2")); // not taken back by the balancing of ES15
+}
+
+TEST_F(DocumentConfirmationTest, aTypeWithoutNumberingTakesTheSharedCounter)
+{
+    DocumentType type = *find_by_code(DocumentType::by_code, "11");
+    type.last_number[0] = -1;
+    ASSERT_GT(db::put(type, type.header.id), 0);
+    StoredDocument d = invoice();
+    d.master.type_code.assign_cut("11");
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    int32_t shared = counter("02");
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_EQ(counter("02"), shared + 1);
+    EXPECT_EQ(counter("11"), -1);
+}
+
+TEST_F(DocumentConfirmationTest, billsFollowTheTermsAndGroupOntoOpenBills)
+{
+    StoredDocument cash = invoice("CONT");
+    EXPECT_EQ(create_document_bills(cash.master), 0);
+    EXPECT_TRUE(bills().empty());
+
+    change(company_state().status,
+           [](SystemStatus& s) { s.document_options.set(SystemStatus::DocumentOptions::group_bills); });
+    StoredDocument first = invoice("RB30FM"), second = invoice("RB30FM");
+    first.master.number = 1;
+    second.master.number = 2;
+    ASSERT_EQ(create_document_bills(first.master), 0);
+    ASSERT_EQ(create_document_bills(second.master), 0);
+    std::vector<Bill> made = bills();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].amount.euro, eur("1069.80"));
+    EXPECT_EQ(made[0].documents[0].document_number.view(), "1");
+    EXPECT_EQ(made[0].documents[1].document_number.view(), "2");
+}
+
+TEST_F(DocumentConfirmationTest, aReservationIsReleasedUnlessItsNumberIsStored)
+{
+    int32_t before = counter();
+    {
+        DocumentNumber number = DocumentNumber::reserve("02");
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number.next(), before + 1);
+    }
+    DocumentNumber again = DocumentNumber::reserve("02");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.next(), before + 1);
+    // A number typed by hand below the counter leaves it where it is.
+    ASSERT_EQ(again.store(before + 5, day(1, 3)), 0);
+    ASSERT_EQ(again.store(before + 2, day(2, 3)), 0);
+    again.release(before + 2);
+    EXPECT_EQ(counter(), before + 5);
+    EXPECT_FALSE(DocumentNumber::reserve("ZZ"));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+TEST_F(DocumentConfirmationTest, thePrintCarriesItsTotalsOverThePages)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    for (int n = 0; n < 60; ++n)
+        d.rows.push_back(article_row("22", "1", "1", "1"));
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    std::string text = printed();
+    EXPECT_EQ(count_of(text, "Ferramenta Rossi"), count_of(text, "Pagina"));
+    EXPECT_GT(count_of(text, "Pagina"), 1);
+    EXPECT_EQ(count_of(text, "Totale a riportare"), count_of(text, "Pagina") - 1);
+    EXPECT_EQ(count_of(text, "Riporto"), count_of(text, "Pagina") - 1);
+    EXPECT_NE(text.find("P.IVA 02345678901"), std::string::npos);
+    EXPECT_NE(text.find("N. 7"), std::string::npos);
+    EXPECT_NE(text.find("534,90"), std::string::npos);
+    EXPECT_EQ(count_of(text, "Ric. Bancaria"), 2); // the two maturities
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// What each kind writes when it is confirmed: a pro forma only its number, a
+// credit note its entry without bills or payment, an invoice all of it; and
+// the books agree with what was posted.
+TEST_F(DocumentConfirmationTest, eachKindWritesWhatItShouldAndTheBooksAgree)
+{
+    struct Case
+    {
+        std::string_view type, causal, suffix;
+        Kind kind;
+        size_t entries, bills;
+    } cases[] = {{"04", "FV", "", Kind::pro_forma, 0, 0},
+                 // Its own numbering: the suffix keeps its open item apart from invoice 1's.
+                 {"03", "NCV", "NC", Kind::credit_note, 1, 0},
+                 {"02", "FV", "", Kind::invoice, 1, 2}};
+    size_t entries_before = 0, bills_before = 0;
+    for (const Case& c : cases) {
+        StoredDocument d = invoice();
+        d.master.type_code.assign_cut(c.type);
+        d.master.kind = c.kind;
+        d.master.accounting_causal_code.assign_cut(c.causal);
+        d.master.suffix.assign_cut(c.suffix);
+        db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+        ASSERT_EQ(db::update_card(card, d.id), 0);
+        int32_t before = counter(c.type);
+        EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed) << c.type;
+        EXPECT_EQ(counter(c.type), before + 1) << c.type;
+        EXPECT_EQ(entries().size() - entries_before, c.entries) << c.type;
+        EXPECT_EQ(bills().size() - bills_before, c.bills) << c.type;
+        entries_before = entries().size();
+        bills_before = bills().size();
+    }
+    BalanceDifferences differences = find_balance_differences(true);
+    EXPECT_EQ(differences.error, 0);
+    EXPECT_TRUE(differences.accounts.empty());
+    EXPECT_TRUE(find_reconciliation_differences().empty());
+}
+
+TEST_F(DocumentConfirmationTest, aPaidInvoicePostsItsCashPaymentWithIt)
+{
+    change(company_state().status, [](SystemStatus& s) { s.post_cash_payment = 1; });
+    StoredDocument d = invoice("CONT");
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_TRUE(bills().empty());
+    // The payment closes the invoice's open item: the customer owes nothing.
+    EXPECT_TRUE(find_reconciliation_differences().empty());
+    Amount debit, credit;
+    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+        if (row.debit_account == "C00001")
+            debit += row.debit_amount;
+        if (row.credit_account == "C00001")
+            credit += row.credit_amount;
+    }
+    EXPECT_EQ(debit, eur("534.90"));
+    EXPECT_EQ(credit, eur("534.90"));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Another station holds the type "02" until told to let it go.
+class OtherStation
+{
+public:
+    explicit OtherStation(int32_t type_id)
+        : thread_([this, type_id] {
+              int32_t client = 0;
+              (void)VDXInternalLogin(0, 0, 0, &client);
+              locked_ = succeeded(VDXLock(DocumentType::tag, type_id));
+              ready_ = true;
+              while (!release_)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              (void)VDXUnlock(DocumentType::tag, type_id);
+              (void)VDXLogout();
+          })
+    {
+        while (!ready_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~OtherStation()
+    {
+        release_ = true;
+        thread_.join();
+    }
+    bool locked() const { return locked_; }
+    void let_go() { release_ = true; }
+
+private:
+    std::atomic<bool> ready_ = false, release_ = false, locked_ = false;
+    std::thread thread_;
+};
+
+TEST_F(DocumentConfirmationTest, aTypeHeldElsewhereIsWaitedForOrGivenUp)
+{
+    int32_t type_id = find_by_code(DocumentType::by_code, "02")->header.id;
+    {
+        OtherStation other(type_id);
+        ASSERT_TRUE(other.locked());
+        set_number_wait([](int) { return false; }); // the user stops at once
+        EXPECT_FALSE(DocumentNumber::reserve("02"));
+    }
+    OtherStation other(type_id);
+    std::vector<int> calls;
+    set_number_wait([&](int elapsed) {
+        calls.push_back(elapsed);
+        if (elapsed > 100)
+            other.let_go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        return elapsed >= 0;
+    });
+    DocumentNumber number = DocumentNumber::reserve("02");
+    set_number_wait(nullptr);
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number.next(), counter() + 1);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), 0);
+    EXPECT_EQ(calls.back(), -1);
+    std::string tries;
+    for (const ActivityEntry& entry : db::scan<ActivityEntry>(1))
+        if (entry.context.view().starts_with("LCK"))
+            tries += entry.context.str() + " ";
+    EXPECT_EQ(tries, "LCK1 LCK1 LCK2 "); // the stop, then the wait
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// The sale and its payment are one: a payment that cannot be written takes
+// the sale with it, so that a retry does not post the sale twice.
+TEST_F(DocumentConfirmationTest, aRefusedPaymentEntryUndoesTheSaleToo)
+{
+    change(company_state().status, [](SystemStatus& s) { s.post_cash_payment = 1; });
+    change(company_state().fixed, [](FixedCodes& f) { f.cash_account.assign_cut("99.99.999"); });
+    StoredDocument d = invoice("CONT");
+    int32_t before = counter();
+    EXPECT_LT(post_document(d), 0);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::failed);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(counter(), before);
+}
+
+TEST_F(DocumentConfirmationTest, aCustomerOverCreditIsRefusedBeforeAnythingPrints)
+{
+    StoredDocument d = invoice();
+    d.master.credit_status = FiscalDocument::CreditStatus::to_authorise;
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    change(company_state().status,
+           [](SystemStatus& s) { s.document_options.set(SystemStatus::DocumentOptions::credit_control); });
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::refused);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), msg::credit_exceeded);
+    EXPECT_TRUE(printed_numbers.empty());
+    // Without the credit control the same document is confirmed.
+    change(company_state().status, [](SystemStatus& s) {
+        s.document_options.set(SystemStatus::DocumentOptions::credit_control, false);
+    });
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// Goods given away post only their VAT: the rows keep no taxable, and the
+// taxable is not balanced against the summary.
+TEST_F(DocumentConfirmationTest, aGiftPostsOnlyItsVat)
+{
+    StoredDocument d = invoice("CONT");
+    d.master.warehouse_causal_code.assign_cut("OMA");
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_EQ(db::update_card(card, d.id), 0);
+    Result posted = post_document(d);
+    ASSERT_GT(posted, 0);
+    Amount taxable, vat;
+    for (const JournalRow& row : db::scan<JournalRow>(1))
+        if (row.master_id == posted && row.flags.has(JournalRow::Flags::vat_row)) {
+            taxable += row.taxable;
+            vat += row.vat;
+        }
+    EXPECT_EQ(taxable, eur("0"));
+    EXPECT_EQ(vat, eur("69.90"));
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// A user without the right to confirm still prints the document, and is not asked.
+TEST_F(DocumentConfirmationTest, withoutTheRightTheDocumentIsOnlyPrinted)
+{
+    User& user = company_state().user;
+    User kept = user;
+    user = {};
+    user.right_tags[0] = static_cast<int32_t>(Tag("COFA").value);
+    user.rights[0] = {};
+    bool asked = false;
+    prompts().ask_text = [&](std::string_view, Tag) {
+        asked = true;
+        return 0;
+    };
+    StoredDocument d = invoice();
+    int32_t before = counter();
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::printed);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(printed_numbers.size(), 1u);
+    EXPECT_EQ(counter(), before);
+    EXPECT_TRUE(entries().empty());
+    user = kept;
+}
+
+} // namespace
+} // namespace velto::testing
