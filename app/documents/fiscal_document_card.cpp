@@ -382,6 +382,15 @@ private:
         page.transport_reason = causal->transport_reason;
         page.exit_warehouse_code = causal->exit_warehouse_code;
         page.entry_warehouse_code = causal->entry_warehouse_code;
+        // A warehouse the causal leaves open is the one worked in.
+        StockMovement::Kind kind = kind_of_causal(*causal);
+        FixedText<2> own;
+        uint16_t ref = company_state().warehouse_ref;
+        own.assign_cut(std::string{static_cast<char>(ref >> 8), static_cast<char>(ref & 0xFF)});
+        if (kind != StockMovement::Kind::load && is_blank(page.exit_warehouse_code))
+            page.exit_warehouse_code = own;
+        if (kind != StockMovement::Kind::unload && is_blank(page.entry_warehouse_code))
+            page.entry_warehouse_code = own;
         page.exit_depot_code = causal->exit_depot_code;
         page.entry_depot_code = causal->entry_depot_code;
         page.to_be_invoiced = causal->to_be_invoiced;
