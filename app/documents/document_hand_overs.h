@@ -22,7 +22,7 @@ void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> row
 void price_row_from_article(const business::CompanySettings& company, DocWorkRow& row,
                             const Article& article, std::string_view forced_vat_code);
 
-// The kit's row becomes its components' rows: not in the program yet.
+// The kit's row becomes its components' rows: not in the program yet; the row stays as typed.
 Result explode_document_kit(ArchiveDesc& desc, size_t row);
 
 // Confirmation and print of the document shown: not in the program yet.

@@ -66,12 +66,17 @@ DocWorkRow cleared_doc_work_row()
 void compute_work_row(const business::CompanySettings& company, DocWorkRow& row,
                       std::string_view general_discount)
 {
+    // The row's net is before the general discount, its net unit price after it.
     business::RowPriceInput input{row.line.unit_price, row.line.quantity, row.line.discount.view(),
-                                  row.stored.surcharge_percent, general_discount};
+                                  row.stored.surcharge_percent, {}};
     business::RowPrices prices = business::compute_row_prices(company, business::RowKind::document, input);
     row.gross = prices.gross;
     row.discount = prices.discount;
     row.net = prices.net;
+    if (!business::formula_text(general_discount).empty()) {
+        input.document_formula = general_discount;
+        prices = business::compute_row_prices(company, business::RowKind::document, input);
+    }
     row.stored.net_unit_price = prices.net_unit_price;
 }
 

@@ -24,9 +24,11 @@
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
+#include "database/lots.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "records/carrier.h"
 #include "records/customer_supplier.h"
 #include "records/customer_order.h"
 #include "records/document_type.h"
@@ -36,10 +38,12 @@
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
+#include "resources/tables/table_messages.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace velto {
@@ -138,7 +142,33 @@ Result weight_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
+// Only a causal of sales invoices or credit notes posts a document.
+Result accounting_causal_typed(const PageEdit<Header>& edit)
+{
+    if (is_blank(edit.page.accounting_causal_code))
+        return 0;
+    int kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
+    if (kind == 0)
+        return msg::table_code_not_found;
+    return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
+}
+
+// The carrier's name from its code; a blank code blanks it.
+Result carrier_typed(const PageEdit<Header>& edit)
+{
+    Header& page = edit.page;
+    if (is_blank(page.carrier_code)) {
+        page.carrier_name = {};
+        return 0;
+    }
+    if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, page.carrier_code.view()))
+        page.carrier_name.assign_cut(carrier->description.view());
+    return 0;
+}
+
 constexpr PageCheck<Header> header_checks[] = {
+    {header_tags::accounting_causal_code, accounting_causal_typed},
+    {header_tags::carrier_code, carrier_typed},
     {header_tags::date, date_typed},
     {header_tags::destination_code, destination_typed},
     {header_tags::packing_expenses, expenses_typed},
@@ -163,6 +193,7 @@ public:
     void cleared(ArchiveDesc& desc) override
     {
         document_state() = {};
+        loaded_summary_.reset();
         current_row_ = 0;
         show_marks(desc, {});
         desc.page1_lock_code = 0;
@@ -196,6 +227,23 @@ public:
         FiscalDocument document = master(desc);
         (void)set_rows(desc, stored_rows_of(company_settings(), WorkRows(desc).all(),
                                             formula_of(document.general_discount)));
+    }
+    // The lots of the document's movement go with the document: found before, removed after.
+    void before_delete(ArchiveDesc&, int32_t id) override
+    {
+        lot_movement_kept_ = 0;
+        db::Found<StockMovement> movement =
+            db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id));
+        int32_t number = 0;
+        if (movement && db::find_lot_movement_of_movement(movement->header.id, number) == 0)
+            lot_movement_kept_ = number;
+    }
+    void after_delete(ArchiveDesc&) override
+    {
+        if (lot_movement_kept_ != 0)
+            if (Result removed = db::delete_lot_movement(lot_movement_kept_); failed(removed))
+                report_generic_error(removed);
+        lot_movement_kept_ = 0;
     }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
@@ -247,6 +295,11 @@ public:
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return apply_warehouse_causal(desc, edit.page);
                 });
+            if (field == header_tags::agent_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    agent_typed(desc, edit.page);
+                    return Result{0};
+                });
             if (field == header_tags::general_discount)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return general_discount_typed(desc, edit.page);
@@ -284,6 +337,7 @@ public:
         keep_shown_lines(desc);
         DocumentState& state = document_state();
         Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
+        TRY(check_confirmed_summary(desc, kind));
         TRY(check_document_rows(WorkRows(desc).all(), kind));
         std::optional<Header> header = read_page<Header>(desc, header_page);
         return header ? check_date_in_working_year(header->date) : Result{0};
@@ -346,6 +400,18 @@ private:
     {
         static LastPriceCache cache;
         return cache;
+    }
+
+    // A confirmed document that reached the journal keeps the VAT summary it was posted with.
+    Result check_confirmed_summary(ArchiveDesc& desc, Kind kind) const
+    {
+        bool posted = kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
+                      kind == Kind::invoice_receipt;
+        if (desc.record_id == 0 || !posted || !document_state().flags.has(DocFlag::confirmed) || !loaded_summary_)
+            return 0;
+        std::optional<VatLines> now = read_page<VatLines>(desc, vat_page);
+        bool same = now && std::memcmp(&*now, &*loaded_summary_, sizeof(VatLines)) == 0;
+        return same ? Result{0} : msg::confirmed_summary_changed;
     }
 
     // ---- Header follow-ups
@@ -449,6 +515,22 @@ private:
         update_credit_status(desc, page, &party);
         refresh_document_summary(desc, WorkRows(desc).all());
         return 0;
+    }
+
+    // The rows without an agent, on every page, take the document's.
+    void agent_typed(ArchiveDesc& desc, const Header& page)
+    {
+        if (is_blank(page.agent_code))
+            return;
+        WorkRows rows(desc);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            DocWorkRow row = rows.at(index);
+            if ((row.flags & DocWorkRow::filled) == 0 || !is_blank(row.stored.agent_code))
+                continue;
+            row.stored.agent_code = page.agent_code;
+            rows.put(index, row);
+        }
+        show_row_details(desc, current_row_);
     }
 
     // A net price is no discount of the whole document; a class names its formula.
@@ -675,6 +757,8 @@ private:
         if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
             state.forced_vat_code = party->vat_code;
         show_rows(desc, document, copy);
+        refresh_document_summary(desc, WorkRows(desc).all());
+        loaded_summary_ = read_page<VatLines>(desc, vat_page);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             update_expenses_total(edit.page);
             if (copy) {
@@ -775,6 +859,8 @@ private:
     }
 
     size_t current_row_ = 0; // the work row the details show, from 0
+    std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
+    int32_t lot_movement_kept_ = 0;          // of the document being deleted
 };
 
 } // namespace
