@@ -247,6 +247,7 @@ public:
     }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
+    void closing_window(ArchiveDesc&) override { last_prices().forget(); }
     void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
     void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_doc_work_row()); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
