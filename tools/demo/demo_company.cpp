@@ -6,6 +6,7 @@
 #include "database/new_archive.h"
 #include "database/server.h"
 #include "database/vdx.h"
+#include "business/tax_ids.h"
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
@@ -121,6 +122,21 @@ int rate_of(const std::string& vat_code)
     return vat_code == "4" ? 4 : vat_code == "10" ? 10 : 22;
 }
 
+bool by_transfer(const Party& party)
+{
+    return std::string_view(party.payment_terms).starts_with("BB");
+}
+
+bool by_bank_receipt(const Party& party)
+{
+    return std::string_view(party.payment_terms).starts_with("RB");
+}
+
+bool by_bank(const Party& party)
+{
+    return by_transfer(party) || by_bank_receipt(party) || std::string_view(party.payment_terms).starts_with("RD");
+}
+
 // One posting of the year, in date order when the year is played.
 struct Event
 {
@@ -132,7 +148,7 @@ struct Event
 class Year
 {
 public:
-    Year(int year, DayNumber until) : year_(year), until_(until) {}
+    Year(int year, DayNumber until) : year_(year), until_(until), bank_month_start_(bank_month_start(until)) {}
 
     std::vector<Event> events()
     {
@@ -233,6 +249,15 @@ private:
 
     std::string item_of(const std::string& number) const { return std::to_string(year_ % 100) + number; }
 
+    // A supplier paid by bank transfer is paid by the month's payment run
+    // from the bank month on; the others, and earlier months, by hand.
+    void pay(const Party& supplier, DayNumber date, int64_t total, const std::string& number)
+    {
+        if (by_transfer(supplier) && date >= bank_month_start_)
+            return;
+        general("PAG", date, {{supplier.code, bank, total}}, item_of(number));
+    }
+
     void opening()
     {
         DayNumber first = day(1, 1);
@@ -270,9 +295,12 @@ private:
             }
             int wait =
                 std::string_view(customer.payment_terms).find("60") != std::string_view::npos ? 60 : 30;
-            if (pick(0, 9) != 0) // one in ten pays late, after the year
-                general("INC", date.plus_days(wait + pick(0, 10)), {{bank, customer.code, total}},
-                        item_of(number));
+            if (pick(0, 9) == 0) // one in ten pays late, after the year
+                continue;
+            DayNumber paid = date.plus_days(wait + pick(0, 10));
+            // The bank month's bank receipts are collected through their bills.
+            if (!by_bank_receipt(customer) || date < bank_month_start_)
+                general("INC", paid, {{bank, customer.code, total}}, item_of(number));
         }
     }
 
@@ -301,7 +329,7 @@ private:
             std::string number = "A" + std::to_string(++purchase_number_);
             int64_t total = document("FA", supplier, date, number,
                                      {{buy.account, pick(buy.low, buy.high) * 100, buy.vat_code}}, buy.about);
-            general("PAG", date.plus_days(pick(30, 62)), {{supplier.code, bank, total}}, item_of(number));
+            pay(supplier, date.plus_days(pick(30, 62)), total, number);
         }
         if (month % 2 == 0) {
             std::string number = "E" + std::to_string(++purchase_number_);
@@ -338,13 +366,13 @@ private:
         DayNumber first = day(1, month);
         int64_t total =
             document("FA", suppliers[4], first, number, {{rent, 1'450'00, "22"}}, "Canone locazione");
-        general("PAG", first.plus_days(4), {{suppliers[4].code, bank, total}}, item_of(number));
+        pay(suppliers[4], first.plus_days(4), total, number);
         if (month % 3 == 0) {
             std::string advice = "P" + std::to_string(++purchase_number_);
             DayNumber date = day(20, month);
             int64_t fee = document("FA", suppliers[5], date, advice, {{consultancy, 900'00, "22"}},
                                    "Tenuta contabilità trimestre");
-            general("PAG", date.plus_days(30), {{suppliers[5].code, bank, fee}}, item_of(advice));
+            pay(suppliers[5], date.plus_days(30), fee, advice);
             general("SPB", day(31, month), {{"07.02.005", bank, pick(45, 90) * 100}});
         }
         DayNumber payday = day(27, month);
@@ -358,14 +386,75 @@ private:
 
     int year_;
     DayNumber until_;
+    DayNumber bank_month_start_;
     std::mt19937 random_{20260101};
     std::vector<Event> events_;
     int sales_number_ = 0;
     int purchase_number_ = 0;
 };
 
+// The IBAN's two check digits of an Italian account: 98 less the remainder by 97
+// of the account with the country and "00" moved to its end, letters as 10 to 35.
+std::string iban_check_digits(std::string_view bban)
+{
+    int remainder = 0;
+    for (char c : std::string(bban) + "IT00") {
+        int value = c >= 'A' && c <= 'Z' ? c - 'A' + 10 : c - '0';
+        remainder = (value >= 10 ? remainder * 100 : remainder * 10) + value;
+        remainder %= 97;
+    }
+    int check = 98 - remainder; // 2 to 98
+    return {char('0' + check / 10), char('0' + check % 10)};
+}
+
+// The branches the customers and suppliers paid or collected through the bank keep their accounts at.
+struct Branch
+{
+    const char* code;
+    const char* name;
+    const char* town;
+    const char* abi;
+    const char* cab;
+};
+
+const Branch branches[] = {
+    {"B00002", "Banca Atesina del Lavoro", "Trento", "05034", "01801"},
+    {"B00003", "Credito Cooperativo della Lessinia", "Grezzana", "08315", "59390"},
+};
+
+Result add_branches()
+{
+    for (const Branch& branch : branches) {
+        db::CardOf<Bank> card;
+        Bank& b = card.master;
+        b.code.assign_cut(branch.code);
+        b.description.assign_cut(branch.name);
+        b.town.assign_cut(branch.town);
+        b.abi.assign_cut(branch.abi);
+        b.cab.assign_cut(branch.cab);
+        b.iban_country.assign_cut("IT");
+        TRY(db::add_card(card));
+    }
+    return 0;
+}
+
+// A party paid or collected through the bank gets an account at one of the branches.
+void give_account(CustomerSupplier& p, int serial)
+{
+    const Branch& branch = branches[serial % std::size(branches)];
+    char account[13];
+    std::snprintf(account, sizeof account, "%012d", 4'100'000 + serial * 7'321);
+    std::string bban = std::string(branch.abi) + branch.cab + account;
+    char cin = business::compute_cin(bban);
+    p.bank_code.assign_cut(branch.code);
+    p.bank_account.assign_cut(account);
+    p.cin.assign_cut(std::string(1, cin));
+    p.iban_check_digits.assign_cut(iban_check_digits(std::string(1, cin) + bban));
+}
+
 Result add_parties()
 {
+    TRY(add_branches());
     int serial = 0;
     auto add = [&](const Party& party) -> Result {
         db::CardOf<CustomerSupplier> card;
@@ -380,6 +469,8 @@ Result add_parties()
         p.summary_account_position = 1;
         if (std::string_view(party.code) != "C00011")
             p.vat_number.assign_cut(vat_number_for(++serial));
+        if (by_bank(party))
+            give_account(p, serial);
         return db::add_card(card);
     };
     for (const Party& party : customers)
@@ -612,6 +703,14 @@ Result play(const std::string& path, int year, DayNumber until)
 }
 
 } // namespace
+
+DayNumber bank_month_start(DayNumber until)
+{
+    CalendarDate day = until.date();
+    if (day.month == 1)
+        return until.plus_days(1);
+    return DayNumber::from_date(1, day.month - 1, day.year).value();
+}
 
 Result make_demo_archive(const std::string& path, int year, DayNumber until)
 {
