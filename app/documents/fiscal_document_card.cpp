@@ -18,6 +18,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/window_openers.h"
@@ -541,7 +542,7 @@ private:
         if (!formula.empty()) {
             if (formula.front() == '=')
                 return msg::net_price_not_a_discount;
-            business::ParsedFormula parsed = business::parse_discount_formula(company_settings(), formula);
+            business::ParsedFormula parsed = business::parse_discount_formula(company_settings(), formula, discount_table());
             if (failed(parsed.result))
                 return parsed.result;
             if (parsed.kind() == business::FormulaKind::table_entry)
@@ -615,7 +616,7 @@ private:
         } else if (field == line_tags::discount) {
             std::string formula = formula_of(work.line.discount);
             if (!formula.empty()) {
-                business::ParsedFormula parsed = business::parse_discount_formula(company, formula);
+                business::ParsedFormula parsed = business::parse_discount_formula(company, formula, discount_table());
                 if (failed(parsed.result))
                     result = parsed.result;
                 else if (parsed.kind() == business::FormulaKind::table_entry)

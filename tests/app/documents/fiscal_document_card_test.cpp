@@ -12,6 +12,7 @@
 #include "records/article.h"
 #include "records/customer_supplier.h"
 #include "records/deposit_title.h"
+#include "records/discount_code.h"
 #include "records/document_type.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
@@ -107,6 +108,10 @@ protected:
         add_type("01", DocumentType::Kind::delivery_note, 0, {});
         add_type("02", DocumentType::Kind::invoice, 7, day(5));
         add_type("03", DocumentType::Kind::credit_note, -1, {});
+        DiscountCode discount = blank_record<DiscountCode>();
+        discount.code.assign_cut("A1");
+        discount.discount_formula.assign_cut("10+5");
+        add(discount);
         VatCode vat = blank_record<VatCode>();
         vat.code.assign_cut("22");
         vat.rate = Percent::from_text("22", 2);
@@ -210,8 +215,10 @@ TEST_F(FiscalDocumentCardTest, CustomerFillsTheHeaderAndIsItsOwnDestination)
     EXPECT_EQ(view->header.destination_address.str(), "Via Roma 1");
     view->header.general_discount.assign_cut("=5");
     EXPECT_EQ(view->type_header(header_tags::general_discount), msg::net_price_not_a_discount);
-    view->header.general_discount.assign_cut("10");
+    // A class names its formula, which takes its place.
+    view->header.general_discount.assign_cut("/A1");
     EXPECT_EQ(view->type_header(header_tags::general_discount), 0);
+    EXPECT_EQ(view->header.general_discount.str(), "10+5");
 }
 
 TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
