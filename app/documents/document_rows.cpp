@@ -216,6 +216,37 @@ PackageTotals package_totals(const business::CompanySettings& company, std::span
     return totals;
 }
 
+AmountPair transport_charge(const business::CompanySettings& company, std::span<const DocWorkRow> rows,
+                            TransportCharging charging)
+{
+    AmountPair sum{};
+    if (charging == TransportCharging::per_customer)
+        return sum;
+    for (const DocWorkRow& row : rows) {
+        if ((row.flags & DocWorkRow::filled) == 0 || !is_article_row(row))
+            continue;
+        Quantity fiscal = business::scale_quantity_to_unit(company, row.line.quantity, row.line.unit.view(),
+                                                           row.unit_factor, row.base_unit.view());
+        if (fiscal.is_zero())
+            continue;
+        AmountPair part = charging == TransportCharging::per_article
+                              ? business::multiply_amount_pair_by_quantity(company, row.unit_transport_cost, fiscal)
+                              : row.net;
+        sum = business::add_amount_pair_to(company, sum, part);
+    }
+    if (charging == TransportCharging::per_article)
+        return sum;
+    for (const business::TransportBracket& bracket : company.transport_brackets) {
+        if (bracket.threshold.euro < sum.euro)
+            continue;
+        if (business::is_amount_pair_nonzero(bracket.fixed_charge))
+            return bracket.fixed_charge;
+        return {business::compute_percent_lire(company, bracket.percentage, sum.lire),
+                business::compute_percent_euro(company, bracket.percentage, sum.euro)};
+    }
+    return {};
+}
+
 Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind)
 {
     bool any = false;

@@ -89,6 +89,18 @@ struct PackageTotals
 };
 PackageTotals package_totals(const business::CompanySettings& company, std::span<const DocWorkRow> rows);
 
+// The transport charge the company works out from the rows: the articles' own
+// transport cost per unit, or the charge of the first bracket the rows' net
+// total falls within (its fixed charge, else its percentage of the total).
+enum class TransportCharging
+{
+    per_customer, // the customer's own expenses: nothing from the rows
+    per_article,
+    per_bracket,
+};
+AmountPair transport_charge(const business::CompanySettings& company, std::span<const DocWorkRow> rows,
+                            TransportCharging charging);
+
 // The whole-record checks of the rows before a save: a row without quantity,
 // one without price (delivery notes may have none), no row at all.
 Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind);

@@ -82,6 +82,15 @@ void copy_text(FixedText<N>& to, const FixedText<M>& from)
     to.assign_cut(text.substr(0, text.find('\0')));
 }
 
+TransportCharging transport_charging()
+{
+    using Mode = SystemStatus::TransportChargeMode;
+    const auto& mode = company_state().status.transport_charge_mode;
+    return mode.has(Mode::per_article)   ? TransportCharging::per_article
+           : mode.has(Mode::per_bracket) ? TransportCharging::per_bracket
+                                         : TransportCharging::per_customer;
+}
+
 // ---- The header's own checks
 
 Result date_typed(const PageEdit<Header>& edit)
@@ -503,8 +512,7 @@ private:
         copy_text(page.delivery_terms_code, party.delivery_terms_code);
         copy_text(page.carrier_code, party.carrier_code);
         // Charged per customer: the customer's own transport expenses.
-        uint16_t charging = company_state().status.transport_charge_mode.bits();
-        if (charging == 0 || (charging & 0x1) != 0) {
+        if (transport_charging() == TransportCharging::per_customer) {
             page.transport_expenses = party.transport_expenses;
             update_expenses_total(page);
         }
@@ -633,6 +641,8 @@ private:
         rows.put(index, work);
         if (field == line_tags::article_code || field == line_tags::quantity)
             show_package_totals(desc);
+        if (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit_price)
+            show_transport_charge(desc);
         show_row_details(desc, index);
         refresh_document_summary(desc, rows.all());
         return result;
@@ -709,6 +719,19 @@ private:
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             edit.page.package_count = static_cast<int16_t>(totals.packages);
             edit.page.weight_text.assign_cut(totals.weight.text());
+        });
+    }
+
+    // The transport the company charges by article or by bracket follows the rows.
+    void show_transport_charge(ArchiveDesc& desc)
+    {
+        TransportCharging charging = transport_charging();
+        if (charging == TransportCharging::per_customer)
+            return;
+        AmountPair charge = transport_charge(company_settings(), WorkRows(desc).all(), charging);
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            edit.page.transport_expenses = charge;
+            update_expenses_total(edit.page);
         });
     }
 
