@@ -33,9 +33,11 @@
 #include "records/customer_supplier.h"
 #include "records/customer_order.h"
 #include "records/document_type.h"
+#include "records/open_item.h"
 #include "records/stock_movement.h"
 #include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
+#include "resources/cards/open_items.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
@@ -176,7 +178,22 @@ Result carrier_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
+// An earlier document of the customer: one of its open items, by year and number.
+Result open_item_reference_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    if (is_blank(page.open_item_reference))
+        return 0;
+    std::string key = std::string(page.customer_code.stored()) + std::string(page.open_item_reference.stored());
+    db::Found<OpenItem> item =
+        db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
+    if (item)
+        return 0;
+    return item.error ? item.error : msg::open_item_not_found;
+}
+
 constexpr PageCheck<Header> header_checks[] = {
+    {header_tags::open_item_reference, open_item_reference_typed},
     {header_tags::accounting_causal_code, accounting_causal_typed},
     {header_tags::carrier_code, carrier_typed},
     {header_tags::date, date_typed},

@@ -21,6 +21,7 @@
 #include "records/vat_code.h"
 #include "records/warehouse_causal.h"
 #include "resources/documents/documents.h"
+#include "resources/cards/open_items.h"
 #include "resources/shell/messages.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,11 @@ TEST_F(FiscalDocumentCardTest, CustomerFillsTheHeaderAndIsItsOwnDestination)
     EXPECT_EQ(view->header.destination_address.str(), "Via Roma 1");
     view->header.general_discount.assign_cut("=5");
     EXPECT_EQ(view->type_header(header_tags::general_discount), msg::net_price_not_a_discount);
+    // A reference to an earlier document must be one of the customer's open items.
+    view->header.open_item_reference.assign_cut("26999");
+    EXPECT_EQ(view->type_header(header_tags::open_item_reference), msg::open_item_not_found);
+    view->header.open_item_reference = {};
+    EXPECT_EQ(view->type_header(header_tags::open_item_reference), 0);
     // A class names its formula, which takes its place.
     view->header.general_discount.assign_cut("/A1");
     EXPECT_EQ(view->type_header(header_tags::general_discount), 0);
@@ -254,6 +260,35 @@ TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
     auto changed = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed.card->rows[0].quantity, qty("8"));
+}
+
+// A copy of a confirmed document starts unconfirmed, and belongs to no order.
+TEST_F(FiscalDocumentCardTest, CopyOfAConfirmedDocumentStartsAfresh)
+{
+    start("02");
+    type_row(0, "VITE", "2");
+    int32_t id = save();
+    ASSERT_GT(id, 0);
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    db::CardOf<FiscalDocument, FiscalDocumentRow> confirmed = *stored.card;
+    confirmed.master.flags.set(FiscalDocument::Flags::confirmed);
+    confirmed.rows[0].order_id = 44;
+    confirmed.rows[0].order_row_number = 3;
+    ASSERT_EQ(db::update_card(confirmed, id), 0);
+
+    show_stored_record(*desc, *view, id);
+    duplicate_card(*desc, *view);
+    EXPECT_EQ(view->lines[0].order_id, 0);
+    EXPECT_EQ(view->header.number, 8);
+    int32_t copy = save();
+    ASSERT_GT(copy, id);
+    auto made = db::read_card<FiscalDocument, FiscalDocumentRow>(copy);
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made.card->master.flags.has(FiscalDocument::Flags::confirmed));
+    ASSERT_EQ(made.card->rows.size(), 1u);
+    EXPECT_EQ(made.card->rows[0].order_id, 0);
+    EXPECT_EQ(made.card->rows[0].order_row_number, 0);
 }
 
 } // namespace
