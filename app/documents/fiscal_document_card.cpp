@@ -21,6 +21,8 @@
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
@@ -648,6 +650,8 @@ private:
                     work.line.discount.assign_cut(parsed.entry_formula);
             }
         }
+        if (field == line_tags::quantity)
+            offer_minimum_quantity(work);
         if (field == line_tags::quantity || field == line_tags::unit_price || field == line_tags::discount ||
             field == line_tags::vat_code) {
             compute_work_row(company, work, general_discount(desc));
@@ -737,6 +741,16 @@ private:
             edit.page.package_count = static_cast<int16_t>(totals.packages);
             edit.page.weight_text.assign_cut(totals.weight.text());
         });
+    }
+
+    // Below the article's minimum sale the user may take the minimum.
+    static void offer_minimum_quantity(DocWorkRow& row)
+    {
+        if (!is_article_row(row) || row.line.quantity.is_zero() || row.minimum_quantity.is_zero() ||
+            !(row.line.quantity < row.minimum_quantity))
+            return;
+        if (ask_user(Tag("INLM"), buttons::accept) == 0)
+            row.line.quantity = row.minimum_quantity;
     }
 
     // The transport the company charges by article or by bracket follows the rows.

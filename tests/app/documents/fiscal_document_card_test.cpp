@@ -134,6 +134,7 @@ protected:
         article.master.sale_price = price("10");
         article.master.package_count = 1;
         article.master.weight = Quantity::from_text("0,5", 3);
+        article.master.minimum_sale_quantity = qty("1");
         ASSERT_GT(db::add_card(article), 0);
     }
     // The archive comes with its types, which are changed and never added.
@@ -260,6 +261,28 @@ TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
     auto changed = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed.card->rows[0].quantity, qty("8"));
+}
+
+// Below the article's minimum sale the user is asked, and may take the minimum.
+TEST_F(FiscalDocumentCardTest, QuantityBelowTheMinimumSale)
+{
+    start("01");
+    std::vector<Tag> asked;
+    int32_t answer = 1; // Annulla: the quantity stays
+    prompts().ask = [&](Tag text, Tag, std::string_view) {
+        asked.push_back(text);
+        return answer;
+    };
+    type_row(0, "VITE", "0,5");
+    EXPECT_EQ(view->lines[0].quantity, qty("0,5"));
+    answer = 0;
+    view->lines[0].quantity = qty("0,5");
+    ASSERT_EQ(view->type_cell(0, line_tags::quantity), 0);
+    EXPECT_EQ(view->lines[0].quantity, qty("1"));
+    EXPECT_EQ(asked.size(), 2u);
+    view->lines[0].quantity = qty("4");
+    ASSERT_EQ(view->type_cell(0, line_tags::quantity), 0);
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 // A copy of a confirmed document starts unconfirmed, and belongs to no order.
