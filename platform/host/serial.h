@@ -54,6 +54,8 @@ void serial_close(SerialDevice device);
 // negative: until every byte asked for has come). A quiet line reads 0.
 [[nodiscard]] Result serial_read(SerialDevice device, std::span<unsigned char> buffer, int32_t milliseconds);
 int32_t serial_input_count(SerialDevice device);
+// Sleeps until the device has input or `milliseconds` have passed.
+void serial_wait_input(SerialDevice device, int32_t milliseconds);
 int32_t serial_output_pending(SerialDevice device);
 [[nodiscard]] Result serial_purge_input(SerialDevice device);
 

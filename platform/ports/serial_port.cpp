@@ -1,9 +1,12 @@
 #include "platform/ports/serial_port.h"
 
 #include "platform/ports/port_devices.h"
+#include "platform/shell/clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace velto {
 
@@ -108,7 +111,42 @@ host::Parity parity_of(int16_t letter, host::Parity kept)
     }
 }
 
+void system_wait(host::SerialDevice device, int32_t ms, bool until_input)
+{
+    if (until_input && device != host::SerialDevice::none)
+        host::serial_wait_input(device, ms);
+    else
+        std::this_thread::sleep_for(milliseconds(ms));
+}
+
+std::atomic<SerialWait> installed_wait{&system_wait};
+
 } // namespace
+
+SerialWait set_serial_wait(SerialWait wait)
+{
+    return installed_wait.exchange(wait ? wait : &system_wait);
+}
+
+int32_t AsynSerialWaitInput(AsynSerialPort* port, int32_t milliseconds)
+{
+    uint64_t end = clock_milliseconds() + static_cast<uint64_t>(std::max(milliseconds, 0));
+    for (;;) {
+        if (int32_t waiting = AsynSerialGetInputCount(port); waiting > 0)
+            return waiting;
+        uint64_t now = clock_milliseconds();
+        if (now >= end)
+            return 0;
+        installed_wait.load()(port->handle, static_cast<int32_t>(end - now), true);
+    }
+}
+
+void AsynSerialPause(AsynSerialPort* port, int32_t milliseconds)
+{
+    uint64_t end = clock_milliseconds() + static_cast<uint64_t>(std::max(milliseconds, 0));
+    for (uint64_t now = clock_milliseconds(); now < end; now = clock_milliseconds())
+        installed_wait.load()(port->handle, static_cast<int32_t>(end - now), false);
+}
 
 Result AsynSerialOpen(AsynSerialPort* port, const AsynSerialSettings* settings)
 {

@@ -74,4 +74,18 @@ int32_t AsynSerialGetInputCount(AsynSerialPort* port);
 int32_t AsynSerialReadByte(AsynSerialPort* port);
 Result AsynSerialStartReadByte(AsynSerialPort* port, unsigned char* byte);
 
+// Waits that drivers make on the program's clock (clock.h): tests that run
+// the clock themselves replace how the time passes, so that a wait of
+// seconds costs none.
+//
+// How a port passes at most `milliseconds` of the clock: until input
+// comes when `until_input`, else the whole time.
+using SerialWait = void (*)(host::SerialDevice device, int32_t milliseconds, bool until_input);
+// Null puts the system's waits back; returns the previous one.
+SerialWait set_serial_wait(SerialWait wait);
+// The bytes waiting once some have come or `milliseconds` have passed (then 0).
+int32_t AsynSerialWaitInput(AsynSerialPort* port, int32_t milliseconds);
+// Lets `milliseconds` of the clock pass.
+void AsynSerialPause(AsynSerialPort* port, int32_t milliseconds);
+
 } // namespace velto

@@ -1,21 +1,24 @@
 #include "tools/demo/demo_company.h"
 
+#include "business/tax_ids.h"
 #include "database/archive_desc.h"
 #include "database/cards.h"
 #include "database/db.h"
 #include "database/new_archive.h"
 #include "database/server.h"
 #include "database/vdx.h"
-#include "business/tax_ids.h"
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
+#include "records/asset_category.h"
 #include "records/bank.h"
 #include "records/common_data.h"
 #include "records/company.h"
 #include "records/company_bank.h"
 #include "records/customer_supplier.h"
+#include "records/fixed_asset.h"
+#include "records/fixed_asset_row.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
 #include "records/kit_component.h"
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -265,9 +269,15 @@ private:
                 {{bank, "#", 6'850'000},
                  {cash, "#", 120'000},
                  {"02.04.001", "#", 3'800'000},
+                 {"01.01.002", "#", 1'800'000},
+                 {"01.01.004", "#", 360'000},
+                 {"01.01.005", "#", 2'400'000},
+                 {"#", "06.01.002", 720'000},
+                 {"#", "06.01.004", 72'000},
+                 {"#", "06.01.005", 960'000},
                  {"#", "04.01.001", 5'000'000},
                  {"#", "04.01.002", 400'000},
-                 {"#", "04.01.003", 5'370'000}});
+                 {"#", "04.01.003", 8'178'000}});
     }
 
     void sales(int month)
@@ -509,6 +519,84 @@ Result add_banks()
     return failed(added) ? added : Result{0};
 }
 
+// ---- The fixed assets: shelving and a forklift in the warehouse, the office's
+// computers and the delivery van, depreciated every year since bought, as the
+// opening entry's accounts and funds say.
+
+struct AssetLine
+{
+    const char* description;
+    const char* category;
+    int years_held; // bought this many years before the demo's
+    int64_t cost_cents;
+    const char* rate;
+};
+
+const AssetLine asset_lines[] = {
+    {"Scaffalature metalliche magazzino", "02", 3, 1'200'000, "15"},
+    {"Carrello elevatore elettrico", "02", 2, 600'000, "15"},
+    {"Computer e stampante ufficio", "04", 1, 360'000, "20"},
+    {"Furgone Fiat Ducato", "05", 2, 2'400'000, "20"},
+};
+
+struct CategoryLine
+{
+    const char* code;
+    const char* description;
+    const char* rate;
+    const char* fund;
+};
+
+const CategoryLine category_lines[] = {
+    {"02", "Attrezzature industriali e commerciali", "15", "06.01.002"},
+    {"04", "Macchine d'ufficio elettroniche", "20", "06.01.004"},
+    {"05", "Automezzi", "20", "06.01.005"},
+};
+
+Result add_fixed_assets(int year)
+{
+    for (const CategoryLine& line : category_lines) {
+        db::CardOf<AssetCategory> card;
+        AssetCategory& c = card.master;
+        c.code.assign_cut(line.code);
+        c.description.assign_cut(windows_text(line.description));
+        c.normal_rate = Percent::from_text(line.rate, 2);
+        for (FixedText<10>* expense :
+             {&c.normal_debit_account, &c.anticipated_debit_account, &c.accelerated_debit_account})
+            expense->assign_cut("07.04.001");
+        for (FixedText<10>* fund :
+             {&c.normal_credit_account, &c.anticipated_credit_account, &c.accelerated_credit_account})
+            fund->assign_cut(line.fund);
+        TRY(db::add_card(card));
+    }
+    std::map<int, int32_t> bought_in; // assets numbered by year of purchase
+    for (const AssetLine& line : asset_lines) {
+        db::CardOf<FixedAsset, FixedAssetRow> card;
+        FixedAsset& a = card.master;
+        int bought = year - line.years_held;
+        a.description.assign_cut(line.description);
+        a.category_code.assign_cut(line.category);
+        a.state = FixedAsset::State::active;
+        a.purchase_date = DayNumber::from_date(15, 3, bought).value();
+        a.total_value = a.depreciable_value = a.updated_value = {Amount{}, euros(line.cost_cents)};
+        a.fiscal_rate = a.normal_rate = Percent::from_text(line.rate, 2);
+        a.first_year = static_cast<int16_t>(bought);
+        int64_t yearly = line.cost_cents * std::stoi(line.rate) / 100;
+        for (int held = bought; held < year; ++held) {
+            FixedAssetRow row{};
+            row.date = DayNumber::from_date(31, 12, held).value();
+            row.kind = FixedAssetRow::Kind::depreciation;
+            row.normal_rate = a.normal_rate;
+            row.amount = {Amount{}, euros(yearly)};
+            row.description.assign_cut("Anno " + std::to_string(held));
+            card.rows.push_back(row);
+        }
+        a.depreciated_value = {Amount{}, euros(yearly * line.years_held)};
+        TRY(db::add_card(card, (bought - 1900) * 10000 + ++bought_in[bought]));
+    }
+    return 0;
+}
+
 // ---- The warehouse: screws and bolts by size, tools, paints by colour and
 // tin (kept by lot), and boxed assortments sold as kits.
 
@@ -685,6 +773,10 @@ Result play(const std::string& path, int year, DayNumber until)
     }
     if (Result added = add_banks(); failed(added)) {
         std::fprintf(stderr, "velto-demo: the bank was refused, error %d\n", int(added));
+        return added;
+    }
+    if (Result added = add_fixed_assets(year); failed(added)) {
+        std::fprintf(stderr, "velto-demo: a fixed asset was refused, error %d\n", int(added));
         return added;
     }
     if (Result added = add_warehouse_articles(); failed(added)) {
