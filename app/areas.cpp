@@ -6,6 +6,7 @@
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
 #include "app/costs/costs_area.h"
+#include "app/documents/document_area.h"
 #include "app/journal/journal_area.h"
 #include "app/maintenance/maintenance_area.h"
 #include "app/payments/payments_area.h"
@@ -33,6 +34,7 @@ void register_program_areas()
     register_maintenance_area();
     register_payments_area();
     register_warehouse_area();
+    register_document_area();
 }
 
 } // namespace velto

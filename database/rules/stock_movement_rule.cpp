@@ -313,6 +313,39 @@ private:
 
 } // namespace
 
+Result complete_derived_movement(RuleStore& store, Card& card)
+{
+    StockMovement movement = record_of<StockMovement>(card.master);
+    WarehouseCausal causal{};
+    TRY(find_by_code(store, movement.causal_code, causal));
+    uint16_t warehouse = 0;
+    TRY(store.client_warehouse(warehouse));
+    char current[2] = {static_cast<char>(warehouse >> 8), static_cast<char>(warehouse & 0xFF)};
+    complete_movement(movement, {causal, code_text<2>(std::string_view(current, 2))});
+    card.master = bytes_of_record(movement);
+    return complete_rows(store, movement, card);
+}
+
+Result derived_movement_written(RuleStore& store, const Card* before, const Card& after)
+{
+    if (!before)
+        TRY(post_movement(store, after));
+    else {
+        StockTargets targets;
+        TRY(targets_of(store, *before, targets));
+        TRY(targets_of(store, after, targets));
+        TRY(replay_targets(store, targets, 0));
+    }
+    return raise_last_movement_date(store, record_of<StockMovement>(after.master));
+}
+
+Result derived_movement_removed(RuleStore& store, const Card& before)
+{
+    StockTargets targets;
+    TRY(targets_of(store, before, targets));
+    return replay_targets(store, targets, before.id);
+}
+
 std::unique_ptr<Rule> stock_movement_rule()
 {
     return std::make_unique<StockMovementRule>();

@@ -6,6 +6,7 @@
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
 #include "database/rules/warehouse.h"
+#include "records/fiscal_document.h"
 #include "records/inventory_data.h"
 #include "records/list_price.h"
 #include "records/lot.h"
@@ -26,6 +27,7 @@ void add_warehouse_rules(RuleTable& rules)
     rules.add(StockMovement::tag, stock_movement_rule());
     rules.add(Lot::tag, lot_rule());
     rules.add(LotMovement::tag, lot_movement_rule());
+    rules.add(FiscalDocument::tag, fiscal_document_rule());
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "records/common_data.h"
 #include "records/customer_supplier.h"
 #include "records/fiscal_document.h"
+#include "records/supplier_order.h"
 #include "records/fixed_asset.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
@@ -715,11 +716,11 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
-    FiscalDocument document{}; // its archive has no posting rule yet
-    int32_t moved = VDXPutRecordFromRecID(FiscalDocument::tag, 0, &document, sizeof document);
-    EXPECT_EQ(VDXAskDelete(FiscalDocument::tag, moved), db::posting_not_available)
+    SupplierOrder order{}; // its archive has no posting rule yet
+    int32_t moved = VDXPutRecordFromRecID(SupplierOrder::tag, 0, &order, sizeof order);
+    EXPECT_EQ(VDXAskDelete(SupplierOrder::tag, moved), db::posting_not_available)
         << "asked first, told the same";
-    EXPECT_EQ(VDXDeleteArc(FiscalDocument::tag, moved), db::posting_not_available);
+    EXPECT_EQ(VDXDeleteArc(SupplierOrder::tag, moved), db::posting_not_available);
 }
 
 // A code in any repetition of a repeated group is checked, and keeps the

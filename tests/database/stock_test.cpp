@@ -11,6 +11,9 @@
 #include "database/server.h"
 #include "database/stock_check.h"
 #include "records/archive_catalog.h"
+#include "records/customer_supplier.h"
+#include "records/fiscal_document.h"
+#include "records/fiscal_document_row.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
@@ -325,6 +328,177 @@ TEST_F(StockTest, MovementChecks)
     };
     for (Case& c : cases)
         EXPECT_EQ(db::add_card(c.card), c.expected) << c.what;
+}
+
+// ---- The stock movement of a fiscal document
+
+using DocumentCard = db::CardOf<FiscalDocument, FiscalDocumentRow>;
+
+DocumentCard document(std::string_view type, FiscalDocument::Kind kind, std::string_view causal,
+                      std::vector<std::pair<std::string_view, std::string_view>> lines)
+{
+    DocumentCard card;
+    card.master.type_code.assign_cut(type);
+    card.master.kind = kind;
+    card.master.number = 7;
+    card.master.date = day(15);
+    card.master.customer_code.assign_cut("C00001");
+    card.master.warehouse_causal_code.assign_cut(causal);
+    for (auto [article, quantity] : lines) {
+        FiscalDocumentRow row{};
+        row.article_code.assign_cut(article);
+        row.quantity = qty(quantity);
+        row.fiscal_quantity = qty(quantity);
+        row.net_unit_price = eur("10");
+        row.fiscal_unit_price = eur("10");
+        card.rows.push_back(row);
+    }
+    return card;
+}
+
+class DocumentStockTest : public StockTest
+{
+protected:
+    static Result add_document(DocumentCard card) { return db::add_card(card); }
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        db::CardOf<CustomerSupplier> party;
+        party.master.code.assign_cut("C00001");
+        party.master.name.assign_cut("Cliente di prova");
+        party.master.summary_account_position = 1;
+        ASSERT_GT(db::add_card(party), 0);
+        article_ = add_article("VITE");
+        add(movement("CAF", day(2), {{"VITE", "20", "5"}}));
+    }
+    static std::optional<db::CardOf<StockMovement, StockMovementRow>> movement_of(int32_t document)
+    {
+        db::Found<StockMovement> found =
+            db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(document));
+        if (!found)
+            return std::nullopt;
+        auto card = db::read_card<StockMovement, StockMovementRow>(found->header.id);
+        return card ? std::optional(*card.card) : std::nullopt;
+    }
+    int32_t article_ = 0;
+};
+
+TEST_F(DocumentStockTest, EachSaveRewritesTheDocumentsOneMovement)
+{
+    DocumentCard note = document("01", FiscalDocument::Kind::delivery_note, "VEN",
+                                 {{"VITE", "5"}, {"#consegna al piano", "0"}});
+    Result id = db::add_card(note);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(stock(article_), qty("15"));
+    auto made = movement_of(id);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->master.flags.has(StockMovement::Flags::automatic));
+    EXPECT_EQ(made->master.document_id, id);
+    EXPECT_EQ(made->master.kind, StockMovement::Kind::unload);
+    EXPECT_EQ(made->master.delivery_note_number.str(), "7");
+    EXPECT_EQ(made->master.party_code.str(), "C00001");
+    ASSERT_EQ(made->rows.size(), 1u); // the descriptive row moves nothing
+    EXPECT_EQ(made->rows[0].row_number, 1);
+    expect_verifications_agree();
+
+    // Made by the document, the movement changes and goes only with it.
+    EXPECT_EQ(VDXDeleteArc(StockMovement::tag, made->master.header.id), msg::movement_from_document);
+
+    note.rows[0].quantity = note.rows[0].fiscal_quantity = qty("8");
+    ASSERT_EQ(db::update_card(note, id), 0);
+    EXPECT_EQ(stock(article_), qty("12"));
+    auto rewritten = movement_of(id);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->master.header.id, made->master.header.id);
+    ASSERT_EQ(rewritten->rows.size(), 1u);
+    EXPECT_EQ(rewritten->rows[0].quantity, qty("8"));
+    expect_verifications_agree();
+
+    ASSERT_EQ(VDXDeleteArc(FiscalDocument::tag, id), 0);
+    EXPECT_EQ(stock(article_), qty("20"));
+    EXPECT_FALSE(movement_of(id));
+    expect_verifications_agree();
+
+    Result credit = add_document(document("03", FiscalDocument::Kind::credit_note, "RCL", {{"VITE", "2"}}));
+    ASSERT_GT(credit, 0);
+    EXPECT_EQ(stock(article_), qty("22"));
+    expect_verifications_agree();
+}
+
+TEST_F(DocumentStockTest, SavesThatMoveNoStock)
+{
+    // Without a causal, or once its last article row is gone, a document has no movement.
+    Result pro_forma = add_document(document("04", FiscalDocument::Kind::pro_forma, "", {{"VITE", "3"}}));
+    ASSERT_GT(pro_forma, 0);
+    EXPECT_FALSE(movement_of(pro_forma));
+    DocumentCard note = document("01", FiscalDocument::Kind::delivery_note, "VEN", {{"VITE", "3"}});
+    Result id = db::add_card(note);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(movement_of(id));
+    note.rows[0].article_code.assign_cut("#solo testo");
+    ASSERT_EQ(db::update_card(note, id), 0);
+    EXPECT_FALSE(movement_of(id));
+    EXPECT_EQ(stock(article_), qty("20"));
+
+    // A deferred invoice's goods moved with its notes: its save, and a later
+    // save that tries to drop the mark, touch nothing.
+    DocumentCard deferred = document("02", FiscalDocument::Kind::invoice, "VEN", {{"VITE", "4"}});
+    deferred.master.flags.set(FiscalDocument::Flags::deferred_invoicing);
+    Result invoice = db::add_card(deferred);
+    ASSERT_GT(invoice, 0);
+    deferred.master.flags = {};
+    ASSERT_EQ(db::update_card(deferred, invoice), 0);
+    EXPECT_TRUE(db::find_by_id<FiscalDocument>(invoice)->flags.has(FiscalDocument::Flags::deferred_invoicing));
+    EXPECT_FALSE(movement_of(invoice));
+    EXPECT_EQ(stock(article_), qty("20"));
+    expect_verifications_agree();
+}
+
+TEST_F(DocumentStockTest, DocumentChecks)
+{
+    DocumentCard no_party = document("01", FiscalDocument::Kind::delivery_note, "VEN", {{"VITE", "1"}});
+    no_party.master.customer_code = {};
+    EXPECT_EQ(db::add_card(no_party), msg::party_required);
+    EXPECT_EQ(add_document(document("01", FiscalDocument::Kind::delivery_note, "VEN", {})),
+              msg::entry_without_rows);
+    EXPECT_EQ(add_document(document("01", FiscalDocument::Kind::delivery_note, "VEN", {{"NIENTE", "1"}})),
+              msg::code_not_found);
+    EXPECT_EQ(add_document(document("01", FiscalDocument::Kind::delivery_note, "ZZZ", {{"VITE", "1"}})),
+              msg::table_code_not_found);
+
+    // A note an invoice took keeps its goods, and stays.
+    DocumentCard note = document("01", FiscalDocument::Kind::delivery_note, "VEN", {{"VITE", "5"}});
+    Result id = db::add_card(note);
+    ASSERT_GT(id, 0);
+    FiscalDocument stored = *db::find_by_id<FiscalDocument>(id);
+    stored.invoice_number = 12;
+    ASSERT_GT(db::put(stored, id), 0);
+    EXPECT_EQ(VDXDeleteArc(FiscalDocument::tag, id), msg::delivery_note_invoiced);
+    note.rows[0].quantity = qty("6");
+    EXPECT_EQ(db::update_card(note, id), msg::delivery_note_invoiced);
+    EXPECT_EQ(stock(article_), qty("15"));
+    // Its notes change, and the invoice number stays.
+    note.rows[0].quantity = qty("5");
+    note.master.notes.assign_cut("Consegnato");
+    ASSERT_EQ(db::update_card(note, id), 0);
+    EXPECT_EQ(db::find_by_id<FiscalDocument>(id)->invoice_number, 12);
+}
+
+// A confirmed delivery note still to be invoiced is in the customer's exposure.
+TEST_F(DocumentStockTest, ConfirmedNoteToInvoiceCountsInTheExposure)
+{
+    DocumentCard note = document("01", FiscalDocument::Kind::delivery_note, "VEN", {{"VITE", "1"}});
+    note.master.to_be_invoiced = YesNo::yes;
+    note.master.total = eur("610");
+    note.master.flags.set(FiscalDocument::Flags::confirmed);
+    Result id = db::add_card(note);
+    ASSERT_GT(id, 0);
+    auto exposure = [] {
+        return db::find<CustomerSupplier>(1, db::key_bytes(std::string_view("C00001")))->uninvoiced_exposure;
+    };
+    EXPECT_EQ(exposure(), eur("610"));
+    ASSERT_EQ(VDXDeleteArc(FiscalDocument::tag, id), 0);
+    EXPECT_EQ(exposure(), eur("0"));
 }
 
 TEST_F(StockTest, PrintedStockCardsLockTheirMovements)

@@ -1,0 +1,108 @@
+#pragma once
+// The rows of a fiscal document as its card and the procedures over stored
+// documents work on them: the row the rows page shows, what the row keeps
+// besides, its worked-out amounts, and what was read of its article.
+
+#include "business/company_settings.h"
+#include "records/article.h"
+#include "records/fiscal_document.h"
+#include "records/fiscal_document_row.h"
+#include "resources/documents/documents.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+#pragma pack(push, 1)
+struct DocWorkRow
+{
+    enum Flags : uint16_t
+    {
+        filled = 0x800,       // an article row or a descriptive row
+        has_vat_code = 0x400,
+    };
+
+    DocumentRowLine line;
+    FiscalDocumentRow stored; // the row's other fields; the line's are copied in when it is collected
+    AmountPair gross, discount, net;
+    Quantity stock, available;     // of the article in the document's warehouse, as read
+    Quantity loaded_quantity;      // the row's quantity as the document was read
+    Quantity minimum_quantity;     // the article's minimum sale quantity
+    int32_t loaded_article_id = 0; // the row's article as the document was read
+    Quantity unit_weight;
+    int16_t packages_per_unit = 0;
+    uint16_t flags = 0;
+    int16_t lot_kind = 0; // the article's: 2 lots followed, 1 no article
+    FixedText<4> base_unit, second_unit;
+    Quantity unit_factor;
+    AmountPair unit_transport_cost;
+    FixedText<16> alternative_code;
+};
+#pragma pack(pop)
+static_assert(std::is_trivially_copyable_v<DocWorkRow>);
+
+inline constexpr std::string_view descriptive_code = "################";
+
+bool is_descriptive_row(const DocWorkRow& row);
+// A row with an article code, descriptive or not.
+bool row_has_code(const DocWorkRow& row);
+bool is_article_row(const DocWorkRow& row);
+
+// The rows page's empty row: texts blank, figures zero, description style 15.
+void clear_doc_work_row(DocWorkRow& row);
+DocWorkRow cleared_doc_work_row();
+
+// The price step: gross, row discount, net with the surcharge, and the net
+// unit price after the document's general discount (blank: none).
+void compute_work_row(const business::CompanySettings& company, DocWorkRow& row,
+                      std::string_view general_discount);
+
+// The rows of a stored document as the VAT summary and the posting need them:
+// flags, VAT code and rate, surcharge and the price step. No record is read.
+std::vector<DocWorkRow> fill_doc_work_rows(const business::CompanySettings& company,
+                                           std::span<const FiscalDocumentRow> stored,
+                                           std::string_view general_discount);
+
+// What a row takes of its article: units, factor, weight and packages,
+// category and kind, the minimum, the lots and the prices the details show.
+void take_article_data(const business::CompanySettings& company, DocWorkRow& row, const Article& article);
+
+// A stored row as the card shows it; `article` as read in the document's
+// warehouse, none when its code names none.
+DocWorkRow work_row_of(const business::CompanySettings& company, const FiscalDocumentRow& stored,
+                       const std::optional<Article>& article, std::string_view general_discount);
+
+// The rows with a code, in order, as the archive keeps them: the quantity in
+// the article's base unit, the fiscal and VAT-inclusive unit values.
+std::vector<FiscalDocumentRow> stored_rows_of(const business::CompanySettings& company,
+                                              std::span<const DocWorkRow> rows,
+                                              std::string_view general_discount);
+
+// Packages and weight over the rows with a fiscal quantity.
+struct PackageTotals
+{
+    int32_t packages = 0;
+    Quantity weight;
+};
+PackageTotals package_totals(const business::CompanySettings& company, std::span<const DocWorkRow> rows);
+
+// The transport charge the company works out from the rows: the articles' own
+// transport cost per unit, or the charge of the first bracket the rows' net
+// total falls within (its fixed charge, else its percentage of the total).
+enum class TransportCharging
+{
+    per_customer, // the customer's own expenses: nothing from the rows
+    per_article,
+    per_bracket,
+};
+AmountPair transport_charge(const business::CompanySettings& company, std::span<const DocWorkRow> rows,
+                            TransportCharging charging);
+
+// The whole-record checks of the rows before a save: a row without quantity,
+// one without price (delivery notes may have none), no row at all.
+Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind);
+
+} // namespace velto

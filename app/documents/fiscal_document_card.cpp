@@ -1,0 +1,926 @@
+// The card of a fiscal document: its header, its rows a hundred to a page,
+// the VAT summary and the totals with the details of the row the caret was
+// last on. The card only sends the document: the stock it moves is the
+// archive's work on every save and delete, and the number, the journal and
+// the bills come with its confirmation.
+#include "app/cards/archive_card.h"
+#include "app/cards/card_controls.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_locks.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_registry.h"
+#include "app/cards/card_state.h"
+#include "app/documents/document_hand_overs.h"
+#include "app/documents/document_rows.h"
+#include "app/documents/document_state.h"
+#include "app/documents/last_prices.h"
+#include "app/shell/articles.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/discount_classes.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
+#include "app/shell/window_openers.h"
+#include "app/warehouse/stock_movement_rows.h"
+#include "business/discount_formula.h"
+#include "database/db.h"
+#include "database/lots.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
+#include "records/carrier.h"
+#include "records/customer_supplier.h"
+#include "records/customer_order.h"
+#include "records/document_type.h"
+#include "records/open_item.h"
+#include "records/stock_movement.h"
+#include "records/warehouse_causal.h"
+#include "resources/cards/cards.h"
+#include "resources/cards/open_items.h"
+#include "resources/documents/documents.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
+#include "resources/tables/table_messages.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
+#include "ui/grid/grid_item.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace velto {
+
+namespace {
+
+using Header = DocumentHeaderPageBuffer;
+using Lines = DocumentRowLines::Buffer;
+using VatLines = DocumentVatLines::Buffer;
+using Totals = DocumentTotalsPageBuffer;
+using header_tags = DocumentHeaderPage::tags;
+using line_tags = DocumentRowLines::tags;
+using WorkRows = PagedRows<DocWorkRow>;
+using Kind = FiscalDocument::Kind;
+using DocFlag = FiscalDocument::Flags;
+
+constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
+
+size_t first_row_shown(const ArchiveDesc& desc)
+{
+    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
+}
+
+std::string formula_of(const FixedText<12>& formula)
+{
+    return std::string(business::formula_text(formula.view()));
+}
+
+// A text of another record into the page: a record written past the cards
+// may hold zeros where a card puts blanks.
+template <size_t N, size_t M>
+void copy_text(FixedText<N>& to, const FixedText<M>& from)
+{
+    std::string_view text = from.stored();
+    to.assign_cut(text.substr(0, text.find('\0')));
+}
+
+TransportCharging transport_charging()
+{
+    using Mode = SystemStatus::TransportChargeMode;
+    const auto& mode = company_state().status.transport_charge_mode;
+    return mode.has(Mode::per_article)   ? TransportCharging::per_article
+           : mode.has(Mode::per_bracket) ? TransportCharging::per_bracket
+                                         : TransportCharging::per_customer;
+}
+
+// ---- The header's own checks
+
+Result date_typed(const PageEdit<Header>& edit)
+{
+    return check_date_after_last_of_type(document_state().type, edit.page.date);
+}
+
+// The destination is a customer: its other address, or its own when it has none.
+void take_destination(Header& page, const CustomerSupplier& party)
+{
+    bool other = !is_blank(party.destination_name) || !is_blank(party.destination_address);
+    copy_text(page.destination_name, other ? party.destination_name : party.name);
+    copy_text(page.destination_name_2, other ? party.destination_name_2 : party.name_2);
+    copy_text(page.destination_address, other ? party.destination_address : party.address);
+    copy_text(page.destination_town, other ? party.destination_town : party.town);
+    copy_text(page.destination_postcode, other ? party.destination_postcode : party.postcode);
+    copy_text(page.destination_province, other ? party.destination_province : party.province);
+}
+
+void blank_destination(Header& page)
+{
+    page.destination_name = {};
+    page.destination_name_2 = {};
+    page.destination_address = {};
+    page.destination_town = {};
+    page.destination_postcode = {};
+    page.destination_province = {};
+}
+
+Result destination_typed(const PageEdit<Header>& edit)
+{
+    Header& page = edit.page;
+    if (is_blank(page.destination_code)) {
+        blank_destination(page);
+        return 0;
+    }
+    if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
+        take_destination(page, *party);
+    return 0;
+}
+
+void update_expenses_total(Header& page)
+{
+    business::CompanySettings company = company_settings();
+    AmountPair total = business::add_amount_pair_to(company, page.packing_expenses, page.transport_expenses);
+    total = business::add_amount_pair_to(company, total, page.collection_expenses);
+    page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
+}
+
+Result expenses_typed(const PageEdit<Header>& edit)
+{
+    update_expenses_total(edit.page);
+    return 0;
+}
+
+Result weight_typed(const PageEdit<Header>& edit)
+{
+    document_state().second_description = edit.page.weight_text.view() == "CFBNL   ";
+    return 0;
+}
+
+// Only a causal of sales invoices or credit notes posts a document.
+Result accounting_causal_typed(const PageEdit<Header>& edit)
+{
+    if (is_blank(edit.page.accounting_causal_code))
+        return 0;
+    int kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
+    if (kind == 0)
+        return msg::table_code_not_found;
+    return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
+}
+
+// The carrier's name from its code; a blank code blanks it.
+Result carrier_typed(const PageEdit<Header>& edit)
+{
+    Header& page = edit.page;
+    if (is_blank(page.carrier_code)) {
+        page.carrier_name = {};
+        return 0;
+    }
+    if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, page.carrier_code.view()))
+        page.carrier_name.assign_cut(carrier->description.view());
+    return 0;
+}
+
+// An earlier document of the customer: one of its open items, by year and number.
+Result open_item_reference_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    if (is_blank(page.open_item_reference))
+        return 0;
+    std::string key = std::string(page.customer_code.stored()) + std::string(page.open_item_reference.stored());
+    db::Found<OpenItem> item =
+        db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
+    if (item)
+        return 0;
+    return item.error ? item.error : msg::open_item_not_found;
+}
+
+constexpr PageCheck<Header> header_checks[] = {
+    {header_tags::open_item_reference, open_item_reference_typed},
+    {header_tags::accounting_causal_code, accounting_causal_typed},
+    {header_tags::carrier_code, carrier_typed},
+    {header_tags::date, date_typed},
+    {header_tags::destination_code, destination_typed},
+    {header_tags::packing_expenses, expenses_typed},
+    {header_tags::transport_expenses, expenses_typed},
+    {header_tags::collection_expenses, expenses_typed},
+    {header_tags::other_expenses, expenses_typed},
+    {header_tags::weight_text, weight_typed},
+};
+
+// ---- The card
+
+class FiscalDocumentCard : public ArchiveCard<FiscalDocument, Header, FiscalDocumentRow>
+{
+public:
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(FiscalDocument::tag);
+        keep_paged_rows<DocumentRowLine, DocWorkRow>(card);
+        return card;
+    }
+
+    void cleared(ArchiveDesc& desc) override
+    {
+        document_state() = {};
+        loaded_summary_.reset();
+        current_row_ = 0;
+        show_marks(desc, {});
+        desc.page1_lock_code = 0;
+        if (CardView* view = card_view_of(desc)) {
+            set_card_lock_message(desc, *view, 0);
+            protect_number_fields(desc, false);
+        }
+    }
+    void new_record(ArchiveDesc& desc, Param form) override
+    {
+        ArchiveCard::new_record(desc, form);
+        DocumentState& state = document_state();
+        state.flags = {};
+        state.forced_vat_code = {};
+        show_row_details(desc, 0);
+    }
+    void record_shown(ArchiveDesc& desc) override
+    {
+        ArchiveCard::record_shown(desc);
+        show_document(desc, false);
+    }
+    void duplicated(ArchiveDesc& desc) override
+    {
+        ArchiveCard::duplicated(desc);
+        show_document(desc, true);
+    }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        ArchiveCard::form_collected(desc);
+        FiscalDocument document = master(desc);
+        (void)set_rows(desc, stored_rows_of(company_settings(), WorkRows(desc).all(),
+                                            formula_of(document.general_discount)));
+    }
+    // The lots of the document's movement go with the document: found before, removed after.
+    void before_delete(ArchiveDesc&, int32_t id) override
+    {
+        lot_movement_kept_ = 0;
+        db::Found<StockMovement> movement =
+            db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id));
+        int32_t number = 0;
+        if (movement && db::find_lot_movement_of_movement(movement->header.id, number) == 0)
+            lot_movement_kept_ = number;
+    }
+    void after_delete(ArchiveDesc&) override
+    {
+        if (lot_movement_kept_ != 0)
+            if (Result removed = db::delete_lot_movement(lot_movement_kept_); failed(removed))
+                report_generic_error(removed);
+        lot_movement_kept_ = 0;
+    }
+    // What was worked out of this customer's documents no longer holds.
+    void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
+    void closing_window(ArchiveDesc&) override { last_prices().forget(); }
+    void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
+    void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_doc_work_row()); }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        FiscalDocument document = master(desc);
+        char ddmmyy[8] = "";
+        if (!document.date.is_null()) {
+            CalendarDate date = document.date.date();
+            std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", date.day, date.month, date.year % 100);
+        }
+        set_notes_title(title, std::to_string(document.header.id), ddmmyy);
+    }
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control == item::fiscal_document_card::xbut)
+            (void)confirm_shown_document(desc);
+        else if (control == item::fiscal_document_card::xbu1 || control == item::fiscal_document_card::xbu2)
+            (void)command_not_available();
+    }
+    // AltGr with the up arrow: the document's stock movement; with the down
+    // arrow: the customer order of the row; with "*": the number opens again.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) == 0)
+            return;
+        if (character == char_up)
+            open_or_beep(StockMovement::tag, StockMovement::by_document_id.number, desc.record_id);
+        else if (character == char_down)
+            open_or_beep(CustomerOrder::tag, 1, row_at(desc, current_row_).line.order_id);
+        else if (character == '*')
+            protect_number_fields(desc, false);
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        if (page == header_page) {
+            if (field == header_tags::type_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return type_typed(desc, edit.page);
+                });
+            if (field == header_tags::customer_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return customer_typed(desc, edit.page);
+                });
+            if (field == header_tags::warehouse_causal_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return apply_warehouse_causal(desc, edit.page);
+                });
+            if (field == header_tags::agent_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    agent_typed(desc, edit.page);
+                    return Result{0};
+                });
+            if (field == header_tags::general_discount)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return general_discount_typed(desc, edit.page);
+                });
+        }
+        if (page == totals_page)
+            return 0;
+        return ArchiveCard::check_field(desc, page, image, field);
+    }
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
+    {
+        if (page == vat_page || page == totals_page)
+            return 0;
+        if (page != lines_page)
+            return check_field(desc, page, image, field);
+        auto row = static_cast<size_t>((cell - 1) / DocumentRowLines::fields_per_row);
+        Result result = edit_page<Lines>(image, [&](Lines& lines) {
+            return row < lines.size() ? line_typed(desc, lines, row, field) : Result{0};
+        });
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(lines_page);
+        return result;
+    }
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
+    {
+        FieldGrid* grid = lines_grid(desc);
+        if (page != lines_page || !grid || GRGetCurrentFieldIndex(grid) < 0)
+            return;
+        size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
+        if (index != current_row_)
+            show_row_details(desc, index);
+    }
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        DocumentState& state = document_state();
+        Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
+        TRY(check_confirmed_summary(desc, kind));
+        TRY(check_document_rows(WorkRows(desc).all(), kind));
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header ? check_date_in_working_year(header->date) : Result{0};
+    }
+
+protected:
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    std::span<const PageCheck<Header>> checks() const override { return header_checks; }
+    void defaults(const PageEdit<Header>& edit) override
+    {
+        Header& page = edit.page;
+        refresh_local_status();
+        const SystemStatus& status = company_state().status;
+        if (is_blank(page.type_code))
+            page.type_code = status.default_document_type_code;
+        if (!is_blank(page.type_code))
+            (void)type_typed(edit.desc, page);
+        page.date = DTGetToday();
+        page.transport_start_date = page.date;
+        page.transport_start_time = TimeOfDay(DTGetTimeOfDay());
+        page.credit_status = Header::CreditStatus::within_credit;
+    }
+    Result final(const PageEdit<Header>& edit) override
+    {
+        update_credit_status(edit.desc, edit.page);
+        return ArchiveCard::final(edit);
+    }
+    // The kind, the flags and the totals the pages hold beside the header.
+    void collected(ArchiveDesc& desc, FiscalDocument& document) override
+    {
+        DocumentState& state = document_state();
+        if (state.type) {
+            document.type_code = state.type->code;
+            document.kind = static_cast<Kind>(state.type->kind);
+        }
+        if (desc.record_id == 0) {
+            document.flags = {};
+            document.flags.set(DocFlag::previous_year, company_state().previous_year);
+        } else
+            document.flags = state.flags;
+        if (std::optional<Totals> totals = read_page<Totals>(desc, totals_page)) {
+            document.taxable_total = totals->taxable_total;
+            document.vat_total = totals->vat_total;
+            document.total = totals->total;
+            document.stamp_duty = totals->stamp_duty;
+            document.deposit_paid = totals->deposit_paid;
+            document.cash_on_delivery = totals->cash_on_delivery;
+        }
+        if (std::optional<VatLines> lines = read_page<VatLines>(desc, vat_page); lines && !lines->empty()) {
+            document.first_line_taxable_amount = (*lines)[0].taxable;
+            document.first_line_vat_code = (*lines)[0].vat_code;
+            document.first_line_vat_amount = (*lines)[0].vat;
+        }
+        document.zone_code = state.zone_code;
+        document.customer_group_code = state.customer_group_code;
+    }
+
+private:
+    static LastPriceCache& last_prices()
+    {
+        static LastPriceCache cache;
+        return cache;
+    }
+
+    // A confirmed document that reached the journal keeps the VAT summary it was posted with.
+    Result check_confirmed_summary(ArchiveDesc& desc, Kind kind) const
+    {
+        bool posted = kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
+                      kind == Kind::invoice_receipt;
+        if (desc.record_id == 0 || !posted || !document_state().flags.has(DocFlag::confirmed) || !loaded_summary_)
+            return 0;
+        std::optional<VatLines> now = read_page<VatLines>(desc, vat_page);
+        bool same = now && std::memcmp(&*now, &*loaded_summary_, sizeof(VatLines)) == 0;
+        return same ? Result{0} : msg::confirmed_summary_changed;
+    }
+
+    // ---- Header follow-ups
+
+    Result type_typed(ArchiveDesc& desc, Header& page)
+    {
+        db::Found<DocumentType> type = find_by_code(DocumentType::by_code, page.type_code.view());
+        if (!type)
+            return type.error ? type.error : msg::table_code_not_found;
+        DocumentState& state = document_state();
+        state.type = *type;
+        if (desc.record_id == 0) {
+            page.number = next_number_of_type(*type);
+            page.suffix = type->suffix;
+        }
+        page.warehouse_causal_code = type->warehouse_causal_code;
+        page.accounting_causal_code = type->accounting_causal_code;
+        TRY(apply_warehouse_causal(desc, page));
+        bool delivery_note = type->kind == DocumentType::Kind::delivery_note;
+        lock_card_field(desc, header_tags::to_be_invoiced, !delivery_note);
+        lock_card_field(desc, header_tags::group_delivery_notes, !delivery_note);
+        show_marks(desc, marks_of(desc, page));
+        return 0;
+    }
+
+    static Result apply_warehouse_causal(ArchiveDesc&, Header& page)
+    {
+        if (is_blank(page.warehouse_causal_code))
+            return 0;
+        db::Found<WarehouseCausal> causal =
+            find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
+        if (!causal)
+            return causal.error ? causal.error : msg::table_code_not_found;
+        page.transport_reason = causal->transport_reason;
+        page.exit_warehouse_code = causal->exit_warehouse_code;
+        page.entry_warehouse_code = causal->entry_warehouse_code;
+        // A warehouse the causal leaves open is the one worked in.
+        StockMovement::Kind kind = kind_of_causal(*causal);
+        FixedText<2> own;
+        uint16_t ref = company_state().warehouse_ref;
+        own.assign_cut(std::string{static_cast<char>(ref >> 8), static_cast<char>(ref & 0xFF)});
+        if (kind != StockMovement::Kind::load && is_blank(page.exit_warehouse_code))
+            page.exit_warehouse_code = own;
+        if (kind != StockMovement::Kind::unload && is_blank(page.entry_warehouse_code))
+            page.entry_warehouse_code = own;
+        page.exit_depot_code = causal->exit_depot_code;
+        page.entry_depot_code = causal->entry_depot_code;
+        page.to_be_invoiced = causal->to_be_invoiced;
+        return 0;
+    }
+
+    Result customer_typed(ArchiveDesc& desc, Header& page)
+    {
+        DocumentState& state = document_state();
+        if (is_blank(page.customer_code)) {
+            for (auto* text : {&page.party_name, &page.party_name_2, &page.party_address, &page.party_town})
+                *text = {};
+            page.party_postcode = {};
+            page.party_province = {};
+            page.party_vat_number = {};
+            page.destination_code = {};
+            blank_destination(page);
+            state.zone_code = {};
+            state.customer_group_code = {};
+            return 0;
+        }
+        db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, page.customer_code.view());
+        if (!found)
+            return found.error ? found.error : msg::code_not_found;
+        const CustomerSupplier& party = *found;
+        state.forced_vat_code = party.vat_code;
+        copy_text(page.party_name, party.name);
+        copy_text(page.party_name_2, party.name_2);
+        copy_text(page.party_address, party.address);
+        copy_text(page.party_town, party.town);
+        copy_text(page.party_postcode, party.postcode);
+        copy_text(page.party_province, party.province);
+        copy_text(page.party_vat_number, party.vat_number);
+        copy_text(page.agent_code, party.agent_code);
+        copy_text(page.payment_terms_code, party.payment_terms_code);
+        copy_text(page.bank_code, party.bank_code);
+        copy_text(page.company_bank_code, party.company_bank_code);
+        copy_text(page.einvoice_office_code, party.einvoice_office_code);
+        page.charge_expenses = party.charge_expenses;
+        page.group_delivery_notes = party.group_delivery_notes;
+        page.price_list_number = party.price_list_number;
+        copy_text(page.delivery_terms_code, party.delivery_terms_code);
+        copy_text(page.carrier_code, party.carrier_code);
+        // Charged per customer: the customer's own transport expenses.
+        if (transport_charging() == TransportCharging::per_customer) {
+            page.transport_expenses = party.transport_expenses;
+            update_expenses_total(page);
+        }
+        state.zone_code = party.zone_code;
+        state.customer_group_code = party.group_code;
+        if (is_blank(page.destination_code)) {
+            copy_text(page.destination_code, party.code);
+            take_destination(page, party);
+        }
+        update_credit_status(desc, page, &party);
+        refresh_document_summary(desc, WorkRows(desc).all());
+        return 0;
+    }
+
+    // The rows without an agent, on every page, take the document's.
+    void agent_typed(ArchiveDesc& desc, const Header& page)
+    {
+        if (is_blank(page.agent_code))
+            return;
+        WorkRows rows(desc);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            DocWorkRow row = rows.at(index);
+            if ((row.flags & DocWorkRow::filled) == 0 || !is_blank(row.stored.agent_code))
+                continue;
+            row.stored.agent_code = page.agent_code;
+            rows.put(index, row);
+        }
+        show_row_details(desc, current_row_);
+    }
+
+    // A net price is no discount of the whole document; a class names its formula.
+    Result general_discount_typed(ArchiveDesc& desc, Header& page)
+    {
+        std::string formula = formula_of(page.general_discount);
+        if (!formula.empty()) {
+            if (formula.front() == '=')
+                return msg::net_price_not_a_discount;
+            business::ParsedFormula parsed = business::parse_discount_formula(company_settings(), formula, discount_table());
+            if (failed(parsed.result))
+                return parsed.result;
+            if (parsed.kind() == business::FormulaKind::table_entry)
+                page.general_discount.assign_cut(parsed.entry_formula);
+        }
+        recompute_rows(desc, formula_of(page.general_discount));
+        return 0;
+    }
+
+    // Within credit, over it, or authorised by hand and left so. A confirmed
+    // document is in the customer's exposure already, and is not counted twice.
+    void update_credit_status(ArchiveDesc& desc, Header& page, const CustomerSupplier* given = nullptr)
+    {
+        if (page.credit_status == Header::CreditStatus::authorised)
+            return;
+        std::optional<CustomerSupplier> read;
+        if (!given && !is_blank(page.customer_code))
+            if (db::Found<CustomerSupplier> found =
+                    find_by_code(CustomerSupplier::by_code, page.customer_code.view()))
+                read = *found;
+        const CustomerSupplier* party = given ? given : (read ? &*read : nullptr);
+        std::optional<Totals> totals = read_page<Totals>(desc, totals_page);
+        bool confirmed = desc.record_id != 0 && document_state().flags.has(DocFlag::confirmed);
+        page.credit_status = static_cast<Header::CreditStatus>(
+            credit_status_of(party, totals ? totals->total : AmountPair{}, confirmed, company_settings()));
+    }
+
+    // ---- Rows
+
+    DocWorkRow row_at(ArchiveDesc& desc, size_t index) const { return WorkRows(desc).at(index); }
+
+    void keep_shown_lines(ArchiveDesc& desc)
+    {
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (!lines)
+            return;
+        WorkRows rows(desc);
+        for (size_t n = 0; n < lines->size(); ++n) {
+            DocWorkRow row = rows.at(first_row_shown(desc) + n);
+            row.line = (*lines)[n];
+            rows.put(first_row_shown(desc) + n, row);
+        }
+    }
+
+    std::string general_discount(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header ? formula_of(header->general_discount) : formula_of(master(desc).general_discount);
+    }
+    FixedText<2> rows_warehouse(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header ? header->exit_warehouse_code : master(desc).exit_warehouse_code;
+    }
+
+    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
+    {
+        business::CompanySettings company = company_settings();
+        size_t index = first_row_shown(desc) + row;
+        WorkRows rows(desc);
+        DocWorkRow work = rows.at(index);
+        work.line = lines[row];
+        Result result = 0;
+        if (field == line_tags::article_code)
+            result = article_typed(desc, work, index);
+        else if (field == line_tags::vat_code) {
+            bool coded = !is_blank(work.line.vat_code);
+            work.stored.vat_rate = coded ? get_vat_rate(work.line.vat_code.view()) : Percent{};
+            work.flags = coded ? (work.flags | DocWorkRow::has_vat_code)
+                               : (work.flags & static_cast<uint16_t>(~DocWorkRow::has_vat_code));
+        } else if (field == line_tags::discount) {
+            std::string formula = formula_of(work.line.discount);
+            if (!formula.empty()) {
+                business::ParsedFormula parsed = business::parse_discount_formula(company, formula, discount_table());
+                if (failed(parsed.result))
+                    result = parsed.result;
+                else if (parsed.kind() == business::FormulaKind::table_entry)
+                    work.line.discount.assign_cut(parsed.entry_formula);
+            }
+        }
+        if (field == line_tags::quantity)
+            offer_minimum_quantity(work);
+        if (field == line_tags::quantity || field == line_tags::unit_price || field == line_tags::discount ||
+            field == line_tags::vat_code) {
+            compute_work_row(company, work, general_discount(desc));
+            work.stored.fiscal_quantity = work.line.quantity;
+            work.stored.fiscal_unit_price = work.stored.net_unit_price;
+        }
+        lines[row] = work.line;
+        rows.put(index, work);
+        if (field == line_tags::article_code || field == line_tags::quantity)
+            show_package_totals(desc);
+        if (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit_price)
+            show_transport_charge(desc);
+        show_row_details(desc, index);
+        refresh_document_summary(desc, rows.all());
+        return result;
+    }
+
+    Result article_typed(ArchiveDesc& desc, DocWorkRow& row, size_t index)
+    {
+        if (!row_has_code(row)) {
+            clear_doc_work_row(row);
+            return 0;
+        }
+        if (row.line.article_code.view().front() == '#') {
+            row.line.article_code.assign_cut(descriptive_code);
+            row.flags |= DocWorkRow::filled;
+            (void)command_not_available(); // the descriptive rows' window is not in the program yet
+            return 0;
+        }
+        business::ArticleCode code = row.line.article_code;
+        Article article{};
+        if (!find_article_by_code(code, article))
+            return msg::code_not_found;
+        // A replaced article stands for its substitute, which may itself be replaced.
+        for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
+            business::ArticleCode substitute = article.main_article_code;
+            if (hops == 16 || !find_article_by_code(substitute, article))
+                return msg::substitute_not_found;
+            code = substitute;
+        }
+        row.line.article_code = code;
+        if (article.kind == Article::Kind::kit)
+            return explode_document_kit(desc, index);
+        std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        if (!stocked)
+            return msg::code_not_found;
+        business::CompanySettings company = company_settings();
+        DocWorkRow filled = cleared_doc_work_row();
+        filled.line.article_code = code;
+        filled.line.description = document_state().second_description && !is_blank(stocked->foreign_description)
+                                      ? stocked->foreign_description
+                                      : stocked->description;
+        filled.line.unit.assign_cut(stocked->unit.view());
+        filled.line.lots_mark.assign_cut("- ");
+        filled.flags = DocWorkRow::filled;
+        take_article_data(company, filled, *stocked);
+        filled.stored.agent_code = read_page<Header>(desc, header_page)
+                                       ? read_page<Header>(desc, header_page)->agent_code
+                                       : FixedText<4>{};
+        price_row_from_article(company, filled, *stocked, document_state().forced_vat_code.view());
+        compute_work_row(company, filled, general_discount(desc));
+        row = filled;
+        return 0;
+    }
+
+    void recompute_rows(ArchiveDesc& desc, const std::string& formula)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            DocWorkRow row = rows.at(index);
+            if ((row.flags & DocWorkRow::filled) == 0 || (row.flags & DocWorkRow::has_vat_code) == 0)
+                continue;
+            compute_work_row(company, row, formula);
+            rows.put(index, row);
+        }
+        refresh_document_summary(desc, rows.all());
+        show_row_details(desc, current_row_);
+    }
+
+    void show_package_totals(ArchiveDesc& desc)
+    {
+        if (company_state().status.compute_packages_and_weight != 1)
+            return;
+        PackageTotals totals = package_totals(company_settings(), WorkRows(desc).all());
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            edit.page.package_count = static_cast<int16_t>(totals.packages);
+            edit.page.weight_text.assign_cut(totals.weight.text());
+        });
+    }
+
+    // Below the article's minimum sale the user may take the minimum.
+    static void offer_minimum_quantity(DocWorkRow& row)
+    {
+        if (!is_article_row(row) || row.line.quantity.is_zero() || row.minimum_quantity.is_zero() ||
+            !(row.line.quantity < row.minimum_quantity))
+            return;
+        if (ask_user(Tag("INLM"), buttons::accept) == 0)
+            row.line.quantity = row.minimum_quantity;
+    }
+
+    // The transport the company charges by article or by bracket follows the rows.
+    void show_transport_charge(ArchiveDesc& desc)
+    {
+        TransportCharging charging = transport_charging();
+        if (charging == TransportCharging::per_customer)
+            return;
+        AmountPair charge = transport_charge(company_settings(), WorkRows(desc).all(), charging);
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            edit.page.transport_expenses = charge;
+            update_expenses_total(edit.page);
+        });
+    }
+
+    // ---- The details of the current row
+
+    void show_row_details(ArchiveDesc& desc, size_t index)
+    {
+        current_row_ = index;
+        CardView* view = card_view_of(desc);
+        if (!view || !view->has_page(totals_page))
+            return;
+        std::optional<Totals> shown = read_page<Totals>(desc, totals_page);
+        if (!shown)
+            return;
+        Totals totals = *shown;
+        DocWorkRow row = row_at(desc, index);
+        totals.row_position = static_cast<int16_t>(index + 1);
+        totals.row_unit.assign_cut(row.line.unit.view());
+        totals.row_gross = row.gross;
+        totals.row_discount = row.discount;
+        totals.row_net = row.net;
+        totals.row_stock = row.stock;
+        totals.row_available = row.available;
+        totals.row_agent = row.stored.agent_code;
+        totals.row_account = row.stored.account_code;
+        totals.row_reference = row.stored.internal_reference;
+        totals.row_surcharge = row.stored.surcharge_percent;
+        totals.row_fixed_commission = row.stored.fixed_commission;
+        totals.row_variable_commission = row.stored.variable_commission;
+        write_page(*view, totals_page, totals);
+    }
+
+    // ---- Showing a stored document
+
+    void show_document(ArchiveDesc& desc, bool copy)
+    {
+        current_row_ = 0;
+        FiscalDocument document = master(desc);
+        DocumentState& state = document_state();
+        state.flags = copy ? FlagSet<DocFlag>{} : document.flags;
+        if (copy)
+            state.flags.set(DocFlag::previous_year, company_state().previous_year);
+        state.type.reset();
+        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view()))
+            state.type = *type;
+        state.zone_code = document.zone_code;
+        state.customer_group_code = document.customer_group_code;
+        if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
+            state.forced_vat_code = party->vat_code;
+        show_rows(desc, document, copy);
+        refresh_document_summary(desc, WorkRows(desc).all());
+        loaded_summary_ = read_page<VatLines>(desc, vat_page);
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            update_expenses_total(edit.page);
+            if (copy) {
+                edit.page.number = state.type ? next_number_of_type(*state.type) : 0;
+            }
+        });
+        if (copy) {
+            show_marks(desc, {});
+            return;
+        }
+        Marks marks = marks_of(desc, document);
+        show_marks(desc, marks);
+        bool confirmed = document.flags.has(DocFlag::confirmed);
+        protect_number_fields(desc, confirmed);
+        if (CardView* view = card_view_of(desc); view && marks.other_year)
+            set_card_lock_message(desc, *view, msg::previous_year_closed);
+    }
+
+    // One read of each article however many rows name it: the document and its
+    // rows came in the card's own request.
+    void show_rows(ArchiveDesc& desc, const FiscalDocument& document, bool copy)
+    {
+        business::CompanySettings company = company_settings();
+        std::vector<FiscalDocumentRow> stored = rows(desc);
+        WorkRows rows(desc);
+        std::string formula = formula_of(document.general_discount);
+        std::unordered_map<std::string, std::optional<Article>> articles;
+        for (size_t n = 0; n < stored.size() && n < rows.size(); ++n) {
+            FiscalDocumentRow kept = stored[n];
+            if (copy) {
+                kept.order_id = 0;
+                kept.order_row_number = 0;
+                kept.order_number = 0;
+            }
+            std::optional<Article> article;
+            if (!kept.article_code.empty() && kept.article_code.view().front() != '#') {
+                std::string code(kept.article_code.view());
+                auto found = articles.find(code);
+                if (found == articles.end())
+                    found = articles.emplace(code, read_article_in(code, document.exit_warehouse_code)).first;
+                article = found->second;
+            }
+            rows.put(n, work_row_of(company, kept, article, formula));
+        }
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, true);
+            show_page_label(desc, *view);
+        }
+        show_row_details(desc, 0);
+    }
+
+    struct Marks
+    {
+        bool confirmed = false, invoiced = false, other_year = false;
+    };
+    static Marks marks_of(const ArchiveDesc& desc, const FiscalDocument& document)
+    {
+        Marks marks;
+        if (desc.record_id == 0)
+            return marks;
+        marks.confirmed = document.flags.has(DocFlag::confirmed);
+        marks.invoiced = document.invoice_number != 0;
+        marks.other_year = document.flags.has(DocFlag::previous_year) != company_state().previous_year;
+        return marks;
+    }
+    static Marks marks_of(const ArchiveDesc& desc, const Header&)
+    {
+        return marks_of(desc, card_master<FiscalDocument>(desc));
+    }
+    static void show_marks(const ArchiveDesc& desc, Marks marks)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        namespace card = item::fiscal_document_card;
+        set_control_value(view->window_id(), view->window_form(), card::stdf, marks.confirmed ? card::tstd_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card::fatt, marks.invoiced ? card::tfat_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card::ales,
+                          marks.other_year ? card::tale_bit : 0);
+    }
+    // A confirmed document keeps its type, number and date.
+    static void protect_number_fields(ArchiveDesc& desc, bool protect)
+    {
+        for (Tag field : {header_tags::type_code, header_tags::number, header_tags::suffix, header_tags::date})
+            lock_card_field(desc, field, protect);
+    }
+    static void open_or_beep(Tag archive, int32_t key_number, int32_t key)
+    {
+        if (key == 0 || open_archive_at_record(archive, key_number, &key, sizeof key) != -1)
+            if (host::desktop())
+                host::desktop()->beep();
+    }
+    static FieldGrid* lines_grid(const ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
+                                           : nullptr;
+    }
+
+    size_t current_row_ = 0; // the work row the details show, from 0
+    std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
+    int32_t lot_movement_kept_ = 0;          // of the document being deleted
+};
+
+} // namespace
+
+const CardMaker declared_card::fiscal_document_card = made_card<FiscalDocumentCard>;
+
+} // namespace velto

@@ -1,0 +1,182 @@
+// The rows of a fiscal document as the card and the procedures over stored
+// documents work them out: the price step, a stored row shown and collected
+// again, the packages and weight, the rows' checks, and the credit state.
+
+#include "app/documents/document_rows.h"
+#include "app/documents/document_state.h"
+#include "resources/documents/documents.h"
+#include "resources/shell/accounting_messages.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::testing {
+namespace {
+
+const business::CompanySettings company{};
+
+Quantity qty(std::string_view text)
+{
+    return Quantity::from_text(text, 3);
+}
+AmountPair eur(std::string_view text)
+{
+    AmountPair pair;
+    pair.euro = Amount::from_text(text, 2);
+    return pair;
+}
+AmountPair price(std::string_view text)
+{
+    AmountPair pair;
+    pair.euro = Amount::from_text(text, 4);
+    return pair;
+}
+
+DocWorkRow row_of(std::string_view code, std::string_view quantity, std::string_view unit_price,
+                  std::string_view discount = "")
+{
+    DocWorkRow row = cleared_doc_work_row();
+    row.line.article_code.assign_cut(code);
+    row.line.unit.assign_cut("PZ");
+    row.base_unit.assign_cut("PZ");
+    row.unit_factor = qty("1");
+    row.line.quantity = qty(quantity);
+    row.line.unit_price = price(unit_price);
+    row.line.discount.assign_cut(discount);
+    row.flags = DocWorkRow::filled;
+    return row;
+}
+
+TEST(DocumentRows, PriceStepWithRowAndGeneralDiscount)
+{
+    DocWorkRow row = row_of("VITE", "4", "25", "10");
+    compute_work_row(company, row, "5");
+    EXPECT_EQ(row.gross.euro, Amount::from_text("100", 2));
+    EXPECT_EQ(row.discount.euro, Amount::from_text("10", 2));
+    EXPECT_EQ(row.net.euro, Amount::from_text("90", 2));
+    // 90 less 5 % over four pieces.
+    EXPECT_EQ(row.stored.net_unit_price.euro, Amount::from_text("21,375", 4));
+
+    // A blank general discount is none; a row of nothing gives nothing and no fault.
+    DocWorkRow plain = row_of("VITE", "4", "25");
+    compute_work_row(company, plain, "");
+    EXPECT_EQ(plain.stored.net_unit_price.euro, Amount::from_text("25", 4));
+    DocWorkRow descriptive = row_of(descriptive_code, "0", "0");
+    compute_work_row(company, descriptive, "5");
+    EXPECT_TRUE(descriptive.net.euro.is_zero());
+    EXPECT_TRUE(descriptive.stored.net_unit_price.euro.is_zero());
+}
+
+TEST(DocumentRows, CollectedRowsDropBlankCodesAndScaleToTheBaseUnit)
+{
+    DocWorkRow boxes = row_of("VITE", "3", "24");
+    boxes.line.unit.assign_cut("SC");
+    boxes.second_unit.assign_cut("SC");
+    boxes.unit_factor = qty("12");
+    boxes.stored.vat_rate = Percent::from_text("22", 2);
+    DocWorkRow blank = cleared_doc_work_row();
+    blank.line.description.assign_cut("una riga senza codice");
+    DocWorkRow text = row_of(descriptive_code, "0", "0");
+    text.line.description.assign_cut("consegna al piano");
+    std::vector<DocWorkRow> rows{boxes, blank, text};
+    std::vector<FiscalDocumentRow> stored = stored_rows_of(company, rows, "");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].row_number, 1);
+    EXPECT_EQ(stored[0].fiscal_quantity, qty("36"));
+    EXPECT_EQ(stored[0].fiscal_unit_price.euro, Amount::from_text("2", 4));
+    EXPECT_EQ(stored[0].unit_price_with_vat.euro, Amount::from_text("29,28", 4));
+    EXPECT_EQ(stored[1].row_number, 2);
+    EXPECT_EQ(stored[1].article_id, -1);
+    EXPECT_EQ(stored[1].description.str(), "consegna al piano");
+}
+
+// A stored row reopened takes its article's weight and packages, so that the
+// totals worked out over all rows count it.
+TEST(DocumentRows, ReopenedRowsKeepTheirWeightAndPackages)
+{
+    Article article{};
+    article.unit.assign_cut("PZ");
+    article.unit_factor = qty("1");
+    article.weight = Quantity::from_text("1,5", 3);
+    article.package_count = 2;
+    article.header.id = 7;
+    FiscalDocumentRow stored{};
+    stored.article_code.assign_cut("VITE");
+    stored.unit.assign_cut("PZ");
+    stored.quantity = qty("4");
+    stored.fiscal_quantity = qty("4");
+    stored.unit_price = price("10");
+    stored.net_unit_price = price("10");
+    std::vector<DocWorkRow> rows{work_row_of(company, stored, article, ""),
+                                 work_row_of(company, stored, std::nullopt, "")};
+    EXPECT_EQ(rows[0].unit_weight, Quantity::from_text("1,5", 3));
+    EXPECT_EQ(rows[0].loaded_article_id, 7);
+    EXPECT_EQ(rows[1].lot_kind, 1); // no article: counted without weight
+    PackageTotals totals = package_totals(company, rows);
+    EXPECT_EQ(totals.packages, 8);
+    EXPECT_EQ(totals.weight, Quantity::from_text("6", 4));
+    // Collected again, the row is the one stored.
+    std::vector<FiscalDocumentRow> again = stored_rows_of(company, {rows.data(), 1}, "");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].quantity, stored.quantity);
+    EXPECT_EQ(again[0].net_unit_price, stored.net_unit_price);
+}
+
+TEST(DocumentRows, TransportChargedByArticleOrByBracket)
+{
+    std::vector<DocWorkRow> rows{row_of("VITE", "4", "25"), row_of("DADO", "10", "5")};
+    rows[0].unit_transport_cost = eur("0,50");
+    for (DocWorkRow& row : rows)
+        compute_work_row(company, row, "");
+    EXPECT_EQ(transport_charge(company, rows, TransportCharging::per_article).euro, Amount::from_text("2", 2));
+    business::CompanySettings bracketed = company;
+    bracketed.transport_brackets[0] = {eur("100"), Percent::from_text("10", 2), eur("8")};
+    bracketed.transport_brackets[1] = {eur("500"), Percent::from_text("2", 2), {}};
+    // 150,00 of goods: past the first bracket, 2 % in the second.
+    EXPECT_EQ(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro, Amount::from_text("3", 2));
+    rows.resize(1); // 100,00: the first bracket's fixed charge
+    EXPECT_EQ(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro, Amount::from_text("8", 2));
+    rows[0].line.quantity = qty("40"); // 1.000,00: past every bracket, no charge
+    compute_work_row(company, rows[0], "");
+    EXPECT_TRUE(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro.is_zero());
+    EXPECT_TRUE(transport_charge(bracketed, rows, TransportCharging::per_customer).euro.is_zero());
+}
+
+TEST(DocumentRows, ChecksBeforeASave)
+{
+    using Kind = FiscalDocument::Kind;
+    struct Case
+    {
+        const char* what;
+        std::vector<DocWorkRow> rows;
+        Kind kind;
+        Result expected;
+    };
+    Case cases[] = {
+        {"no row", {cleared_doc_work_row()}, Kind::invoice, msg::entry_without_rows},
+        {"only text", {row_of(descriptive_code, "0", "0")}, Kind::invoice, 0},
+        {"no quantity", {row_of("VITE", "0", "5")}, Kind::invoice, msg::row_without_quantity},
+        {"no price on an invoice", {row_of("VITE", "2", "0")}, Kind::invoice, msg::row_without_price},
+        {"no price on a delivery note", {row_of("VITE", "2", "0")}, Kind::delivery_note, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check_document_rows(c.rows, c.kind), c.expected) << c.what;
+}
+
+TEST(DocumentCredit, ConfirmedDocumentsAreNotCountedTwice)
+{
+    using Status = FiscalDocument::CreditStatus;
+    CustomerSupplier party{};
+    party.credit_limit = eur("1000");
+    party.uninvoiced_exposure = eur("610");
+    EXPECT_EQ(credit_status_of(&party, eur("400"), false, company), Status::to_authorise);
+    EXPECT_EQ(credit_status_of(&party, eur("390"), false, company), Status::within_credit);
+    // Confirmed, the note of 610 is the exposure itself: within the credit.
+    party.uninvoiced_exposure = eur("610");
+    EXPECT_EQ(credit_status_of(&party, eur("610"), true, company), Status::within_credit);
+    party.credit_rating = CustomerSupplier::CreditRating::blocked;
+    EXPECT_EQ(credit_status_of(&party, eur("1"), false, company), Status::to_authorise);
+    EXPECT_EQ(credit_status_of(nullptr, eur("5000"), false, company), Status::within_credit);
+}
+
+} // namespace
+} // namespace velto::testing

@@ -1,0 +1,318 @@
+// The fiscal document card over a real archive, with a view of its four
+// pages in place of the window: the header's follow-ups, the rows a save
+// sends, a stored document shown again, and the stock movement the archive
+// makes of it.
+
+#include "../cards/card_test.h"
+#include "app/cards/card_flows.h"
+#include "app/documents/document_rows.h"
+#include "app/shell/lookups.h"
+#include "database/db.h"
+#include "records/archive_catalog.h"
+#include "records/article.h"
+#include "records/customer_supplier.h"
+#include "records/deposit_title.h"
+#include "records/discount_code.h"
+#include "records/document_type.h"
+#include "records/fiscal_document.h"
+#include "records/fiscal_document_row.h"
+#include "records/stock_movement.h"
+#include "records/system_status.h"
+#include "records/vat_code.h"
+#include "records/warehouse_causal.h"
+#include "resources/documents/documents.h"
+#include "resources/cards/open_items.h"
+#include "resources/shell/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::testing {
+namespace {
+
+using Header = DocumentHeaderPageBuffer;
+using Lines = DocumentRowLines::Buffer;
+using VatLines = DocumentVatLines::Buffer;
+using Totals = DocumentTotalsPageBuffer;
+using header_tags = DocumentHeaderPage::tags;
+using line_tags = DocumentRowLines::tags;
+
+Quantity qty(std::string_view text)
+{
+    return Quantity::from_text(text, 3);
+}
+AmountPair price(std::string_view text)
+{
+    AmountPair pair;
+    pair.euro = Amount::from_text(text, 4);
+    return pair;
+}
+DayNumber day(int d)
+{
+    return DayNumber::from_date(d, 3, 2026).value();
+}
+
+class DocumentView : public PagesView<PagePreset::blank, Header, Lines, VatLines, Totals>
+{
+public:
+    explicit DocumentView(ArchiveDesc& desc) : PagesView(desc, "Documenti Fiscali") {}
+
+    Result type_header(Tag field) { return type(1, field); }
+    Result type_cell(size_t row, Tag field)
+    {
+        constexpr Tag order[] = {line_tags::article_code, line_tags::description, line_tags::quantity,
+                                 line_tags::unit_price,   line_tags::discount,    line_tags::vat_code};
+        int32_t column = 1;
+        for (int32_t n = 0; n < 6; ++n)
+            if (order[n] == field)
+                column = n + 1;
+        return type(2, field, static_cast<int32_t>(row * DocumentRowLines::fields_per_row) + column);
+    }
+
+    Header& header = buffer<1>();
+    Lines& lines = buffer<2>();
+    Totals& totals = buffer<4>();
+};
+
+std::vector<ArchiveLayout> every_stored_archive()
+{
+    std::vector<ArchiveLayout> layouts;
+    for (const ArchiveLayout* layout : stored_archives())
+        layouts.push_back(*layout);
+    return layouts;
+}
+
+class FiscalDocumentCardTest : public OneCardTest<DocumentView>
+{
+protected:
+    FiscalDocumentCardTest() : OneCardTest(FiscalDocument::tag, every_stored_archive()) {}
+
+    void fill_archive() override
+    {
+        ShellTest::fill_archive();
+        SystemStatus status = *db::find_by_id<SystemStatus>(1);
+        status.quantity_decimals = 3;
+        status.euro_price_decimals = 4;
+        status.euro_amount_decimals = 2;
+        status.current_year_currency = static_cast<uint16_t>(business::Currency::euro);
+        ASSERT_EQ(db::put(status, 1), 1);
+        DepositTitle title = blank_record<DepositTitle>();
+        title.code.assign_cut("01");
+        title.stock_class = DepositTitle::StockClass::available;
+        add(title);
+        WarehouseCausal sale = blank_record<WarehouseCausal>();
+        sale.code.assign_cut("VEN");
+        sale.goods_kind = WarehouseCausal::GoodsKind::own;
+        sale.type = WarehouseCausal::Type::customer_unload;
+        sale.exit_depot_code.assign_cut("01");
+        sale.transport_reason.assign_cut("Vendita");
+        add(sale);
+        add_type("01", DocumentType::Kind::delivery_note, 0, {});
+        add_type("02", DocumentType::Kind::invoice, 7, day(5));
+        add_type("03", DocumentType::Kind::credit_note, -1, {});
+        DiscountCode discount = blank_record<DiscountCode>();
+        discount.code.assign_cut("A1");
+        discount.discount_formula.assign_cut("10+5");
+        add(discount);
+        VatCode vat = blank_record<VatCode>();
+        vat.code.assign_cut("22");
+        vat.rate = Percent::from_text("22", 2);
+        add(vat);
+        CustomerSupplier party = blank_record<CustomerSupplier>();
+        party.code.assign_cut("C00001");
+        party.name.assign_cut("Ferramenta Rossi Srl");
+        party.address.assign_cut("Via Roma 1");
+        party.town.assign_cut("Verona");
+        add(party);
+        db::CardOf<Article> article;
+        article.master = blank_record<Article>();
+        article.master.code.assign_cut("VITE");
+        article.master.description.assign_cut("Vite a legno 4x40");
+        article.master.kind = Article::Kind::standard;
+        article.master.unit.assign_cut("PZ");
+        article.master.unit_factor = qty("1");
+        article.master.vat_code.assign_cut("22");
+        article.master.sale_price = price("10");
+        article.master.package_count = 1;
+        article.master.weight = Quantity::from_text("0,5", 3);
+        article.master.minimum_sale_quantity = qty("1");
+        ASSERT_GT(db::add_card(article), 0);
+    }
+    // The archive comes with its types, which are changed and never added.
+    static void add_type(std::string_view code, DocumentType::Kind kind, int32_t last, DayNumber last_date)
+    {
+        db::Found<DocumentType> found = find_by_code(DocumentType::by_code, code);
+        DocumentType type = found ? *found : blank_record<DocumentType>();
+        type.code.assign_cut(code);
+        type.kind = kind;
+        type.last_number[0] = last;
+        type.last_date[0] = last_date;
+        type.warehouse_causal_code.assign_cut("VEN");
+        type.accounting_causal_code = {}; // the journal is not this test's
+        if (found)
+            ASSERT_GT(db::put(type, found->header.id), 0);
+        else
+            add(type);
+    }
+
+    void start(std::string_view type)
+    {
+        start_new_record(*desc, *view);
+        view->header.type_code.assign_cut(type);
+        ASSERT_EQ(view->type_header(header_tags::type_code), 0);
+        view->header.date = day(10);
+        ASSERT_EQ(view->type_header(header_tags::date), 0);
+        view->header.customer_code.assign_cut("C00001");
+        ASSERT_EQ(view->type_header(header_tags::customer_code), 0);
+    }
+    void type_row(size_t row, std::string_view article, std::string_view quantity)
+    {
+        view->lines[row].article_code.assign_cut(article);
+        ASSERT_EQ(view->type_cell(row, line_tags::article_code), 0);
+        view->lines[row].quantity = qty(quantity);
+        ASSERT_EQ(view->type_cell(row, line_tags::quantity), 0);
+    }
+    int32_t save()
+    {
+        Result shown = 0;
+        prompts().show_message = [&](Result code) { shown = code; };
+        save_card(*desc, *view);
+        EXPECT_EQ(shown, 0);
+        for (const Reported& r : reports())
+            ADD_FAILURE() << r.code << " " << r.text;
+        int32_t last = 0;
+        for (const FiscalDocument& document : db::scan<FiscalDocument>(FiscalDocument::by_id.number))
+            last = document.header.id;
+        return last;
+    }
+};
+
+TEST_F(FiscalDocumentCardTest, TypeProposesItsNumberCausalAndDateOrder)
+{
+    start_new_record(*desc, *view);
+    view->header.type_code.assign_cut("02");
+    ASSERT_EQ(view->type_header(header_tags::type_code), 0);
+    EXPECT_EQ(view->header.number, 8);
+    EXPECT_EQ(view->header.warehouse_causal_code.str(), "VEN");
+    EXPECT_EQ(view->header.transport_reason.str(), "Vendita");
+    EXPECT_EQ(view->header.exit_warehouse_code.str(), "01");
+    // A type that shares the numbering of "02" proposes its number, reserving nothing.
+    view->header.type_code.assign_cut("03");
+    ASSERT_EQ(view->type_header(header_tags::type_code), 0);
+    EXPECT_EQ(view->header.number, 8);
+    EXPECT_EQ(find_by_code(DocumentType::by_code, "02")->last_number[0], 7);
+
+    view->header.date = day(4);
+    EXPECT_EQ(view->type_header(header_tags::date), msg::date_before_last_document);
+    view->header.date = {};
+    EXPECT_EQ(view->type_header(header_tags::date), 0);
+    view->header.type_code.assign_cut("ZZ");
+    EXPECT_EQ(view->type_header(header_tags::type_code), msg::table_code_not_found);
+}
+
+TEST_F(FiscalDocumentCardTest, CustomerFillsTheHeaderAndIsItsOwnDestination)
+{
+    start("01");
+    EXPECT_EQ(view->header.party_name.str(), "Ferramenta Rossi Srl");
+    EXPECT_EQ(view->header.destination_code.str(), "C00001");
+    EXPECT_EQ(view->header.destination_address.str(), "Via Roma 1");
+    view->header.general_discount.assign_cut("=5");
+    EXPECT_EQ(view->type_header(header_tags::general_discount), msg::net_price_not_a_discount);
+    // A reference to an earlier document must be one of the customer's open items.
+    view->header.open_item_reference.assign_cut("26999");
+    EXPECT_EQ(view->type_header(header_tags::open_item_reference), msg::open_item_not_found);
+    view->header.open_item_reference = {};
+    EXPECT_EQ(view->type_header(header_tags::open_item_reference), 0);
+    // A class names its formula, which takes its place.
+    view->header.general_discount.assign_cut("/A1");
+    EXPECT_EQ(view->type_header(header_tags::general_discount), 0);
+    EXPECT_EQ(view->header.general_discount.str(), "10+5");
+}
+
+TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
+{
+    start("01");
+    type_row(0, "VITE", "5");
+    EXPECT_EQ(view->lines[0].article_code.str(), "VITE");
+    EXPECT_EQ(view->lines[0].description.str(), "Vite a legno 4x40");
+    EXPECT_EQ(view->lines[0].unit_price, price("10"));
+    EXPECT_EQ(view->lines[0].vat_code.str(), "22");
+    EXPECT_EQ(view->totals.row_net.euro, Amount::from_text("50", 2));
+    // A row with a text and no code is not kept.
+    view->lines[1].description.assign_cut("senza codice");
+    int32_t id = save();
+    ASSERT_GT(id, 0);
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.card->master.kind, FiscalDocument::Kind::delivery_note);
+    EXPECT_EQ(stored.card->master.type_code.str(), "01");
+    ASSERT_EQ(stored.card->rows.size(), 1u);
+    EXPECT_EQ(stored.card->rows[0].fiscal_quantity, qty("5"));
+    EXPECT_EQ(stored.card->rows[0].vat_rate, Percent::from_text("22", 2));
+    EXPECT_TRUE(db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id)));
+
+    show_stored_record(*desc, *view, id);
+    start_card_editing(*desc, *view);
+    EXPECT_EQ(view->lines[0].quantity, qty("5"));
+    EXPECT_EQ(view->totals.row_stock, qty("-5"));
+    EXPECT_EQ(view->totals.row_unit.str(), "PZ");
+    view->lines[0].quantity = qty("8");
+    ASSERT_EQ(view->type_cell(0, line_tags::quantity), 0);
+    (void)save();
+    auto changed = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed.card->rows[0].quantity, qty("8"));
+}
+
+// Below the article's minimum sale the user is asked, and may take the minimum.
+TEST_F(FiscalDocumentCardTest, QuantityBelowTheMinimumSale)
+{
+    start("01");
+    std::vector<Tag> asked;
+    int32_t answer = 1; // Annulla: the quantity stays
+    prompts().ask = [&](Tag text, Tag, std::string_view) {
+        asked.push_back(text);
+        return answer;
+    };
+    type_row(0, "VITE", "0,5");
+    EXPECT_EQ(view->lines[0].quantity, qty("0,5"));
+    answer = 0;
+    view->lines[0].quantity = qty("0,5");
+    ASSERT_EQ(view->type_cell(0, line_tags::quantity), 0);
+    EXPECT_EQ(view->lines[0].quantity, qty("1"));
+    EXPECT_EQ(asked.size(), 2u);
+    view->lines[0].quantity = qty("4");
+    ASSERT_EQ(view->type_cell(0, line_tags::quantity), 0);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+// A copy of a confirmed document starts unconfirmed, and belongs to no order.
+TEST_F(FiscalDocumentCardTest, CopyOfAConfirmedDocumentStartsAfresh)
+{
+    start("02");
+    type_row(0, "VITE", "2");
+    int32_t id = save();
+    ASSERT_GT(id, 0);
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    db::CardOf<FiscalDocument, FiscalDocumentRow> confirmed = *stored.card;
+    confirmed.master.flags.set(FiscalDocument::Flags::confirmed);
+    confirmed.rows[0].order_id = 44;
+    confirmed.rows[0].order_row_number = 3;
+    ASSERT_EQ(db::update_card(confirmed, id), 0);
+
+    show_stored_record(*desc, *view, id);
+    duplicate_card(*desc, *view);
+    EXPECT_EQ(view->lines[0].order_id, 0);
+    EXPECT_EQ(view->header.number, 8);
+    int32_t copy = save();
+    ASSERT_GT(copy, id);
+    auto made = db::read_card<FiscalDocument, FiscalDocumentRow>(copy);
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made.card->master.flags.has(FiscalDocument::Flags::confirmed));
+    ASSERT_EQ(made.card->rows.size(), 1u);
+    EXPECT_EQ(made.card->rows[0].order_id, 0);
+    EXPECT_EQ(made.card->rows[0].order_row_number, 0);
+}
+
+} // namespace
+} // namespace velto::testing
