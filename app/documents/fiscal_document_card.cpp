@@ -40,6 +40,7 @@
 #include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
 #include "resources/cards/open_items.h"
+#include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
@@ -57,7 +58,7 @@ namespace {
 
 using Header = DocumentHeaderPageBuffer;
 using Lines = DocumentRowLines::Buffer;
-using VatLines = DocumentVatLines::Buffer;
+using VatLines = DocumentVatSummary::Buffer;
 using Totals = DocumentTotalsPageBuffer;
 using header_tags = DocumentHeaderPage::tags;
 using line_tags = DocumentRowLines::tags;

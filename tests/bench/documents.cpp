@@ -14,7 +14,9 @@
 #include "database/new_archive.h"
 #include "platform/core/report.h"
 #include "records/archive_catalog.h"
+#include "records/article.h"
 #include "records/customer_supplier.h"
+#include "records/kit_component.h"
 
 #include <filesystem>
 #include <sqlite3.h>
@@ -40,6 +42,11 @@ std::string customer_code(int n)
     return code;
 }
 
+std::string article_code(int row)
+{
+    return "ART" + std::to_string(100 + row);
+}
+
 DayNumber day_of(int n)
 {
     return DayNumber::from_date(1, 1, 2025).value().plus_days(n * 330 / year_of_documents);
@@ -60,6 +67,7 @@ StoredDocument invoice(int n)
     int64_t cents = 0;
     for (int r = 0; r < rows_per_invoice; ++r) {
         FiscalDocumentRow row{};
+        row.article_code.assign_cut(article_code(r));
         row.description.assign_cut("Articolo " + std::to_string(r));
         row.quantity = row.fiscal_quantity = Quantity(2000, 3);
         row.unit_price.euro = row.fiscal_unit_price.euro = Amount(1000 + 10 * r + n % 7, 2);
@@ -201,6 +209,14 @@ int main()
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
     if (!load_company())
         return velto::bench::stopped("documents", "reading the company");
+    for (int r = 0; r < rows_per_invoice; ++r) {
+        db::CardOf<Article, KitComponent> article;
+        article.master.code.assign_cut(article_code(r));
+        article.master.description.assign_cut("Articolo " + std::to_string(r));
+        article.master.unit.assign_cut("PZ");
+        if (failed(db::add_card(article)))
+            return velto::bench::stopped("documents", "adding the articles");
+    }
     for (int n = 0; n < customers; ++n) {
         db::CardOf<CustomerSupplier> party;
         party.master.code.assign_cut(customer_code(n));

@@ -6,6 +6,8 @@
 #include "app/documents/document_figures.h"
 #include "database/db.h"
 #include "database/journal_fixture.h"
+#include "records/article.h"
+#include "records/kit_component.h"
 
 namespace velto::testing {
 
@@ -20,11 +22,14 @@ inline VatSummaryLine summary_line(std::string_view code, std::string_view taxab
     return line;
 }
 
+inline constexpr std::string_view invoice_article = "VITE";
+
 inline FiscalDocumentRow article_row(std::string_view vat_code, std::string_view quantity,
                                      std::string_view price, std::string_view fiscal_price,
                                      std::string_view account = "08.01.001")
 {
     FiscalDocumentRow row{};
+    row.article_code.assign_cut(invoice_article);
     row.description.assign_cut("Viti autofilettanti");
     row.unit.assign_cut("PZ");
     row.quantity = row.fiscal_quantity = Quantity::from_text(quantity);
@@ -35,9 +40,17 @@ inline FiscalDocumentRow article_row(std::string_view vat_code, std::string_view
     return row;
 }
 
-// The customer of the invoices, with his VAT number.
+// The customer of the invoices, with his VAT number, and the article their rows sell.
 inline void add_invoice_customer()
 {
+    db::CardOf<Article, KitComponent> article;
+    article.master.code.assign_cut(invoice_article);
+    article.master.description.assign_cut("Viti autofilettanti");
+    article.master.kind = Article::Kind::standard;
+    article.master.unit.assign_cut("PZ");
+    article.master.unit_factor = Quantity::from_text("1");
+    ASSERT_GT(db::add_card(article), 0);
+
     db::CardOf<CustomerSupplier> customer;
     customer.master.code.assign_cut("C00001");
     customer.master.name.assign_cut("Bianchi Costruzioni Srl");

@@ -20,6 +20,7 @@
 #include "records/system_status.h"
 #include "records/vat_code.h"
 #include "records/warehouse_causal.h"
+#include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
 #include "resources/cards/open_items.h"
 #include "resources/shell/messages.h"
@@ -31,7 +32,7 @@ namespace {
 
 using Header = DocumentHeaderPageBuffer;
 using Lines = DocumentRowLines::Buffer;
-using VatLines = DocumentVatLines::Buffer;
+using VatLines = DocumentVatSummary::Buffer;
 using Totals = DocumentTotalsPageBuffer;
 using header_tags = DocumentHeaderPage::tags;
 using line_tags = DocumentRowLines::tags;
