@@ -1,6 +1,7 @@
 #pragma once
 // The warehouse rules of an archive: what the server checks and derives when
-// articles, stock movements, lots and their movements are written.
+// articles, stock movements, lots and their movements, and discount
+// classes are written.
 
 #include "database/rules/rule.h"
 
@@ -13,5 +14,6 @@ std::unique_ptr<Rule> warehouse_causal_rule();
 std::unique_ptr<Rule> stock_movement_rule();
 std::unique_ptr<Rule> lot_rule();
 std::unique_ptr<Rule> lot_movement_rule();
+std::unique_ptr<Rule> discount_class_rule();
 
 } // namespace velto::db
