@@ -106,6 +106,8 @@ public:
     }
 
 protected:
+    // A year's figures that no page shows stay as stored.
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
     Tag stored_code_field() const override { return I::article_code; }
     std::span<const PageCheck<InventoryData>> checks() const override { return inventory_checks; }
 };
