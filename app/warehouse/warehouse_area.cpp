@@ -1,5 +1,6 @@
 #include "app/warehouse/warehouse_area.h"
 
+#include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 
 namespace velto {
@@ -7,6 +8,7 @@ namespace velto {
 void register_warehouse_area()
 {
     register_alternative_codes_window();
+    register_active_windows();
 }
 
 } // namespace velto
