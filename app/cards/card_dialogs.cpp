@@ -10,6 +10,8 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
 #include "app/shell/window_routines.h"
 #include "database/vdx.h"
 #include "platform/dates/dates.h"
@@ -406,7 +408,12 @@ int32_t code_search_dialog_proc(WindowId window, FormRecord* form, FormItem*, Ta
         if (!fields_accepted(w, f))
             return;
         dialog_values().search_code = read_page<CodeSearchBuffer>(f).code;
+        dialog_values().search_missed = false;
         dialog_ended(f, code_search_dialog, true, false);
+        if (dialog_values().search_missed) {
+            f->close_request = 0;
+            (void)ask_text("Codice non trovato", buttons::ok);
+        }
     };
     return confirm_or_cancel(window, form, tag, event, p2, code_search_dialog, save);
 }

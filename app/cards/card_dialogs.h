@@ -31,7 +31,8 @@ struct DialogValues
     std::array<uint32_t, description_lines> description_flags{};
     Quantity answer;
     Quantity base, height, product;
-    FixedText<16> search_code; // the first letters of a code to look for
+    FixedText<16> search_code;  // the first letters of a code to look for
+    bool search_missed = false; // the card found no row: the search stays open
 };
 DialogValues& dialog_values();
 

@@ -80,8 +80,8 @@ ArticleSuppliers suppliers_of(const Page& page)
     ArticleSuppliers suppliers;
     suppliers.list_price = page.list_price;
     suppliers.active = page.active >= 1 && page.active <= 3 ? page.active : 1;
-    for_each_line(page, [&](size_t n, const auto& code, const auto&, const auto& article, const auto& discount,
-                            const auto& price, const auto& date) {
+    for_each_line(page, [&](size_t n, const auto& code, const auto&, const auto& article,
+                            const auto& discount, const auto& price, const auto& date) {
         SupplierEntry& entry = suppliers.entries[n];
         entry.supplier_code = code;
         entry.supplier_article_code = article;
@@ -205,7 +205,8 @@ int32_t active_price_list_proc(WindowId window, FormRecord* form, FormItem*, Tag
             state.list = list_copy_of(*lists);
             set_list_key(*state.list, 1);
             recount_list(*state.list);
-            (void)set_list_item_rows(form, items::list, list_row_proc, reinterpret_cast<Param>(state.list.get()));
+            (void)set_list_item_rows(form, items::list, list_row_proc,
+                                     reinterpret_cast<Param>(state.list.get()));
         }
         break;
     case form_event_opened:
@@ -237,7 +238,8 @@ void supplier_code_changed(SupplierLine& line)
         return;
     }
     line.name = supplier->name;
-    if (std::optional<DiscountCode> discount = record_named(DiscountCode::by_code, supplier->discount_code.view()))
+    if (std::optional<DiscountCode> discount =
+            record_named(DiscountCode::by_code, supplier->discount_code.view()))
         line.discount.assign_cut(discount->discount_formula.view());
 }
 
@@ -245,10 +247,12 @@ void reprice_supplier_line(SupplierLine& line, const AmountPair& list_price)
 {
     if (list_price.euro.is_zero() && list_price.lire.is_zero())
         return;
-    line.price = supplier_purchase_price(company_settings(), list_price, line.discount.view(), discount_table());
+    line.price =
+        supplier_purchase_price(company_settings(), list_price, line.discount.view(), discount_table());
 }
 
-Result open_active_supplier(const ArticleSuppliers& suppliers, std::function<void(const ArticleSuppliers&)> take)
+Result open_active_supplier(const ArticleSuppliers& suppliers,
+                            std::function<void(const ArticleSuppliers&)> take)
 {
     ActiveSupplierState& state = supplier_state();
     state.take = std::move(take);

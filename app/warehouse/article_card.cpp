@@ -477,8 +477,10 @@ public:
             return;
         ArchiveDesc* card = &desc;
         if (control == extra_buttons)
-            (void)open_active_price_list([this, card](int32_t list_id) { choose_active_list(*card, list_id); });
-        else if (control == supplier_button && desc.edit_state != CARD_EDITING && desc.edit_state != CARD_IDLE)
+            (void)open_active_price_list(
+                [this, card](int32_t list_id) { choose_active_list(*card, list_id); });
+        else if (control == supplier_button && desc.edit_state != CARD_EDITING &&
+                 desc.edit_state != CARD_IDLE)
             open_suppliers(desc);
     }
     void after_save(ArchiveDesc& desc, bool) override;
@@ -646,8 +648,8 @@ void ArticleCard::choose_active_list(ArchiveDesc& desc, int32_t list_id)
     int16_t number = list->number;
     edited_list_price_ = false;
     int32_t article_id = desc.record_id;
-    edit_page<StandardPage>(desc,
-                            [&](const PageEdit<StandardPage>& edit) { show_active_list(edit.page, number, article_id); });
+    edit_page<StandardPage>(
+        desc, [&](const PageEdit<StandardPage>& edit) { show_active_list(edit.page, number, article_id); });
     refresh_local_status();
     SystemStatus& status = company_state().status;
     status.active_price_list = number;

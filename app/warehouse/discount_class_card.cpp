@@ -11,11 +11,10 @@
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/discount_classes.h"
-#include "app/shell/lookups.h"
-#include "app/shell/settings.h"
 #include "app/shell/grid_fields.h"
-#include "app/shell/message_boxes.h"
+#include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/discount_class_rows.h"
 #include "business/prices.h"
@@ -152,9 +151,8 @@ public:
     {
         ArchiveCard::duplicated(desc);
         send_card_control(desc, kind_popup, WEnableParts, 0, both_kinds);
-        edit_page<Header>(desc, [](const PageEdit<Header>& edit) {
-            edit.page.number = next_number<DiscountClass>();
-        });
+        edit_page<Header>(
+            desc, [](const PageEdit<Header>& edit) { edit.page.number = next_number<DiscountClass>(); });
         show_rows(desc);
     }
     void form_collected(ArchiveDesc& desc) override
@@ -303,17 +301,15 @@ private:
         describe_class_line(line, article.description.view());
         if (chosen || (program_config().offer_alternative_codes & 0x1) == 0)
             return 0;
-        std::vector<Article> named = find_articles_by_alt_codes(article.code.view(),
-                                                                article.alternative_code.view(),
-                                                                article.barcode.view());
+        std::vector<Article> named = find_articles_by_alt_codes(
+            article.code.view(), article.alternative_code.view(), article.barcode.view());
         if (named.size() < 2)
             return 0;
         ArchiveDesc* card = &desc;
         size_t row = edited_row_;
-        return open_alternative_codes(std::move(named),
-                                      [this, card, row](std::string_view chosen_code) {
-                                          take_chosen_article(*card, row, chosen_code);
-                                      });
+        return open_alternative_codes(std::move(named), [this, card, row](std::string_view chosen_code) {
+            take_chosen_article(*card, row, chosen_code);
+        });
     }
     // The chosen code goes through the row's checks again, as if typed.
     void take_chosen_article(ArchiveDesc& desc, size_t row, std::string_view code)
@@ -337,13 +333,14 @@ private:
         dialog_card() = &desc;
         open_card_dialog(code_search_window);
     }
-    // The caret goes to the first row, among those last shown or saved, whose article begins with the code.
+    // The caret goes to the first row, among those last shown or saved, whose article begins with the
+    // code; without one the search says so and stays open.
     void go_to_article(ArchiveDesc& desc, std::string_view code)
     {
         std::optional<size_t> found = find_article_row(rows(desc), code);
         CardView* view = card_view_of(desc);
         if (!found || !view) {
-            (void)ask_text("Codice non trovato", buttons::ok);
+            dialog_values().search_missed = true;
             return;
         }
         keep_shown_lines(desc);
@@ -354,7 +351,7 @@ private:
         focus_grid_field(view->window_id(), view->window_form(), card_page_tag(lines_page), field);
     }
 
-    size_t edited_row_ = 0;   // the work row the caret was last in, from 0
+    size_t edited_row_ = 0;    // the work row the caret was last in, from 0
     bool just_chosen_ = false; // the row's article was just chosen among its alternatives
 };
 

@@ -52,7 +52,8 @@ DiscountClassLine class_line_of(const DiscountClassRow& row)
     return line;
 }
 
-std::vector<DiscountClassRow> stored_class_rows(std::span<const DiscountClassLine> lines, int32_t class_number)
+std::vector<DiscountClassRow> stored_class_rows(std::span<const DiscountClassLine> lines,
+                                                int32_t class_number)
 {
     std::vector<DiscountClassRow> rows;
     for (const DiscountClassLine& line : lines) {
@@ -73,8 +74,9 @@ std::vector<DiscountClassRow> stored_class_rows(std::span<const DiscountClassLin
 
 void describe_class_line(DiscountClassLine& line, std::optional<std::string_view> article_description)
 {
-    DiscountRowParts parts{line.producer_code.view(), line.category_code.view(), line.article_code.view(),
-                           {}, {}, article_description};
+    DiscountRowParts parts{
+        line.producer_code.view(), line.category_code.view(), line.article_code.view(), {}, {},
+        article_description};
     line.description.assign_cut(describe_discount_row(parts, sizeof line.description));
 }
 
@@ -84,8 +86,8 @@ Result producer_typed(DiscountClassLine& line)
         describe_class_line(line);
         return 0;
     }
-    return part_of_row(line, refuse_missing_code(CustomerSupplier::by_code, line.producer_code.view(),
-                                                 msg::code_not_found));
+    return part_of_row(
+        line, refuse_missing_code(CustomerSupplier::by_code, line.producer_code.view(), msg::code_not_found));
 }
 
 Result category_typed(DiscountClassLine& line)
@@ -94,8 +96,8 @@ Result category_typed(DiscountClassLine& line)
         describe_class_line(line);
         return 0;
     }
-    return part_of_row(line, refuse_missing_code(ProductCategory::by_code, line.category_code.view(),
-                                                 msg::code_not_found));
+    return part_of_row(
+        line, refuse_missing_code(ProductCategory::by_code, line.category_code.view(), msg::code_not_found));
 }
 
 // A formula naming an entry of the discount table takes that entry's formula.
@@ -124,8 +126,8 @@ bool has_repeated_codes(std::span<const DiscountClassLine> lines)
         return code.find_first_not_of(' ') != std::string_view::npos && !seen.emplace(code).second;
     };
     for (const DiscountClassLine& line : lines)
-        if (repeated(producers, line.producer_code.view()) || repeated(categories, line.category_code.view()) ||
-            repeated(articles, line.article_code.view()))
+        if (repeated(producers, line.producer_code.view()) ||
+            repeated(categories, line.category_code.view()) || repeated(articles, line.article_code.view()))
             return true;
     return false;
 }

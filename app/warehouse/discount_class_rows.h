@@ -18,7 +18,8 @@ DiscountClassLine blank_class_line();
 // A stored row as the card shows it, with its description.
 DiscountClassLine class_line_of(const DiscountClassRow& row);
 // The rows that name a code, numbered from 1 in their order; the others are dropped.
-std::vector<DiscountClassRow> stored_class_rows(std::span<const DiscountClassLine> lines, int32_t class_number);
+std::vector<DiscountClassRow> stored_class_rows(std::span<const DiscountClassLine> lines,
+                                                int32_t class_number);
 
 // The description a row's codes give; `article_description` when the article is known already.
 void describe_class_line(DiscountClassLine& line, std::optional<std::string_view> article_description = {});

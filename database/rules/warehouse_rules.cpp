@@ -269,7 +269,8 @@ public:
             DiscountClass::keys::by_party_code key{discount_class.party_code};
             TRY(store.list(DiscountClass::tag, DiscountClass::by_party_code.number, key.bytes(), ids));
         }
-        bool other = std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return !stored || id != stored->id; });
+        bool other =
+            std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return !stored || id != stored->id; });
         return other ? msg::duplicate_code : Result{0};
     }
 };

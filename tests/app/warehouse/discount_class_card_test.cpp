@@ -43,9 +43,9 @@ class DiscountClassCardTest : public OneCardTest<DiscountClassView>
 {
 protected:
     DiscountClassCardTest()
-        : OneCardTest(DiscountClass::tag, {DiscountClass::archive, DiscountClassRow::archive, Article::archive,
-                                           CustomerSupplier::archive, ProductCategory::archive,
-                                           PartyGroup::archive})
+        : OneCardTest(DiscountClass::tag,
+                      {DiscountClass::archive, DiscountClassRow::archive, Article::archive,
+                       CustomerSupplier::archive, ProductCategory::archive, PartyGroup::archive})
     {}
 
     void fill_archive() override
@@ -87,8 +87,9 @@ protected:
             id = std::max(id, int32_t{stored.header.id});
         return id;
     }
-    static DiscountClassLine line(std::string_view producer, std::string_view category, std::string_view article,
-                                  std::string_view discount = "", const char* price = "0")
+    static DiscountClassLine line(std::string_view producer, std::string_view category,
+                                  std::string_view article, std::string_view discount = "",
+                                  const char* price = "0")
     {
         DiscountClassLine line = blank_class_line();
         line.producer_code.assign_cut(producer);
@@ -187,7 +188,8 @@ TEST_F(DiscountClassCardTest, ACustomerOrAGroupHasOneClass)
     second.master.party_code.assign_cut("C00001");
     EXPECT_EQ(db::check_card(second, db::CheckFor::new_card), msg::duplicate_code);
 
-    db::FoundCard<DiscountClass, DiscountClassRow> stored = db::read_card<DiscountClass, DiscountClassRow>(first);
+    db::FoundCard<DiscountClass, DiscountClassRow> stored =
+        db::read_card<DiscountClass, DiscountClassRow>(first);
     ASSERT_TRUE(stored);
     EXPECT_EQ(db::update_card(*stored.card, first), 0) << "the class itself is no second one";
 

@@ -30,7 +30,8 @@ class InventoryDataCardTest : public OneCardTest<InventoryDataView>
 {
 protected:
     InventoryDataCardTest()
-        : OneCardTest(InventoryData::tag, {InventoryData::archive, Article::archive, ProductCategory::archive})
+        : OneCardTest(InventoryData::tag,
+                      {InventoryData::archive, Article::archive, ProductCategory::archive})
     {}
 
     void fill_archive() override
