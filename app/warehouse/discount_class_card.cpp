@@ -197,6 +197,13 @@ public:
         return has_repeated_codes(WorkRows(desc).all()) ? msg::discount_row_repeated : Result{0};
     }
 
+    // The rows of every page, as the save is asked; the user may go on past the warning.
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        return has_repeated_codes(WorkRows(desc).all()) ? msg::discount_row_repeated : Result{0};
+    }
+
     // ---- Commands and dialogs
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
