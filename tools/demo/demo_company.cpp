@@ -131,6 +131,7 @@ struct GoodsDocument
     int64_t cents = 0; // taxable
     bool purchase = false, returned = false;
     int supplier = 0; // of a purchase: which of the suppliers
+    std::string number;
 };
 
 // One posting of the year, in date order when the year is played.
@@ -214,7 +215,7 @@ private:
         for (const Line& line : lines) {
             if (line.account == goods_sold || line.account == goods_bought)
                 goods_.push_back({date, party.code, line.taxable, purchase, std::string_view(causal) == "NCV",
-                                  purchase ? int(&party - suppliers) : 0});
+                                  purchase ? int(&party - suppliers) : 0, number});
             VatEntryRow row;
             row.counter_account.assign_cut(line.account);
             row.taxable = euros(line.taxable);
@@ -661,6 +662,10 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         const char* causal = document.purchase ? "CAF" : document.returned ? "RCL" : "VEN";
         const auto& from = document.purchase ? of_supplier[std::clamp(document.supplier, 0, 1)] : all;
         MovementCard card = stock_movement(causal, document.date, document.party);
+        card.master.delivery_note_number.assign_cut(document.number);
+        card.master.delivery_note_date = document.date;
+        card.master.invoice_number.assign_cut(document.number);
+        card.master.invoice_date = document.date;
         add_rows_worth(card, {pick(from), pick(from), pick(from)}, document.purchase, document.cents);
         TRY(db::add_card(card));
     }
@@ -669,6 +674,8 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         if (date > until)
             break;
         MovementCard card = stock_movement("TRM", date, "");
+        card.master.delivery_note_number.assign_cut("T" + std::to_string(month));
+        card.master.delivery_note_date = date;
         card.master.exit_warehouse_code.assign_cut("01");
         card.master.entry_warehouse_code.assign_cut("02");
         for (int n = 0; n < 4; ++n) {
