@@ -142,13 +142,15 @@ template <typename Master, typename Row>
     return send_card(code, full, detail::bytes_of_card(card, kind == CheckFor::new_card ? 0 : id)).status;
 }
 
-// Adds a card: its new id, and the card comes back as stored.
+// Adds a card: its new id, and the card comes back as stored. `id` is the
+// number a writer gives where the archive's numbers are the writers' (a fixed
+// asset's carries its year); 0 takes the server's.
 template <typename Master, typename Row>
-[[nodiscard]] Result add_card(CardOf<Master, Row>& card)
+[[nodiscard]] Result add_card(CardOf<Master, Row>& card, int32_t id = 0)
 {
     if (!detail::fits(card))
         return bad_argument;
-    CardAnswer answer = send_card(RequestCode::add_record, false, detail::bytes_of_card(card, 0));
+    CardAnswer answer = send_card(RequestCode::add_record, false, detail::bytes_of_card(card, id));
     if (failed(answer.status))
         return answer.status;
     detail::take_answer(card, answer);

@@ -62,6 +62,14 @@ private:
 // An article's rows of each year, in key 2 order.
 using YearRows = std::array<std::vector<business::ReplayRow>, 2>;
 
+Result add_row(MovementReads& reads, const StockMovementRow& row, YearRows& rows)
+{
+    business::ReplayRow replayed;
+    TRY(reads.row_of(row, replayed));
+    rows[row.year_index == 1 ? 1 : 0].push_back(replayed);
+    return 0;
+}
+
 Result rows_of_article(MovementReads& reads, const FixedText<16>& code, YearRows& rows)
 {
     StockMovementRow::keys::by_article_code_year_index_date_master_id key{code};
@@ -70,12 +78,40 @@ Result rows_of_article(MovementReads& reads, const FixedText<16>& code, YearRows
     for (const StockMovementRow& row : scan) {
         if (row.article_code != code)
             break;
-        business::ReplayRow replayed;
-        TRY(reads.row_of(row, replayed));
-        rows[row.year_index == 1 ? 1 : 0].push_back(replayed);
+        TRY(add_row(reads, row, rows));
     }
     return scan.error();
 }
+
+// Every row in article order, handed out an article at a time: one walk of the
+// rows for the whole archive instead of a look-up an article.
+class RowsByArticle
+{
+public:
+    explicit RowsByArticle(MovementReads& reads)
+        : reads_(reads), scan_(StockMovementRow::by_article_code_year_index_date_master_id.number),
+          at_(scan_.begin())
+    {}
+
+    // The rows of `code`, which comes after every code asked before; rows of codes
+    // that no article asks for (kits' own, say) are passed over.
+    Result rows_of(const FixedText<16>& code, YearRows& rows)
+    {
+        for (; at_ != scan_.end(); ++at_) {
+            const StockMovementRow& row = *at_;
+            if (row.article_code.stored() > code.stored())
+                break;
+            if (row.article_code == code)
+                TRY(add_row(reads_, row, rows));
+        }
+        return scan_.error();
+    }
+
+private:
+    MovementReads& reads_;
+    Scan<StockMovementRow> scan_;
+    Scan<StockMovementRow>::iterator at_;
+};
 
 std::vector<uint16_t> warehouses(Result& error)
 {
@@ -98,13 +134,19 @@ bool keeps_stock(const Article& article)
     return article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;
 }
 
-Result standard_articles(std::vector<ArticleRef>& out)
+// Every article's id and code, from its code key alone: the records are read
+// once each, by warehouse, when they are compared.
+Result article_refs(std::vector<ArticleRef>& out)
 {
-    Scan<Article> scan(1);
-    for (const Article& article : scan)
-        if (keeps_stock(article))
-            out.push_back({article.header.id, article.code});
-    return scan.error();
+    return walk_keys(Article::tag, Article::by_code.number, {},
+                     [&](int32_t id, std::span<const unsigned char> key) {
+                         ArticleRef ref{id, {}};
+                         std::string_view code(reinterpret_cast<const char*>(key.data()),
+                                               std::min(key.size(), ref.code.stored().size()));
+                         ref.code.assign_cut(code);
+                         out.push_back(ref);
+                         return true;
+                     });
 }
 
 // The article as one warehouse holds it, compared with its rebuilt blocks.
@@ -115,6 +157,8 @@ Result compare_in_warehouse(const business::CompanySettings& company, const Arti
     difference.reset();
     Article article{};
     TRY(VDXGetArchFromREFRecID(Article::tag, ref.id, warehouse, &article, sizeof article));
+    if (!keeps_stock(article))
+        return 0;
     business::StockBlocks rebuilt = article.stock;
     for (int year : {0, 1})
         business::rebuild_stock_year(company, warehouse, year, rows[static_cast<size_t>(year)], rebuilt);
@@ -141,11 +185,9 @@ Result repair(const StockDifference& difference)
     return failed(put) ? put : Result{0};
 }
 
-Result check_article(const business::CompanySettings& company, MovementReads& reads, const ArticleRef& ref,
+Result check_article(const business::CompanySettings& company, const YearRows& rows, const ArticleRef& ref,
                      std::span<const uint16_t> numbers, StockCheckResult& result)
 {
-    YearRows rows;
-    TRY(rows_of_article(reads, ref.code, rows));
     for (uint16_t warehouse : numbers) {
         std::optional<StockDifference> difference;
         TRY(compare_in_warehouse(company, ref, warehouse, rows, difference));
@@ -224,14 +266,17 @@ Result verify_stocks(const StockCheckRun& run, StockCheckResult& result)
     std::vector<uint16_t> numbers = warehouses(listed);
     TRY(listed);
     std::vector<ArticleRef> articles;
-    TRY(standard_articles(articles));
+    TRY(article_refs(articles));
     MovementReads reads;
+    RowsByArticle walk(reads);
     for (const ArticleRef& ref : articles) {
         if (run.progress && !run.progress(result.articles)) {
             result.stopped = true;
             break;
         }
-        TRY(check_article(run.company, reads, ref, numbers, result));
+        YearRows rows;
+        TRY(walk.rows_of(ref.code, rows));
+        TRY(check_article(run.company, rows, ref, numbers, result));
         ++result.articles;
     }
     return run.repair ? repair_stocks(result.differences, result.write_failures) : Result{0};
@@ -247,8 +292,10 @@ Result verify_article_stock(const business::CompanySettings& company, int32_t ar
     if (!keeps_stock(*article))
         return 0;
     MovementReads reads;
+    YearRows rows;
+    TRY(rows_of_article(reads, article->code, rows));
     result.articles = 1;
-    return check_article(company, reads, {article_id, article->code}, std::span(&warehouse, 1), result);
+    return check_article(company, rows, {article_id, article->code}, std::span(&warehouse, 1), result);
 }
 
 Result verify_lots(bool repair, LotCheckResult& result)

@@ -80,6 +80,8 @@ DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range);
 
 // 0, print_stopped, or why nothing or not all was printed.
 Result print_open_items(const OpenItemOptions& options);
+// The archive listing, which print_open_items gives for its kind.
+Result print_archive_listing(const OpenItemOptions& options);
 // The standard maturity list of one customer or supplier, on the screen.
 Result print_party_maturities(std::string_view code);
 // The open items' command, whose right the customer card's maturities button asks too.

@@ -187,6 +187,39 @@ TEST_F(StockTest, LoadTransferAndItsDelete)
     expect_verifications_agree();
 }
 
+// The verification walks every row once in article order: an article with no rows,
+// a kit's code and a row of a deleted article between them leave the others' rows
+// to their own article.
+TEST_F(StockTest, VerificationGivesEachArticleItsOwnRows)
+{
+    int32_t bolt = add_article("BULLONE");
+    add_article("CHIODO"); // no rows
+    int32_t dado = add_article("DADO");
+    add_article("KIT", Article::Kind::kit, {{"BULLONE", "2"}, {"DADO", "1"}});
+    int32_t screw = add_article("VITE");
+    add(movement("CAF", day(10), {{"BULLONE", "5"}, {"DADO", "4"}, {"VITE", "7"}}));
+    MovementCard kits = movement("CGI", day(11), {{"KIT", "3"}});
+    std::vector<StockMovementRow> components;
+    ASSERT_EQ(db::kit_movement_rows(settings_, code_of("KIT"), qty("3"), components), 0);
+    kits.rows.insert(kits.rows.end(), components.begin(), components.end());
+    add(kits);
+    int32_t gone = add_article("ROSETTA");
+    add(movement("CAF", day(12), {{"ROSETTA", "2"}, {"VITE", "1"}}));
+    ASSERT_EQ(VDXDeleteArc(Article::tag, gone), 0);
+    EXPECT_EQ(stock(bolt), qty("11"));
+    EXPECT_EQ(stock(dado), qty("7"));
+    EXPECT_EQ(stock(screw), qty("8"));
+    expect_verifications_agree();
+
+    Article damaged = in_warehouse(screw);
+    damaged.stock[0].loads_quantity = qty("99");
+    ASSERT_GT(VDXPutArchFromREFRecID(Article::tag, screw, first_warehouse, &damaged, sizeof damaged), 0);
+    db::StockCheckResult found;
+    ASSERT_EQ(db::verify_stocks({settings_}, found), 0);
+    ASSERT_EQ(found.differences.size(), 1u);
+    EXPECT_EQ(found.differences[0].article.header.id, screw);
+}
+
 TEST_F(StockTest, ServerCompletesWhatTheCardLeavesBlank)
 {
     add_article("VITE");

@@ -1,10 +1,17 @@
 // The demonstration company keeps its VAT books as a person would: each month
 // before the demo's day printed in final form on every VAT register, then
-// settled, and nothing of the month the day falls in.
+// settled, and nothing of the month the day falls in. Its last whole month
+// goes through the bank: the suppliers paid by transfer by the month's payment
+// run, the customers' bank receipts as bills sent and presented.
 
+#include "app/payments/maturities.h"
 #include "database/db.h"
 #include "database/server.h"
 #include "database/vdx.h"
+#include "records/bill.h"
+#include "records/fixed_codes.h"
+#include "records/journal_entry.h"
+#include "records/open_item.h"
 #include "records/system_status.h"
 #include "records/vat_register.h"
 #include "records/vat_settlement.h"
@@ -50,6 +57,32 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     db::Found<SystemStatus> status = db::find_by_id<SystemStatus>(1);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->last_vat_settlement_date, march_end);
+
+    int bills = 0;
+    for (const Bill& bill : db::scan<Bill>(1)) {
+        ++bills;
+        EXPECT_TRUE(!bill.customer_code.empty() && !bill.bank_code.empty()) << bill.header.id;
+        EXPECT_TRUE(bill.flags.has(Bill::Flags::issued) && bill.flags.has(Bill::Flags::presented)) << bill.header.id;
+        EXPECT_GT(bill.documents[0].document_date, DayNumber::from_date(28, 2, 2025).value());
+    }
+    EXPECT_GT(bills, 0);
+    for (const OpenItem& item : db::scan<OpenItem>(1)) {
+        if (!item.payment_terms_code.view().starts_with("BB") || item.party_code.view().front() != 'F')
+            continue;
+        for (const business::MaturityRecord& due : open_item_maturities(item))
+            EXPECT_FALSE(due.due_date <= march_end)
+                << item.party_code.str() << " " << item.document_number.str() << " still owes an instalment";
+    }
+    db::Found<FixedCodes> fixed = db::find_by_id<FixedCodes>(1);
+    ASSERT_TRUE(fixed);
+    int run_entries = 0;
+    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+        run_entries += entry.registration_date == march_end && entry.causal_code == fixed->payment_order_causal_code;
+    EXPECT_GT(run_entries, 0);
+    bool transfer_file = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        transfer_file |= entry.path().filename().string().find("Bonifici") != std::string::npos;
+    EXPECT_TRUE(transfer_file);
     (void)VDXLogout();
     db::Server::instance().unload();
     std::filesystem::remove_all(folder);

@@ -1,5 +1,6 @@
 #include "tools/demo/demo_company.h"
 
+#include "business/tax_ids.h"
 #include "database/archive_desc.h"
 #include "database/cards.h"
 #include "database/db.h"
@@ -10,11 +11,14 @@
 #include "records/accounting_causal.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
+#include "records/asset_category.h"
 #include "records/bank.h"
 #include "records/common_data.h"
 #include "records/company.h"
 #include "records/company_bank.h"
 #include "records/customer_supplier.h"
+#include "records/fixed_asset.h"
+#include "records/fixed_asset_row.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
 #include "records/kit_component.h"
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -123,6 +128,21 @@ int rate_of(const std::string& vat_code)
     return vat_code == "4" ? 4 : vat_code == "10" ? 10 : 22;
 }
 
+bool by_transfer(const Party& party)
+{
+    return std::string_view(party.payment_terms).starts_with("BB");
+}
+
+bool by_bank_receipt(const Party& party)
+{
+    return std::string_view(party.payment_terms).starts_with("RB");
+}
+
+bool by_bank(const Party& party)
+{
+    return by_transfer(party) || by_bank_receipt(party) || std::string_view(party.payment_terms).starts_with("RD");
+}
+
 // The goods of an invoice or credit note, which the warehouse's movements follow.
 struct GoodsDocument
 {
@@ -145,7 +165,7 @@ struct Event
 class Year
 {
 public:
-    Year(int year, DayNumber until) : year_(year), until_(until) {}
+    Year(int year, DayNumber until) : year_(year), until_(until), bank_month_start_(bank_month_start(until)) {}
 
     std::vector<Event> events()
     {
@@ -252,6 +272,15 @@ private:
 
     std::string item_of(const std::string& number) const { return std::to_string(year_ % 100) + number; }
 
+    // A supplier paid by bank transfer is paid by the month's payment run
+    // from the bank month on; the others, and earlier months, by hand.
+    void pay(const Party& supplier, DayNumber date, int64_t total, const std::string& number)
+    {
+        if (by_transfer(supplier) && date >= bank_month_start_)
+            return;
+        general("PAG", date, {{supplier.code, bank, total}}, item_of(number));
+    }
+
     void opening()
     {
         DayNumber first = day(1, 1);
@@ -259,9 +288,15 @@ private:
                 {{bank, "#", 6'850'000},
                  {cash, "#", 120'000},
                  {"02.04.001", "#", 3'800'000},
+                 {"01.01.002", "#", 1'800'000},
+                 {"01.01.004", "#", 360'000},
+                 {"01.01.005", "#", 2'400'000},
+                 {"#", "06.01.002", 720'000},
+                 {"#", "06.01.004", 72'000},
+                 {"#", "06.01.005", 960'000},
                  {"#", "04.01.001", 5'000'000},
                  {"#", "04.01.002", 400'000},
-                 {"#", "04.01.003", 5'370'000}});
+                 {"#", "04.01.003", 8'178'000}});
     }
 
     void sales(int month)
@@ -289,9 +324,12 @@ private:
             }
             int wait =
                 std::string_view(customer.payment_terms).find("60") != std::string_view::npos ? 60 : 30;
-            if (pick(0, 9) != 0) // one in ten pays late, after the year
-                general("INC", date.plus_days(wait + pick(0, 10)), {{bank, customer.code, total}},
-                        item_of(number));
+            if (pick(0, 9) == 0) // one in ten pays late, after the year
+                continue;
+            DayNumber paid = date.plus_days(wait + pick(0, 10));
+            // The bank month's bank receipts are collected through their bills.
+            if (!by_bank_receipt(customer) || date < bank_month_start_)
+                general("INC", paid, {{bank, customer.code, total}}, item_of(number));
         }
     }
 
@@ -320,7 +358,7 @@ private:
             std::string number = "A" + std::to_string(++purchase_number_);
             int64_t total = document("FA", supplier, date, number,
                                      {{buy.account, pick(buy.low, buy.high) * 100, buy.vat_code}}, buy.about);
-            general("PAG", date.plus_days(pick(30, 62)), {{supplier.code, bank, total}}, item_of(number));
+            pay(supplier, date.plus_days(pick(30, 62)), total, number);
         }
         if (month % 2 == 0) {
             std::string number = "E" + std::to_string(++purchase_number_);
@@ -357,13 +395,13 @@ private:
         DayNumber first = day(1, month);
         int64_t total =
             document("FA", suppliers[4], first, number, {{rent, 1'450'00, "22"}}, "Canone locazione");
-        general("PAG", first.plus_days(4), {{suppliers[4].code, bank, total}}, item_of(number));
+        pay(suppliers[4], first.plus_days(4), total, number);
         if (month % 3 == 0) {
             std::string advice = "P" + std::to_string(++purchase_number_);
             DayNumber date = day(20, month);
             int64_t fee = document("FA", suppliers[5], date, advice, {{consultancy, 900'00, "22"}},
                                    "Tenuta contabilità trimestre");
-            general("PAG", date.plus_days(30), {{suppliers[5].code, bank, fee}}, item_of(advice));
+            pay(suppliers[5], date.plus_days(30), fee, advice);
             general("SPB", day(31, month), {{"07.02.005", bank, pick(45, 90) * 100}});
         }
         DayNumber payday = day(27, month);
@@ -377,6 +415,7 @@ private:
 
     int year_;
     DayNumber until_;
+    DayNumber bank_month_start_;
     std::mt19937 random_{20260101};
     std::vector<Event> events_;
     std::vector<GoodsDocument> goods_;
@@ -384,8 +423,68 @@ private:
     int purchase_number_ = 0;
 };
 
+// The IBAN's two check digits of an Italian account: 98 less the remainder by 97
+// of the account with the country and "00" moved to its end, letters as 10 to 35.
+std::string iban_check_digits(std::string_view bban)
+{
+    int remainder = 0;
+    for (char c : std::string(bban) + "IT00") {
+        int value = c >= 'A' && c <= 'Z' ? c - 'A' + 10 : c - '0';
+        remainder = (value >= 10 ? remainder * 100 : remainder * 10) + value;
+        remainder %= 97;
+    }
+    int check = 98 - remainder; // 2 to 98
+    return {char('0' + check / 10), char('0' + check % 10)};
+}
+
+// The branches the customers and suppliers paid or collected through the bank keep their accounts at.
+struct Branch
+{
+    const char* code;
+    const char* name;
+    const char* town;
+    const char* abi;
+    const char* cab;
+};
+
+const Branch branches[] = {
+    {"B00002", "Banca Atesina del Lavoro", "Trento", "05034", "01801"},
+    {"B00003", "Credito Cooperativo della Lessinia", "Grezzana", "08315", "59390"},
+};
+
+Result add_branches()
+{
+    for (const Branch& branch : branches) {
+        db::CardOf<Bank> card;
+        Bank& b = card.master;
+        b.code.assign_cut(branch.code);
+        b.description.assign_cut(branch.name);
+        b.town.assign_cut(branch.town);
+        b.abi.assign_cut(branch.abi);
+        b.cab.assign_cut(branch.cab);
+        b.iban_country.assign_cut("IT");
+        TRY(db::add_card(card));
+    }
+    return 0;
+}
+
+// A party paid or collected through the bank gets an account at one of the branches.
+void give_account(CustomerSupplier& p, int serial)
+{
+    const Branch& branch = branches[serial % std::size(branches)];
+    char account[13];
+    std::snprintf(account, sizeof account, "%012d", 4'100'000 + serial * 7'321);
+    std::string bban = std::string(branch.abi) + branch.cab + account;
+    char cin = business::compute_cin(bban);
+    p.bank_code.assign_cut(branch.code);
+    p.bank_account.assign_cut(account);
+    p.cin.assign_cut(std::string(1, cin));
+    p.iban_check_digits.assign_cut(iban_check_digits(std::string(1, cin) + bban));
+}
+
 Result add_parties()
 {
+    TRY(add_branches());
     int serial = 0;
     auto add = [&](const Party& party) -> Result {
         db::CardOf<CustomerSupplier> card;
@@ -400,6 +499,8 @@ Result add_parties()
         p.summary_account_position = 1;
         if (std::string_view(party.code) != "C00011")
             p.vat_number.assign_cut(vat_number_for(++serial));
+        if (by_bank(party))
+            give_account(p, serial);
         return db::add_card(card);
     };
     for (const Party& party : customers)
@@ -436,6 +537,84 @@ Result add_banks()
     o.account_code.assign_cut(bank);
     Result added = db::add_card(own);
     return failed(added) ? added : Result{0};
+}
+
+// ---- The fixed assets: shelving and a forklift in the warehouse, the office's
+// computers and the delivery van, depreciated every year since bought, as the
+// opening entry's accounts and funds say.
+
+struct AssetLine
+{
+    const char* description;
+    const char* category;
+    int years_held; // bought this many years before the demo's
+    int64_t cost_cents;
+    const char* rate;
+};
+
+const AssetLine asset_lines[] = {
+    {"Scaffalature metalliche magazzino", "02", 3, 1'200'000, "15"},
+    {"Carrello elevatore elettrico", "02", 2, 600'000, "15"},
+    {"Computer e stampante ufficio", "04", 1, 360'000, "20"},
+    {"Furgone Fiat Ducato", "05", 2, 2'400'000, "20"},
+};
+
+struct CategoryLine
+{
+    const char* code;
+    const char* description;
+    const char* rate;
+    const char* fund;
+};
+
+const CategoryLine category_lines[] = {
+    {"02", "Attrezzature industriali e commerciali", "15", "06.01.002"},
+    {"04", "Macchine d'ufficio elettroniche", "20", "06.01.004"},
+    {"05", "Automezzi", "20", "06.01.005"},
+};
+
+Result add_fixed_assets(int year)
+{
+    for (const CategoryLine& line : category_lines) {
+        db::CardOf<AssetCategory> card;
+        AssetCategory& c = card.master;
+        c.code.assign_cut(line.code);
+        c.description.assign_cut(windows_text(line.description));
+        c.normal_rate = Percent::from_text(line.rate, 2);
+        for (FixedText<10>* expense :
+             {&c.normal_debit_account, &c.anticipated_debit_account, &c.accelerated_debit_account})
+            expense->assign_cut("07.04.001");
+        for (FixedText<10>* fund :
+             {&c.normal_credit_account, &c.anticipated_credit_account, &c.accelerated_credit_account})
+            fund->assign_cut(line.fund);
+        TRY(db::add_card(card));
+    }
+    std::map<int, int32_t> bought_in; // assets numbered by year of purchase
+    for (const AssetLine& line : asset_lines) {
+        db::CardOf<FixedAsset, FixedAssetRow> card;
+        FixedAsset& a = card.master;
+        int bought = year - line.years_held;
+        a.description.assign_cut(line.description);
+        a.category_code.assign_cut(line.category);
+        a.state = FixedAsset::State::active;
+        a.purchase_date = DayNumber::from_date(15, 3, bought).value();
+        a.total_value = a.depreciable_value = a.updated_value = {Amount{}, euros(line.cost_cents)};
+        a.fiscal_rate = a.normal_rate = Percent::from_text(line.rate, 2);
+        a.first_year = static_cast<int16_t>(bought);
+        int64_t yearly = line.cost_cents * std::stoi(line.rate) / 100;
+        for (int held = bought; held < year; ++held) {
+            FixedAssetRow row{};
+            row.date = DayNumber::from_date(31, 12, held).value();
+            row.kind = FixedAssetRow::Kind::depreciation;
+            row.normal_rate = a.normal_rate;
+            row.amount = {Amount{}, euros(yearly)};
+            row.description.assign_cut("Anno " + std::to_string(held));
+            card.rows.push_back(row);
+        }
+        a.depreciated_value = {Amount{}, euros(yearly * line.years_held)};
+        TRY(db::add_card(card, (bought - 1900) * 10000 + ++bought_in[bought]));
+    }
+    return 0;
 }
 
 // ---- The warehouse: screws and bolts by size, tools, paints by colour and
@@ -734,6 +913,10 @@ Result play(const std::string& path, int year, DayNumber until)
         std::fprintf(stderr, "velto-demo: the bank was refused, error %d\n", int(added));
         return added;
     }
+    if (Result added = add_fixed_assets(year); failed(added)) {
+        std::fprintf(stderr, "velto-demo: a fixed asset was refused, error %d\n", int(added));
+        return added;
+    }
     if (Result added = add_warehouse_articles(); failed(added)) {
         std::fprintf(stderr, "velto-demo: an article was refused, error %d\n", int(added));
         return added;
@@ -755,6 +938,14 @@ Result play(const std::string& path, int year, DayNumber until)
 }
 
 } // namespace
+
+DayNumber bank_month_start(DayNumber until)
+{
+    CalendarDate day = until.date();
+    if (day.month == 1)
+        return until.plus_days(1);
+    return DayNumber::from_date(1, day.month - 1, day.year).value();
+}
 
 Result make_demo_archive(const std::string& path, int year, DayNumber until)
 {

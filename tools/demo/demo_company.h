@@ -19,4 +19,9 @@ inline constexpr const char* company_name = "Ferramenta Adige Srl";
 // request is said on standard error and leaves no file.
 [[nodiscard]] Result make_demo_archive(const std::string& path, int year, DayNumber until);
 
+// The first day of the month whose supplier transfers and customer bank receipts
+// go through the bank's files: the last whole month before `until`. In January,
+// a day after `until`: no month is.
+DayNumber bank_month_start(DayNumber until);
+
 } // namespace velto::demo

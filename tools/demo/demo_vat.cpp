@@ -1,5 +1,7 @@
 #include "tools/demo/demo_vat.h"
 
+#include "tools/demo/demo_bank.h"
+
 #include "app/areas.h"
 #include "app/print/destination.h"
 #include "app/shell/company.h"
@@ -112,6 +114,8 @@ Result settle_demo_vat(const std::string& path, DayNumber until, const std::stri
         CalendarDate day = until.date();
         for (int month = 1; month <= 12 && month_end(month, day.year) < until && succeeded(result); ++month)
             result = settle_month(month, day.year);
+        if (succeeded(result))
+            result = keep_bank_month(until, scratch);
         if (Result unloaded = unload_archive(); succeeded(result))
             result = unloaded;
     }

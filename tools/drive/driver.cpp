@@ -23,7 +23,6 @@ namespace {
 // Ticks with nothing to do between two steps, so that what a step set going
 // (activations, paints, windows going away) is handled before the next looks.
 constexpr int settle_ticks = 3;
-constexpr int tick_milliseconds = 5;
 // How long the program may take to end when asked, in ticks.
 constexpr int ending_limit = 400;
 // How long a step waits for a print under way before the scenario fails.

@@ -17,6 +17,9 @@
 
 namespace velto::drive {
 
+// The steps' timer.
+inline constexpr int tick_milliseconds = 5;
+
 class Driver
 {
 public:

@@ -129,9 +129,14 @@ Driver::Outcome Driver::expect_figure(const Step& step, int)
 }
 
 // The message must be up and hold the text; unless an answer or a key follows, its default button takes it.
-Driver::Outcome Driver::expect_message(const Step& step, int)
+// A procedure that shows its progress lets the steps run while it works: its message is waited for, as a
+// person waits for it, up to ten seconds.
+Driver::Outcome Driver::expect_message(const Step& step, int phase)
 {
+    constexpr int most_ticks = 10'000 / tick_milliseconds;
     std::optional<OpenMessage> message = open_message();
+    if (!message && phase < most_ticks)
+        return Outcome::more;
     if (!message)
         fail(step.where, "expected a message with \"" + utf8(step.words[0]) + "\", none is open");
     if (message->text.find(step.words[0]) == std::string::npos)
