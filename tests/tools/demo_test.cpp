@@ -11,6 +11,7 @@
 #include "records/journal_entry.h"
 #include "records/ledger_account.h"
 #include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
 #include "records/system_status.h"
 #include "tools/demo/demo_company.h"
 
@@ -92,6 +93,34 @@ TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
         ++movements;
     }
     EXPECT_GT(movements, 150) << "a load for each purchase of goods, an unload for each sale";
+
+    // Each load is worth its purchase invoice, each unload its sale, each return its credit note.
+    Amount loaded, sold;
+    for (const StockMovement& movement : db::scan<StockMovement>(1)) {
+        std::string_view causal = movement.causal_code.view();
+        if (causal != "CAF" && causal != "VEN" && causal != "RCL")
+            continue;
+        db::FoundCard<StockMovement, StockMovementRow> card =
+            db::read_card<StockMovement, StockMovementRow>(movement.header.id);
+        ASSERT_TRUE(card);
+        for (const StockMovementRow& row : card.card->rows) {
+            std::string quantity = row.quantity.text();
+            for (long long n = std::stoll(quantity.substr(0, quantity.find(','))); n > 0; --n) {
+                Amount& total = causal == "CAF" ? loaded : sold;
+                total = causal == "RCL" ? total - row.unit_price.euro : total + row.unit_price.euro;
+            }
+        }
+    }
+    auto account = [](const char* code) {
+        std::string key(code);
+        key.resize(10, ' ');
+        return db::find<LedgerAccount>(1, std::span(reinterpret_cast<const unsigned char*>(key.data()), 10));
+    };
+    auto bought = account("07.01.001");
+    auto goods_sold = account("08.01.001");
+    ASSERT_TRUE(bought && goods_sold);
+    EXPECT_EQ(loaded, bought->year_totals(0).debit - bought->year_totals(0).credit) << loaded.text();
+    EXPECT_EQ(sold, goods_sold->year_totals(0).credit - goods_sold->year_totals(0).debit) << sold.text();
     SystemStatus status = *db::find_by_id<SystemStatus>(1);
     business::CompanySettings settings;
     db::status_settings_of(status, settings);
