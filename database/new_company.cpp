@@ -32,6 +32,9 @@ SystemStatus new_company_status(SystemStatus status, DayNumber year_start)
 {
     DayNumber start = year_start.is_null() ? DTGetToday() : year_start;
     status.vat_year = static_cast<int16_t>(start.date().year);
+    // The inventory figures' ten years start with the company's first.
+    if (status.first_inventory_year == 0)
+        status.first_inventory_year = status.vat_year;
     return status;
 }
 

@@ -16,7 +16,8 @@ namespace velto::db {
 bool comes_with_company(const starter::Table& table);
 
 // The starter status of a company whose current fiscal year begins on `year_start`
-// (today's year when that is not set): the VAT year is that year.
+// (today's year when that is not set): the VAT year and the first inventory year
+// are that year.
 SystemStatus new_company_status(SystemStatus starter, DayNumber year_start);
 // Warehouse "01" is the main one; the others are named by their number.
 Warehouse new_warehouse(int number);

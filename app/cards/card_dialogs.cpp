@@ -10,6 +10,8 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
 #include "app/shell/window_routines.h"
 #include "database/vdx.h"
 #include "platform/dates/dates.h"
@@ -40,6 +42,8 @@ static_assert(item::area_quantity::save_button == bar::save_button &&
               item::area_quantity::esca_button == bar::esca_button);
 static_assert(item::receipt_invoice::save_button == bar::save_button &&
               item::receipt_invoice::esca_button == bar::esca_button);
+static_assert(item::code_search::save_button == bar::save_button &&
+              item::code_search::esca_button == bar::esca_button);
 
 // The descriptive rows' check boxes, one a print flag, each button's bit the flag's own.
 namespace flags = item::description_lines;
@@ -298,6 +302,7 @@ void register_card_dialogs()
     set_form_proc(proc_slot::kit_quantity, kit_dialog_proc);
     set_form_proc(proc_slot::area_quantity, area_dialog_proc);
     set_form_proc(proc_slot::receipt_invoice, receipt_invoice_dialog_proc);
+    set_form_proc(proc_slot::code_search, code_search_dialog_proc);
 }
 
 // The notes as the dialog shows them, typed changes included.
@@ -388,6 +393,29 @@ int32_t kit_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, i
         dialog_ended(f, Tag("HMKT"), true);
     };
     return confirm_or_cancel(window, form, tag, event, p2, Tag("HMKT"), save);
+}
+
+// "Accetta" only once a code is typed.
+int32_t code_search_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
+                                Param p2)
+{
+    if (event == form_event_opened) {
+        dialog_values().search_code = {};
+        write_page(window, form, CodeSearchBuffer{});
+        start_input(window, form);
+    }
+    auto save = [](WindowId w, FormRecord* f) {
+        if (!fields_accepted(w, f))
+            return;
+        dialog_values().search_code = read_page<CodeSearchBuffer>(f).code;
+        dialog_values().search_missed = false;
+        dialog_ended(f, code_search_dialog, true, false);
+        if (dialog_values().search_missed) {
+            f->close_request = 0;
+            (void)ask_text("Codice non trovato", buttons::ok);
+        }
+    };
+    return confirm_or_cancel(window, form, tag, event, p2, code_search_dialog, save);
 }
 
 int32_t area_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,

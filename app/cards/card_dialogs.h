@@ -9,6 +9,7 @@
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "platform/numbers/decimal_value.h"
+#include "platform/text/fixed_text.h"
 #include "ui/forms/form.h"
 
 #include <array>
@@ -21,6 +22,7 @@ inline constexpr int32_t description_text_window = 4669;
 inline constexpr int32_t kit_window = 4568;
 inline constexpr int32_t area_window = 4566;
 inline constexpr int32_t receipt_invoice_window = 4567;
+inline constexpr int32_t code_search_window = 14591;
 
 // What the opening handler hands in and takes out.
 struct DialogValues
@@ -29,6 +31,8 @@ struct DialogValues
     std::array<uint32_t, description_lines> description_flags{};
     Quantity answer;
     Quantity base, height, product;
+    FixedText<16> search_code;  // the first letters of a code to look for
+    bool search_missed = false; // the card found no row: the search stays open
 };
 DialogValues& dialog_values();
 
@@ -47,8 +51,13 @@ int32_t kit_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag t
                         Param p2);
 int32_t area_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event, Param p1,
                          Param p2);
+int32_t code_search_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
+                                Param p1, Param p2);
 int32_t receipt_invoice_dialog_proc(WindowId window, FormRecord* form, FormItem* item, Tag tag, int32_t event,
                                     Param p1, Param p2);
+
+// The search of a code among the card's rows: it ends with `RICE`.
+inline constexpr Tag code_search_dialog{"RICE"};
 
 // A print flag toggled in a line's word.
 uint32_t toggle_print_flag(uint32_t flags, DescriptionFlag flag);

@@ -11,12 +11,14 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/article_prices.h"
 #include "business/article_codes.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "records/article.h"
+#include "records/currency.h"
 #include "records/customer_supplier.h"
 #include "records/discount_code.h"
 #include "records/kit_component.h"
@@ -50,6 +52,7 @@ using K = KitArticlePage::tags;
 using A = AssociatedArticlePage::tags;
 constexpr Tag kind_popup("TIPO");
 constexpr Tag extra_buttons("xbut");
+constexpr Tag supplier_button("xbu2");
 constexpr int rows_page = 2;
 constexpr int32_t all_kinds = 0x7;
 
@@ -380,12 +383,24 @@ constexpr PageCheck<AssociatedPage> associated_checks[] = {
     {A::main_article_code, head_typed},
 };
 
-// The price of the article shown in list `number`; zero where it has none.
-AmountPair list_price_of(int16_t number, int32_t article_id)
+// List `number` on the page: its price of the article shown, its
+// description and its currency's symbol; only the number where the
+// article has no price in it.
+void show_active_list(StandardPage& page, int16_t number, int32_t article_id)
 {
+    page.list_number = number;
+    page.list_description = {};
+    page.currency_symbol = {};
+    page.active_list_price = {};
     ListPrice::keys::by_list_number_article_id key{number, article_id};
     db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
-    return price ? price->price : AmountPair{};
+    db::Found<PriceList> list = db::find<PriceList>(PriceList::by_number.number, db::key_bytes(number));
+    if (!price || !list)
+        return;
+    page.active_list_price = price->price;
+    page.list_description.assign_cut(list->description.view());
+    if (std::optional<Currency> currency = record_named(Currency::by_code, list->currency_code.view()))
+        page.currency_symbol = currency->symbol;
 }
 
 // ---- The card
@@ -428,11 +443,17 @@ public:
     void new_record(ArchiveDesc& desc, Param) override
     {
         ArchiveCard::new_record(desc, 0);
+        suppliers_ = cleared_record<Article>().suppliers;
+        active_ = 1;
+        offer_suppliers(desc, true);
         send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
     }
+    // "Forn.Attivo" changes the record: only while the card may change it.
+    void locked(ArchiveDesc& desc) override { offer_suppliers(desc, true); }
     void record_shown(ArchiveDesc& desc) override
     {
         ArchiveCard::record_shown(desc);
+        offer_suppliers(desc, desc.edit_state == CARD_LOCKED);
         send_card_control(desc, kind_popup, WEnableParts, 0, 0);
         show_record(desc);
     }
@@ -449,14 +470,18 @@ public:
     }
     void form_collected(ArchiveDesc& desc) override;
     // "Listini": the price list chosen becomes the company's active one, and its price shows.
+    // "Forn.Attivo": the three suppliers, while the card may be changed.
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
-        if (control != extra_buttons || desc.kind != 1)
+        if (desc.kind != 1)
             return;
         ArchiveDesc* card = &desc;
-        (void)open_archive_element_list(
-            {.archives = {PriceList::tag},
-             .take_code = [this, card](std::string_view code) { choose_active_list(*card, code); }});
+        if (control == extra_buttons)
+            (void)open_active_price_list(
+                [this, card](int32_t list_id) { choose_active_list(*card, list_id); });
+        else if (control == supplier_button && desc.edit_state != CARD_EDITING &&
+                 desc.edit_state != CARD_IDLE)
+            open_suppliers(desc);
     }
     void after_save(ArchiveDesc& desc, bool) override;
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -558,7 +583,12 @@ private:
     }
     void show_record(ArchiveDesc& desc);
     void take_component(ArchiveDesc& desc, size_t row, std::string_view code);
-    void choose_active_list(ArchiveDesc& desc, std::string_view code);
+    void choose_active_list(ArchiveDesc& desc, int32_t list_id);
+    void open_suppliers(ArchiveDesc& desc);
+    static void offer_suppliers(ArchiveDesc& desc, bool offered)
+    {
+        send_card_control(desc, supplier_button, WEnableParts, 0, offered ? 1 : 0);
+    }
     void new_standard_article(const PageEdit<StandardPage>& edit);
     Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
     void show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows);
@@ -569,6 +599,10 @@ private:
         AmountPair price;
     };
     bool edited_list_price_ = false;
+    // The article's three suppliers and the active one, as "Fornitore attivo" last left them;
+    // the page shows and edits the active one.
+    std::array<SupplierEntry, 3> suppliers_{};
+    int active_ = 1;
     // Taken when the page is collected for the save, written once it is stored.
     std::optional<PendingListPrice> pending_list_price_;
 };
@@ -578,6 +612,8 @@ void ArticleCard::show_record(ArchiveDesc& desc)
 {
     Article article = master(desc);
     edited_list_price_ = false;
+    suppliers_ = article.suppliers;
+    active_ = active_supplier_index(article) + 1;
     if (desc.kind == 1) {
         edit_page<StandardPage>(desc, [&](const PageEdit<StandardPage>& edit) {
             const SupplierEntry& supplier =
@@ -588,8 +624,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             page.purchase_price = supplier.purchase_price;
             page.conditions_date = supplier.conditions_date;
             page.supplier_article_code = supplier.supplier_article_code;
-            page.list_number = company_state().status.active_price_list;
-            page.active_list_price = list_price_of(page.list_number, article.header.id);
+            show_active_list(page, company_state().status.active_price_list, article.header.id);
             page.net_price = prices_of(page).sale_price;
             chain_from_purchase_price(page);
         });
@@ -605,22 +640,51 @@ void ArticleCard::show_record(ArchiveDesc& desc)
     }
 }
 
-void ArticleCard::choose_active_list(ArchiveDesc& desc, std::string_view code)
+void ArticleCard::choose_active_list(ArchiveDesc& desc, int32_t list_id)
 {
-    int number = 0;
-    std::string text(code);
-    if (std::sscanf(text.c_str(), "%d", &number) != 1 || number <= 0 || number > INT16_MAX)
+    db::Found<PriceList> list = db::find_by_id<PriceList>(list_id);
+    if (!list)
         return;
-    refresh_local_status();
-    SystemStatus& status = company_state().status;
-    status.active_price_list = static_cast<int16_t>(number);
-    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
-        show_write_failure(written, PriceList::tag, "Il listino attivo non è stato registrato."_w);
+    int16_t number = list->number;
     edited_list_price_ = false;
     int32_t article_id = desc.record_id;
-    edit_page<StandardPage>(desc, [&](const PageEdit<StandardPage>& edit) {
-        edit.page.list_number = static_cast<int16_t>(number);
-        edit.page.active_list_price = list_price_of(edit.page.list_number, article_id);
+    edit_page<StandardPage>(
+        desc, [&](const PageEdit<StandardPage>& edit) { show_active_list(edit.page, number, article_id); });
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    status.active_price_list = number;
+    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
+        show_write_failure(written, PriceList::tag, "Il listino attivo non è stato registrato."_w);
+}
+
+// The window edits all three suppliers; the page's active one comes first from the page.
+void ArticleCard::open_suppliers(ArchiveDesc& desc)
+{
+    std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);
+    if (!page)
+        return;
+    ArticleSuppliers suppliers{page->list_price, active_, suppliers_};
+    SupplierEntry& active = suppliers.entries[static_cast<size_t>(active_ - 1)];
+    active.supplier_code = page->supplier_code;
+    active.discount = page->supplier_discount;
+    active.purchase_price = page->purchase_price;
+    active.conditions_date = page->conditions_date;
+    active.supplier_article_code = page->supplier_article_code;
+    ArchiveDesc* card = &desc;
+    (void)open_active_supplier(suppliers, [this, card](const ArticleSuppliers& accepted) {
+        suppliers_ = accepted.entries;
+        active_ = accepted.active;
+        const SupplierEntry& now = suppliers_[static_cast<size_t>(active_ - 1)];
+        edit_page<StandardPage>(*card, [&](const PageEdit<StandardPage>& edit) {
+            StandardPage& shown = edit.page;
+            shown.list_price = accepted.list_price;
+            shown.supplier_code = now.supplier_code;
+            shown.supplier_discount = now.discount;
+            shown.purchase_price = now.purchase_price;
+            shown.conditions_date = now.conditions_date;
+            shown.supplier_article_code = now.supplier_article_code;
+        });
+        card->set(ADF_CHANGED);
     });
 }
 
@@ -723,7 +787,8 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
     article.depot_minimum_stock = as_read.depot_minimum_stock;
     if (desc.kind == 1) {
         if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1)) {
-            int active = active_supplier_index(article);
+            article.suppliers = suppliers_;
+            int active = active_ >= 1 && active_ <= 3 ? active_ - 1 : 0;
             article.active_supplier = static_cast<int16_t>(active + 1);
             SupplierEntry& supplier = article.suppliers[static_cast<size_t>(active)];
             supplier.supplier_code = page->supplier_code;

@@ -20,6 +20,12 @@ AmountPair less_discount(const business::CompanySettings& company, const AmountP
 
 } // namespace
 
+AmountPair supplier_purchase_price(const business::CompanySettings& company, const AmountPair& list_price,
+                                   std::string_view formula, const business::DiscountTable& table)
+{
+    return less_discount(company, list_price, formula, table);
+}
+
 void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
                         ArticlePrices& prices, const business::DiscountTable& table)
 {

@@ -25,6 +25,10 @@ struct PriceChainInput
     bool purchase_step = true; // false keeps a typed purchase price
 };
 
+// The list price less a supplier's discount formula.
+AmountPair supplier_purchase_price(const business::CompanySettings& company, const AmountPair& list_price,
+                                   std::string_view formula, const business::DiscountTable& table = {});
+
 // Each step only from a price that is not zero.
 void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
                         ArticlePrices& prices, const business::DiscountTable& table = {});

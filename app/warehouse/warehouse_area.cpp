@@ -1,5 +1,6 @@
 #include "app/warehouse/warehouse_area.h"
 
+#include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/lot_entry.h"
 
@@ -9,6 +10,7 @@ void register_warehouse_area()
 {
     register_alternative_codes_window();
     register_lot_entry_window();
+    register_active_windows();
 }
 
 } // namespace velto

@@ -1,7 +1,7 @@
 #pragma once
 // The warehouse rules of an archive: what the server checks and derives when
-// articles, stock movements, lots and their movements, and fiscal documents
-// (through their stock movement) are written.
+// articles, stock movements, lots and their movements, discount classes,
+// and fiscal documents (through their stock movement) are written.
 
 #include "database/rules/rule.h"
 
@@ -14,6 +14,8 @@ std::unique_ptr<Rule> warehouse_causal_rule();
 std::unique_ptr<Rule> stock_movement_rule();
 std::unique_ptr<Rule> lot_rule();
 std::unique_ptr<Rule> lot_movement_rule();
+std::unique_ptr<Rule> discount_class_rule();
+
 std::unique_ptr<Rule> fiscal_document_rule();
 
 // A movement that another archive's write makes (a fiscal document's),

@@ -6,6 +6,7 @@
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
 #include "database/rules/warehouse.h"
+#include "records/discount_class.h"
 #include "records/fiscal_document.h"
 #include "records/inventory_data.h"
 #include "records/list_price.h"
@@ -28,6 +29,7 @@ void add_warehouse_rules(RuleTable& rules)
     rules.add(Lot::tag, lot_rule());
     rules.add(LotMovement::tag, lot_movement_rule());
     rules.add(FiscalDocument::tag, fiscal_document_rule());
+    rules.add(DiscountClass::tag, discount_class_rule());
 }
 
 namespace {
@@ -249,7 +251,38 @@ private:
     }
 };
 
+// ---- Discount classes -----------------------------------------------------------
+
+// A customer or a group has one class: the prices read only the first.
+class DiscountClassRule final : public Rule
+{
+public:
+    Result check(RuleStore& store, const Card& card, const Card* stored, Checks) override
+    {
+        DiscountClass discount_class = record_of<DiscountClass>(card.master);
+        bool group = discount_class.kind == DiscountClass::Kind::group;
+        if (group ? discount_class.group_code.empty() : discount_class.party_code.empty())
+            return 0;
+        std::vector<int32_t> ids;
+        if (group) {
+            DiscountClass::keys::by_group_code key{discount_class.group_code};
+            TRY(store.list(DiscountClass::tag, DiscountClass::by_group_code.number, key.bytes(), ids));
+        } else {
+            DiscountClass::keys::by_party_code key{discount_class.party_code};
+            TRY(store.list(DiscountClass::tag, DiscountClass::by_party_code.number, key.bytes(), ids));
+        }
+        bool other =
+            std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return !stored || id != stored->id; });
+        return other ? msg::duplicate_code : Result{0};
+    }
+};
+
 } // namespace
+
+std::unique_ptr<Rule> discount_class_rule()
+{
+    return std::make_unique<DiscountClassRule>();
+}
 
 std::unique_ptr<Rule> article_rule()
 {

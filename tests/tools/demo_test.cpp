@@ -3,11 +3,16 @@
 // and a second run never overwrites it.
 
 #include "database/db.h"
+#include "database/rules/journal_entries.h"
 #include "database/server.h"
+#include "database/stock_check.h"
 #include "database/vdx.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/ledger_account.h"
+#include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
+#include "records/system_status.h"
 #include "tools/demo/demo_company.h"
 
 #include <filesystem>
@@ -74,6 +79,58 @@ TEST_F(DemoArchive, AYearOfBusinessThatBalances)
     for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
         moved += party.year_totals(0).debit != Amount() || party.year_totals(0).credit != Amount();
     EXPECT_EQ(moved, 18) << "every customer and supplier of the demo, and no mirror party";
+    close();
+}
+
+TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
+{
+    DayNumber year_end = DayNumber::from_date(31, 12, 2025).value();
+    ASSERT_EQ(demo::make_demo_archive(path_, 2025, year_end), 0);
+    open();
+    int movements = 0;
+    for (const StockMovement& movement : db::scan<StockMovement>(1)) {
+        (void)movement;
+        ++movements;
+    }
+    EXPECT_GT(movements, 150) << "a load for each purchase of goods, an unload for each sale";
+
+    // Each load is worth its purchase invoice, each unload its sale, each return its credit note.
+    Amount loaded, sold;
+    for (const StockMovement& movement : db::scan<StockMovement>(1)) {
+        std::string_view causal = movement.causal_code.view();
+        if (causal != "CAF" && causal != "VEN" && causal != "RCL")
+            continue;
+        db::FoundCard<StockMovement, StockMovementRow> card =
+            db::read_card<StockMovement, StockMovementRow>(movement.header.id);
+        ASSERT_TRUE(card);
+        for (const StockMovementRow& row : card.card->rows) {
+            std::string quantity = row.quantity.text();
+            for (long long n = std::stoll(quantity.substr(0, quantity.find(','))); n > 0; --n) {
+                Amount& total = causal == "CAF" ? loaded : sold;
+                total = causal == "RCL" ? total - row.unit_price.euro : total + row.unit_price.euro;
+            }
+        }
+    }
+    auto account = [](const char* code) {
+        std::string key(code);
+        key.resize(10, ' ');
+        return db::find<LedgerAccount>(1, std::span(reinterpret_cast<const unsigned char*>(key.data()), 10));
+    };
+    auto bought = account("07.01.001");
+    auto goods_sold = account("08.01.001");
+    ASSERT_TRUE(bought && goods_sold);
+    EXPECT_EQ(loaded, bought->year_totals(0).debit - bought->year_totals(0).credit) << loaded.text();
+    EXPECT_EQ(sold, goods_sold->year_totals(0).credit - goods_sold->year_totals(0).debit) << sold.text();
+    SystemStatus status = *db::find_by_id<SystemStatus>(1);
+    business::CompanySettings settings;
+    db::status_settings_of(status, settings);
+    db::StockCheckResult stock;
+    ASSERT_EQ(db::verify_stocks({settings}, stock), 0);
+    EXPECT_GT(stock.articles, 200);
+    EXPECT_TRUE(stock.differences.empty()) << stock.differences.size() << " articles differ";
+    db::LotCheckResult lots;
+    ASSERT_EQ(db::verify_lots(false, lots), 0);
+    EXPECT_TRUE(lots.differences.empty());
     close();
 }
 

@@ -24,6 +24,8 @@
 #include "records/kit_component.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
+#include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
 #include "records/system_status.h"
 #include "resources/shell/lists.h"
 
@@ -141,6 +143,17 @@ bool by_bank(const Party& party)
     return by_transfer(party) || by_bank_receipt(party) || std::string_view(party.payment_terms).starts_with("RD");
 }
 
+// The goods of an invoice or credit note, which the warehouse's movements follow.
+struct GoodsDocument
+{
+    DayNumber date;
+    std::string party;
+    int64_t cents = 0; // taxable
+    bool purchase = false, returned = false;
+    int supplier = 0; // of a purchase: which of the suppliers
+    std::string number;
+};
+
 // One posting of the year, in date order when the year is played.
 struct Event
 {
@@ -166,8 +179,11 @@ public:
         std::stable_sort(events_.begin(), events_.end(),
                          [](const Event& a, const Event& b) { return a.date < b.date; });
         std::erase_if(events_, [&](const Event& e) { return e.date > until_; });
+        std::erase_if(goods_, [&](const GoodsDocument& g) { return g.date > until_; });
         return std::move(events_);
     }
+    // The goods bought and sold up to the last day played, as the invoices carry them.
+    const std::vector<GoodsDocument>& goods() const { return goods_; }
 
 private:
     int pick(int low, int high) { return low + int(random_() % unsigned(high - low + 1)); }
@@ -217,6 +233,9 @@ private:
         card.master.variation_note = YesNo::no;
         int64_t total = 0;
         for (const Line& line : lines) {
+            if (line.account == goods_sold || line.account == goods_bought)
+                goods_.push_back({date, party.code, line.taxable, purchase, std::string_view(causal) == "NCV",
+                                  purchase ? int(&party - suppliers) : 0, number});
             VatEntryRow row;
             row.counter_account.assign_cut(line.account);
             row.taxable = euros(line.taxable);
@@ -399,6 +418,7 @@ private:
     DayNumber bank_month_start_;
     std::mt19937 random_{20260101};
     std::vector<Event> events_;
+    std::vector<GoodsDocument> goods_;
     int sales_number_ = 0;
     int purchase_number_ = 0;
 };
@@ -728,6 +748,124 @@ Result add_warehouse_articles()
     return transaction.commit();
 }
 
+// ---- A year of the warehouse: the opening stock, a load for each purchase
+// of goods and an unload for each sale, a return for each credit note, each
+// worth what its invoice says; and every month some goods go to the shop's
+// warehouse. Articles kept by lot stay out, since their lots would need
+// movements of their own.
+
+using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
+
+struct StockArticle
+{
+    std::string code;
+    int64_t purchase_cents, sale_cents;
+    int supplier; // 0 tools, 1 screws, bolts and plugs
+};
+
+std::vector<StockArticle> stock_articles()
+{
+    std::vector<StockArticle> articles;
+    for (const ArticleLine& line : hardware_articles())
+        if (!line.lots) {
+            bool tool = line.code.rfind("MART", 0) == 0 || line.code.find('-') != std::string::npos;
+            articles.push_back({line.code, line.list_cents * 6 / 10, line.list_cents, tool ? 0 : 1});
+        }
+    return articles;
+}
+
+void add_row(MovementCard& card, const std::string& article, int64_t quantity, int64_t unit_cents)
+{
+    StockMovementRow row{};
+    row.article_code.assign_cut(article);
+    row.quantity = Quantity(quantity, 0);
+    row.fiscal_quantity = row.quantity;
+    row.unit_price.euro = Amount(unit_cents, 2);
+    row.fiscal_unit_price = row.unit_price;
+    card.rows.push_back(row);
+}
+
+// Rows of three articles worth `cents` together: whole quantities at the
+// article's price, the last row taking what is left over.
+void add_rows_worth(MovementCard& card, const std::vector<const StockArticle*>& chosen, bool purchase,
+                    int64_t cents)
+{
+    int64_t left = cents;
+    for (size_t n = 0; n < chosen.size(); ++n) {
+        int64_t price = purchase ? chosen[n]->purchase_cents : chosen[n]->sale_cents;
+        bool last = n + 1 == chosen.size();
+        int64_t quantity = std::max<int64_t>(1, (last ? left : cents / 3) / price);
+        if (last) {
+            int64_t whole = quantity * price;
+            if (whole > left)
+                quantity = 0;
+            if (quantity > 0)
+                add_row(card, chosen[n]->code, quantity, price), left -= quantity * price;
+            if (left > 0)
+                add_row(card, chosen[n]->code, 1, left);
+            return;
+        }
+        if (quantity * price > left)
+            continue;
+        add_row(card, chosen[n]->code, quantity, price);
+        left -= quantity * price;
+    }
+}
+
+MovementCard stock_movement(const char* causal, DayNumber date, std::string_view party)
+{
+    MovementCard card;
+    card.master.apply_defaults();
+    card.master.causal_code.assign_cut(causal);
+    card.master.date = date;
+    card.master.party_code.assign_cut(party);
+    return card;
+}
+
+Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until)
+{
+    std::vector<StockArticle> articles = stock_articles();
+    std::mt19937 random{20260102}; // apart from the books' own draws, which stay as they were
+    auto pick = [&](const std::vector<const StockArticle*>& from) { return from[random() % from.size()]; };
+    std::vector<const StockArticle*> of_supplier[2], all;
+    for (const StockArticle& article : articles) {
+        of_supplier[article.supplier].push_back(&article);
+        all.push_back(&article);
+    }
+    DayNumber first = DayNumber::from_date(1, 1, year).value();
+    MovementCard opening = stock_movement("CGI", first, "");
+    for (const StockArticle& article : articles)
+        add_row(opening, article.code, 60, article.purchase_cents);
+    TRY(db::add_card(opening));
+    for (const GoodsDocument& document : goods) {
+        const char* causal = document.purchase ? "CAF" : document.returned ? "RCL" : "VEN";
+        const auto& from = document.purchase ? of_supplier[std::clamp(document.supplier, 0, 1)] : all;
+        MovementCard card = stock_movement(causal, document.date, document.party);
+        card.master.delivery_note_number.assign_cut(document.number);
+        card.master.delivery_note_date = document.date;
+        card.master.invoice_number.assign_cut(document.number);
+        card.master.invoice_date = document.date;
+        add_rows_worth(card, {pick(from), pick(from), pick(from)}, document.purchase, document.cents);
+        TRY(db::add_card(card));
+    }
+    for (int month = 1; month <= 12; ++month) {
+        DayNumber date = DayNumber::from_date(5, month, year).value();
+        if (date > until)
+            break;
+        MovementCard card = stock_movement("TRM", date, "");
+        card.master.delivery_note_number.assign_cut("T" + std::to_string(month));
+        card.master.delivery_note_date = date;
+        card.master.exit_warehouse_code.assign_cut("01");
+        card.master.entry_warehouse_code.assign_cut("02");
+        for (int n = 0; n < 4; ++n) {
+            const StockArticle* article = pick(all);
+            add_row(card, article->code, 5, article->purchase_cents);
+        }
+        TRY(db::add_card(card));
+    }
+    return 0;
+}
+
 // The firm has been opened and copied before, as a real one would have been: it opens onto its desk,
 // keeping its accounts, with no question of a first opening and no reminder of a copy.
 Result finish_first_opening(DayNumber until)
@@ -783,13 +921,18 @@ Result play(const std::string& path, int year, DayNumber until)
         std::fprintf(stderr, "velto-demo: an article was refused, error %d\n", int(added));
         return added;
     }
-    for (Event& event : Year(year, until).events())
+    Year business(year, until);
+    for (Event& event : business.events())
         if (Result posted = event.post(); failed(posted)) {
             CalendarDate d = event.date.date();
             std::fprintf(stderr, "velto-demo: %s of %02d/%02d/%d was refused, error %d\n", event.what.c_str(),
                          d.day, d.month, d.year, int(posted));
             return posted;
         }
+    if (Result moved = add_stock_year(business.goods(), year, until); failed(moved)) {
+        std::fprintf(stderr, "velto-demo: a stock movement was refused, error %d\n", int(moved));
+        return moved;
+    }
     TRY(settle_monthly());
     return finish_first_opening(until);
 }
