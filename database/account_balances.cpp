@@ -14,33 +14,16 @@ namespace velto::db {
 
 namespace {
 
-#pragma pack(push, 1)
-// Key 2 of the rows as the scan answers it; the side ends the key.
-struct AccountRowKey
-{
-    FixedText<10> account;
-    int16_t year = 0;
-    DayNumber date;
-    int32_t entry = 0;
-    int16_t side = 0; // 1 credit
-};
-// Key 6 of the customers and suppliers: their summary account's position, then the code.
-struct SummaryKey
-{
-    int16_t position = 0;
-    FixedText<6> code;
-};
-#pragma pack(pop)
-static_assert(sizeof(AccountRowKey) == 20);
-static_assert(sizeof(SummaryKey) == 8);
+using AccountRowKey = JournalRow::keys::by_account; // the side ends the key: 1 credit
+using SummaryKey = CustomerSupplier::keys::by_summary_account;
 
 // Where an account's rows of a year begin: no entry and no side yet.
-constexpr size_t start_key_length = offsetof(AccountRowKey, entry);
+constexpr size_t start_parts = 3;
 
 bool same_account(const AccountRowKey& key, std::string_view code, int16_t year)
 {
-    return key.account.stored().substr(0, code.size()) == code && key.account.view().size() <= code.size() &&
-           key.year == year;
+    return key.debit_account.stored().substr(0, code.size()) == code &&
+           key.debit_account.view().size() <= code.size() && key.year_selector == year;
 }
 
 } // namespace
@@ -155,17 +138,18 @@ Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, Da
     if (failed(scan_))
         return scan_;
     AccountRowKey start;
-    start.account.assign_cut(code);
-    start.year = year;
-    start.date = from;
+    start.debit_account.assign_cut(code);
+    start.year_selector = year;
+    start.registration_date = from;
     JournalRow row{};
     KeyPosition position;
-    Result read =
-        VDXScanLocateKey(JournalRow::tag, scan_, &start, start_key_length, &row, sizeof row, &position);
+    std::span<const unsigned char> start_bytes = start.first(start_parts);
+    Result read = VDXScanLocateKey(JournalRow::tag, scan_, start_bytes.data(),
+                                   static_cast<int32_t>(start_bytes.size()), &row, sizeof row, &position);
     for (; succeeded(read); read = VDXScanNextKey(JournalRow::tag, scan_, &row, sizeof row, &position)) {
         AccountRowKey key;
         std::memcpy(&key, position.key, sizeof key);
-        if (!same_account(key, code, year) || key.date > to)
+        if (!same_account(key, code, year) || key.registration_date > to)
             return 0;
         if (!each(row, key.side == 1 ? RowSide::credit : RowSide::debit))
             return 0;
@@ -200,11 +184,10 @@ bool AccountRows::add_parties(const BalanceQuery& query, int position)
     SummaryKey from{static_cast<int16_t>(position), {}};
     std::vector<FixedText<6>> codes;
     Result walked = walk_keys(CustomerSupplier::tag, CustomerSupplier::by_summary_account.number,
-                              std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from.position),
-                              [&](int32_t, std::span<const unsigned char> bytes) {
+                              from.first(1), [&](int32_t, std::span<const unsigned char> bytes) {
                                   SummaryKey key;
                                   std::memcpy(&key, bytes.data(), std::min(bytes.size(), sizeof key));
-                                  if (key.position != position)
+                                  if (key.summary_account_position != position)
                                       return false;
                                   codes.push_back(key.code);
                                   return true;

@@ -244,9 +244,7 @@ Result apply_data_upgrades(const AskQuestion& ask)
             return -1;
         TRY(upgrade.apply ? upgrade.apply() : Result{0});
         common.upgrades_done.set_bits(common.upgrades_done.bits() | upgrade.bit);
-        Result written = put(common, found ? 1 : 0);
-        if (failed(written))
-            return written;
+        TRY(put(common, found ? 1 : 0));
         found.record = common;
     }
     return 0;

@@ -623,9 +623,7 @@ Result Server::RequestRun::write_card()
     bool enciphered = ciphered.has_value();
     if (enciphered)
         card.master = std::move(*ciphered);
-    Result written = adding ? add(card) : update(card, stored, !keeps_rows);
-    if (failed(written))
-        return written;
+    TRY(adding ? add(card) : update(card, stored, !keeps_rows));
     if (enciphered) {
         TRY(server.mark_enciphered(ctx, card.id));
         (void)server.load_record(ctx, card.id, card.master);

@@ -151,6 +151,13 @@ RecordImage record_image(Record& record)
     return {Record::fields, Record::size, reinterpret_cast<uint8_t*>(&record)};
 }
 
+// `from`'s fields into those of `to` under the same tags, each converted to its field's type.
+template <class From, class To>
+void copy_by_tag(From from, To& to)
+{
+    RLCopyFieldsByTag(record_image(from), record_image(to));
+}
+
 // A record as a new one starts: texts blank, numbers and dates zero.
 template <class Record>
 Record cleared_record()

@@ -70,9 +70,8 @@ std::map<uint32_t, WindowList>& window_lists()
     return all;
 }
 
-int32_t list_row_text(Param user, int32_t row, Param out, const Rect*, ListHandle)
+int32_t list_row_text(const WindowList* list, int32_t row, Param out, const Rect*, ListHandle)
 {
-    const auto* list = reinterpret_cast<const WindowList*>(user);
     if (!list || row < 1 || row > static_cast<int32_t>(list->entries.size()))
         return list_no_text;
     return put_list_text(out, list->entries[static_cast<size_t>(row - 1)].text);
@@ -84,7 +83,7 @@ void create_list(FormRecord* form, const AccountingPrintWindow& print)
         return;
     WindowList& list = window_lists()[print.tag.value];
     list = WindowList{};
-    (void)set_list_item_rows(form, print.list.item, list_row_text, reinterpret_cast<Param>(&list));
+    (void)set_list_item_rows<list_row_text>(form, print.list.item, static_cast<const WindowList*>(&list));
 }
 
 void choose_list_row(WindowId window, FormRecord* form, const AccountingPrintWindow& print, int row)

@@ -185,7 +185,7 @@ bool show_archive(WindowId window, FormRecord* form)
     clear_found(*state.copy);
     state.keys = build_key_table(*state.copy);
     state.key = 1;
-    (void)set_list_item_rows(form, items::list, list_row_proc, reinterpret_cast<Param>(state.copy.get()));
+    (void)set_list_item_rows<list_row_proc>(form, items::list, state.copy.get());
     const ArchiveWindows* windows = archive_windows_of(state.copy->tag);
     host::desktop()->set_window_title(window, "Lista Elementi in Archivio: " +
                                                   std::string(windows ? windows->title : ""));

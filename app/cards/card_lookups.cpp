@@ -7,6 +7,7 @@
 #include "app/shell/window_openers.h"
 #include "platform/host/desktop.h"
 #include "platform/shell/window_table.h"
+#include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/cell_editor.h"
 #include "ui/grid/grid_input.h"
@@ -84,11 +85,8 @@ bool open_referenced_record(const FieldGrid& grid, const std::vector<Tag>& archi
 // The grid may be gone when the list answers: it is found again by its window and item.
 void put_into_cell(WindowId window, Tag item, std::string_view code)
 {
-    WindowInfo info;
-    if (!SHGetWindowInfo(window, &info))
-        return;
-    auto* form = reinterpret_cast<FormRecord*>(info.data);
-    if (!form_alive(form) || !FMGetItemGrid(form, item))
+    FormRecord* form = FMWindowForm(window);
+    if (!form || !FMGetItemGrid(form, item))
         return;
     (void)FMSendItemMessage(window, form, item, WMFORM_MSG_STRINGTOFIELD, static_cast<Param>(code.size()),
                             reinterpret_cast<Param>(code.data()));
@@ -133,7 +131,7 @@ std::string open_items_party(const FieldGrid& grid, uint32_t source)
             return {};
         return std::string(reinterpret_cast<const char*>(grid.record.data() + *at), party_width);
     }
-    auto* form = reinterpret_cast<const FormRecord*>(grid.form);
+    const FormRecord* form = FMGridForm(grid);
     auto found = form ? party_sources().find(archive_of_form_tag(form->tag)) : party_sources().end();
     return found != party_sources().end() && found->second ? found->second(grid) : std::string();
 }

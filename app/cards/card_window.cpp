@@ -348,7 +348,7 @@ int32_t card_member_proc(int32_t member, int32_t message, Param p1, Param p2)
 
 Result card_page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
-    ArchiveDesc* desc = card_of_form(reinterpret_cast<const FormRecord*>(grid->form));
+    ArchiveDesc* desc = card_of_form(FMGridForm(*grid));
     if (!desc)
         return 0;
     RecordImage image;

@@ -113,7 +113,7 @@ void created(WindowId window, FormRecord* form)
     copy.rows->sel_count = static_cast<int32_t>(copy.rows->selection.size());
     copy.rows->list_count = copy.rows->sel_count;
     copy.rows->list_member = 0; // its header sorts it without touching the list
-    (void)set_list_item_rows(form, items::indx, list_row_proc, reinterpret_cast<Param>(copy.rows.get()));
+    (void)set_list_item_rows<list_row_proc>(form, items::indx, copy.rows.get());
     const ArchiveWindows* windows = archive_windows_of(list->tag);
     host::desktop()->set_window_title(window, "Copia: " + std::string(windows ? windows->title : ""));
 }

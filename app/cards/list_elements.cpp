@@ -194,7 +194,7 @@ void created(WindowId window, FormRecord* form)
     ArchiveDesc& copy = *state.copy;
     set_list_key(copy, 1);
     recount_list(copy);
-    (void)set_list_item_rows(form, items::list, list_row_proc, reinterpret_cast<Param>(&copy));
+    (void)set_list_item_rows<list_row_proc>(form, items::list, &copy);
     const ArchiveWindows* windows = archive_windows_of(copy.tag);
     std::string title = "Lista Elementi in Tabella: " + std::string(windows ? windows->title : "");
     host::desktop()->set_window_title(window, title);

@@ -303,7 +303,7 @@ void list_created(WindowId window, FormRecord* form, ArchiveDesc& desc)
     desc.sort_column = find_column(desc, desc.sort_field);
     desc.list_pos = 0;
     desc.list_slot = last_cascade_slot();
-    (void)set_list_item_rows(form, items::indx, list_row_proc, reinterpret_cast<Param>(&desc));
+    (void)set_list_item_rows<list_row_proc>(form, items::indx, &desc);
     set_window_title(window, desc);
 }
 
@@ -620,9 +620,8 @@ void company_closing(std::vector<ArchiveDesc>& descs)
 
 } // namespace
 
-int32_t list_row_proc(Param user, int32_t message, Param argument, const Rect* rect, ListHandle)
+int32_t list_row_proc(ArchiveDesc* desc, int32_t message, Param argument, const Rect* rect, ListHandle)
 {
-    auto* desc = reinterpret_cast<ArchiveDesc*>(user);
     if (desc && !rect && message >= 1 && argument)
         return row_text(*desc, message, argument);
     if (!desc || !rect)

@@ -7,7 +7,6 @@
 #include "records/journal_row_forms.h"
 #include "resources/journal/journal.h"
 #include "resources/shell/accounting_messages.h"
-#include "storage/layout/record.h"
 
 #include <span>
 #include <vector>
@@ -45,8 +44,7 @@ std::vector<SentRow> rows_to_send(std::span<const PageRow> page)
         if (row_is_blank(row))
             continue;
         SentRow sent{};
-        PageRow source = row;
-        RLCopyFieldsByTag(record_image(source), record_image(sent));
+        copy_by_tag(row, sent);
         out.push_back(sent);
     }
     return out;
@@ -57,9 +55,8 @@ template <class PageRow, class SentRow>
 void rows_to_page(std::span<const SentRow> sent, std::span<PageRow> page)
 {
     for (size_t i = 0; i < sent.size() && i < page.size(); ++i) {
-        SentRow source = sent[i];
         page[i] = PageRow{};
-        RLCopyFieldsByTag(record_image(source), record_image(page[i]));
+        copy_by_tag(sent[i], page[i]);
     }
 }
 

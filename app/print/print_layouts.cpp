@@ -128,9 +128,7 @@ bool asks_for_module()
 Result open_custom_print_module()
 {
     CustomModule& m = module();
-    Result opened = asks_for_module() ? ask_module_file(m.file) : open_module_file(m.file);
-    if (failed(opened))
-        return opened;
+    TRY(asks_for_module() ? ask_module_file(m.file) : open_module_file(m.file));
     if (Result inited = SDInitStore(m.store, 0, 0); failed(inited)) {
         (void)RFCloseFile(m.file);
         return inited;

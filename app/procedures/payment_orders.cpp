@@ -539,9 +539,7 @@ Result print_payment_orders(const PaymentOrderRun& request)
         return printed.result;
     size_t orders = business::gather_payment_orders(printed.rows).size();
     db::Transaction transaction;
-    Result posted = post_payment_entries(printed.rows, run, orders);
-    if (failed(posted))
-        return posted;
+    TRY(post_payment_entries(printed.rows, run, orders));
     Result committed = transaction.commit();
     if (failed(committed))
         show_write_failure(committed, run_tag, "Le registrazioni dei pagamenti non sono state scritte.");

@@ -10,7 +10,6 @@
 #include "platform/core/text.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
-#include "storage/layout/record.h"
 
 #include <new>
 #include <vector>
@@ -25,12 +24,6 @@ constexpr Tag post_context("PUTR");
 constexpr std::string_view not_posted = "La registrazione non è stata scritta."_w;
 
 using GeneralCard = db::CardOf<GeneralEntryHeader, GeneralEntryRow>;
-
-template <class From, class To>
-void copy_by_tag(From from, To& to)
-{
-    RLCopyFieldsByTag(record_image(from), record_image(to));
-}
 
 // The entry as the server takes entries written from code; the rows grow
 // with the entry, however long a payment run makes it.

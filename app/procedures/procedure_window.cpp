@@ -10,6 +10,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "resources/payments/payment_orders.h"
 #include "resources/procedures/procedures.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
@@ -32,7 +33,8 @@ static_assert(item::balance_verification::annu_button == cancel_button &&
 static_assert(item::reconciliation::annu_button == cancel_button &&
               item::reconciliation::acce_button == accept_button &&
               item::reconciliation::prov_bit == provisional && item::reconciliation::defi_bit == definitive);
-constexpr uint32_t third_button = 3;
+// A third button follows them where a procedure offers one (the payment orders' Aggiorna).
+constexpr uint32_t third_button = item::payment_orders::aggi_button;
 constexpr char escape_key = 27;
 constexpr Tag buttons("buts"), extra_button("otbt"), extra_mark("ACTI");
 

@@ -82,9 +82,8 @@ void draw_box_item(FormItem* item, BoxItemState& state)
 
 void draw_box_items(WindowId window)
 {
-    WindowInfo info;
-    auto* form = SHGetWindowInfo(window, &info) ? reinterpret_cast<FormRecord*>(info.data) : nullptr;
-    if (!form_alive(form))
+    FormRecord* form = FMWindowForm(window);
+    if (!form)
         return;
     for (FormItem& item : form->items)
         if (auto* state = dynamic_cast<BoxItemState*>(item.state.get()); state && !item.has(item_hidden))

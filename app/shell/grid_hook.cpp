@@ -13,6 +13,7 @@
 #include "ui/forms/form.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
+#include "ui/grid/grid_item.h"
 #include "ui/grid/layout.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ std::string cell_help(const FieldGrid& grid)
 
 void show_help_line(FieldGrid* grid, const std::string& text)
 {
-    auto* form = grid ? reinterpret_cast<FormRecord*>(grid->form) : nullptr;
+    FormRecord* form = grid ? FMGridForm(*grid) : nullptr;
     if (!form_alive(form) || !FMGetItemRecord(form, help_item))
         return;
     (void)FMSendItemMessage(grid->window, form, help_item, WSet, 0, reinterpret_cast<Param>(text.c_str()));

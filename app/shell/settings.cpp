@@ -91,9 +91,7 @@ void upgrade_old_program_config(const ProgramConfig& stored, ProgramConfig& conf
 Result read_block(RFFile& profile, Tag type, void* out, int32_t size)
 {
     RFEntryHeader key{type, 1};
-    Result found = RFFindEntry(profile, &key, rf_find_through_map);
-    if (failed(found))
-        return found;
+    TRY(RFFindEntry(profile, &key, rf_find_through_map));
     std::vector<char> data(static_cast<size_t>(std::max(key.length, 0)));
     TRY(RFReadData(profile, data.data(), key.length, nullptr));
     std::memcpy(out, data.data(), std::min<size_t>(data.size(), static_cast<size_t>(size)));
@@ -211,9 +209,7 @@ Result upgrade_column_settings(ColumnSettings& settings)
 Result read_profile_string(RFFile& profile, Tag id, std::string& text, int32_t size)
 {
     RFEntryHeader key{profile_text_type, static_cast<int32_t>(id.value)};
-    Result found = RFFindEntry(profile, &key, rf_find_through_map);
-    if (failed(found))
-        return found;
+    TRY(RFFindEntry(profile, &key, rf_find_through_map));
     std::string data(static_cast<size_t>(std::max(key.length, 0)), '\0');
     TRY(RFReadData(profile, data.data(), key.length, nullptr));
     data.resize(std::min(data.size(), data.find('\0')));

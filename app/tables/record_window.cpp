@@ -102,7 +102,7 @@ RecordWindow* window_of_form(const void* form)
 
 Result page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
 {
-    RecordWindow* window = window_of_form(reinterpret_cast<const void*>(grid->form));
+    RecordWindow* window = window_of_form(FMGridForm(*grid));
     if (!window || !window->spec->check_page)
         return 0;
     RecordImage image;

@@ -25,7 +25,6 @@ namespace velto {
 namespace {
 
 namespace items = item::alternative_codes;
-constexpr int32_t accept_button = 1;
 
 struct AlternativeCodes
 {
@@ -55,7 +54,7 @@ void created(FormRecord* form)
     list.list_count = list.sel_count;
     list.record_count = list.sel_count;
     list.list_pos = 1;
-    (void)set_list_item_rows(form, items::list, list_row_proc, reinterpret_cast<Param>(&list));
+    (void)set_list_item_rows<list_row_proc>(form, items::list, &list);
 }
 
 void choose(WindowId window, FormRecord* form)
@@ -83,7 +82,7 @@ int32_t alternative_codes_proc(WindowId window, FormRecord* form, FormItem*, Tag
                                 static_cast<Param>(state.candidates.size()));
         break;
     case form_event_action:
-        if ((tag == items::buts && p2 == accept_button) || (tag == items::list && p1 != 0))
+        if ((tag == items::buts && p2 == items::acce_button) || (tag == items::list && p1 != 0))
             choose(window, form);
         else if (tag == items::buts)
             form->close_request = 1;

@@ -96,12 +96,7 @@ void run_over_prices(TextKey text, int32_t total, PricesNotDone not_done, Job jo
 class PriceListCard : public ArchiveCard<PriceList>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(PriceList::tag);
-        card.page_form_ids[0] = grid::price_list_page;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(PriceList::tag); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         PriceList list = master(desc);

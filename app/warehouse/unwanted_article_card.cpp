@@ -22,12 +22,7 @@ constexpr PageCheck<UnwantedArticle> unwanted_article_checks[] = {
 class UnwantedArticleCard : public ArchiveCard<UnwantedArticle>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(UnwantedArticle::tag);
-        card.page_form_ids[0] = grid::unwanted_article_page;
-        return card;
-    }
+    CardDescription description() const override { return card_of_archive(UnwantedArticle::tag); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         UnwantedArticle article = master(desc);

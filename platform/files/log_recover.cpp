@@ -28,9 +28,7 @@ Result check_hit(LogFile& log, int32_t position, int32_t size, SoundEntry* found
     if (int64_t{position} + log_entry_header_size > size)
         return GEN_ERR_BAD_CHECKSUM; // a header torn by the end of the file: search on
     LogEntryHeader entry;
-    Result read = read_entry_header(log, position, &entry);
-    if (failed(read))
-        return read;
+    TRY(read_entry_header(log, position, &entry));
     if (entry.total < log_entry_header_size || int64_t{position} + entry.total > size)
         return GEN_ERR_BAD_CHECKSUM; // torn: search on
     *found = {position, entry.total};

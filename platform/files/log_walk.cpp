@@ -135,10 +135,8 @@ Result count_by_chunks(LogFile& log, LogStats& stats, std::span<std::byte> work,
         int32_t got = FAReadFile(log.file, work.data(), room, fa_from_start, static_cast<int32_t>(offset));
         if (got < log_entry_header_size)
             return 0; // a read error or the end of the file ends the count
-        Result counted = count_chunk(work.first(static_cast<size_t>(got)), static_cast<int32_t>(offset),
-                                     stats, positions, &offset, &ended);
-        if (failed(counted))
-            return counted;
+        TRY(count_chunk(work.first(static_cast<size_t>(got)), static_cast<int32_t>(offset), stats, positions,
+                        &offset, &ended));
     }
     return 0;
 }

@@ -197,9 +197,7 @@ Result RFForEachResource(RFFile& rf, const RFEntryHeader& key, const RFEntryVisi
             return read == GEN_ERR_NOT_FOUND ? Result{0} : read;
         int64_t data = at + entry_header_size;
         if (matches(header, key.type, key.id)) {
-            Result answer = visit(rf, header, static_cast<int32_t>(at), user);
-            if (failed(answer))
-                return answer;
+            TRY(visit(rf, header, static_cast<int32_t>(at), user));
         }
         at = data + std::max(header.length, 0);
     }

@@ -113,9 +113,7 @@ Result FILoadDictEntry(FIDictionary& dictionary, int32_t file_number, FIDictEntr
     entry.flags &= ~entry_loaded;
     if (!(flags & load_descriptors))
         return 0;
-    Result read = read_descriptors(bytes.subspan(dict_entry_header_size), dictionary.order(), entry);
-    if (failed(read))
-        return read;
+    TRY(read_descriptors(bytes.subspan(dict_entry_header_size), dictionary.order(), entry));
     if (!trees_agree(entry))
         return GEN_ERR_DAMAGED;
     entry.flags |= entry_loaded;

@@ -105,11 +105,8 @@ Result load_children(SDStore& store, RFFile& rf, bool flip)
             uint16_t kinds = node_flag::directory | node_flag::key_list | node_flag::data;
             if (!(child.flags & kinds))
                 continue;
-            Result loaded = (child.flags & node_flag::data)
-                                ? load_data_node(store, rf, child, dir_index)
-                                : load_named_node(store, rf, child.kind, child.id, flip);
-            if (failed(loaded))
-                return loaded;
+            TRY((child.flags & node_flag::data) ? load_data_node(store, rf, child, dir_index)
+                                                : load_named_node(store, rf, child.kind, child.id, flip));
             if (child.flags & node_flag::directory)
                 if (Result found = SDFindNode(store, directory_kind, child.id); succeeded(found))
                     pending.push_back(found);
@@ -171,9 +168,7 @@ Result write_subtree(SDStore& store, RFFile& rf, int32_t dir_index, bool recurse
 Result SDReadStore(SDStore& store, RFFile& rf, int32_t, int32_t flip)
 {
     remove_node(store, 0);
-    Result root = load_named_node(store, rf, root_resource_type, 0, flip != 0);
-    if (failed(root))
-        return root;
+    TRY(load_named_node(store, rf, root_resource_type, 0, flip != 0));
     return load_children(store, rf, flip != 0);
 }
 

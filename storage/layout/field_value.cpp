@@ -111,9 +111,7 @@ Result text_to_date(std::string_view text, const Value& to)
 Result text_to_time(std::string_view text, const Value& to)
 {
     uint32_t milliseconds = 0;
-    Result result = DTParseTimeText(text, &milliseconds);
-    if (failed(result))
-        return result;
+    TRY(DTParseTimeText(text, &milliseconds));
     uint8_t stored[4];
     std::memcpy(stored, &milliseconds, sizeof stored);
     DNCopySigned(stored, sizeof stored, to.data, to.size);

@@ -121,9 +121,7 @@ Result seek(FIMemberHandle& handle, int64_t position, bool extend)
             return FA_ERR_EOF;
         if (index == count && offset != 0)
             return GEN_ERR_BAD_POSITION;
-        Result result = index == count ? append_block(handle, index) : load_block(handle, index);
-        if (failed(result))
-            return result;
+        TRY(index == count ? append_block(handle, index) : load_block(handle, index));
     }
     stream.offset = offset;
     stream.left = stream.per_block - offset;

@@ -679,7 +679,9 @@ void read_record_body(const Line& head, Record& record, Diagnostics& diagnostics
 }
 
 // `record Name [TAG] "caption" [shared [unless flag]] [headerless] [variant N [description TAG]] [size N]` or
-// `group Name ["caption"] [size N]`
+// `group Name ["caption"] [size N] [from Record]`: a group from a record (a rows page's row) takes
+// fields of the record by name alone, and its own fields reuse the record's tags only as the
+// record has them
 void read_record(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics,
                  const std::string& fields_from = {})
 {
@@ -726,8 +728,13 @@ void read_record(const Line& line, const std::string& unit, Build& build, Diagno
             if (!size || *size < (record->variant ? 0 : 1) || *size > 0xFFFF)
                 return (void)cursor.fail("the size in bytes");
             record->stated_size = static_cast<int>(*size);
+        } else if (record->is_group && record->fields_from.empty() && cursor.take_word("from")) {
+            auto from = cursor.take_if(is_any_name);
+            if (!from)
+                return (void)cursor.fail("the record whose fields the group takes");
+            record->fields_from = *from;
         } else {
-            return (void)cursor.fail(record->is_group ? "size"
+            return (void)cursor.fail(record->is_group ? "size or from"
                                                       : "shared, headerless, variant, description or size");
         }
     }

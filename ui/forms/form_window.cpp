@@ -8,11 +8,8 @@
 #include <utility>
 
 namespace velto {
-namespace {
 
-int32_t popup_command_id = 0;
-
-FormRecord* form_of(WindowId window)
+FormRecord* FMWindowForm(WindowId window)
 {
     WindowInfo info;
     if (!SHGetWindowInfo(window, &info))
@@ -20,6 +17,10 @@ FormRecord* form_of(WindowId window)
     auto* form = reinterpret_cast<FormRecord*>(info.data);
     return form_alive(form) ? form : nullptr;
 }
+
+namespace {
+
+int32_t popup_command_id = 0;
 
 // Only the background is erased: the items paint their own rectangles.
 void paint(WindowId window, FormRecord* form, Param p1)
@@ -115,7 +116,7 @@ int32_t handle_event(WindowId window, FormRecord* form, int32_t event, Param p1,
 int32_t FMFormWindowHandler(WindowId window, const WindowInfo& info, int32_t event, Param p1, Param p2)
 {
     run_form_filters(window, info, event, &p1, &p2);
-    FormRecord* form = form_of(window);
+    FormRecord* form = FMWindowForm(window);
     if (!form)
         return 0;
     int16_t close_before = form->close_request;

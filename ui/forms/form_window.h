@@ -10,6 +10,9 @@ namespace velto {
 
 int32_t FMFormWindowHandler(WindowId window, const WindowInfo& info, int32_t event, Param p1, Param p2);
 
+// The live form a form window shows; none for another window or a form being torn down.
+FormRecord* FMWindowForm(WindowId window);
+
 // Asks for a window's preferred placement (event 13); p2 points to one of these.
 inline constexpr int32_t window_event_preferred_rect = 13;
 

@@ -207,15 +207,6 @@ int32_t move_member(int32_t number, Param p1, Param p2)
     return 0;
 }
 
-FormRecord* window_form(WindowId window)
-{
-    WindowInfo info;
-    if (!SHGetWindowInfo(window, &info))
-        return nullptr;
-    auto* form = reinterpret_cast<FormRecord*>(info.data);
-    return form_alive(form) ? form : nullptr;
-}
-
 // After an event of a member's form window: its modified mark, and a close the event asked for.
 int32_t after_member_event(int32_t number, FormRecord* form, int16_t close_before, int32_t answer)
 {
@@ -459,7 +450,7 @@ int32_t FMWindowMemberClass(int32_t member, int32_t message, Param p1, Param p2)
 
 int32_t FMMemberFormHandler(WindowId window, const WindowInfo& info, int32_t event, Param p1, Param p2)
 {
-    FormRecord* form = window_form(window);
+    FormRecord* form = FMWindowForm(window);
     if (!form)
         return 0;
     auto number = static_cast<int32_t>(info.context);

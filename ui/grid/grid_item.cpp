@@ -685,9 +685,14 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     return answer;
 }
 
+FormRecord* FMGridForm(const FieldGrid& grid)
+{
+    return reinterpret_cast<FormRecord*>(grid.form);
+}
+
 bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved)
 {
-    auto* form = reinterpret_cast<FormRecord*>(grid->form);
+    FormRecord* form = FMGridForm(*grid);
     auto* pane = form_alive(form) ? dynamic_cast<PaneItemState*>(form->current_pane) : nullptr;
     return pane && pane->bring_into_view(form, rect, moved);
 }

@@ -59,4 +59,7 @@ FieldGrid* FMGetItemGrid(FormRecord* form, ItemRef item);
 // the form is drawing into scrolls, and the drawing origin follows it.
 bool FMGridMakeVisible(FieldGrid* grid, const Rect& rect, Point* moved);
 
+// The form whose item the grid is; none for a grid of its own. It may be a form being torn down.
+FormRecord* FMGridForm(const FieldGrid& grid);
+
 } // namespace velto

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace velto {
 
@@ -72,6 +73,16 @@ struct ListItemRows
 using ListItemAction = void (*)(FormRecord* form, FormItem* item, bool double_click);
 // Before the list opens: its row procedure and the value handed to it.
 bool set_list_item_rows(FormRecord* form, ItemRef item, ListRowProc proc, Param user);
+// The same with the value typed: `Rows` takes the object it was given, as a `T*`.
+template <auto Rows, class T>
+requires std::is_invocable_r_v<int32_t, decltype(Rows), T*, int32_t, Param, const Rect*, ListHandle>
+bool set_list_item_rows(FormRecord* form, ItemRef item, T* user)
+{
+    ListRowProc proc = [](Param value, int32_t message, Param argument, const Rect* rect, ListHandle list) {
+        return Rows(reinterpret_cast<T*>(value), message, argument, rect, list);
+    };
+    return set_list_item_rows(form, item, proc, reinterpret_cast<Param>(user));
+}
 bool set_list_item_action(FormRecord* form, ItemRef item, ListItemAction action);
 
 // ---- Click areas -----------------------------------------------------------------

@@ -78,9 +78,7 @@ Result start(ReportJob& job)
     TRY(job.device(job, RPDEV_PRINT_DIALOG, 0));
     PrinterState& state = state_of(job);
     host::PrinterPage page;
-    Result opened = host::begin_print_document(state.settings, job.document_name, &state.document, &page);
-    if (failed(opened))
-        return opened;
+    TRY(host::begin_print_document(state.settings, job.document_name, &state.document, &page));
     job.h_resolution = page.dots_per_inch_x;
     job.v_resolution = page.dots_per_inch_y;
     Rect points = page_in_points(state, page);

@@ -102,9 +102,7 @@ public:
     {
         while (!in_.at_end()) {
             std::optional<uint32_t> byte = in_.be(1);
-            Result r = *byte == stream_command_mark ? command() : plain(static_cast<uint8_t>(*byte));
-            if (failed(r))
-                return r;
+            TRY(*byte == stream_command_mark ? command() : plain(static_cast<uint8_t>(*byte)));
         }
         return 0;
     }

@@ -42,9 +42,7 @@ void draw_clipped(const QImage& image, const ImageCopy& copy, const Rect& rect, 
 
 Result decoded_picture(MemHandle picture, DibRecord* dib, QImage* image)
 {
-    Result result = dib_of_picture(picture, dib);
-    if (failed(result))
-        return result;
+    TRY(dib_of_picture(picture, dib));
     *image = image_of_dib(*dib);
     return image->isNull() ? GEN_ERR_BAD_FORMAT : Result{0};
 }

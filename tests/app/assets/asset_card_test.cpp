@@ -32,11 +32,6 @@ public:
     Movements& movements = buffer<2>();
 };
 
-AmountPair euros(int64_t whole)
-{
-    return {Amount(whole, 0), Amount(whole * 100, 2)};
-}
-
 std::string euro_text(const AmountPair& pair)
 {
     return pair.euro.with_scale(2, Rounding::half_up).text();
@@ -80,7 +75,7 @@ protected:
             FixedAssetRow row{};
             row.date = day(1 + i % 28, 3, 2026);
             row.kind = FixedAssetRow::Kind::increase;
-            row.amount = euros(1 + i);
+            row.amount = whole_euros(1 + i);
             row.journal_entry_number = 1001 + i;
             card.rows.push_back(row);
         }
@@ -119,7 +114,7 @@ TEST_F(AssetCardTest, TheCategoryGivesTheRatesAndTheShareToDepreciate)
     ASSERT_EQ(view->type(1, AssetPage::tags::category_code), 0);
     EXPECT_EQ(view->header.normal_rate, Percent(1200, 2));
     EXPECT_EQ(view->header.total_rate, Percent(1800, 2));
-    view->header.total_value = euros(1000);
+    view->header.total_value = whole_euros(1000);
     ASSERT_EQ(view->type(1, AssetPage::tags::total_value), 0);
     EXPECT_EQ(euro_text(view->header.depreciable_value), "500,00");
     EXPECT_EQ(euro_text(view->header.residual_value), "500,00");
@@ -128,7 +123,7 @@ TEST_F(AssetCardTest, TheCategoryGivesTheRatesAndTheShareToDepreciate)
 TEST_F(AssetCardTest, ADepreciationsRatesGiveItsAmountOnTheUpdatedValue)
 {
     start_new_record(*desc, *view);
-    view->header.depreciable_value = euros(2000);
+    view->header.depreciable_value = whole_euros(2000);
     ASSERT_EQ(view->type(1, AssetPage::tags::depreciable_value), 0);
     AssetMovement& second = view->movements[1];
     second.date = DayNumber::from_date(31, 12, 2026).value();

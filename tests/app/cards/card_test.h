@@ -12,6 +12,7 @@
 #include "app/cards/card_registry.h"
 #include "app/cards/card_view.h"
 #include "database/db.h"
+#include "platform/numbers/decimal_value.h"
 #include "test_card_view.h"
 
 #include <functional>
@@ -21,6 +22,12 @@
 #include <vector>
 
 namespace velto::testing {
+
+// A whole number of euros as a card's pair of amounts holds it: whole, and in cents.
+inline AmountPair whole_euros(int64_t whole)
+{
+    return {Amount(whole, 0), Amount(whole * 100, 2)};
+}
 
 // A card procedure that answers every event with success, for a window tested without its card.
 inline Result ignore_card_events(ArchiveDesc&, CardEvent, Param, Param)

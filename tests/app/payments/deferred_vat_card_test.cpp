@@ -36,11 +36,6 @@ public:
     Parts& parts = buffer<2>();
 };
 
-AmountPair euros(int64_t whole)
-{
-    return {Amount(whole, 0), Amount(whole * 100, 2)};
-}
-
 DayNumber march(int day)
 {
     return DayNumber::from_date(day, 3, 2026).value();
@@ -77,7 +72,7 @@ protected:
     {
         DeferredVatRow row = blank_record<DeferredVatRow>();
         row.payable_date = march(day);
-        row.vat = euros(vat);
+        row.vat = whole_euros(vat);
         row.journal_entry_number = entry;
         return row;
     }
@@ -91,7 +86,7 @@ protected:
         record.causal_code.assign_cut("FVDI");
         record.kind = DeferredVat::Kind::deferred_payability;
         record.vat_register_kind = DeferredVat::VatRegisterKind::sales;
-        record.vat = euros(10000);
+        record.vat = whole_euros(10000);
         record.journal_entry_number = entry;
         if (failed(db::put(record, 0)))
             return 0;
@@ -134,19 +129,19 @@ TEST_F(DeferredVatCardTest, OnlyRowsWithAPayabilityDateLowerTheBalanceAndAreSave
     view->header.document_date = DayNumber::from_date(2, 3, 2007).value();
     ASSERT_EQ(view->type(1, DeferredVatPage::tags::document_date), 0);
     EXPECT_EQ(view->header.document_year.view(), "07");
-    view->header.vat = euros(220);
+    view->header.vat = whole_euros(220);
     ASSERT_EQ(view->type(1, DeferredVatPage::tags::vat), 0);
     view->parts[0].payable_date = march(10);
-    view->parts[0].vat = euros(100);
-    view->parts[1].vat = euros(50); // no date
+    view->parts[0].vat = whole_euros(100);
+    view->parts[1].vat = whole_euros(50); // no date
     ASSERT_EQ(view->type(2, DeferredVatParts::tags::vat), 0);
-    EXPECT_EQ(view->header.balance.euro, euros(120).euro);
+    EXPECT_EQ(view->header.balance.euro, whole_euros(120).euro);
     EXPECT_EQ(find_card_handler(DeferredVat::tag)->check_before_save(*desc), msg::part_without_date);
 
     collect_card_form(*desc, *view);
     std::vector<DeferredVatRow> rows = card_rows<DeferredVatRow>(*desc);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].vat.euro, euros(100).euro);
+    EXPECT_EQ(rows[0].vat.euro, whole_euros(100).euro);
 }
 
 TEST_F(DeferredVatCardTest, AKindChangedAfterItsCausalIsRefusedOnSaving)
@@ -170,7 +165,7 @@ TEST_F(DeferredVatCardTest, ARecordOfAnEntryTakesRowsByHandBesideTheEntrysOwn)
     EXPECT_EQ(desc->page1_lock_code, msg::master_page_read_only);
     EXPECT_EQ(view->parts[0].journal_entry_number, 7);
     view->parts[2].payable_date = march(20);
-    view->parts[2].vat = euros(300);
+    view->parts[2].vat = whole_euros(300);
     collect_card_form(*desc, *view);
     ASSERT_EQ(write_current_card(*desc, false, true), 0);
 
@@ -179,7 +174,7 @@ TEST_F(DeferredVatCardTest, ARecordOfAnEntryTakesRowsByHandBesideTheEntrysOwn)
     ASSERT_EQ(read.card->rows.size(), 3u);
     EXPECT_EQ(int32_t{read.card->rows[1].journal_entry_number}, 7);
     EXPECT_EQ(int32_t{read.card->rows[2].journal_entry_number}, 0);
-    EXPECT_EQ(read.card->master.balance.euro, euros(8200).euro);
+    EXPECT_EQ(read.card->master.balance.euro, whole_euros(8200).euro);
 }
 
 TEST_F(DeferredVatCardTest, ACopyOfARecordOfAnEntryIsItsOwn)
@@ -209,12 +204,12 @@ TEST_F(DeferredVatCardTest, ARecordWithMoreRowsThanItsPageIsConsultedAndKeepsThe
     EXPECT_EQ(view->locks[2], msg::too_many_deferred_rows);
     ASSERT_EQ(view->type(1, DeferredVatPage::tags::vat), 0);
     // 10000 less 1 + 2 + ... + 130.
-    EXPECT_EQ(view->header.balance.euro, euros(10000 - 130 * 131 / 2).euro);
+    EXPECT_EQ(view->header.balance.euro, whole_euros(10000 - 130 * 131 / 2).euro);
 
     collect_card_form(*desc, *view);
     std::vector<DeferredVatRow> collected = card_rows<DeferredVatRow>(*desc);
     ASSERT_EQ(collected.size(), 130u);
-    EXPECT_EQ(collected[129].vat.euro, euros(130).euro);
+    EXPECT_EQ(collected[129].vat.euro, whole_euros(130).euro);
     EXPECT_EQ(collected[129].row_number, 130);
 }
 

@@ -37,11 +37,6 @@ public:
     Movements& movements = buffer<3>();
 };
 
-AmountPair euros(int64_t whole)
-{
-    return {Amount(whole, 0), Amount(whole * 100, 2)};
-}
-
 std::string euro_text(const AmountPair& pair)
 {
     return pair.euro.with_scale(2, Rounding::half_up).text();
@@ -77,7 +72,7 @@ protected:
         OpenItemRow made{};
         made.date = DayNumber::from_date(day, 3, 2026).value();
         made.causal_code.assign_cut(causal);
-        made.amount = euros(amount);
+        made.amount = whole_euros(amount);
         made.flags.set(OpenItemRow::Flags::subtracts, minus);
         return made;
     }
@@ -89,8 +84,8 @@ protected:
         card.master.document_number.assign_cut("12");
         card.master.causal_code.assign_cut("FV");
         card.master.due_date_kind = OpenItem::DueDateKind::computed;
-        card.master.taxable = euros(100000);
-        card.master.total = euros(100000);
+        card.master.taxable = whole_euros(100000);
+        card.master.total = whole_euros(100000);
         for (int i = 0; i < row_count; ++i)
             card.rows.push_back(row(1 + i % 28, "INC", 1 + i, true));
         return db::add_card(card);
@@ -124,25 +119,25 @@ TEST_F(OpenItemCardTest, CausalsAreFitForTheHeaderOrForTheRows)
 TEST_F(OpenItemCardTest, RowsTakeTheirSignFromTheCausalAndMoveTheBalance)
 {
     start_new_record(*desc, *view);
-    view->header.taxable = euros(100);
-    view->header.vat = euros(22);
+    view->header.taxable = whole_euros(100);
+    view->header.vat = whole_euros(22);
     ASSERT_EQ(view->type(1, OpenItemComputedPage::tags::vat), 0);
-    EXPECT_EQ(euro_text(view->header.total), euro_text(euros(122)));
+    EXPECT_EQ(euro_text(view->header.total), euro_text(whole_euros(122)));
 
     view->movements[0].date = DayNumber::from_date(10, 3, 2026).value();
     view->movements[0].causal_code.assign_cut("INC");
-    view->movements[0].amount = euros(100);
+    view->movements[0].amount = whole_euros(100);
     view->movements[1].date = DayNumber::from_date(11, 3, 2026).value();
     view->movements[1].causal_code.assign_cut("INSO");
-    view->movements[1].amount = euros(10);
+    view->movements[1].amount = whole_euros(10);
     view->movements[2].causal_code.assign_cut("INC"); // no date: it does not count
-    view->movements[2].amount = euros(1000);
+    view->movements[2].amount = whole_euros(1000);
     ASSERT_EQ(view->type(3, OpenItemMovementRows::tags::amount), 0);
-    EXPECT_EQ(euro_text(view->header.balance), euro_text(euros(122))) << "signs are still blank";
+    EXPECT_EQ(euro_text(view->header.balance), euro_text(whole_euros(122))) << "signs are still blank";
     view->movements[0].sign.assign_cut("--");
     view->movements[1].sign.assign_cut("++");
     ASSERT_EQ(view->type(3, OpenItemMovementRows::tags::amount), 0);
-    EXPECT_EQ(euro_text(view->header.balance), euro_text(euros(32)));
+    EXPECT_EQ(euro_text(view->header.balance), euro_text(whole_euros(32)));
     EXPECT_EQ(card_page_operation(*desc, 3, view->page_image(3), Tag(), -2), msg::row_without_date);
 }
 
@@ -151,7 +146,7 @@ TEST_F(OpenItemCardTest, AnItemWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll
     int32_t id = stored_item(130);
     ASSERT_GT(id, 0);
     show_stored_record(*desc, *view, id);
-    EXPECT_EQ(euro_text(view->movements[99].amount), euro_text(euros(100)));
+    EXPECT_EQ(euro_text(view->movements[99].amount), euro_text(whole_euros(100)));
     EXPECT_EQ(view->locks[3], msg::too_many_item_rows);
     EXPECT_EQ(view->locks[1], msg::too_many_item_rows);
 
@@ -160,7 +155,7 @@ TEST_F(OpenItemCardTest, AnItemWithMoreRowsThanItsPageIsConsultedAndKeepsThemAll
     ASSERT_EQ(rows.size(), 130u);
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].row_number, static_cast<int16_t>(i + 1));
-        EXPECT_EQ(euro_text(rows[i].amount), euro_text(euros(static_cast<int64_t>(i) + 1))) << i;
+        EXPECT_EQ(euro_text(rows[i].amount), euro_text(whole_euros(static_cast<int64_t>(i) + 1))) << i;
     }
 }
 
@@ -182,7 +177,7 @@ TEST_F(OpenItemCardTest, AnUnpaidBillMovesItsInvoicesItemsAndLeavesTheOpenCardAl
     invoice.master.document_year.assign_cut("26");
     invoice.master.document_number.assign_cut("15");
     invoice.master.causal_code.assign_cut("FV");
-    invoice.master.total = euros(500);
+    invoice.master.total = whole_euros(500);
     int32_t moved_id = db::add_card(invoice);
     ASSERT_GT(moved_id, 0);
     show_stored_record(*desc, *view, shown);
@@ -194,7 +189,7 @@ TEST_F(OpenItemCardTest, AnUnpaidBillMovesItsInvoicesItemsAndLeavesTheOpenCardAl
     bill.due_date = DayNumber::from_date(30, 4, 2026).value();
     bill.documents[0].document_number.assign_cut("15");
     bill.documents[0].document_date = DayNumber::from_date(2, 3, 2026).value();
-    bill.documents[0].amount_due = euros(200);
+    bill.documents[0].amount_due = whole_euros(200);
     bill.documents[1].document_number.assign_cut("99"); // no item: skipped
     bill.documents[1].document_date = DayNumber::from_date(2, 3, 2026).value();
     std::vector<MovedOpenItem> moved = move_open_items_for_bill(bill, "INSO", "insoluto del ");
@@ -210,7 +205,7 @@ TEST_F(OpenItemCardTest, AnUnpaidBillMovesItsInvoicesItemsAndLeavesTheOpenCardAl
     EXPECT_FALSE(row.flags.has(OpenItemRow::Flags::subtracts));
     EXPECT_EQ(row.document_number.view(), "7");
     EXPECT_EQ(row.description.view(), "insoluto del 30/04/26");
-    EXPECT_EQ(euro_text(read.card->master.balance), euro_text(euros(700)));
+    EXPECT_EQ(euro_text(read.card->master.balance), euro_text(whole_euros(700)));
 }
 
 } // namespace
