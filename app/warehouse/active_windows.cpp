@@ -205,8 +205,7 @@ int32_t active_price_list_proc(WindowId window, FormRecord* form, FormItem*, Tag
             state.list = list_copy_of(*lists);
             set_list_key(*state.list, 1);
             recount_list(*state.list);
-            (void)set_list_item_rows(form, items::list, list_row_proc,
-                                     reinterpret_cast<Param>(state.list.get()));
+            (void)set_list_item_rows<list_row_proc>(form, items::list, state.list.get());
         }
         break;
     case form_event_opened:
