@@ -100,6 +100,22 @@ TEST_F(PaymentOrders, NoChargesAreBookedForAPaymentEntryThatWasRefused)
     EXPECT_EQ(balance("F00001", "12").euro, eur("1220"));
 }
 
+// From the window's run: the charges' refusal is shown and leaves the
+// payment entry that stands written.
+TEST_F(PaymentOrders, RefusedChargesLeaveThePaymentEntryOfTheRunPosted)
+{
+    invoice("FA", "F00001", "12", "1000", "220");
+    run.to = day(30, 4);
+    run.post_entries = true;
+    change(company_state().fixed, [](FixedCodes& f) { f.transfer_charges_causal_code.assign_cut("ZZZ"); });
+    prompts().ask_text = [](std::string_view, Tag) { return 0; }; // "sì" to posting
+    EXPECT_LT(print_payment_orders(run), 0);
+    reset_prompts();
+    EXPECT_FALSE(messages().empty());
+    EXPECT_EQ(entries("PAG").size(), 1u);
+    EXPECT_EQ(balance("F00001", "12").euro, eur("610"));
+}
+
 // The credit note keeps its sign: the supplier nets to less than nothing and
 // gets no order, and the entry settles both items on their own sides.
 TEST_F(PaymentOrders, ASuppliersCreditNoteIsNeverPaidOut)
