@@ -168,6 +168,15 @@ Result Server::describe(ArchiveDesc desc)
     return 0;
 }
 
+void Server::withdraw(Tag tag)
+{
+    std::lock_guard guard(mutex_);
+    archives_.erase(tag);
+    ++context_epoch_;
+    forget_reads(tag);
+    lasting_.clear();
+}
+
 void Server::use_committed(bool committed)
 {
     statements_ = committed ? reader_statements_.get() : writer_statements_.get();

@@ -132,6 +132,8 @@ public:
     // Archives must be described before they are used; describing again replaces.
     // An archive whose key lists a record by listings of unequal lengths is refused.
     [[nodiscard]] Result describe(ArchiveDesc desc);
+    // The archive is kept no more, as in a file of a version before it; its rows stay.
+    void withdraw(Tag tag);
 
     // ---- Clients: the calling thread's client is the one it logged in last.
     [[nodiscard]] Result login();

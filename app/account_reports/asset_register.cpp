@@ -275,8 +275,7 @@ private:
 // last one printed, when the settings ask for the registers' heading.
 bool bound_register()
 {
-    using Options = ProgramConfig::FiscalPrintOptions;
-    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
+    return prints_register_headings();
 }
 
 void start_bound_pages(PrintRun& run)

@@ -141,9 +141,25 @@ void show_after_save(ArchiveDesc& desc, CardView& view, bool new_record)
     card_message(desc, view, card_show_list_position);
 }
 
+// The record, and what its card writes with it, in one transaction.
+Result write_with_alongside(ArchiveDesc& desc, bool new_record)
+{
+    CardHandler* handler = find_card_handler(desc.tag);
+    if (!handler || !handler->writes_alongside())
+        return write_current_card(desc, new_record, true);
+    db::Transaction transaction;
+    TRY(transaction.status());
+    Result written = write_current_card(desc, new_record, true);
+    TRY(written);
+    int32_t id = new_record ? static_cast<int32_t>(written) : desc.record_id;
+    TRY(handler->save_alongside(desc, id, new_record));
+    TRY(transaction.commit());
+    return written;
+}
+
 bool write_saved_card(ArchiveDesc& desc, CardView& view, bool new_record)
 {
-    Result written = write_current_card(desc, new_record, true);
+    Result written = write_with_alongside(desc, new_record);
     if (failed(written)) {
         save_failed(desc, view, written);
         return false;

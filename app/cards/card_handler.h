@@ -63,6 +63,12 @@ public:
     virtual void locked(ArchiveDesc&) {}
     virtual void before_delete(ArchiveDesc&, int32_t /*id*/) {}
     virtual void after_delete(ArchiveDesc&) {}
+    // Records that belong to the card's own (a movement's lots) are written
+    // and removed with it, in the same transaction: a failure here undoes the
+    // save or the delete, and is the user's to see as the save's.
+    virtual bool writes_alongside() const { return false; }
+    virtual Result save_alongside(ArchiveDesc&, int32_t /*id*/, bool /*new record*/) { return 0; }
+    virtual Result delete_alongside(ArchiveDesc&, int32_t /*id*/) { return 0; }
     virtual int32_t kind_of_record(ArchiveDesc& desc) { return desc.kind; }
     virtual int32_t kind_in_form(ArchiveDesc& desc, Param /*form data*/) { return desc.kind; }
     virtual void kind_changed(ArchiveDesc&, int32_t /*kind*/) {}

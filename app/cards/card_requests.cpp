@@ -1,5 +1,6 @@
 #include "app/cards/card_requests.h"
 
+#include "app/cards/card_handler.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_titles.h"
 #include "app/cards/card_view.h"
@@ -8,6 +9,7 @@
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "database/cards.h"
+#include "database/db.h"
 #include "database/request.h"
 #include "database/results.h"
 #include "database/vdx.h"
@@ -238,7 +240,20 @@ Result write_record_by_id(ArchiveDesc& desc, Tag tag, int32_t id)
 Result delete_card_record(ArchiveDesc& desc, int32_t id)
 {
     (void)send_card_event(desc, CARD_EV_BEFORE_DELETE, 0, id);
-    Result deleted = VDXDeleteArc(desc.tag, id);
+    CardHandler* handler = find_card_handler(desc.tag);
+    Result deleted = 0;
+    if (handler && handler->writes_alongside()) {
+        db::Transaction transaction;
+        deleted = transaction.status();
+        if (succeeded(deleted))
+            deleted = VDXDeleteArc(desc.tag, id);
+        if (succeeded(deleted))
+            deleted = handler->delete_alongside(desc, id);
+        if (succeeded(deleted))
+            deleted = transaction.commit();
+    } else {
+        deleted = VDXDeleteArc(desc.tag, id);
+    }
     if (succeeded(deleted))
         (void)send_card_event(desc, CARD_EV_AFTER_DELETE);
     return deleted;

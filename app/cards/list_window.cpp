@@ -2,6 +2,7 @@
 
 #include "app/cards/archive_elements.h"
 #include "app/cards/card_prints.h"
+#include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_window.h"
 #include "app/cards/columns.h"
@@ -426,7 +427,8 @@ void delete_current(WindowId window, FormRecord* form, ArchiveDesc& desc)
                                     : "Eliminare la scheda selezionata?"_w;
     if (OSAlert(alert_question | alert_yes_no | alert_default_second, question) != 257)
         return;
-    if (Result deleted = VDXDeleteArc(desc.tag, id); failed(deleted)) {
+    // Deleted as its card deletes it: what the card keeps with the record goes too.
+    if (Result deleted = delete_card_record(desc, id); failed(deleted)) {
         show_write_failure(deleted, Tag("DELE"), "La scheda non è stata cancellata."_w);
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/print/register_heading.h"
 
 #include "app/shell/company.h"
+#include "app/shell/settings.h"
 
 #include <string>
 
@@ -23,6 +24,12 @@ int16_t register_year()
     DayNumber start =
         state.previous_year ? state.company.previous_year_start : state.company.current_year_start;
     return start.is_null() ? int16_t{0} : static_cast<int16_t>(start.date().year);
+}
+
+bool prints_register_headings()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::fiscal_print_heading);
 }
 
 } // namespace velto

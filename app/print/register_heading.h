@@ -15,6 +15,10 @@ FixedText<46> register_company_line();
 // The calendar year in which the fiscal year worked in begins; 0 when the company has no date for it.
 int16_t register_year();
 
+// The settings ask the fiscal prints for the bound register's own heading,
+// with pages numbered on from its last one printed.
+bool prints_register_headings();
+
 // Fills the company line, the title and the year of any heading record that has them.
 template <class Heading>
 void fill_register_heading(Heading& heading, std::string_view title)

@@ -194,6 +194,12 @@ int32_t get_record_count(Tag tag)
     return -1;
 }
 
+bool company_has_archive(Tag tag)
+{
+    DBStatus status;
+    return VDXGetDBStatus(tag, 0, &status) != db::no_archive;
+}
+
 void apply_profile_field_right(WindowId window, FormRecord* form, Tag archive, Tag field, ItemRef grid)
 {
     for (const FieldOption& option : company_state().field_options) {

@@ -65,6 +65,8 @@ DepotClassTotals sum_stock_by_depot_class(std::span<const Quantity> quantities, 
 int32_t get_desc_record_count(Tag tag);
 // The record count in the list of archives the company last sent; -1 when the list lacks the archive.
 int32_t get_record_count(Tag tag);
+// Whether the server keeps the archive for the company.
+bool company_has_archive(Tag tag);
 // The user's option bits for one field of an archive, applied to the grid field.
 void apply_profile_field_right(WindowId window, FormRecord* form, Tag archive, Tag field, ItemRef grid);
 // The tax code and VAT number that the customer's kind requires.

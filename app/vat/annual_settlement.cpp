@@ -4,6 +4,7 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -365,6 +366,12 @@ Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Para
         cell_page(grid, record), [](AnnualSettlementPageBuffer& page) { page.register_number = 1; });
 }
 
+// Only a register's own heading names the register the settlement is printed on.
+void settlement_shown(WindowId window, FormRecord* form)
+{
+    set_grid_field_available(window, form, AnnualSettlementPage::register_number, prints_register_headings());
+}
+
 void settle_from_window(FormRecord* form, const business::SelectionFilter*)
 {
     AnnualSettlementPageBuffer page{};
@@ -382,6 +389,7 @@ void register_annual_settlement_window()
                                       .window = window::annual_settlement,
                                       .grid_check = check_page,
                                       .caret_field = AnnualSettlementPage::description,
+                                      .shown = settlement_shown,
                                       .run = settle_from_window});
 }
 

@@ -132,6 +132,9 @@ Result print_deferred_vat_situation(const SituationRequest& request)
         (void)show_numbered_message(msg::date_range_invalid);
         return msg::date_range_invalid;
     }
+    // An archive that keeps no deferred-VAT documents has no situation to print.
+    if (!company_has_archive(DeferredVat::tag))
+        return 0;
     PrintRun run({.busy = situation_command,
                   .report = situation_command,
                   .layout = DeferredVatSituation::id,
@@ -242,6 +245,8 @@ bool print_summary_side(PrintRun& run, const SituationRequest& request, bool sal
 
 Result print_deferred_vat_summary(const SituationRequest& request)
 {
+    if (!company_has_archive(DeferredVat::tag))
+        return 0;
     PrintRun run({.busy = summary_command,
                   .report = summary_command,
                   .layout = DeferredVatSummary::id,
@@ -273,7 +278,7 @@ void print_from_window(FormRecord* form, const business::SelectionFilter* extra)
                              .kinds = {.deferred = (kinds & form_items::diff_bit) != 0,
                                        .cash_accounting = (kinds & form_items::cass_bit) != 0},
                              .totals_only =
-                                 (control_value(form, form_items::tota) & form_items::tota_bit) != 0,
+                                 (control_value(form, form_items::soto) & form_items::soto_bit) != 0,
                              .extra = extra};
     if (control_value(form, form_items::stmp) == form_items::riep_bit)
         (void)print_deferred_vat_summary(request);
@@ -281,10 +286,27 @@ void print_from_window(FormRecord* form, const business::SelectionFilter* extra)
         (void)print_deferred_vat_situation(request);
 }
 
+// The situation lists documents of a range of VAT dates and kinds; the summary is of a year.
+void show_print_kind(WindowId window, FormRecord* form)
+{
+    bool situation = control_value(form, form_items::stmp) == form_items::situ_bit;
+    enable_buttons(window, form, form_items::tipo, situation ? form_items::tipo_all : 0);
+    set_grid_field_available(window, form, DeferredVatSituationPage::from_date, situation);
+    set_grid_field_available(window, form, DeferredVatSituationPage::to_date, situation);
+    set_grid_field_available(window, form, DeferredVatSituationPage::year, !situation);
+}
+
 void situation_shown(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, form_items::stmp, form_items::situ_bit);
     set_control_value(window, form, form_items::tipo, form_items::tipo_all);
+    show_print_kind(window, form);
+}
+
+void situation_changed(WindowId window, FormRecord* form, Tag control)
+{
+    if (control == form_items::stmp)
+        show_print_kind(window, form);
 }
 
 Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
@@ -307,6 +329,7 @@ void register_deferred_vat_situation_window()
                                       .grid_check = check_page,
                                       .caret_field = DeferredVatSituationPage::from_date,
                                       .shown = situation_shown,
+                                      .changed = situation_changed,
                                       .run = print_from_window});
 }
 

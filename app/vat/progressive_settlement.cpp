@@ -4,6 +4,7 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -320,7 +321,7 @@ Result run_progressive_settlement(ProgressiveSettlementOptions options)
     {
         PrintRun run({.busy = progressive_command,
                       .report = progressive_command,
-                      .layout = options.declaration ? PeriodicVatModel::id : SettlementReport::id,
+                      .layout = options.declaration ? PeriodicVatModel::id : register_settlement_layout(),
                       .count = get_record_count(VatRegister::tag)});
         if (!run)
             return run.result();
@@ -403,6 +404,9 @@ void settlement_shown(WindowId window, FormRecord* form)
     set_control_value(window, form, form_items::qstm, form_items::qstm_lplq);
     set_control_value(window, form, form_items::tist, form_items::prov_bit);
     set_control_value(window, form, form_items::arro, form_items::arro_bit);
+    // Only a register's own heading names the register the settlement is printed on.
+    set_grid_field_available(window, form, ProgressiveSettlementPage::register_number,
+                             prints_register_headings());
 }
 
 void settle_from_window(FormRecord* form, const business::SelectionFilter*)

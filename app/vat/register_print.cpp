@@ -55,16 +55,18 @@ bool is_takings(RegisterKind kind)
     return kind == RegisterKind::takings || kind == RegisterKind::ventilated_takings;
 }
 
-// The note a line carries for the entry's VAT regime.
+// The note a line carries for the entry's VAT regime, shorter on upright sheets.
 std::string regime_note(int regime)
 {
+    using Options = ProgramConfig::FiscalPrintOptions;
+    bool upright = program_config().fiscal_print_options.has(Options::portrait_fiscal_prints);
     switch (static_cast<business::VatRegime>(regime)) {
     case business::VatRegime::deferred:
-        return report_text(text::deferred_note);
+        return report_text(upright ? text::upright_deferred_note : text::deferred_note);
     case business::VatRegime::cash_accounting:
-        return report_text(text::cash_note);
+        return report_text(upright ? text::upright_cash_note : text::cash_note);
     case business::VatRegime::reverse_charge:
-        return report_text(text::reverse_charge_note);
+        return report_text(upright ? text::upright_reverse_charge_note : text::reverse_charge_note);
     case business::VatRegime::self_invoice:
         return report_text(text::self_invoice_note);
     default:
@@ -617,8 +619,7 @@ std::optional<VatRegister> register_at(int position)
 
 Result note_settlement_last_page(int32_t register_id, int32_t last_page)
 {
-    using Options = ProgramConfig::FiscalPrintOptions;
-    if (!program_config().fiscal_print_options.has(Options::fiscal_print_heading))
+    if (!prints_register_headings())
         return 0;
     db::Found<VatRegister> fresh = db::find_by_id<VatRegister>(register_id);
     if (!fresh)

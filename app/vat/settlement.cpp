@@ -4,6 +4,7 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -12,6 +13,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement_page.h"
 #include "app/vat/settlement_sections.h"
@@ -302,10 +304,13 @@ private:
         return print_detail_line<Sections>(run_, text, amount);
     }
 
+    // On a register, its own heading when the settings ask for it.
     void fill_heading()
     {
-        if (printed_on_)
+        if (printed_on_ && prints_register_headings())
             return fill_register_heading();
+        // The summaries' pages before it may have had a heading of their own.
+        (void)RPSetJobBands(run_.job(), static_cast<int32_t>(Sections::heading.value), -1);
         (void)run_.heading(Sections::heading);
         run_.edit<SettlementReportHeading>(Sections::heading, [&](SettlementReportHeading& heading) {
             heading.title.assign_cut(options_.description.view());
@@ -513,6 +518,34 @@ private:
 
 } // namespace
 
+// The wide sheets have the same sections under the same tags.
+static_assert(WideSettlementReport::sections::heading == Sections::heading &&
+              WideSettlementReport::sections::register_line == Sections::register_line &&
+              WideSettlementReport::sections::activity == Sections::activity &&
+              WideSettlementReport::sections::detail == Sections::detail &&
+              WideSettlementReport::sections::block == Sections::block &&
+              WideSettlementReport::sections::offset_credit == Sections::offset_credit &&
+              WideSettlementReport::sections::ventilation_heading == Sections::ventilation_heading &&
+              WideSettlementReport::sections::ventilation_line == Sections::ventilation_line &&
+              WideSettlementReport::sections::ventilation_footer == Sections::ventilation_footer &&
+              WideSettlementReport::sections::twelve_month_heading == Sections::twelve_month_heading &&
+              WideSettlementReport::sections::twelve_month_line == Sections::twelve_month_line &&
+              WideSettlementReport::sections::twelve_month_footer == Sections::twelve_month_footer &&
+              WideSettlementReport::sections::register_heading == Sections::register_heading &&
+              WideSettlementReport::sections::summary_register_heading == Sections::summary_register_heading &&
+              WideSettlementReport::sections::summary_page_heading == Sections::summary_page_heading &&
+              WideSettlementReport::sections::summary_register == Sections::summary_register &&
+              WideSettlementReport::sections::summary_row == Sections::summary_row &&
+              WideSettlementReport::sections::summary_footer == Sections::summary_footer);
+static_assert(sizeof(WideSettlementReportHeading) == sizeof(SettlementReportHeading));
+
+int32_t register_settlement_layout()
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints) ? SettlementReport::id
+                                                                                      : WideSettlementReport::id;
+}
+
 bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
                             const VatRegister* printed_on)
 {
@@ -656,19 +689,29 @@ void close_twelve_month_documents(const SettlementOptions& options)
     }
 }
 
+// The settlement's number; 0 for a company that keeps no settlements, whose
+// period moves on all the same.
+Result add_settlement(const VatSettlement& record)
+{
+    if (!company_has_archive(VatSettlement::tag))
+        return 0;
+    db::CardOf<VatSettlement> card{.master = record};
+    Result check = db::check_card(card, db::CheckFor::new_card);
+    Result settlement = failed(check) ? check : db::add_card(card);
+    if (failed(settlement))
+        (void)VDXAdd_Internal_Err(VatSettlement::tag, settlement, settlement_store_failed,
+                                  settlement_context.text().c_str());
+    return settlement;
+}
+
 } // namespace
 
 Result store_settlement(const SettlementOptions& options, SettlementResult& result)
 {
     // The settlement first: without it the period must stay open to be settled again.
-    db::CardOf<VatSettlement> card{.master = result.record};
-    Result check = db::check_card(card, db::CheckFor::new_card);
-    Result settlement = failed(check) ? check : db::add_card(card);
-    if (failed(settlement)) {
-        (void)VDXAdd_Internal_Err(VatSettlement::tag, settlement, settlement_store_failed,
-                                  settlement_context.text().c_str());
+    Result settlement = add_settlement(result.record);
+    if (failed(settlement))
         return settlement;
-    }
     bool year_closed = false;
     TRY(write_vat_status([&](SystemStatus& status) {
         year_closed = closes_vat_year(options.to, status);
@@ -788,11 +831,14 @@ void settlement_shown(WindowId window, FormRecord* form)
     set_grid_field_available(window, form, SettlementPage::activity, false);
 }
 
+// One activity is settled alone and without the December advance.
 void settlement_changed(WindowId window, FormRecord* form, Tag control)
 {
-    if (control == form_items::qatt)
-        set_grid_field_available(window, form, SettlementPage::activity,
-                                 control_value(form, form_items::qatt) == form_items::solo_bit);
+    if (control != form_items::qatt)
+        return;
+    bool one_activity = control_value(form, form_items::qatt) == form_items::solo_bit;
+    set_grid_field_available(window, form, SettlementPage::activity, one_activity);
+    enable_item(window, form, form_items::elem, !one_activity);
 }
 
 // After a final settlement the window is ready for the next period.

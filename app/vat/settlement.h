@@ -57,6 +57,8 @@ void finish_settlement(const SettlementOptions& options, SettlementResult& out);
 // On a register's pages (`printed_on`) the pages carry the register's heading.
 bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,
                             const VatRegister* printed_on = nullptr);
+// A settlement printed on a register: wide sheets unless the settings ask for upright ones.
+int32_t register_settlement_layout();
 // Runs the command as the window's "Accetta" does.
 Result run_vat_settlement(const SettlementOptions& options);
 // A final settlement's writes: the settlement, the status and the summaries.

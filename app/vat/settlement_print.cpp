@@ -4,6 +4,7 @@
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
 #include "app/print/print_run.h"
+#include "app/print/register_heading.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -197,7 +198,9 @@ public:
 
     bool print(int32_t settlement, bool final_print)
     {
-        (void)RPSetJobBands(run_.job(), static_cast<int32_t>(Sections::summary_page_heading.value), -1);
+        Tag heading =
+            prints_register_headings() ? Sections::summary_register_heading : Sections::summary_page_heading;
+        (void)RPSetJobBands(run_.job(), static_cast<int32_t>(heading.value), -1);
         fill_heading(final_print);
         std::vector<VatRegisterSummary> summaries;
         if (Result read = read_summaries(settlement, summaries); failed(read)) {
@@ -220,6 +223,7 @@ private:
         fill_register_page_heading(heading, report_text(text::register_summaries), printed_on_,
                                    stored_.from_date, stored_.to_date, final_print);
         heading.description = stored_.description;
+        run_.put(Sections::summary_register_heading, heading);
         run_.put(Sections::summary_page_heading, heading);
     }
 
@@ -272,7 +276,7 @@ PrintOutcome print_pages(const StoredSettlementPrint& request, const VatSettleme
     PrintOutcome outcome;
     PrintRun run({.busy = print_command,
                   .report = print_command,
-                  .layout = SettlementReport::id,
+                  .layout = register_settlement_layout(),
                   .count = get_record_count(VatRegister::tag)});
     if (!run)
         return outcome;
@@ -417,6 +421,8 @@ void window_shown(WindowId window, FormRecord* form)
 {
     set_control_value(window, form, form_items::cosa, form_items::comp_bit);
     set_control_value(window, form, form_items::tist, form_items::prov_bit);
+    // Only a register's own heading names the register the settlement is printed on.
+    set_grid_field_available(window, form, SettlementPrintPage::register_number, prints_register_headings());
 }
 
 void print_from_window(FormRecord* form, const business::SelectionFilter*)

@@ -22,6 +22,7 @@
 #include "records/record_support.h"
 #include "resources/vat/vat_communication.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,7 @@ Result add_register(const VatRegister& reg, DayNumber from, DayNumber to, const 
     for (const JournalEntry& entry : entries) {
         if (entry.vat_register_code != reg.code || entry.registration_date > to)
             break;
-        step_status_box(++position);
+        step_progress(++position);
         auto found = rows.find(entry.header.id);
         if (found == rows.end())
             continue;
@@ -150,18 +151,22 @@ VatReturn annual_vat_model(const business::AnnualVatTotals& t)
 
 Result run_annual_vat_data(DayNumber from, DayNumber to)
 {
-    StatusBox* box = show_status_box(dictionary_text(text::vat_communication_running).value_or(""),
-                                     get_record_count(JournalEntry::tag));
+    // The user starts the job; the gauge runs over the journal's rows, twice.
+    if (open_progress_window(communication_command, 2 * std::max(0, get_record_count(JournalRow::tag))) == 0)
+        return 0;
     (void)VDXAdd2Journal(communication_command, journal_start, from.count(), to.count(), 0, nullptr);
     business::AnnualVatTotals totals;
     Result worked = work_out_annual_vat_data(from, to, totals);
+    finish_progress(2 * std::max(0, get_record_count(JournalRow::tag)));
     (void)VDXAdd2Journal(communication_command, journal_end, from.count(), to.count(), worked, nullptr);
-    if (box)
-        close_status_box(box);
+    close_progress_window();
     if (failed(worked)) {
         report_generic_error(worked);
         return worked;
     }
+    // An archive that keeps no models has nowhere to put the communication.
+    if (!company_has_archive(VatReturn::tag))
+        return 0;
     // A model the server did not store is no communication done.
     if (Result stored = add_vat_model(annual_vat_model(totals)); failed(stored)) {
         report_generic_error(stored);
@@ -278,17 +283,13 @@ std::optional<std::string> ask_file_path(business::VatModelFileKind kind)
     return reply.path;
 }
 
-Result run_files(WindowId, FormRecord* form)
+} // namespace
+
+Result write_vat_models_file(const VatModelFileRequest& request)
 {
-    VatModelFilesPageBuffer page{};
-    (void)read_grid(form, procedure_grid, page);
-    bool periodic = control_value(form, item::vat_model_files::qual) == item::vat_model_files::dich_bit;
-    VatModelFileRequest request{.kind = periodic ? business::VatModelFileKind::periodic
-                                                 : business::VatModelFileKind::annual,
-                                .first_number = page.first_number,
-                                .last_number = page.last_number,
-                                .intermediary = page.supplier_kind == 2,
-                                .supplier_tax_code = page.supplier_code.str()};
+    // An archive that keeps no models has nothing to send.
+    if (!company_has_archive(VatReturn::tag))
+        return 0;
     // The user starts the job before its file is chosen, and may stop it as the models are read.
     if (open_progress_window(files_command, get_record_count(VatReturn::tag)) == 0)
         return 0;
@@ -313,6 +314,21 @@ Result run_files(WindowId, FormRecord* form)
     if (failed(written))
         (void)report_error(written, file_context, *path, 0);
     return written;
+}
+
+namespace {
+
+Result run_files(WindowId, FormRecord* form)
+{
+    VatModelFilesPageBuffer page{};
+    (void)read_grid(form, procedure_grid, page);
+    bool periodic = control_value(form, item::vat_model_files::qual) == item::vat_model_files::dich_bit;
+    return write_vat_models_file({.kind = periodic ? business::VatModelFileKind::periodic
+                                                   : business::VatModelFileKind::annual,
+                                  .first_number = page.first_number,
+                                  .last_number = page.last_number,
+                                  .intermediary = page.supplier_kind == 2,
+                                  .supplier_tax_code = page.supplier_code.str()});
 }
 
 } // namespace

@@ -39,6 +39,10 @@ Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn
 // The file's header for the request, with the software maker's tax number of the settings.
 business::VatModelFileHeader model_file_header(const VatModelFileRequest& request);
 
+// The file of the models of the request, at the path the user chooses, as
+// "Accetta" of its window writes it.
+Result write_vat_models_file(const VatModelFileRequest& request);
+
 void register_vat_communication_windows();
 
 } // namespace velto

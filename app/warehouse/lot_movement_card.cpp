@@ -14,9 +14,11 @@
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "records/article.h"
+#include "records/customer_order.h"
 #include "records/lot.h"
 #include "records/lot_movement.h"
 #include "records/lot_movement_row.h"
+#include "records/stock_movement_row.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/lots.h"
 
@@ -135,14 +137,14 @@ public:
     {
         if (item != item::lot_movement_card::xbut)
             return;
-        // The export in the form of a customer's serial-number files is not in the program yet.
-        if (OSGetModifierKeys() & modifier_ctrl) {
-            (void)command_not_available();
-            return;
-        }
         std::optional<Header> header = read_page<Header>(desc, header_page);
         std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (header && lines)
+        if (!header || !lines)
+            return;
+        // With Ctrl held, in the form of the bank customer's serial-number files.
+        if (OSGetModifierKeys() & modifier_ctrl)
+            export_bank_serials(*header, *lines);
+        else
             export_shown(*header, *lines);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -224,6 +226,57 @@ private:
         return out;
     }
 
+    // The customer order the lots were delivered for: the order of the first
+    // row of the stock movement the lot movement belongs to, when both are read.
+    std::optional<CustomerOrder> delivered_order() const
+    {
+        int32_t movement = stored_.empty() ? 0 : stored_.front().movement_id;
+        if (movement <= 0)
+            return std::nullopt;
+        StockMovementRow::keys::by_master_id_row_number key{movement};
+        for (const StockMovementRow& row :
+             db::scan<StockMovementRow>(StockMovementRow::by_master_id_row_number.number, key.first(1))) {
+            if (row.master_id != movement || row.order_link <= 0 || (row.order_link & 0x40000000) != 0)
+                return std::nullopt;
+            db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(row.order_link);
+            return order ? std::optional<CustomerOrder>(*order) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    void export_bank_serials(const Header& header, const Lines& lines) const
+    {
+        std::optional<CustomerOrder> order = delivered_order();
+        std::vector<BankSerialLine> serials;
+        for (const LotMovementLine& line : lines) {
+            if (line.lot_id == 0)
+                continue;
+            BankSerialLine serial{.delivery_note_date = header.delivery_note_date,
+                                  .delivery_note_number = header.delivery_note_number.str(),
+                                  .serial_number = line.lot_code.str(),
+                                  .description = line.article_description.str()};
+            if (order) {
+                serial.destination_address = order->destination_address.str();
+                serial.destination_town = order->destination_town.str();
+                serial.order_reference = order->order_reference.str();
+                serial.warehouse_causal = order->warehouse_causal_code.str();
+            }
+            serials.push_back(serial);
+        }
+        std::string name = bank_lot_export_file_name(header.number, header.delivery_note_number.view());
+        tell_export(write_bank_lot_export(serials, name), name);
+    }
+
+    // The file's name either way: the user finds it, or knows which one failed.
+    static void tell_export(Result written, const std::string& name)
+    {
+        std::string text =
+            numbered_message_text(failed(written) ? msg::lot_export_failed : msg::lot_export_done);
+        if (size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, name);
+        (void)ask_text(text, buttons::ok);
+    }
+
     static void export_shown(const Header& header, const Lines& lines)
     {
         LotExport shown;
@@ -237,12 +290,7 @@ private:
                 shown.lots.push_back(
                     {std::string(line.lot_code.view()), std::string(line.article_description.view())});
         std::string name = lot_export_file_name(shown.number);
-        Result written = write_lot_export(shown, name);
-        std::string text =
-            numbered_message_text(failed(written) ? msg::lot_export_failed : msg::lot_export_done);
-        if (size_t at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, name);
-        (void)ask_text(text, buttons::ok);
+        tell_export(write_lot_export(shown, name), name);
     }
 
     std::vector<LotMovementRow> stored_;

@@ -14,20 +14,27 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
+#include "app/warehouse/lot_entry.h"
+#include "app/warehouse/movement_lots.h"
 #include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/amounts.h"
 #include "database/db.h"
 #include "database/kit_rows.h"
+#include "database/lots.h"
+#include "database/results.h"
+#include "platform/core/report.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "records/customer_supplier.h"
+#include "records/lot_movement.h"
 #include "resources/cards/cards.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/warehouse_messages.h"
 #include "resources/warehouse/movements.h"
+#include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_item.h"
 
@@ -136,6 +143,12 @@ void take_causal_proposals(Header& page, const WarehouseCausal& causal, Kind kin
 class StockMovementCard : public ArchiveCard<StockMovement, Header, StockMovementRow>
 {
 public:
+    StockMovementCard()
+    {
+        movement_row_lots().mark = [this](StockWorkRow& row, const StockMovement& movement, size_t index) {
+            mark_row_lots(row, movement, lots_at(index));
+        };
+    }
     CardDescription description() const override
     {
         CardDescription card = card_of_archive(StockMovement::tag);
@@ -148,6 +161,8 @@ public:
         figures_row_ = 0;
         causal_.reset();
         kind_ = Kind::load;
+        lots_.clear();
+        lot_movement_ = 0;
         show_marks(desc, {});
         desc.page1_lock_code = 0;
         if (CardView* view = card_view_of(desc))
@@ -193,6 +208,8 @@ public:
             print_shown_movement(desc, MovementPrintParts::movement_and_counterparts);
         else if (control == Tag("xbu2"))
             print_shown_movement(desc, MovementPrintParts::counterparts_only);
+        else if (control == item::stock_movement_card::xbu3)
+            open_row_lots(desc);
     }
     // Ctrl with "$" or "@": the rows of the page take the supplier's price or the last purchase's.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
@@ -207,6 +224,8 @@ public:
     {
         if (dialog == kit_dialog && confirmed)
             expand_kit(desc, kit_row_, dialog_values().answer);
+        if (dialog == lot_entry_tag && confirmed)
+            take_row_lots(desc);
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
@@ -245,11 +264,36 @@ public:
         size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
         if (index != figures_row_)
             show_figures(desc, index);
+        else
+            enable_row_lots(desc);
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        return check_rows_without_article(WorkRows(desc).all());
+        std::vector<StockWorkRow> rows = WorkRows(desc).all();
+        TRY(check_rows_without_article(rows));
+        // An initial stock is taken as it stands, without its lots.
+        if (causal_ && causal_->type == WarehouseCausal::Type::initial_stock)
+            return 0;
+        return check_rows_lots(rows, shown_movement(desc));
+    }
+    bool writes_alongside() const override { return true; }
+    Result save_alongside(ArchiveDesc& desc, int32_t id, bool new_record) override
+    {
+        StockMovement movement = master(desc);
+        movement.header.id = id;
+        // A copy's lots are its own: the lot movement read belongs to the movement copied.
+        int32_t lot_movement = new_record ? 0 : lot_movement_;
+        Result saved = save_movement_lots(movement, WorkRows(desc).all(), lots_, lot_movement);
+        TRY(saved);
+        lot_movement_ = saved;
+        return 0;
+    }
+    Result delete_alongside(ArchiveDesc&, int32_t id) override
+    {
+        int32_t lot_movement = 0;
+        TRY(db::find_lot_movement_of_movement(id, lot_movement));
+        return db::delete_lot_movement(lot_movement);
     }
 
 protected:
@@ -344,11 +388,15 @@ private:
         size_t index = first_row_shown(desc) + row;
         WorkRows rows(desc);
         StockWorkRow work = rows.at(index);
+        business::ArticleCode before = work.line.article_code;
         work.line = lines[row];
         Result result = 0;
-        if (field == line_tags::article_code)
+        if (field == line_tags::article_code) {
             result = article_typed(desc, work, index);
-        else if (field == line_tags::unit)
+            // Another article's row keeps none of the lots of the one before.
+            if (work.line.article_code != before || !has_article(work))
+                lots_at(index).clear();
+        } else if (field == line_tags::unit)
             result = unit_typed(company, work);
         else if (field == line_tags::quantity)
             quantity_changed(company, work);
@@ -358,7 +406,7 @@ private:
             total_changed(company, work);
         if (has_article(work) &&
             (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit))
-            movement_row_lots().mark(work, master(desc), index);
+            movement_row_lots().mark(work, shown_movement(desc), index);
         lines[row] = work.line;
         rows.put(index, work);
         show_figures(desc, index);
@@ -454,6 +502,12 @@ private:
             placed.push_back(row);
         }
         placed.insert(placed.end(), all.begin() + static_cast<ptrdiff_t>(index) + 1, all.end());
+        // The rows after the kit keep their own lots where they move to; the components start with none.
+        lots_at(all.size());
+        std::vector<LotList> moved(lots_.begin(), lots_.begin() + static_cast<ptrdiff_t>(index));
+        moved.resize(index + components.size());
+        moved.insert(moved.end(), lots_.begin() + static_cast<ptrdiff_t>(index) + 1, lots_.end());
+        lots_ = std::move(moved);
         while (!placed.empty() && !has_article(placed.back()) && placed.size() > all.size())
             placed.pop_back();
         CardView* view = card_view_of(desc);
@@ -486,6 +540,7 @@ private:
             return;
         business::CompanySettings company = company_settings();
         std::vector<StockWorkRow> rows = WorkRows(desc).all();
+        enable_lots_button(desc, index < rows.size() && row_takes_lots(desc, rows[index]));
         Figures figures{};
         RLClearRecord(record_image(figures));
         if (index < rows.size() && !!has_article(rows[index])) {
@@ -600,6 +655,18 @@ private:
         std::vector<StockMovementRow> stored = rows(desc);
         WorkRows rows(desc);
         FixedText<2> warehouse = article_warehouse(movement);
+        StoredMovementLots lots;
+        if (Result read = read_movement_lots(movement.header.id, stored.size(), lots); failed(read))
+            (void)report_error(read, Tag("LOMH"), db::result_text(read), 0);
+        lots_ = std::move(lots.rows);
+        lot_movement_ = copy ? 0 : lots.lot_movement;
+        // A copy moves its lots anew: none of them is stored yet.
+        if (copy)
+            for (LotList& list : lots_)
+                for (LotEntry& entry : list) {
+                    entry.stored_code = {};
+                    entry.stored_quantity = Quantity(0, 0);
+                }
         for (size_t n = 0; n < stored.size() && n < rows.size(); ++n) {
             if (copy) {
                 stored[n].order_link = 0;
@@ -664,11 +731,93 @@ private:
         (void)print_stock_movement(desc.record_id, parts);
     }
 
+    // ---- Lots
+
+    LotList& lots_at(size_t index)
+    {
+        if (index >= lots_.size())
+            lots_.resize(index + 1);
+        return lots_[index];
+    }
+    // The movement as the header shows it now: its kind and date decide whether rows keep lots.
+    StockMovement shown_movement(ArchiveDesc& desc) const
+    {
+        StockMovement movement = master(desc);
+        movement.kind = kind_;
+        if (std::optional<Header> header = read_page<Header>(desc, header_page))
+            movement.date = header->date;
+        return movement;
+    }
+    bool row_takes_lots(ArchiveDesc& desc, const StockWorkRow& row) const
+    {
+        return has_article(row) && row.keeps_lots == static_cast<int16_t>(YesNo::yes) &&
+               movement_keeps_lots(shown_movement(desc)) && desc.edit_state != CARD_IDLE;
+    }
+    // The lots of the row the caret is on, while the movement is being edited.
+    void enable_row_lots(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        enable_lots_button(desc, figures_row_ < rows.size() && row_takes_lots(desc, rows.at(figures_row_)));
+    }
+    void enable_lots_button(ArchiveDesc& desc, bool on)
+    {
+        if (CardView* view = card_view_of(desc); view && view->window_form())
+            (void)FMSendItemMessage(view->window_id(), view->window_form(), item::stock_movement_card::xbu3,
+                                    WEnableParts, 0, on ? item::stock_movement_card::xbu3_all : 0);
+    }
+    void open_row_lots(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        std::vector<StockWorkRow> rows = WorkRows(desc).all();
+        size_t index = figures_row_;
+        if (index >= rows.size() || !row_takes_lots(desc, rows[index])) {
+            if (host::desktop())
+                host::desktop()->beep();
+            return;
+        }
+        const StockWorkRow& row = rows[index];
+        StockMovement movement = shown_movement(desc);
+        lots_at(rows.size() - 1);
+        LotEntryRequest request{.card = &desc,
+                                .entry_case = lot_case_of(kind_),
+                                .row_position = index,
+                                .article_code = std::string(row.line.article_code.view()),
+                                .description = std::string(row.description.view()),
+                                .quantity = row.line.quantity,
+                                .date = movement.date,
+                                .lots = lots_at(index),
+                                .changed_elsewhere = {}};
+        std::vector<LotList> lots = lots_;
+        request.changed_elsewhere = [rows, lots, index](std::string_view article, std::string_view code) {
+            return lots_changed_by_rows(rows, lots, index, article, code);
+        };
+        lots_row_ = index;
+        open_lot_entry(std::move(request));
+    }
+    // The window's lots become the row's; the mark says whether they make up its quantity.
+    void take_row_lots(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        if (lots_row_ >= rows.size())
+            return;
+        lots_at(lots_row_) = accepted_lots();
+        StockWorkRow row = rows.at(lots_row_);
+        row.line.lots_mark.assign_cut(quantity_without_lots().is_zero() ? "* " : "  ");
+        rows.put(lots_row_, row);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+    }
+
     std::optional<WarehouseCausal> causal_;
     Kind kind_ = Kind::load;
     DepotSlotClasses classes_{};
-    size_t figures_row_ = 0; // the work row the details page shows, from 0
-    size_t kit_row_ = 0;     // the row whose kit the kit dialog asks the number of
+    size_t figures_row_ = 0;    // the work row the details page shows, from 0
+    size_t kit_row_ = 0;        // the row whose kit the kit dialog asks the number of
+    std::vector<LotList> lots_; // by work row
+    int32_t lot_movement_ = 0;  // the lot movement the stored rows' lots are in
+    size_t lots_row_ = 0;       // the row whose lots the lot window shows
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "database/vdx.h"
 #include "platform/core/text.h"
 #include "platform/files/file_spec.h"
+#include "platform/numbers/decimal.h"
 #include "print_answers.h"
 #include "records/archive_catalog.h"
 #include "tools/demo/demo_company.h"
@@ -123,12 +124,30 @@ const FieldDesc* text_field(Tag archive, const std::string& tag)
     return nullptr;
 }
 
+// A decimal field of the archive by its tag, or null.
+const FieldDesc* decimal_field(Tag archive, const std::string& tag)
+{
+    auto table = std::ranges::find(stored_archive_fields(), archive, &StoredFields::tag);
+    if (tag.size() != 4 || table == stored_archive_fields().end())
+        return nullptr;
+    for (const FieldDesc& desc : table->fields)
+        if (desc.tag == Tag::from_text(tag) && !desc.is_group() && desc.type() == FieldType::decimal)
+            return &desc;
+    return nullptr;
+}
+
 Result plain_write(const std::string& tag, const std::string& record,
                    const std::vector<std::pair<std::string, std::string>>& fields)
 {
     StoredRecord stored;
     TRY(read_stored(tag, record, stored));
     for (const auto& [name, value] : fields) {
+        // A figure, such as a lot's stock, is written as typed: "9,000".
+        if (const FieldDesc* figure = decimal_field(stored.tag, name)) {
+            DNTextToDecimal(static_cast<int>(figure->size), -1, Rounding::half_up, value,
+                            reinterpret_cast<uint8_t*>(stored.bytes.data() + figure->offset));
+            continue;
+        }
         const FieldDesc* desc = text_field(stored.tag, name);
         if (!desc || value.size() > desc->size)
             return GEN_ERR_BAD_PARAM;

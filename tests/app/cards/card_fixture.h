@@ -11,6 +11,7 @@
 #include "storage/layout/record.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace velto::testing {
@@ -33,6 +34,12 @@ public:
     // The kind the form's TIPO shows.
     int32_t kind_in_form(ArchiveDesc&, Param) override { return form_kind; }
     int32_t form_kind = 1;
+
+    // What the records written with the bank answer, when it has any.
+    bool writes_alongside() const override { return alongside.has_value(); }
+    Result save_alongside(ArchiveDesc&, int32_t, bool) override { return *alongside; }
+    Result delete_alongside(ArchiveDesc&, int32_t) override { return *alongside; }
+    std::optional<Result> alongside;
 
 protected:
     bool notes_by_code() const override { return true; }

@@ -360,6 +360,31 @@ TEST_F(RefusedCardTest, ADeleteShowsTheRefusalsOwnMessageAndReportsOnlyAFailureO
     EXPECT_TRUE(db::find_by_id<Bank>(stored)) << "nothing was deleted";
 }
 
+// What a card writes with its record goes in the record's transaction: when
+// it fails, neither is stored, and the user sees the failure as the save's.
+TEST_F(CardTest, RecordsWrittenWithTheCardStandOrFallWithIt)
+{
+    bank_card().alongside = msg::duplicate_code;
+    card_message(*desc, *view, card_new_record);
+    view->type("B00001", "Banca di Prova");
+    save_card(*desc, *view);
+    EXPECT_EQ(messages, std::vector<Result>{msg::duplicate_code});
+    EXPECT_FALSE(find_by_code(Bank::by_code, "B00001")) << "the bank went with what failed";
+    EXPECT_EQ(desc->edit_state, CARD_EDITING_NEW);
+
+    bank_card().alongside = 0;
+    save_card(*desc, *view);
+    db::Found<Bank> saved = find_by_code(Bank::by_code, "B00001");
+    ASSERT_TRUE(saved);
+    bank_card().alongside = msg::duplicate_code;
+    EXPECT_EQ(delete_card_record(*desc, saved->header.id), msg::duplicate_code);
+    EXPECT_TRUE(db::find_by_id<Bank>(saved->header.id)) << "nothing was deleted";
+    bank_card().alongside = 0;
+    EXPECT_EQ(delete_card_record(*desc, saved->header.id), 0);
+    EXPECT_FALSE(db::find_by_id<Bank>(saved->header.id));
+    bank_card().alongside.reset();
+}
+
 TEST_F(CardTest, TheButtonsFollowTheCard)
 {
     int32_t stored = stored_bank("B00001", "Banca di Prova");

@@ -102,6 +102,15 @@ enum class PagePreset
     blank,
 };
 
+// The image of a page buffer. A page that also shows fields its record does not keep
+// inherits two field lists; its test gives an overload of its own, found where the
+// view is made.
+template <class Buffer>
+RecordImage page_buffer_image(Buffer& buffer)
+{
+    return record_image(buffer);
+}
+
 // A view whose pages are typed buffers, page n the nth of `Pages`: a record, or a page of rows
 // (an array of them).
 template <PagePreset preset, class... Pages>
@@ -152,7 +161,7 @@ private:
         if constexpr (is_rows<Buffer>)
             return rows_image(buffer);
         else
-            return record_image(buffer);
+            return page_buffer_image(buffer);
     }
     template <class Buffer>
     static void blank(Buffer& buffer)
@@ -161,7 +170,7 @@ private:
             for (auto& row : buffer)
                 RLClearRecord(record_image(row));
         else
-            RLClearRecord(record_image(buffer));
+            RLClearRecord(page_buffer_image(buffer));
     }
     template <class Visit>
     void each_page(Visit visit)
@@ -182,7 +191,7 @@ public:
     explicit TypedPageView(ArchiveDesc& desc, std::string title = "Scheda")
         : PagesView<PagePreset::blank, Buffer>(desc, std::move(title))
     {
-        RLClearRecord(record_image(page));
+        RLClearRecord(page_buffer_image(page));
     }
 
     // The user leaves a field typed into the page: its answer.

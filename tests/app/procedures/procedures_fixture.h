@@ -20,6 +20,22 @@ inline constexpr std::string_view sales = "08.01.001", costs = "07.01.001", bank
 class ProceduresTest : public ArchivePrintTest
 {
 protected:
+    // The server keeps no such archive until the end of the scope.
+    class ArchiveLeftOut
+    {
+    public:
+        explicit ArchiveLeftOut(const ArchiveLayout& layout) : layout_(layout)
+        {
+            db::Server::instance().withdraw(layout.tag);
+        }
+        ~ArchiveLeftOut() { EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(layout_)), 0); }
+        ArchiveLeftOut(const ArchiveLeftOut&) = delete;
+        ArchiveLeftOut& operator=(const ArchiveLeftOut&) = delete;
+
+    private:
+        const ArchiveLayout& layout_;
+    };
+
     void SetUp() override
     {
         for (const ArchiveLayout* layout : stored_archives())

@@ -58,5 +58,17 @@ TEST_F(DeferredVatYear, CarriesWhatIsStillToFallDueAndTakesEarlierYearsDue)
     EXPECT_EQ(open[0].collected.text(), "110,00");
 }
 
+// An archive that keeps no deferred-VAT documents prints neither report.
+TEST_F(DeferredVatYear, AnArchiveWithoutDeferredVatPrintsNothing)
+{
+    folder.write("stampa.txt", "earlier");
+    {
+        ArchiveLeftOut no_documents(DeferredVat::archive);
+        EXPECT_EQ(print_deferred_vat_situation({.from = day(1, 1, 2026)}), 0);
+        EXPECT_EQ(print_deferred_vat_summary({.year = 2026}), 0);
+    }
+    EXPECT_EQ(printed(), "earlier");
+}
+
 } // namespace
 } // namespace velto::testing

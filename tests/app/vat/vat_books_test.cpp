@@ -83,6 +83,25 @@ TEST_F(VatBooks, FinalSettlementStoresItsSummariesAndMovesTheStatusOn)
     EXPECT_EQ(status().vat_period_credit.euro.text(), "66,00");
 }
 
+// A company that keeps no settlements still closes its period: the status
+// moves on, and nothing is stored for a settlement that has no number.
+TEST_F(VatBooks, FinalSettlementWithoutASettlementsArchiveMovesThePeriodOn)
+{
+    post_january();
+    SettlementResult result;
+    ASSERT_EQ(work_out_settlement(january(), result), 0);
+    {
+        ArchiveLeftOut no_settlements(VatSettlement::archive);
+        ASSERT_EQ(store_settlement(january(), result), 0);
+    }
+
+    SystemStatus after = status();
+    EXPECT_EQ(after.last_vat_settlement_date, day(31, 1));
+    EXPECT_EQ(after.vat_settlement_progressive, 1);
+    EXPECT_TRUE(all<VatSettlement>().empty());
+    EXPECT_TRUE(all<VatRegisterSummary>().empty());
+}
+
 // Cash-accounting VAT not collected within a year falls due all the same, and
 // the final settlement closes the document with a row for what was left.
 TEST_F(VatBooks, CashAccountingVatFallsDueAfterTwelveMonths)
@@ -129,7 +148,7 @@ TEST_F(VatBooks, RegisterPrintKeepsTheSpecialRegimesApart)
     (void)post(eu_document("FAUE", "F00001", day(20, 1), "E1", {{costs, "300", "22", "66"}}));
     ASSERT_EQ(print_vat_register({.register_number = 2, .from = day(1, 1), .to = day(31, 1)}), 0);
     std::string text = printed();
-    EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
+    EXPECT_EQ(count_of(text, "Invers. Contabile"), 1) << text;
     EXPECT_NE(text.find("22       Aliquota ordinaria 22%         500,00         110,00"), std::string::npos)
         << text;
     EXPECT_NE(text.find("22       Inversione contabile           200,00          44,00"), std::string::npos)
@@ -166,7 +185,7 @@ TEST_F(VatBooks, RegisterPrintOnUprightSheets)
                   std::string::npos,
               true)
         << text;
-    EXPECT_EQ(count_of(text, "Inv. contabile"), 1) << text;
+    EXPECT_EQ(count_of(text, "Invers.Cont."), 1) << text;
     EXPECT_NE(text.find("Riepilogo per codice IVA"), std::string::npos) << text;
     EXPECT_NE(text.find("Totale         854,00"), std::string::npos) << text;
     EXPECT_TRUE(messages().empty());

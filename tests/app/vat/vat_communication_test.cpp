@@ -2,6 +2,8 @@
 // the agency's file; the stored settlement rebuilt for its print and marked.
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
+#include "app/shell/progress.h"
+#include "platform/host/dialogs.h"
 #include "app/shell/settings.h"
 #include "app/vat/settlement_print.h"
 #include "app/vat/vat_communication.h"
@@ -100,6 +102,34 @@ TEST_F(VatCommunication, AFileThatCannotBeWrittenWholeLeavesNothingBehind)
     EXPECT_EQ(read(path), "earlier");
 }
 
+// An archive that keeps no models has no file to write: no progress, no file asked.
+TEST_F(VatCommunication, AnArchiveWithoutModelsWritesNoFile)
+{
+    struct Answers : host::AnswerSource
+    {
+        int asked = 0;
+        int32_t alert(const host::AlertRequest&) override
+        {
+            ++asked;
+            return host::alert_ok;
+        }
+        host::FileDialogAnswer ask_file(const host::FileDialogRequest&) override
+        {
+            ++asked;
+            return {};
+        }
+    } answers;
+    ArchiveLeftOut no_models(VatReturn::archive);
+    set_progress_total(1000000); // a progress window opened would start again from its own count
+    int32_t scale = progress_scale();
+    host::set_answer_source(&answers);
+    Result written = write_vat_models_file({.kind = business::VatModelFileKind::periodic});
+    host::set_answer_source(nullptr);
+    EXPECT_EQ(progress_scale(), scale);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(answers.asked, 0);
+}
+
 TEST_F(VatCommunication, AStoredSettlementIsRebuiltAsItWasStoredAndMarkedWhenPrinted)
 {
     (void)post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "1000", "22", "220"}}));
@@ -135,6 +165,43 @@ TEST_F(VatCommunication, AStoredSettlementIsRebuiltAsItWasStoredAndMarkedWhenPri
     EXPECT_TRUE(marked->flags.has(VatSettlement::Flags::final_print));
     EXPECT_EQ(marked->final_print_date, day(16, 2));
     EXPECT_EQ(marked->amount_to_pay.text(), "110,00");
+}
+
+// The stored settlement prints on wide sheets unless the settings ask for
+// upright ones; the register's own heading, numbered, only when they ask for it.
+TEST_F(VatCommunication, AStoredSettlementPrintsOnTheSheetsAndUnderTheHeadingTheSettingsAsk)
+{
+    using Options = ProgramConfig::FiscalPrintOptions;
+    (void)post(vat_document("FV", "C00001", day(10, 1), "1", {{sales, "1000", "22", "220"}}));
+    SettlementOptions january{.final_settlement = true, .to = day(31, 1), .credit_used = Amount(0, 2)};
+    SettlementResult worked;
+    ASSERT_EQ(work_out_settlement(january, worked), 0);
+    ASSERT_EQ(store_settlement(january, worked), 0);
+    int32_t settlement = db::scan<VatSettlement>(1).begin()->header.id;
+    struct Case
+    {
+        bool upright, register_heading;
+        size_t width;
+    };
+    for (const Case& c : {Case{false, false, 132}, Case{false, true, 132}, Case{true, false, 96},
+                          Case{true, true, 96}}) {
+        SCOPED_TRACE(std::string(c.upright ? "upright" : "wide") + (c.register_heading ? ", register" : ""));
+        auto& options = program_config().fiscal_print_options;
+        options = {};
+        options.set(Options::portrait_fiscal_prints, c.upright);
+        options.set(Options::fiscal_print_heading, c.register_heading);
+        ASSERT_EQ(print_stored_settlement({.settlement = settlement}), 0);
+        std::string text = printed();
+        size_t widest = 0;
+        for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos; at = text.find('\n', end) + 1)
+            widest = std::max(widest, end - at - (text[at] == '\f' ? 1 : 0));
+        EXPECT_EQ(widest, c.width) << text;
+        EXPECT_NE(text.find("Riepiloghi IVA della liquidazione"), std::string::npos) << text;
+        EXPECT_NE(text.find("220,00"), std::string::npos) << text;
+        // The register's heading names the register the pages belong to, over their number.
+        EXPECT_EQ(count_of(text, "\n01 Registro fatture emesse") > 0, c.register_heading) << text;
+    }
+    program_config().fiscal_print_options = {};
 }
 
 } // namespace

@@ -176,5 +176,45 @@ TEST(LotExport, ALineHoldsTheDocumentsOnlyWhereTheyHaveADate)
                                                   "\tTrapano a percussione 18");
 }
 
+// A typed or imported delivery-note number names no other folder and no odd file.
+TEST(LotExport, TheBankFileNameKeepsToTheProgramsFolder)
+{
+    struct Case
+    {
+        std::string_view note, name;
+    } cases[] = {
+        {"A15", "BNL12_A15_lotti.txt"},
+        {"", "BNL12_lotti.txt"},
+        {"   ", "BNL12_lotti.txt"},
+        {"12/A", "BNL12_12_A_lotti.txt"},
+        {"..\\x/y", "BNL12_.._x_y_lotti.txt"},
+        {"A\tB\n", "BNL12_A_B__lotti.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bank_lot_export_file_name(12, c.note), c.name) << c.note;
+}
+
+TEST(LotExport, ABankLineNamesTheOrderItWasDeliveredFor)
+{
+    BankSerialLine line{.delivery_note_date = *DayNumber::from_date(10, 3, 2026),
+                        .delivery_note_number = "A15",
+                        .serial_number = "SN-0001",
+                        .description = "Avvitatore 12 V",
+                        .destination_address = "Via Roma 1",
+                        .destination_town = "Verona",
+                        .order_reference = "ORD. CLIENTE 0007 10-03-2026",
+                        .warehouse_causal = "9030"};
+    EXPECT_EQ(bank_serial_line(line, "Samsung"),
+              std::string("Bellarco SpA\tA15\t10/03/2026\tORD. CLIENTE 0007 10-03-2026\t10/03/2026") +
+                  "\tSamsung\tAvvitatore 12 V\tSN-0001\tVerona Via Roma 1" + std::string(33, ' ') +
+                  "\tPresa visione");
+    line.warehouse_causal.clear();
+    line.delivery_note_date = {};
+    line.order_reference = "V";
+    std::string plain = bank_serial_line(line, "Samsung");
+    EXPECT_NE(plain.find("\t00/00/0000\tV\t  /  /    \t"), std::string::npos) << plain;
+    EXPECT_TRUE(plain.ends_with("\tAcquisto")) << plain;
+}
+
 } // namespace
 } // namespace velto::testing

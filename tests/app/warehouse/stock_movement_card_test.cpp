@@ -9,21 +9,26 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/warehouse/lot_entry.h"
 #include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/stock.h"
 #include "database/db.h"
+#include "database/lots.h"
 #include "database/stock_check.h"
 #include "platform/graphics/cursors.h"
 #include "records/archive_catalog.h"
 #include "records/deposit_title.h"
 #include "records/kit_component.h"
+#include "records/lot.h"
+#include "records/lot_movement.h"
 #include "records/system_status.h"
 #include "records/warehouse.h"
 #include "records/warehouse_causal.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/warehouse_messages.h"
+#include "resources/warehouse/lot_entry.h"
 #include "resources/warehouse/movements.h"
 #include "storage/layout/record.h"
 
@@ -475,6 +480,106 @@ TEST_F(StockMovementCardTest, CounterpartsGroupTheRowsByAccountAndVatCode)
     StockMovement transfer = load;
     transfer.kind = StockMovement::Kind::between_warehouses;
     EXPECT_TRUE(counterpart_groups(company_settings(), transfer, rows).empty());
+}
+
+// With lots followed for loads, a row's lots are read back from the lot
+// movement that names the movement's row, written again with the movement,
+// and removed with it; a row whose lots miss its quantity refuses the save.
+TEST_F(StockMovementCardTest, ARowsLotsGoWithTheMovement)
+{
+    SystemStatus status = *db::find_by_id<SystemStatus>(1);
+    status.lot_handling.set_bits(static_cast<uint16_t>(SystemStatus::LotHandling::loads));
+    status.load_lots_start_date = DayNumber::from_date(1, 3, 2026).value();
+    ASSERT_EQ(db::put(status, 1), 1);
+    add_article("TRAP");
+    Article article = *find_by_code(Article::by_code, "TRAP");
+    article.lot_management = YesNo::yes;
+    ASSERT_EQ(db::put(article, article.header.id), article.header.id);
+    Lot lot = blank_record<Lot>();
+    lot.article_code.assign_cut("TRAP");
+    lot.lot_code.assign_cut("L1");
+    int32_t l1 = add(lot);
+
+    start("CAF");
+    ASSERT_EQ(view->type_cell(0, tags::article_code, "X"), 0);
+    ASSERT_EQ(view->type_cell(1, tags::article_code, "TRAP"), 0);
+    ASSERT_EQ(view->type_cell(1, tags::quantity, "6"), 0);
+    EXPECT_EQ(view->lines[0].lots_mark.stored(), "- ") << "an article without lots";
+    EXPECT_EQ(view->lines[1].lots_mark.stored(), "  ") << "lots still to be given";
+    Result shown = 0;
+    prompts().show_message = [&](Result code) { shown = code; };
+    save_card(*desc, *view);
+    EXPECT_EQ(shown, msg::row_lots_incomplete);
+
+    // The lots as the lot window leaves them: here written beside the movement, on its second row.
+    ASSERT_EQ(view->type_cell(1, tags::article_code, ""), 0);
+    int32_t movement = save();
+    ASSERT_GT(movement, 0);
+    db::LotMovementCard lots;
+    lots.master.kind = LotMovement::Kind::load;
+    lots.rows.push_back(
+        {.lot_id = l1, .quantity = qty("6"), .movement_id = movement, .movement_row_number = 2});
+    db::FoundCard<StockMovement, StockMovementRow> stored =
+        db::read_card<StockMovement, StockMovementRow>(movement);
+    ASSERT_TRUE(stored);
+    db::CardOf<StockMovement, StockMovementRow> two{stored.card->master, stored.card->rows};
+    StockMovementRow second = two.rows.front();
+    second.article_code.assign_cut("TRAP");
+    second.article_id = article.header.id;
+    second.quantity = second.fiscal_quantity = qty("6");
+    two.rows.push_back(second);
+    ASSERT_EQ(db::update_card(two, movement), 0);
+    ASSERT_GT(db::save_lot_movement(lots, 0), 0);
+    EXPECT_EQ(db::find_by_id<Lot>(l1)->stock_quantity, qty("6"));
+
+    show_stored_record(*desc, *view, movement);
+    EXPECT_EQ(view->lines[1].article_code.view(), "TRAP");
+    EXPECT_EQ(view->lines[1].lots_mark.stored(), "* ") << "the lots read back make up the row";
+    // The first row goes: the lots follow their row, which is now the first stored.
+    ASSERT_EQ(view->type_cell(0, tags::article_code, ""), 0);
+    ASSERT_EQ(save(), movement);
+    int32_t number = 0;
+    ASSERT_EQ(db::find_lot_movement_of_movement(movement, number), 0);
+    ASSERT_GT(number, 0);
+    db::FoundCard<LotMovement, LotMovementRow> kept = db::read_card<LotMovement, LotMovementRow>(number);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept.card->rows.size(), 1u);
+    EXPECT_EQ(kept.card->rows[0].movement_row_number, 1);
+    EXPECT_EQ(db::find_by_id<Lot>(l1)->stock_quantity, qty("6"));
+
+    ASSERT_EQ(delete_card_record(*desc, movement), 0);
+    EXPECT_FALSE(db::find_by_id<LotMovement>(number));
+    EXPECT_EQ(db::find_by_id<Lot>(l1)->stock_quantity, qty("0"));
+}
+
+TEST(MovementLots, ChangesAreTheRowsQuantitiesLessThoseStored)
+{
+    auto entry = [](std::string_view code, std::string_view stored_code, std::string_view now,
+                    std::string_view stored) {
+        LotEntry lot;
+        lot.code.assign_cut(code);
+        lot.stored_code.assign_cut(stored_code);
+        lot.quantity = lot.current_quantity = qty(now);
+        lot.stored_quantity = qty(stored);
+        return lot;
+    };
+    struct Case
+    {
+        LotList lots;
+        Quantity change;
+    } cases[] = {
+        {{}, qty("0")},
+        {{entry("L1", "L1", "4", "4")}, qty("0")},  // read back, untouched
+        {{entry("L1", "L1", "6", "4")}, qty("2")},  // raised
+        {{entry("", "L1", "0", "4")}, qty("-4")},   // blanked: given back
+        {{entry("L2", "L1", "4", "4")}, qty("-4")}, // another lot typed over it
+        {{entry("L1", "", "3", "0"), entry("L1", "", "2", "0")}, qty("5")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lot_change(c.lots, "L1"), c.change);
+    EXPECT_EQ(compare_lots_quantity(qty("0"), {}), 0);
+    EXPECT_EQ(compare_lots_quantity(qty("5"), {}), -1);
+    EXPECT_EQ(compare_lots_quantity(qty("5"), {entry("L1", "", "6", "0")}), 1);
 }
 
 // Own goods count the thirty own titles, goods of others the titles from 50.

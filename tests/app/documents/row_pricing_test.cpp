@@ -1,0 +1,195 @@
+// A document row priced from its article, a price list, the customer's
+// discount class, and commissioned to its agent, over a starter archive.
+#include "../shell/starter_fixture.h"
+#include "app/documents/row_pricing.h"
+#include "app/shell/company.h"
+#include "app/shell/lookups.h"
+#include "records/commission_category.h"
+#include "records/customer_supplier.h"
+#include "records/discount_class.h"
+#include "records/discount_class_row.h"
+#include "records/list_price.h"
+#include "records/price_list.h"
+
+namespace velto::testing {
+namespace {
+
+AmountPair eur(std::string_view text)
+{
+    return {Amount{}, Amount::from_text(text, 2)};
+}
+
+class RowPricing : public StarterTest
+{
+protected:
+    void SetUp() override
+    {
+        StarterTest::SetUp();
+        for (const ArchiveLayout& layout :
+             {DiscountClass::archive, DiscountClassRow::archive, ListPrice::archive, PriceList::archive,
+              CommissionCategory::archive})
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
+        Article article = blank_record<Article>();
+        article.code.assign_cut("VITI");
+        article.description.assign_cut("Viti da legno 4x30");
+        article.unit.assign_cut("PZ");
+        article.vat_code.assign_cut("22");
+        article.sale_price = eur("100");
+        article.promotional_discount.assign_cut("5");
+        article.suppliers[0].purchase_price = eur("40");
+        article.active_supplier = 1;
+        article_id = add(article);
+        ListPrice price{5, article_id, eur("80"), {}};
+        ASSERT_GE(db::put(price, 0), 0);
+
+        Agent agent = blank_record<Agent>();
+        agent.code.assign_cut("AG01");
+        agent.name.assign_cut("Mario Neri");
+        agent.commission_percent = Percent::from_text("5", 2);
+        agent.commission_category_code.assign_cut("CP1");
+        add(agent);
+    }
+
+    void give_customer_a_class()
+    {
+        CustomerSupplier party = blank_record<CustomerSupplier>();
+        party.code.assign_cut("C00001");
+        party.name.assign_cut("Ferramenta Bianchi");
+        add(party);
+        DiscountClass discount_class = blank_record<DiscountClass>();
+        discount_class.party_code.assign_cut("C00001");
+        int32_t id = add(discount_class);
+        DiscountClassRow row = blank_record<DiscountClassRow>();
+        row.master_id = id;
+        row.article_code.assign_cut("VITI");
+        row.net_price = eur("70");
+        add(row);
+    }
+
+    void set_commission_mode(uint16_t mode, int16_t base = 0)
+    {
+        change(company_state().status, [&](SystemStatus& status) {
+            status.commission_mode = mode;
+            status.commission_net_of_surcharge = base;
+        });
+    }
+
+    FiscalDocumentRow priced(const RowPricingContext& context, std::string_view quantity = "1")
+    {
+        Article article = *record_named(Article::by_code, "VITI");
+        FiscalDocumentRow row = blank_record<FiscalDocumentRow>();
+        EXPECT_FALSE(fill_row_from_article(article, context, row).agreement_row_missing);
+        row.quantity = Quantity::from_text(quantity, 3);
+        complete_row_from_article(article, context, row);
+        return row;
+    }
+
+    RowPricingContext context(int16_t list = 0)
+    {
+        RowPricingContext c;
+        c.price_list_number = list;
+        c.customer_code.assign_cut("C00001");
+        c.agent_code.assign_cut("AG01");
+        c.today = day(10, 3);
+        return c;
+    }
+
+    int32_t article_id = 0;
+};
+
+TEST_F(RowPricing, PriceListThenDiscountClassThenAgentCommission)
+{
+    set_commission_mode(1);
+    FiscalDocumentRow base = priced(context());
+    EXPECT_EQ(base.unit_price.euro.text(), "100,00");
+    EXPECT_EQ(base.discount.view(), "5") << "the article's own discount, the customer having no class";
+    EXPECT_EQ(base.reference_cost.euro.text(), "40,00");
+    EXPECT_EQ(base.description.view(), "Viti da legno 4x30");
+
+    FiscalDocumentRow listed = priced(context(5));
+    EXPECT_EQ(listed.unit_price.euro.text(), "80,00");
+    EXPECT_EQ(listed.agent_code.view(), "AG01") << "the header's agent, the article having none";
+    EXPECT_EQ(listed.fixed_commission.text(), "5,00");
+    EXPECT_TRUE(listed.variable_commission.is_zero());
+    EXPECT_EQ(listed.vat_rate, Percent(22, 0));
+
+    give_customer_a_class();
+    RowPricingContext with_class = context(5);
+    with_class.customer_has_class = customer_has_discount_class("C00001");
+    ASSERT_TRUE(with_class.customer_has_class);
+    FiscalDocumentRow net = priced(with_class);
+    EXPECT_EQ(net.unit_price.euro.text(), "70,00");
+}
+
+TEST_F(RowPricing, APromotionHoldsOnItsFirstAndLastDayOnly)
+{
+    Article article = *record_named(Article::by_code, "VITI");
+    article.sale_promotion_start = day(1, 3);
+    article.sale_promotion_end = day(31, 3);
+    article.promotional_sale_price = eur("60");
+    ASSERT_GE(db::put(article, article_id), 0);
+    for (auto [d, m, price] :
+         {std::tuple{1, 3, "60,00"}, {31, 3, "60,00"}, {1, 4, "80,00"}, {28, 2, "80,00"}}) {
+        RowPricingContext c = context(5);
+        c.today = day(d, m);
+        EXPECT_EQ(priced(c).unit_price.euro.text(), price) << d << "/" << m;
+    }
+}
+
+TEST_F(RowPricing, ClassChangeRepricesTheRows)
+{
+    FiscalDocumentRow row = priced(context(5));
+    FiscalDocumentRow text_row = blank_record<FiscalDocumentRow>();
+    text_row.article_code.assign_cut("################");
+    std::vector rows{row, text_row};
+    give_customer_a_class();
+    reprice_rows_for_class(rows, "C00001", true);
+    EXPECT_EQ(rows[0].unit_price.euro.text(), "70,00");
+    reprice_rows_for_class(rows, "C00001", false);
+    EXPECT_TRUE(rows[0].discount.empty());
+    EXPECT_TRUE(rows[1].unit_price.euro.is_zero());
+}
+
+TEST_F(RowPricing, CategoryBracketsGiveTheVariableCommission)
+{
+    CommissionCategory category = blank_record<CommissionCategory>();
+    category.code.assign_cut("CP1");
+    category.base_commission = Percent::from_text("2", 2);
+    category.brackets[0].discount_formula.assign_cut("10");
+    category.brackets[0].commission_percentage = Percent::from_text("5", 2);
+    category.brackets[1].discount_formula.assign_cut("20");
+    category.brackets[1].commission_percentage = Percent::from_text("3", 2);
+    category.lower_markup_formula.assign_cut("10");
+    category.upper_markup_formula.assign_cut("30");
+    category.lower_markup_commission = Percent::from_text("2", 2);
+    category.upper_markup_commission = Percent::from_text("6", 2);
+    add(category);
+    ASSERT_TRUE(record_named(CommissionCategory::by_code, "CP1"));
+    ASSERT_TRUE(record_named(Agent::by_code, "AG01"));
+
+    set_commission_mode(2);
+    for (auto [discount, variable] : {std::pair{"8", "5,00"}, {"15", "3,00"}, {"25", "0"}}) {
+        FiscalDocumentRow row = priced(context());
+        row.discount.assign_cut(discount);
+        compute_row_commission(row, std::nullopt);
+        EXPECT_EQ(row.fixed_commission.text(), "2,00");
+        EXPECT_EQ(row.variable_commission.text(), variable) << discount;
+    }
+
+    Article article = *record_named(Article::by_code, "VITI");
+    article.commission_category_code.assign_cut("CP1");
+    ASSERT_GE(db::put(article, article_id), 0);
+    set_commission_mode(5);
+    // Cost 100 and net 110, 120, 140: markups 10, 20, 40.
+    for (auto [price, fixed] : {std::pair{"110", "2,00"}, {"120", "3,00"}, {"140", "6,00"}}) {
+        FiscalDocumentRow row = priced(context());
+        row.discount.clear();
+        row.unit_price = eur(price);
+        row.reference_cost = eur("100");
+        compute_row_commission(row, std::nullopt);
+        EXPECT_EQ(row.fixed_commission.text(), fixed) << price;
+    }
+}
+
+} // namespace
+} // namespace velto::testing
