@@ -408,7 +408,7 @@ Result print_presentation_schedule(const PresentationRun& run)
                                                 heading.place_and_date.assign_cut(run.place_and_date);
                                             });
     business::ScheduleLimit limit(run.selection.limit);
-    BillTotals totals{};
+    ScheduleTotals totals{};
     std::vector<int32_t> presented;
     bool whole = true;
     auto bills = db::scan<Bill>(1);
@@ -430,6 +430,9 @@ Result print_presentation_schedule(const PresentationRun& run)
         whole = false;
     }
     if (whole) {
+        if (!blank(run.selection.bank))
+            if (db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.selection.bank))
+                totals.account = own->bank_account;
         print.put(PresentationSchedule::sections::totals, totals);
         whole = print.print(PresentationSchedule::sections::totals);
     }

@@ -23,6 +23,7 @@ protected:
         CompanyBank own{};
         own.code.assign_cut("BZ0001");
         own.description.assign_cut("Cassa Rurale di Prova");
+        own.bank_account.assign_cut("000012345678");
         ASSERT_GT(db::put(own, 0), 0);
         db::CardOf<CustomerSupplier> party{blank_record<CustomerSupplier>()};
         party.master.code.assign_cut("C00001");
@@ -74,6 +75,18 @@ TEST_F(BillPrints, TheForcedModePrintsAnIssuedBillsFormAgain)
         EXPECT_EQ(count_of(text, "Bianchi Mario"), forced ? 2 : 1) << text;
         EXPECT_EQ(text.find("600,00") != std::string::npos, forced) << text;
     }
+}
+
+// The schedule goes to the bank with the account its bills are credited to.
+TEST_F(BillPrints, ThePresentationScheduleNamesTheCompanyBanksAccount)
+{
+    add_bill(BillKind::bank_receipt, "600,00", true);
+    PresentationRun run;
+    run.selection = {"BZ0001", day(31, 12), business::kind_all, {}};
+    ASSERT_EQ(print_presentation_schedule(run), 0);
+    std::string text = printed();
+    EXPECT_NE(text.find("600,00"), std::string::npos) << text;
+    EXPECT_NE(text.find("000012345678"), std::string::npos) << text;
 }
 
 } // namespace
