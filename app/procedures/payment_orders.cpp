@@ -256,12 +256,23 @@ private:
     int date_rows_ = 0, supplier_rows_ = 0;
 };
 
-std::string company_bank_name(std::string_view code)
+// The paying bank as the heading names it: the company bank and its bank's codes.
+template <class Heading>
+void fill_paying_bank(Heading& heading, std::string_view code)
 {
-    if (code.empty())
-        return {};
+    if (code.find_first_not_of(' ') == std::string_view::npos)
+        return;
     db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, code);
-    return own ? own->description.str() : std::string{};
+    if (!own)
+        return;
+    heading.bank_name = own->description;
+    heading.account = own->bank_account;
+    if (own->bank_code.empty())
+        return;
+    if (db::Found<Bank> bank = find_by_code(Bank::by_code, own->bank_code.view())) {
+        heading.abi.assign_cut(bank->abi.view());
+        heading.cab.assign_cut(bank->cab.view());
+    }
 }
 
 template <class Heading>
@@ -273,7 +284,7 @@ void fill_heading(PrintRun& print, Tag section, const PaymentOrderRun& run)
         heading.to_date = run.to;
         heading.cut_off = cut_off_of(run);
         heading.value_date = run.value;
-        heading.bank_name.assign_cut(company_bank_name(run.bank));
+        fill_paying_bank(heading, run.bank);
     });
 }
 
