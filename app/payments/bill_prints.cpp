@@ -411,9 +411,10 @@ Result print_presentation_schedule(const PresentationRun& run)
     ScheduleTotals totals{};
     std::vector<int32_t> presented;
     bool whole = true;
+    int32_t position = 0;
     auto bills = db::scan<Bill>(1);
     for (const Bill& bill : bills) {
-        print.step(int32_t(presented.size()));
+        print.step(++position);
         if (!business::schedule_takes_bill(run.selection, bill) || !limit.fits(working_half(bill.amount)))
             continue;
         BillLine line = line_of(bill, bank_of(bill));
