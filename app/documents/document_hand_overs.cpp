@@ -1,12 +1,70 @@
 #include "app/documents/document_hand_overs.h"
 
-#include "app/shell/lookups.h"
+#include "app/cards/archive_card.h"
+#include "app/cards/card_requests.h"
+#include "app/documents/document_confirmation.h"
+#include "app/documents/document_totals_page.h"
 #include "app/shell/commands.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "app/shell/prompts.h"
 #include "app/warehouse/stock_movement_rows.h"
+#include "records/record_support.h"
+#include "resources/documents/document_confirmation.h"
+#include "resources/documents/documents.h"
 
 namespace velto {
 
-void refresh_document_summary(ArchiveDesc&, std::span<const DocWorkRow>) {}
+namespace {
+
+constexpr int header_page = 1, vat_page = 3, totals_page = 4;
+
+// The document as the card shows it: the stored master under the header page's fields.
+FiscalDocument shown_document(ArchiveDesc& desc)
+{
+    FiscalDocument document = card_master<FiscalDocument>(desc);
+    if (std::optional<DocumentHeaderPageBuffer> header = read_page<DocumentHeaderPageBuffer>(desc, header_page))
+        copy_by_tag(*header, document);
+    return document;
+}
+
+DocumentFigures figures_of(const DocumentMoney& money)
+{
+    DocumentFigures figures;
+    for (size_t n = 0; n < figures.vat_summary.size(); ++n) {
+        const business::VatSummaryLine& line = money.summary.lines[n];
+        figures.vat_summary[n] = {.gross_amount = line.goods_gross,
+                                  .net_amount = line.goods_net,
+                                  .general_discount_amount = line.general_discount,
+                                  .taxable_amount = line.taxable,
+                                  .vat_amount = line.vat,
+                                  .vat_code = line.vat_code};
+    }
+    figures.expenses_line = money.summary.result >= 0 ? static_cast<int>(money.summary.result) : -1;
+    return figures;
+}
+
+} // namespace
+
+void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows)
+{
+    CardView* view = card_view_of(desc);
+    if (!view)
+        return;
+    FiscalDocument document = shown_document(desc);
+    std::vector<FiscalDocumentRow> stored = stored_rows_of(company_settings(), rows, document.general_discount.view());
+    DocumentMoney money = compute_document_money(document, stored, false);
+    if (std::optional<DocumentVatSummary::Buffer> lines = read_page<DocumentVatSummary::Buffer>(desc, vat_page)) {
+        show_vat_summary(*lines, money.summary);
+        write_page(*view, vat_page, *lines);
+        view->redisplay_page(vat_page);
+    }
+    if (std::optional<DocumentTotalsPageBuffer> totals = read_page<DocumentTotalsPageBuffer>(desc, totals_page)) {
+        show_document_totals(*totals, money.totals);
+        write_page(*view, totals_page, *totals);
+        view->redisplay_page(totals_page);
+    }
+}
 
 void price_row_from_article(const business::CompanySettings& company, DocWorkRow& row,
                             const Article& article, std::string_view forced_vat_code)
@@ -31,9 +89,24 @@ Result explode_document_kit(ArchiveDesc&, size_t)
     return 0;
 }
 
-Result confirm_shown_document(ArchiveDesc&)
+// A document is confirmed as it is stored: one changed or never saved is saved first.
+Result confirm_shown_document(ArchiveDesc& desc)
 {
-    (void)command_not_available();
+    CardView* view = card_view_of(desc);
+    if (!view)
+        return 0;
+    if (desc.record_id == 0 || view->modified()) {
+        show_message(msg::document_not_stored);
+        return msg::document_not_stored;
+    }
+    db::FoundCard<FiscalDocument, FiscalDocumentRow> stored =
+        db::read_card<FiscalDocument, FiscalDocumentRow>(desc.record_id);
+    if (!stored.card)
+        return stored.error ? stored.error : msg::document_not_stored;
+    DocumentMoney money = compute_document_money(stored.card->master, stored.card->rows, false);
+    ConfirmationOutcome outcome = confirm_fiscal_document({desc.record_id, figures_of(money)});
+    if (outcome != ConfirmationOutcome::refused && succeeded(read_card_record(desc, desc.record_id)))
+        show_card_record(desc, *view);
     return 0;
 }
 

@@ -163,6 +163,14 @@ bool print_bank_summary(std::optional<PrintDestination> after_list)
     return print.print(CompanyBankSummary::sections::bank_totals) && succeeded(print.finish());
 }
 
+// The dialog opened in its forced mode takes the bills already issued again.
+business::BillSelection selection_of(const BillPrintRun& run)
+{
+    business::BillSelection selection = run.selection;
+    selection.forced = selection.forced || print_engine().forced;
+    return selection;
+}
+
 Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
 {
     Listed out;
@@ -172,6 +180,7 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
         out.whole = false;
         return out;
     }
+    const business::BillSelection selection = selection_of(run);
     (void)print.heading(BillList::sections::heading);
     print.edit<BillListHeading>(BillList::sections::heading, [&](BillListHeading& heading) {
         heading.title.assign_cut(procedure_text(texts_of(run).title));
@@ -182,7 +191,7 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
     auto bills = db::scan<Bill>(run.type == BillPrint::list ? std::clamp(run.order, 1, 3) : 2);
     for (const Bill& bill : bills) {
         print.step(++position);
-        if (!business::print_takes_bill(run.type, run.selection, bill))
+        if (!business::print_takes_bill(run.type, selection, bill))
             continue;
         std::optional<Bank> bank = bank_of(bill);
         if (file && !blank(run.group) && (!bank || bank->group_code.str() != run.group))
@@ -304,13 +313,14 @@ Result print_bill_forms(const BillPrintRun& run)
                         .count = archive_records(Bill::tag)});
         if (!print)
             return print.result();
+        const business::BillSelection selection = selection_of(run);
         Tag section = run.type == BillPrint::receipt_forms ? BillForms::sections::receipt
                                                            : BillForms::sections::exchange;
         int32_t position = 0;
         auto bills = db::scan<Bill>(2);
         for (const Bill& bill : bills) {
             print.step(++position);
-            if (!business::print_takes_bill(run.type, run.selection, bill))
+            if (!business::print_takes_bill(run.type, selection, bill))
                 continue;
             print.put(section, form_of(run, bill));
             if (!(whole = print.print(section)))
@@ -346,6 +356,10 @@ Result print_effects(const BillPrintRun& run)
 {
     if (run.type == BillPrint::receipt_forms || run.type == BillPrint::exchange_forms)
         return print_bill_forms(run);
+    if (run.type == BillPrint::bank_summary) {
+        (void)print_bank_summary(std::nullopt); // no bill in it, nothing to mark
+        return 0;
+    }
     std::unique_ptr<CollectionWriter> file;
     if (makes_file(run.type)) {
         if (blank(run.selection.bank)) {
@@ -394,12 +408,13 @@ Result print_presentation_schedule(const PresentationRun& run)
                                                 heading.place_and_date.assign_cut(run.place_and_date);
                                             });
     business::ScheduleLimit limit(run.selection.limit);
-    BillTotals totals{};
+    ScheduleTotals totals{};
     std::vector<int32_t> presented;
     bool whole = true;
+    int32_t position = 0;
     auto bills = db::scan<Bill>(1);
     for (const Bill& bill : bills) {
-        print.step(int32_t(presented.size()));
+        print.step(++position);
         if (!business::schedule_takes_bill(run.selection, bill) || !limit.fits(working_half(bill.amount)))
             continue;
         BillLine line = line_of(bill, bank_of(bill));
@@ -416,6 +431,9 @@ Result print_presentation_schedule(const PresentationRun& run)
         whole = false;
     }
     if (whole) {
+        if (!blank(run.selection.bank))
+            if (db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.selection.bank))
+                totals.account = own->bank_account;
         print.put(PresentationSchedule::sections::totals, totals);
         whole = print.print(PresentationSchedule::sections::totals);
     }

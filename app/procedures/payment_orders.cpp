@@ -256,12 +256,23 @@ private:
     int date_rows_ = 0, supplier_rows_ = 0;
 };
 
-std::string company_bank_name(std::string_view code)
+// The paying bank as the heading names it: the company bank and its bank's codes.
+template <class Heading>
+void fill_paying_bank(Heading& heading, std::string_view code)
 {
-    if (code.empty())
-        return {};
+    if (code.find_first_not_of(' ') == std::string_view::npos)
+        return;
     db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, code);
-    return own ? own->description.str() : std::string{};
+    if (!own)
+        return;
+    heading.bank_name = own->description;
+    heading.account = own->bank_account;
+    if (own->bank_code.empty())
+        return;
+    if (db::Found<Bank> bank = find_by_code(Bank::by_code, own->bank_code.view())) {
+        heading.abi.assign_cut(bank->abi.view());
+        heading.cab.assign_cut(bank->cab.view());
+    }
 }
 
 template <class Heading>
@@ -273,7 +284,7 @@ void fill_heading(PrintRun& print, Tag section, const PaymentOrderRun& run)
         heading.to_date = run.to;
         heading.cut_off = cut_off_of(run);
         heading.value_date = run.value;
-        heading.bank_name.assign_cut(company_bank_name(run.bank));
+        fill_paying_bank(heading, run.bank);
     });
 }
 
@@ -427,6 +438,21 @@ JournalEntry payment_entry(std::string_view causal, DayNumber date)
     return entry;
 }
 
+// Each entry stands on its own: the charges' failing keeps the payments.
+Result post_on_its_own(const JournalEntry& master, std::span<const JournalRow> rows, std::string_view what)
+{
+    db::Transaction transaction;
+    Result posted = post_registration(master, rows);
+    if (failed(posted))
+        return posted; // shown
+    Result committed = transaction.commit();
+    if (failed(committed)) {
+        show_write_failure(committed, run_tag, what);
+        return committed;
+    }
+    return posted;
+}
+
 JournalRow one_sided(std::string_view account, const Amount& amount, bool debit, std::string_view description)
 {
     JournalRow row = generated_row(debit ? account : "#", debit ? "#" : account, Amount{}, description);
@@ -504,8 +530,8 @@ Result post_payment_entries(std::span<const OrderRow> rows, const PaymentOrderRu
     }
     if (!total.is_zero())
         entry_rows.push_back(one_sided(credit, total.sign() > 0 ? total : -total, total.sign() < 0, ""));
-    Result posted =
-        post_registration(payment_entry(fixed.payment_order_causal_code.view(), run.entry_date), entry_rows);
+    Result posted = post_on_its_own(payment_entry(fixed.payment_order_causal_code.view(), run.entry_date),
+                                    entry_rows, "La registrazione dei pagamenti non è stata scritta.");
     if (failed(posted))
         return posted; // shown; charges for payments not posted would stand alone
 
@@ -516,8 +542,8 @@ Result post_payment_entries(std::span<const OrderRow> rows, const PaymentOrderRu
     for (size_t i = 0; i < orders; ++i)
         charges = business::add_amount_to(company_settings(), charges, accounts.charge);
     JournalRow row = generated_row(fixed.transfer_charges_account.view(), credit, charges, "");
-    Result charged = post_registration(
-        payment_entry(fixed.transfer_charges_causal_code.view(), run.entry_date), std::span(&row, 1));
+    Result charged = post_on_its_own(payment_entry(fixed.transfer_charges_causal_code.view(), run.entry_date),
+                                     std::span(&row, 1), "La registrazione delle spese non è stata scritta.");
     return failed(charged) ? charged : Result{0};
 }
 
@@ -538,12 +564,7 @@ Result print_payment_orders(const PaymentOrderRun& request)
     if (ask_text(procedure_text(text::post_payments_question), buttons::no_yes) != 0)
         return printed.result;
     size_t orders = business::gather_payment_orders(printed.rows).size();
-    db::Transaction transaction;
-    TRY(post_payment_entries(printed.rows, run, orders));
-    Result committed = transaction.commit();
-    if (failed(committed))
-        show_write_failure(committed, run_tag, "Le registrazioni dei pagamenti non sono state scritte.");
-    return committed;
+    return post_payment_entries(printed.rows, run, orders);
 }
 
 // ---- The window

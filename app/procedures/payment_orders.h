@@ -47,7 +47,8 @@ std::vector<PayableInstalment> payable_instalments(const PaymentOrderRun& run, R
 business::OrderRow order_row_of(const PayableInstalment& instalment);
 
 // The entry that pays the rows, and the bank's charges for `orders`
-// transfers once that entry stands. The residuals are taken in the working
+// transfers once that entry stands, each written on its own so that refused
+// charges leave the payments posted. The residuals are taken in the working
 // currency. 0, or the failure already shown.
 Result post_payment_entries(std::span<const business::OrderRow> rows, const PaymentOrderRun& run,
                             size_t orders);

@@ -3,6 +3,7 @@
 #include "app/procedures/payment_orders.h"
 #include "app/shell/company.h"
 #include "procedures_fixture.h"
+#include "records/bank.h"
 #include "records/company_bank.h"
 
 namespace velto {
@@ -98,6 +99,45 @@ TEST_F(PaymentOrders, NoChargesAreBookedForAPaymentEntryThatWasRefused)
     EXPECT_FALSE(messages().empty()); // the refusal is shown
     EXPECT_TRUE(entries("SPB").empty());
     EXPECT_EQ(balance("F00001", "12").euro, eur("1220"));
+}
+
+// From the window's run: the charges' refusal is shown and leaves the
+// payment entry that stands written.
+TEST_F(PaymentOrders, RefusedChargesLeaveThePaymentEntryOfTheRunPosted)
+{
+    invoice("FA", "F00001", "12", "1000", "220");
+    run.to = day(30, 4);
+    run.post_entries = true;
+    change(company_state().fixed, [](FixedCodes& f) { f.transfer_charges_causal_code.assign_cut("ZZZ"); });
+    prompts().ask_text = [](std::string_view, Tag) { return 0; }; // "sì" to posting
+    EXPECT_LT(print_payment_orders(run), 0);
+    reset_prompts();
+    EXPECT_FALSE(messages().empty());
+    EXPECT_EQ(entries("PAG").size(), 1u);
+    EXPECT_EQ(balance("F00001", "12").euro, eur("610"));
+}
+
+// The list's heading names the paying bank with its codes and account.
+TEST_F(PaymentOrders, TheListNamesThePayingBanksCodesAndAccount)
+{
+    Bank bank{};
+    bank.code.assign_cut("BA0001");
+    bank.abi.assign_cut("03069");
+    bank.cab.assign_cut("16000");
+    ASSERT_GT(db::put(bank, 0), 0);
+    CompanyBank own{};
+    own.code.assign_cut("02");
+    own.description.assign_cut("Banca Ordinante di Prova");
+    own.bank_code.assign_cut("BA0001");
+    own.bank_account.assign_cut("000012345678");
+    ASSERT_GT(db::put(own, 0), 0);
+    invoice("FA", "F00001", "12", "1000", "220");
+    run.bank = "02";
+    run.to = day(30, 4);
+    ASSERT_EQ(print_payment_orders(run), 0);
+    std::string text = printed();
+    for (std::string_view shown : {"Banca Ordinante di Prova", "03069", "16000", "000012345678", "610,00"})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
 // The credit note keeps its sign: the supplier nets to less than nothing and
