@@ -7,6 +7,7 @@
 #include "app/shell/form_controls.h"
 #include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
@@ -58,6 +59,13 @@ void apply_rights_to_fields(ArchiveDesc& desc, std::span<const RightOnField> fie
         for (const RightOnField& field : fields)
             if (option.archive == desc.tag && option.field == field.restricted)
                 view->set_field_option(1, field.shown, static_cast<uint32_t>(option.value) | field_opt_set);
+}
+
+void activate_card_window(const ArchiveDesc* card)
+{
+    Member* member = card && card->card_member > 0 ? FMGetMember(card->card_member) : nullptr;
+    if (member && member->window != no_window && host::desktop())
+        host::desktop()->activate_window(member->window);
 }
 
 void redisplay_card_page(ArchiveDesc& desc)

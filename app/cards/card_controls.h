@@ -16,6 +16,9 @@ struct FieldGrid;
 // The caret skips a locked field, which is greyed; a card without a window ignores it.
 void lock_card_field(ArchiveDesc& desc, Tag field, bool locked);
 void redisplay_card_page(ArchiveDesc& desc);
+// The card's window comes to the front: where the user goes on after a dialog
+// or a message of its own has closed. None when the card has no window.
+void activate_card_window(const ArchiveDesc* card);
 
 // A user's restriction of one of the archive's fields, put on a field of the
 // page that shows it under another tag (the balances the record keeps in lines).

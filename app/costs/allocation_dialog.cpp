@@ -1,5 +1,6 @@
 #include "app/costs/allocation_dialog.h"
 
+#include "app/cards/card_controls.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/cards/page_images.h"
@@ -314,10 +315,7 @@ void clear_all()
 // The journal entry is where the user goes on, even after a message inside the dialog.
 void back_to_journal()
 {
-    ArchiveDesc* journal = dialog().journal;
-    Member* member = journal && journal->card_member > 0 ? FMGetMember(journal->card_member) : nullptr;
-    if (member && member->window != no_window)
-        host::desktop()->activate_window(member->window);
+    activate_card_window(dialog().journal);
 }
 
 void dialog_ended(FormRecord* form, bool confirmed)

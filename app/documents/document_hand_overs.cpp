@@ -1,13 +1,17 @@
 #include "app/documents/document_hand_overs.h"
 
 #include "app/cards/archive_card.h"
+#include "app/cards/card_controls.h"
 #include "app/cards/card_requests.h"
 #include "app/documents/document_confirmation.h"
 #include "app/documents/document_totals_page.h"
+#include "app/documents/row_pricing.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "platform/dates/dates.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "records/record_support.h"
 #include "resources/documents/document_confirmation.h"
@@ -66,16 +70,27 @@ void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> row
     }
 }
 
-void price_row_from_article(const business::CompanySettings& company, DocWorkRow& row,
+void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
                             const Article& article, std::string_view forced_vat_code)
 {
-    row.line.unit_price = article.sale_price;
-    auto code = [](std::string_view text) { return text.substr(0, text.find('\0')); };
-    bool forced = !code(forced_vat_code).empty() && code(forced_vat_code).find_first_not_of(' ') != std::string_view::npos;
-    row.line.vat_code.assign_cut(forced ? code(forced_vat_code) : code(article.vat_code.stored()));
-    row.stored.vat_rate = get_vat_rate(row.line.vat_code.view());
-    row.stored.account_code = article.sales_account;
-    row.stored.sale_price = article.sale_price;
+    FiscalDocument document = shown_document(desc);
+    RowPricingContext context;
+    context.price_list_number = document.price_list_number;
+    context.currency_code = document.currency_code;
+    context.customer_code = document.customer_code;
+    context.agent_code = document.agent_code;
+    context.agreement_code = document.agreement_code;
+    context.forced_vat_code.assign_cut(forced_vat_code.substr(0, forced_vat_code.find('\0')));
+    context.customer_has_class = customer_has_discount_class(document.customer_code.view());
+    context.today = DTGetToday();
+    FiscalDocumentRow priced = row.stored;
+    if (fill_row_from_article(article, context, priced).agreement_row_missing)
+        (void)ask_user(Tag("NOAC"), buttons::go_on);
+    complete_row_from_article(article, context, priced);
+    Quantity quantity = row.line.quantity;
+    copy_by_tag(priced, row.line);
+    row.line.quantity = quantity;
+    row.stored = priced;
     if (is_blank(row.line.vat_code))
         row.flags &= static_cast<uint16_t>(~DocWorkRow::has_vat_code);
     else
@@ -107,6 +122,7 @@ Result confirm_shown_document(ArchiveDesc& desc)
     ConfirmationOutcome outcome = confirm_fiscal_document({desc.record_id, figures_of(money)});
     if (outcome != ConfirmationOutcome::refused && succeeded(read_card_record(desc, desc.record_id)))
         show_card_record(desc, *view);
+    activate_card_window(&desc);
     return 0;
 }
 

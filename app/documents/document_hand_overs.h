@@ -17,9 +17,10 @@ namespace velto {
 // the summary is in the program the totals stay as they are.
 void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows);
 
-// A row takes what the article says of its price: here the article's own sale
-// price and VAT code, with no price list, class or agent considered yet.
-void price_row_from_article(const business::CompanySettings& company, DocWorkRow& row,
+// A row takes what the article says under the document's header: its price
+// (promotion, price list, the customer's discount class or agreement), VAT
+// code, account, agent and commission.
+void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
                             const Article& article, std::string_view forced_vat_code);
 
 // The kit's row becomes its components' rows: not in the program yet; the row stays as typed.

@@ -712,7 +712,7 @@ private:
         filled.stored.agent_code = read_page<Header>(desc, header_page)
                                        ? read_page<Header>(desc, header_page)->agent_code
                                        : FixedText<4>{};
-        price_row_from_article(company, filled, *stocked, document_state().forced_vat_code.view());
+        price_row_from_article(desc, company, filled, *stocked, document_state().forced_vat_code.view());
         compute_work_row(company, filled, general_discount(desc));
         row = filled;
         return 0;

@@ -1,5 +1,6 @@
 #include "app/journal/installments_dialog.h"
 
+#include "app/cards/card_controls.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/cards/page_images.h"
@@ -152,10 +153,7 @@ void accept(WindowId window, FormRecord* form)
 // The card is where the user goes on, even after a message inside the dialog.
 void back_to_card()
 {
-    ArchiveDesc* card = dialog().card;
-    Member* member = card && card->card_member > 0 ? FMGetMember(card->card_member) : nullptr;
-    if (member && member->window != no_window)
-        host::desktop()->activate_window(member->window);
+    activate_card_window(dialog().card);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/warehouse/lot_entry.h"
 
+#include "app/cards/card_controls.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/cards/page_images.h"
@@ -372,10 +373,7 @@ bool stock_short(const Rows& rows)
 // The card is where the user goes on, even after a message inside the window.
 void back_to_card()
 {
-    ArchiveDesc* card = lot_window().request.card;
-    Member* member = card && card->card_member > 0 ? FMGetMember(card->card_member) : nullptr;
-    if (member && member->window != no_window && host::desktop())
-        host::desktop()->activate_window(member->window);
+    activate_card_window(lot_window().request.card);
 }
 
 void closed(FormRecord* form, bool confirmed)
