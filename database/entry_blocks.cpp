@@ -949,8 +949,7 @@ Result EntryBlocks::link_rows(sqlite3* connection, bool unlinked, size_t* mended
             if (!any) {
                 lowest = first;
                 lowest_row = all.integer(0);
-            }
-            else if (previous.next != first || unlinked)
+            } else if (previous.next != first || unlinked)
                 changed.push_back({previous.row, first});
             any = true;
             all.bytes_into(2, stored);

@@ -11,8 +11,8 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
-#include "platform/dates/dates.h"
 #include "app/warehouse/stock_movement_rows.h"
+#include "platform/dates/dates.h"
 #include "records/record_support.h"
 #include "resources/documents/document_confirmation.h"
 #include "resources/documents/documents.h"
@@ -27,7 +27,8 @@ constexpr int header_page = 1, vat_page = 3, totals_page = 4;
 FiscalDocument shown_document(ArchiveDesc& desc)
 {
     FiscalDocument document = card_master<FiscalDocument>(desc);
-    if (std::optional<DocumentHeaderPageBuffer> header = read_page<DocumentHeaderPageBuffer>(desc, header_page))
+    if (std::optional<DocumentHeaderPageBuffer> header =
+            read_page<DocumentHeaderPageBuffer>(desc, header_page))
         copy_by_tag(*header, document);
     return document;
 }
@@ -56,14 +57,17 @@ void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> row
     if (!view)
         return;
     FiscalDocument document = shown_document(desc);
-    std::vector<FiscalDocumentRow> stored = stored_rows_of(company_settings(), rows, document.general_discount.view());
+    std::vector<FiscalDocumentRow> stored =
+        stored_rows_of(company_settings(), rows, document.general_discount.view());
     DocumentMoney money = compute_document_money(document, stored, false);
-    if (std::optional<DocumentVatSummary::Buffer> lines = read_page<DocumentVatSummary::Buffer>(desc, vat_page)) {
+    if (std::optional<DocumentVatSummary::Buffer> lines =
+            read_page<DocumentVatSummary::Buffer>(desc, vat_page)) {
         show_vat_summary(*lines, money.summary);
         write_page(*view, vat_page, *lines);
         view->redisplay_page(vat_page);
     }
-    if (std::optional<DocumentTotalsPageBuffer> totals = read_page<DocumentTotalsPageBuffer>(desc, totals_page)) {
+    if (std::optional<DocumentTotalsPageBuffer> totals =
+            read_page<DocumentTotalsPageBuffer>(desc, totals_page)) {
         show_document_totals(*totals, money.totals);
         write_page(*view, totals_page, *totals);
         view->redisplay_page(totals_page);

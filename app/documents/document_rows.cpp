@@ -4,11 +4,11 @@
 #include "business/amounts.h"
 #include "business/prices.h"
 #include "business/stock.h"
-
-#include <string>
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
+
+#include <string>
 
 namespace velto {
 
@@ -67,8 +67,8 @@ void compute_work_row(const business::CompanySettings& company, DocWorkRow& row,
                       std::string_view general_discount)
 {
     // The row's net is before the general discount, its net unit price after it.
-    business::RowPriceInput input{row.line.unit_price, row.line.quantity, row.line.discount.view(),
-                                  row.stored.surcharge_percent, {}};
+    business::RowPriceInput input{
+        row.line.unit_price, row.line.quantity, row.line.discount.view(), row.stored.surcharge_percent, {}};
     business::RowPrices prices = business::compute_row_prices(company, business::RowKind::document, input);
     row.gross = prices.gross;
     row.discount = prices.discount;
@@ -175,10 +175,10 @@ std::vector<FiscalDocumentRow> stored_rows_of(const business::CompanySettings& c
         kept.order_id = row.line.order_id;
         kept.order_row_number = row.line.order_row;
         bool plain = is_descriptive_row(row) || is_blank(row.line.unit);
-        kept.fiscal_quantity = plain ? row.line.quantity
-                                     : business::scale_quantity_to_unit(company, row.line.quantity,
-                                                                        row.line.unit.view(), row.unit_factor,
-                                                                        row.base_unit.view());
+        kept.fiscal_quantity =
+            plain ? row.line.quantity
+                  : business::scale_quantity_to_unit(company, row.line.quantity, row.line.unit.view(),
+                                                     row.unit_factor, row.base_unit.view());
         bool in_second_unit = !is_blank(row.second_unit) && row.line.unit.view() == row.second_unit.view() &&
                               row.line.unit.view() != row.base_unit.view();
         kept.fiscal_unit_price =
@@ -209,8 +209,8 @@ PackageTotals package_totals(const business::CompanySettings& company, std::span
         packages = business::add_quantity_to(
             company, packages,
             business::multiply_quantity_by(company, quantity_of_int(row.packages_per_unit, company), fiscal));
-        totals.weight = add(totals.weight, multiply(row.unit_weight, fiscal, 4, Rounding::half_up), 4,
-                            Rounding::half_up);
+        totals.weight =
+            add(totals.weight, multiply(row.unit_weight, fiscal, 4, Rounding::half_up), 4, Rounding::half_up);
     }
     totals.packages = std::stoi(packages.with_scale(0, Rounding::half_up).text());
     return totals;
@@ -229,9 +229,10 @@ AmountPair transport_charge(const business::CompanySettings& company, std::span<
                                                            row.unit_factor, row.base_unit.view());
         if (fiscal.is_zero())
             continue;
-        AmountPair part = charging == TransportCharging::per_article
-                              ? business::multiply_amount_pair_by_quantity(company, row.unit_transport_cost, fiscal)
-                              : row.net;
+        AmountPair part =
+            charging == TransportCharging::per_article
+                ? business::multiply_amount_pair_by_quantity(company, row.unit_transport_cost, fiscal)
+                : row.net;
         sum = business::add_amount_pair_to(company, sum, part);
     }
     if (charging == TransportCharging::per_article)

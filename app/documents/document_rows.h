@@ -21,7 +21,7 @@ struct DocWorkRow
 {
     enum Flags : uint16_t
     {
-        filled = 0x800,       // an article row or a descriptive row
+        filled = 0x800, // an article row or a descriptive row
         has_vat_code = 0x400,
     };
 

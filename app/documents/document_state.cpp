@@ -56,7 +56,8 @@ FiscalDocument::CreditStatus credit_status_of(const CustomerSupplier* party, con
     if (party->credit_rating == CustomerSupplier::CreditRating::blocked)
         return Status::to_authorise;
     AmountPair left = party->credit_limit;
-    for (const AmountPair* exposure : {&party->open_items_exposure, &party->bills_exposure, &party->uninvoiced_exposure})
+    for (const AmountPair* exposure :
+         {&party->open_items_exposure, &party->bills_exposure, &party->uninvoiced_exposure})
         left = business::subtract_amount_pair_from(company, left, *exposure);
     if (!confirmed)
         left = business::subtract_amount_pair_from(company, left, total);

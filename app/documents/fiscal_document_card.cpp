@@ -32,8 +32,8 @@
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "records/carrier.h"
-#include "records/customer_supplier.h"
 #include "records/customer_order.h"
+#include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/open_item.h"
 #include "records/stock_movement.h"
@@ -132,7 +132,8 @@ Result destination_typed(const PageEdit<Header>& edit)
         blank_destination(page);
         return 0;
     }
-    if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
+    if (db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
         take_destination(page, *party);
     return 0;
 }
@@ -187,7 +188,8 @@ Result open_item_reference_typed(const PageEdit<Header>& edit)
     const Header& page = edit.page;
     if (is_blank(page.open_item_reference))
         return 0;
-    std::string key = std::string(page.customer_code.stored()) + std::string(page.open_item_reference.stored());
+    std::string key =
+        std::string(page.customer_code.stored()) + std::string(page.open_item_reference.stored());
     db::Found<OpenItem> item =
         db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
     if (item)
@@ -315,9 +317,8 @@ public:
     {
         if (page == header_page) {
             if (field == header_tags::type_code)
-                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
-                    return type_typed(desc, edit.page);
-                });
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return type_typed(desc, edit.page); });
             if (field == header_tags::customer_code)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return customer_typed(desc, edit.page);
@@ -438,7 +439,8 @@ private:
     {
         bool posted = kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
                       kind == Kind::invoice_receipt;
-        if (desc.record_id == 0 || !posted || !document_state().flags.has(DocFlag::confirmed) || !loaded_summary_)
+        if (desc.record_id == 0 || !posted || !document_state().flags.has(DocFlag::confirmed) ||
+            !loaded_summary_)
             return 0;
         std::optional<VatLines> now = read_page<VatLines>(desc, vat_page);
         bool same = now && std::memcmp(&*now, &*loaded_summary_, sizeof(VatLines)) == 0;
@@ -509,7 +511,8 @@ private:
             state.customer_group_code = {};
             return 0;
         }
-        db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, page.customer_code.view());
+        db::Found<CustomerSupplier> found =
+            find_by_code(CustomerSupplier::by_code, page.customer_code.view());
         if (!found)
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
@@ -570,7 +573,8 @@ private:
         if (!formula.empty()) {
             if (formula.front() == '=')
                 return msg::net_price_not_a_discount;
-            business::ParsedFormula parsed = business::parse_discount_formula(company_settings(), formula, discount_table());
+            business::ParsedFormula parsed =
+                business::parse_discount_formula(company_settings(), formula, discount_table());
             if (failed(parsed.result))
                 return parsed.result;
             if (parsed.kind() == business::FormulaKind::table_entry)
@@ -644,7 +648,8 @@ private:
         } else if (field == line_tags::discount) {
             std::string formula = formula_of(work.line.discount);
             if (!formula.empty()) {
-                business::ParsedFormula parsed = business::parse_discount_formula(company, formula, discount_table());
+                business::ParsedFormula parsed =
+                    business::parse_discount_formula(company, formula, discount_table());
                 if (failed(parsed.result))
                     result = parsed.result;
                 else if (parsed.kind() == business::FormulaKind::table_entry)
@@ -663,7 +668,8 @@ private:
         rows.put(index, work);
         if (field == line_tags::article_code || field == line_tags::quantity)
             show_package_totals(desc);
-        if (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit_price)
+        if (field == line_tags::article_code || field == line_tags::quantity ||
+            field == line_tags::unit_price)
             show_transport_charge(desc);
         show_row_details(desc, index);
         refresh_document_summary(desc, rows.all());
@@ -702,9 +708,10 @@ private:
         business::CompanySettings company = company_settings();
         DocWorkRow filled = cleared_doc_work_row();
         filled.line.article_code = code;
-        filled.line.description = document_state().second_description && !is_blank(stocked->foreign_description)
-                                      ? stocked->foreign_description
-                                      : stocked->description;
+        filled.line.description =
+            document_state().second_description && !is_blank(stocked->foreign_description)
+                ? stocked->foreign_description
+                : stocked->description;
         filled.line.unit.assign_cut(stocked->unit.view());
         filled.line.lots_mark.assign_cut("- ");
         filled.flags = DocWorkRow::filled;
@@ -811,7 +818,8 @@ private:
             state.type = *type;
         state.zone_code = document.zone_code;
         state.customer_group_code = document.customer_group_code;
-        if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
             state.forced_vat_code = party->vat_code;
         show_rows(desc, document, copy);
         refresh_document_summary(desc, WorkRows(desc).all());
@@ -891,15 +899,18 @@ private:
         if (!view || !view->window_form())
             return;
         namespace card = item::fiscal_document_card;
-        set_control_value(view->window_id(), view->window_form(), card::stdf, marks.confirmed ? card::tstd_bit : 0);
-        set_control_value(view->window_id(), view->window_form(), card::fatt, marks.invoiced ? card::tfat_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card::stdf,
+                          marks.confirmed ? card::tstd_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card::fatt,
+                          marks.invoiced ? card::tfat_bit : 0);
         set_control_value(view->window_id(), view->window_form(), card::ales,
                           marks.other_year ? card::tale_bit : 0);
     }
     // A confirmed document keeps its type, number and date.
     static void protect_number_fields(ArchiveDesc& desc, bool protect)
     {
-        for (Tag field : {header_tags::type_code, header_tags::number, header_tags::suffix, header_tags::date})
+        for (Tag field :
+             {header_tags::type_code, header_tags::number, header_tags::suffix, header_tags::date})
             lock_card_field(desc, field, protect);
     }
     static void open_or_beep(Tag archive, int32_t key_number, int32_t key)
@@ -915,7 +926,7 @@ private:
                                            : nullptr;
     }
 
-    size_t current_row_ = 0; // the work row the details show, from 0
+    size_t current_row_ = 0;                 // the work row the details show, from 0
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     int32_t lot_movement_kept_ = 0;          // of the document being deleted
 };

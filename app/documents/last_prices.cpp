@@ -53,7 +53,8 @@ void LastPriceCache::build(std::string_view customer, DayNumber limit)
     FixedText<6> code;
     code.assign_cut(customer);
     auto key = db::key_bytes(code.stored());
-    for (const FiscalDocument& document : db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number, key)) {
+    for (const FiscalDocument& document :
+         db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number, key)) {
         if (document.customer_code != code)
             break;
         if (!counts(document, limit))

@@ -532,7 +532,8 @@ static_assert(WideSettlementReport::sections::heading == Sections::heading &&
               WideSettlementReport::sections::twelve_month_line == Sections::twelve_month_line &&
               WideSettlementReport::sections::twelve_month_footer == Sections::twelve_month_footer &&
               WideSettlementReport::sections::register_heading == Sections::register_heading &&
-              WideSettlementReport::sections::summary_register_heading == Sections::summary_register_heading &&
+              WideSettlementReport::sections::summary_register_heading ==
+                  Sections::summary_register_heading &&
               WideSettlementReport::sections::summary_page_heading == Sections::summary_page_heading &&
               WideSettlementReport::sections::summary_register == Sections::summary_register &&
               WideSettlementReport::sections::summary_row == Sections::summary_row &&
@@ -542,8 +543,9 @@ static_assert(sizeof(WideSettlementReportHeading) == sizeof(SettlementReportHead
 int32_t register_settlement_layout()
 {
     using Options = ProgramConfig::FiscalPrintOptions;
-    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints) ? SettlementReport::id
-                                                                                      : WideSettlementReport::id;
+    return program_config().fiscal_print_options.has(Options::portrait_fiscal_prints)
+               ? SettlementReport::id
+               : WideSettlementReport::id;
 }
 
 bool print_settlement_pages(PrintRun& run, const SettlementOptions& options, const SettlementResult& result,

@@ -323,12 +323,12 @@ Result run_files(WindowId, FormRecord* form)
     VatModelFilesPageBuffer page{};
     (void)read_grid(form, procedure_grid, page);
     bool periodic = control_value(form, item::vat_model_files::qual) == item::vat_model_files::dich_bit;
-    return write_vat_models_file({.kind = periodic ? business::VatModelFileKind::periodic
-                                                   : business::VatModelFileKind::annual,
-                                  .first_number = page.first_number,
-                                  .last_number = page.last_number,
-                                  .intermediary = page.supplier_kind == 2,
-                                  .supplier_tax_code = page.supplier_code.str()});
+    return write_vat_models_file(
+        {.kind = periodic ? business::VatModelFileKind::periodic : business::VatModelFileKind::annual,
+         .first_number = page.first_number,
+         .last_number = page.last_number,
+         .intermediary = page.supplier_kind == 2,
+         .supplier_tax_code = page.supplier_code.str()});
 }
 
 } // namespace

@@ -221,8 +221,9 @@ public:
         if (level == Checks::full && document.customer_code.empty())
             return msg::party_required;
         std::vector<FiscalDocumentRow> rows = rows_of_card<FiscalDocumentRow>(card);
-        if (level == Checks::full &&
-            std::none_of(rows.begin(), rows.end(), [](const FiscalDocumentRow& row) { return !row.article_code.empty(); }))
+        if (level == Checks::full && std::none_of(rows.begin(), rows.end(), [](const FiscalDocumentRow& row) {
+                return !row.article_code.empty();
+            }))
             return msg::entry_without_rows;
         for (const FiscalDocumentRow& row : rows) {
             int32_t id = 0;

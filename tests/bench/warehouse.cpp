@@ -116,10 +116,11 @@ struct BareScan
     explicit BareScan(const std::string& path)
     {
         sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; CREATE TABLE articles(code TEXT PRIMARY KEY, data BLOB);"
-                     "CREATE TABLE rows(article TEXT, movement INTEGER, data BLOB, PRIMARY KEY(article, movement))",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=WAL; CREATE TABLE articles(code TEXT PRIMARY KEY, data BLOB);"
+            "CREATE TABLE rows(article TEXT, movement INTEGER, data BLOB, PRIMARY KEY(article, movement))",
+            nullptr, nullptr, nullptr);
     }
     ~BareScan() { sqlite3_close(db); }
 
@@ -164,8 +165,9 @@ struct BareScan
         size_t bytes = 0;
         while (sqlite3_step(articles_walk) == SQLITE_ROW) {
             bytes += size_t(sqlite3_column_bytes(articles_walk, 1));
-            sqlite3_bind_text(rows_walk, 1, reinterpret_cast<const char*>(sqlite3_column_text(articles_walk, 0)),
-                              -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(rows_walk, 1,
+                              reinterpret_cast<const char*>(sqlite3_column_text(articles_walk, 0)), -1,
+                              SQLITE_TRANSIENT);
             while (sqlite3_step(rows_walk) == SQLITE_ROW) {
                 bytes += size_t(sqlite3_column_bytes(rows_walk, 0));
                 ++read;
@@ -330,7 +332,8 @@ int main()
 
     bool ok = true;
     velto::bench::report_spread("the stock verification, whole archive, s", whole_check.our_time());
-    ok &= velto::bench::report_at_most("the stock verification, x a bare scan", whole_check.times_slower(), 20);
+    ok &=
+        velto::bench::report_at_most("the stock verification, x a bare scan", whole_check.times_slower(), 20);
     velto::bench::Spread growth{whole_check.our_time().median / small_check.our_time().median,
                                 whole_check.our_time().low / small_check.our_time().high,
                                 whole_check.our_time().high / small_check.our_time().low};
@@ -348,8 +351,9 @@ int main()
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
     BarePrices bare_prices((folder / "bare-prices.sqlite").string());
     int16_t next_list = 1;
-    velto::bench::Paired lists = velto::bench::interleaved(
-        [&] { return timed_price_list(next_list++); }, [&, n = 1]() mutable { return bare_prices.timed_list(n++); });
+    velto::bench::Paired lists =
+        velto::bench::interleaved([&] { return timed_price_list(next_list++); },
+                                  [&, n = 1]() mutable { return bare_prices.timed_list(n++); });
     if (lists.failed)
         return velto::bench::stopped("warehouse", "making the price lists");
     ok &= velto::bench::report_at_most("a price list of 20,000 articles, x bare", lists.times_slower(), 4);

@@ -8,12 +8,11 @@
 #include "database/stored_check.h"
 #include "raw_sql.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <vector>
-
-#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace velto::testing {
 

@@ -832,7 +832,7 @@ TEST_F(EntryBlocksTest, ABlockTheStoreNoLongerFindsFailsTheReadsAndAddsThatCross
     struct Missing
     {
         const char* first;
-        std::string named; // what the damage hook hears
+        std::string named;             // what the damage hook hears
         std::vector<const char*> lows; // walks that cross its place
         const char* above;             // a last entry below it asks for the one missed
     } cases[] = {{"c1", "c1", {"a", "b5", "c", "c5"}, "d1"}, {"", "b1", {"a"}, "b1"}};
@@ -874,7 +874,7 @@ TEST_F(EntryBlocksTest, AReadThatBeginsInsideADamagedBlockFails)
 {
     EntryBlocks blocks(writer_, false);
     ASSERT_EQ(blocks.add("a1", "one"), 0);
-    ASSERT_EQ(blocks.add("b1", std::string(1200, 'x')), 0); // a block of its own
+    ASSERT_EQ(blocks.add("b1", std::string(1200, 'x')), 0);                        // a block of its own
     ASSERT_EQ(run("UPDATE entries SET data = x'05410a' WHERE k = ''"), SQLITE_OK); // the block of a1
     EntryBlocks stored(reader_, false);
     size_t visited = 0;

@@ -448,7 +448,8 @@ TEST_F(DocumentStockTest, SavesThatMoveNoStock)
     ASSERT_GT(invoice, 0);
     deferred.master.flags = {};
     ASSERT_EQ(db::update_card(deferred, invoice), 0);
-    EXPECT_TRUE(db::find_by_id<FiscalDocument>(invoice)->flags.has(FiscalDocument::Flags::deferred_invoicing));
+    EXPECT_TRUE(
+        db::find_by_id<FiscalDocument>(invoice)->flags.has(FiscalDocument::Flags::deferred_invoicing));
     EXPECT_FALSE(movement_of(invoice));
     EXPECT_EQ(stock(article_), qty("20"));
     expect_verifications_agree();

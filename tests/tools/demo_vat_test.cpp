@@ -62,7 +62,8 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     for (const Bill& bill : db::scan<Bill>(1)) {
         ++bills;
         EXPECT_TRUE(!bill.customer_code.empty() && !bill.bank_code.empty()) << bill.header.id;
-        EXPECT_TRUE(bill.flags.has(Bill::Flags::issued) && bill.flags.has(Bill::Flags::presented)) << bill.header.id;
+        EXPECT_TRUE(bill.flags.has(Bill::Flags::issued) && bill.flags.has(Bill::Flags::presented))
+            << bill.header.id;
         EXPECT_GT(bill.documents[0].document_date, DayNumber::from_date(28, 2, 2025).value());
     }
     EXPECT_GT(bills, 0);
@@ -77,7 +78,8 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     ASSERT_TRUE(fixed);
     int run_entries = 0;
     for (const JournalEntry& entry : db::scan<JournalEntry>(1))
-        run_entries += entry.registration_date == march_end && entry.causal_code == fixed->payment_order_causal_code;
+        run_entries +=
+            entry.registration_date == march_end && entry.causal_code == fixed->payment_order_causal_code;
     EXPECT_GT(run_entries, 0);
     bool transfer_file = false;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

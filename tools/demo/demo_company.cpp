@@ -140,7 +140,8 @@ bool by_bank_receipt(const Party& party)
 
 bool by_bank(const Party& party)
 {
-    return by_transfer(party) || by_bank_receipt(party) || std::string_view(party.payment_terms).starts_with("RD");
+    return by_transfer(party) || by_bank_receipt(party) ||
+           std::string_view(party.payment_terms).starts_with("RD");
 }
 
 // The goods of an invoice or credit note, which the warehouse's movements follow.
@@ -165,7 +166,8 @@ struct Event
 class Year
 {
 public:
-    Year(int year, DayNumber until) : year_(year), until_(until), bank_month_start_(bank_month_start(until)) {}
+    Year(int year, DayNumber until) : year_(year), until_(until), bank_month_start_(bank_month_start(until))
+    {}
 
     std::vector<Event> events()
     {

@@ -1,7 +1,5 @@
 #include "tools/demo/demo_vat.h"
 
-#include "tools/demo/demo_bank.h"
-
 #include "app/areas.h"
 #include "app/print/destination.h"
 #include "app/shell/company.h"
@@ -20,6 +18,7 @@
 #include "records/archive_catalog.h"
 #include "records/record_support.h"
 #include "resources/program_resources.h"
+#include "tools/demo/demo_bank.h"
 
 #include <cstdio>
 #include <fstream>

@@ -127,14 +127,17 @@ TEST(DocumentRows, TransportChargedByArticleOrByBracket)
     rows[0].unit_transport_cost = eur("0,50");
     for (DocWorkRow& row : rows)
         compute_work_row(company, row, "");
-    EXPECT_EQ(transport_charge(company, rows, TransportCharging::per_article).euro, Amount::from_text("2", 2));
+    EXPECT_EQ(transport_charge(company, rows, TransportCharging::per_article).euro,
+              Amount::from_text("2", 2));
     business::CompanySettings bracketed = company;
     bracketed.transport_brackets[0] = {eur("100"), Percent::from_text("10", 2), eur("8")};
     bracketed.transport_brackets[1] = {eur("500"), Percent::from_text("2", 2), {}};
     // 150,00 of goods: past the first bracket, 2 % in the second.
-    EXPECT_EQ(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro, Amount::from_text("3", 2));
+    EXPECT_EQ(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro,
+              Amount::from_text("3", 2));
     rows.resize(1); // 100,00: the first bracket's fixed charge
-    EXPECT_EQ(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro, Amount::from_text("8", 2));
+    EXPECT_EQ(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro,
+              Amount::from_text("8", 2));
     rows[0].line.quantity = qty("40"); // 1.000,00: past every bracket, no charge
     compute_work_row(company, rows[0], "");
     EXPECT_TRUE(transport_charge(bracketed, rows, TransportCharging::per_bracket).euro.is_zero());

@@ -20,9 +20,9 @@
 #include "records/system_status.h"
 #include "records/vat_code.h"
 #include "records/warehouse_causal.h"
+#include "resources/cards/open_items.h"
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
-#include "resources/cards/open_items.h"
 #include "resources/shell/messages.h"
 
 #include <gtest/gtest.h>

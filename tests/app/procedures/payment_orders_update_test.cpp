@@ -3,7 +3,6 @@
 #include "app/procedures/payment_orders_update.h"
 #include "procedures_fixture.h"
 
-
 namespace velto {
 namespace {
 

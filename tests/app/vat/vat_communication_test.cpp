@@ -3,11 +3,11 @@
 #include "../procedures/procedures_fixture.h"
 #include "app/shell/lookups.h"
 #include "app/shell/progress.h"
-#include "platform/host/dialogs.h"
 #include "app/shell/settings.h"
 #include "app/vat/settlement_print.h"
 #include "app/vat/vat_communication.h"
 #include "app/vat/vat_models.h"
+#include "platform/host/dialogs.h"
 
 #include <fstream>
 #include <sstream>
@@ -183,8 +183,8 @@ TEST_F(VatCommunication, AStoredSettlementPrintsOnTheSheetsAndUnderTheHeadingThe
         bool upright, register_heading;
         size_t width;
     };
-    for (const Case& c : {Case{false, false, 132}, Case{false, true, 132}, Case{true, false, 96},
-                          Case{true, true, 96}}) {
+    for (const Case& c :
+         {Case{false, false, 132}, Case{false, true, 132}, Case{true, false, 96}, Case{true, true, 96}}) {
         SCOPED_TRACE(std::string(c.upright ? "upright" : "wide") + (c.register_heading ? ", register" : ""));
         auto& options = program_config().fiscal_print_options;
         options = {};
@@ -193,7 +193,8 @@ TEST_F(VatCommunication, AStoredSettlementPrintsOnTheSheetsAndUnderTheHeadingThe
         ASSERT_EQ(print_stored_settlement({.settlement = settlement}), 0);
         std::string text = printed();
         size_t widest = 0;
-        for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos; at = text.find('\n', end) + 1)
+        for (size_t at = 0, end; (end = text.find('\r', at)) != std::string::npos;
+             at = text.find('\n', end) + 1)
             widest = std::max(widest, end - at - (text[at] == '\f' ? 1 : 0));
         EXPECT_EQ(widest, c.width) << text;
         EXPECT_NE(text.find("Riepiloghi IVA della liquidazione"), std::string::npos) << text;
