@@ -53,6 +53,20 @@ void write_page(const ArchiveDesc& desc, int number, const Page& value)
         write_page(*view, number, value);
 }
 
+// A cell typed on a rows page: `typed(rows, row)` answers for the row the cell is in
+// (`fields_per_row` cells a row, from 1), and the page shows what it changed.
+template <class Rows, class Typed>
+Result row_cell_typed(const ArchiveDesc& desc, int page, const RecordImage& image, int32_t cell,
+                      int fields_per_row, Typed typed)
+{
+    auto row = static_cast<size_t>((cell - 1) / fields_per_row);
+    Result result =
+        edit_page<Rows>(image, [&](Rows& rows) { return row < rows.size() ? typed(rows, row) : Result{0}; });
+    if (CardView* view = card_view_of(desc))
+        view->redisplay_page(page);
+    return result;
+}
+
 // The page being edited: a check may change its fields and lock others.
 template <class Page>
 struct PageEdit

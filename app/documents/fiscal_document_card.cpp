@@ -347,13 +347,9 @@ public:
             return 0;
         if (page != lines_page)
             return check_field(desc, page, image, field);
-        auto row = static_cast<size_t>((cell - 1) / DocumentRowLines::fields_per_row);
-        Result result = edit_page<Lines>(image, [&](Lines& lines) {
-            return row < lines.size() ? line_typed(desc, lines, row, field) : Result{0};
-        });
-        if (CardView* view = card_view_of(desc))
-            view->redisplay_page(lines_page);
-        return result;
+        return row_cell_typed<Lines>(
+            desc, lines_page, image, cell, DocumentRowLines::fields_per_row,
+            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
     }
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
     {

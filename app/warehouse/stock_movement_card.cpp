@@ -247,13 +247,9 @@ public:
             return figures_typed(desc, image, field);
         if (page != lines_page)
             return check_field(desc, page, image, field);
-        auto row = static_cast<size_t>((cell - 1) / MovementArticleLines::fields_per_row);
-        Result result = edit_page<Lines>(image, [&](Lines& lines) {
-            return row < lines.size() ? line_typed(desc, lines, row, field) : Result{0};
-        });
-        if (CardView* view = card_view_of(desc))
-            view->redisplay_page(lines_page);
-        return result;
+        return row_cell_typed<Lines>(
+            desc, lines_page, image, cell, MovementArticleLines::fields_per_row,
+            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
     }
     // The caret on another row brings that row's details.
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override

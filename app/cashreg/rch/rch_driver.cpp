@@ -519,28 +519,11 @@ Result rch_greet(RchState& state)
 
 int32_t rch_identify(RchState& state, unsigned char* buffer, int32_t size)
 {
-    bool acknowledged = false;
-    for (int attempt = 0; attempt < link_attempts && !acknowledged; ++attempt) {
-        rch_inter_frame_delay(state);
-        rch_send_command(state, "445");
-        acknowledged = rch_read_byte(state) == ACK;
-    }
-    if (!acknowledged)
+    if (!rch_command_acknowledged(state, "445"))
         return 21;
     int32_t total = 0;
     for (;;) {
-        int32_t received = RCH_ERR_NO_REPLY;
-        for (int poll = 0; poll < link_attempts; ++poll) {
-            rch_inter_frame_delay(state);
-            rch_send_poll(state);
-            received = rch_receive_frame(state, command_wait);
-            if (received >= 0)
-                break;
-            if (received != RCH_ERR_NO_REPLY && received != RCH_ERR_NAK) {
-                rch_send_control(state, NAK);
-                (void)rch_read_byte(state);
-            }
-        }
+        int32_t received = rch_poll_block(state, command_wait);
         if (received < 0)
             return received;
         // The data run from position 7 to before ETX, less the EM that marks the last block.

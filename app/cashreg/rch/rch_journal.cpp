@@ -273,26 +273,9 @@ bool rch_journal_has_end(const RchState& state)
 
 Result rch_journal_read(RchState& state)
 {
-    bool acknowledged = false;
-    for (int attempt = 0; attempt < link_attempts && !acknowledged; ++attempt) {
-        rch_inter_frame_delay(state);
-        rch_send_command(state, "501");
-        acknowledged = rch_read_byte(state) == ACK;
-    }
-    if (!acknowledged)
+    if (!rch_command_acknowledged(state, "501"))
         return RCH_ERR_NAK;
-    int32_t received = RCH_ERR_NO_REPLY;
-    for (int poll = 0; poll < link_attempts; ++poll) {
-        rch_inter_frame_delay(state);
-        rch_send_poll(state);
-        received = rch_receive_frame(state, command_wait);
-        if (received >= 0)
-            break;
-        if (received != RCH_ERR_NO_REPLY && received != RCH_ERR_NAK) {
-            rch_send_control(state, NAK);
-            (void)rch_read_byte(state);
-        }
-    }
+    int32_t received = rch_poll_block(state, command_wait);
     if (received < 0)
         return received;
     int length = received;

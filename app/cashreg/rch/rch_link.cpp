@@ -159,18 +159,38 @@ int32_t rch_receive_frame(RchState& state, int32_t wait_ticks)
     return RCH_ERR_NO_REPLY;
 }
 
+bool rch_command_acknowledged(RchState& state, std::string_view code)
+{
+    for (int attempt = 0; attempt < link_attempts; ++attempt) {
+        rch_inter_frame_delay(state);
+        rch_send_command(state, code);
+        if (rch_read_byte(state) == ACK)
+            return true;
+    }
+    return false;
+}
+
+int32_t rch_poll_block(RchState& state, int32_t wait_ticks)
+{
+    int32_t received = RCH_ERR_NO_REPLY;
+    for (int poll = 0; poll < link_attempts; ++poll) {
+        rch_inter_frame_delay(state);
+        rch_send_poll(state);
+        received = rch_receive_frame(state, wait_ticks);
+        if (received >= 0)
+            return received;
+        if (received != RCH_ERR_NO_REPLY && received != RCH_ERR_NAK) {
+            rch_send_control(state, NAK);
+            (void)rch_read_byte(state);
+        }
+    }
+    return received;
+}
+
 int32_t rch_ask_status(RchState& state, std::string_view code, int32_t wait_ticks)
 {
-    if (!code.empty()) {
-        bool acknowledged = false;
-        for (int attempt = 0; attempt < link_attempts && !acknowledged; ++attempt) {
-            rch_inter_frame_delay(state);
-            rch_send_command(state, code);
-            acknowledged = rch_read_byte(state) == ACK;
-        }
-        if (!acknowledged)
-            return RCH_ERR_NAK;
-    }
+    if (!code.empty() && !rch_command_acknowledged(state, code))
+        return RCH_ERR_NAK;
     int32_t result = RCH_ERR_NO_REPLY;
     for (int poll = 0; poll < link_attempts; ++poll) {
         rch_inter_frame_delay(state);

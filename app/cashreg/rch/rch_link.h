@@ -32,6 +32,11 @@ void rch_send_poll(RchState& state);
 void rch_send_frame(RchState& state, int bcc_position);
 // One reply frame into rx_frame: its length, or a failure code.
 int32_t rch_receive_frame(RchState& state, int32_t wait_ticks);
+// Sends a command frame until the register acknowledges it, at most the link's attempts.
+bool rch_command_acknowledged(RchState& state, std::string_view code);
+// Polls until a frame comes (its length), a damaged one answered with NAK; after the link's
+// attempts, the last failure code.
+int32_t rch_poll_block(RchState& state, int32_t wait_ticks);
 // The status letter the register answers, or a failure code. An empty code only polls.
 int32_t rch_ask_status(RchState& state, std::string_view code, int32_t wait_ticks);
 // Sends tx_frame until acknowledged: 0, RCH_ERR_NAK or RCH_ERR_NO_REPLY.
