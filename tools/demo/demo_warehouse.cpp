@@ -1,0 +1,352 @@
+#include "tools/demo/demo_warehouse.h"
+
+#include "database/cards.h"
+#include "database/db.h"
+#include "records/article.h"
+#include "records/asset_category.h"
+#include "records/fixed_asset.h"
+#include "records/fixed_asset_row.h"
+#include "records/kit_component.h"
+#include "records/list_price.h"
+#include "records/price_list.h"
+#include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velto::demo {
+namespace {
+
+// ---- The fixed assets: shelving and a forklift in the warehouse, the office's
+// computers and the delivery van, depreciated every year since bought, as the
+// opening entry's accounts and funds say.
+
+struct AssetLine
+{
+    const char* description;
+    const char* category;
+    int years_held; // bought this many years before the demo's
+    int64_t cost_cents;
+    const char* rate;
+};
+
+const AssetLine asset_lines[] = {
+    {"Scaffalature metalliche magazzino", "02", 3, 1'200'000, "15"},
+    {"Carrello elevatore elettrico", "02", 2, 600'000, "15"},
+    {"Computer e stampante ufficio", "04", 1, 360'000, "20"},
+    {"Furgone Fiat Ducato", "05", 2, 2'400'000, "20"},
+};
+
+struct CategoryLine
+{
+    const char* code;
+    const char* description;
+    const char* rate;
+    const char* fund;
+};
+
+const CategoryLine category_lines[] = {
+    {"02", "Attrezzature industriali e commerciali", "15", "06.01.002"},
+    {"04", "Macchine d'ufficio elettroniche", "20", "06.01.004"},
+    {"05", "Automezzi", "20", "06.01.005"},
+};
+
+// ---- The warehouse: screws and bolts by size, tools, paints by colour and
+// tin (kept by lot), and boxed assortments sold as kits.
+
+struct ArticleLine
+{
+    std::string code, description;
+    int64_t list_cents;
+    bool lots = false;
+};
+
+std::vector<ArticleLine> hardware_articles()
+{
+    std::vector<ArticleLine> lines;
+    const char* threads[] = {"M3", "M4", "M5", "M6", "M8", "M10", "M12"};
+    const int lengths[] = {10, 16, 20, 25, 30, 40, 50, 60};
+    int n = 0;
+    for (const char* thread : threads)
+        for (int length : lengths) {
+            std::string size = std::string(thread) + "X" + std::to_string(length);
+            int64_t base = 4 + ++n % 9;
+            lines.push_back({"VT" + size, "Vite TE zincata " + size + " (conf. 100)", base * 100});
+            lines.push_back({"VI" + size, "Vite inox A2 " + size + " (conf. 100)", base * 230});
+            lines.push_back({"BU" + size, "Bullone con dado " + size + " (conf. 50)", base * 180});
+        }
+    const int plugs[] = {5, 6, 8, 10, 12, 14};
+    for (int plug : plugs) {
+        lines.push_back({"TA" + std::to_string(plug),
+                         "Tassello nylon " + std::to_string(plug) + " mm (conf. 100)", 300 + plug * 40});
+        lines.push_back({"DA" + std::to_string(plug),
+                         "Dado esagonale M" + std::to_string(plug) + " (conf. 100)", 250 + plug * 35});
+    }
+    const std::pair<const char*, const char*> tools[] = {
+        {"MART300", "Martello da carpentiere 300 g"},
+        {"MART500", "Martello da carpentiere 500 g"},
+        {"CACC-PZ1", "Cacciavite Pozidriv PZ1"},
+        {"CACC-PZ2", "Cacciavite Pozidriv PZ2"},
+        {"CACC-T6", "Cacciavite a taglio 6 mm"},
+        {"CHIA-SET8", "Serie chiavi combinate 8 pezzi"},
+        {"CHIA-REG", "Chiave regolabile 250 mm"},
+        {"PINZ-UNI", "Pinza universale 180 mm"},
+        {"TRAP-18", "Trapano avvitatore 18 V"},
+        {"SEGH-LEGNO", "Sega per legno 500 mm"},
+        {"METRO-5", "Flessometro 5 m"},
+        {"LIVEL-60", "Livella in alluminio 60 cm"},
+    };
+    int64_t tool_cents = 690;
+    for (const auto& [code, description] : tools)
+        lines.push_back({code, description, tool_cents += 410});
+    const char* colours[] = {"Bianco", "Nero", "Grigio", "Rosso", "Verde", "Blu", "Giallo", "Avorio"};
+    const std::pair<const char*, int64_t> tins[] = {{"0,75", 1190}, {"2,5", 3290}, {"5", 5890}};
+    for (const char* colour : colours)
+        for (const auto& [litres, cents] : tins) {
+            std::string code = "SM" + std::string(colour).substr(0, 3) + std::string(litres).substr(0, 1);
+            lines.push_back(
+                {code, std::string("Smalto all'acqua ") + colour + " " + litres + " l", cents, true});
+        }
+    return lines;
+}
+
+Result add_article(const ArticleLine& line, int32_t& id)
+{
+    db::CardOf<Article> card;
+    Article& article = card.master;
+    article.apply_defaults();
+    article.code.assign_cut(line.code);
+    article.description.assign_cut(windows_text(line.description.c_str()));
+    article.receipt_description.assign_cut(article.description.view().substr(0, 12));
+    article.kind = Article::Kind::standard;
+    article.vat_code.assign_cut("22");
+    article.unit.assign_cut("PZ");
+    article.unit_factor = Quantity(1, 0);
+    article.list_price.euro = Amount(line.list_cents, 2);
+    article.suppliers[0].purchase_price.euro = Amount(line.list_cents * 6 / 10, 2);
+    article.suppliers[0].discount.assign_cut("40");
+    article.active_supplier = 1;
+    article.sale_price.euro = Amount(line.list_cents, 2);
+    article.sale_price_with_vat.euro = Amount(line.list_cents * 122 / 100, 2);
+    article.lot_management = line.lots ? YesNo::yes : YesNo::no;
+    Result added = db::add_card(card);
+    id = added;
+    return failed(added) ? added : Result{0};
+}
+
+// A box of screws and plugs of one size, priced as its components.
+Result add_kit(const std::string& code, const std::string& description,
+               const std::vector<std::pair<std::string, int>>& components)
+{
+    db::CardOf<Article, KitComponent> card;
+    card.master.apply_defaults();
+    card.master.code.assign_cut(code);
+    card.master.description.assign_cut(windows_text(description.c_str()));
+    card.master.kind = Article::Kind::kit;
+    for (const auto& [component, quantity] : components) {
+        KitComponent row{};
+        row.article_code.assign_cut(component);
+        row.quantity = Quantity(quantity, 0);
+        row.unit_price.euro = Amount(-1, 0);
+        card.rows.push_back(row);
+    }
+    Result added = db::add_card(card);
+    return failed(added) ? added : Result{0};
+}
+
+// ---- A year of the warehouse: the opening stock, a load for each purchase
+// of goods and an unload for each sale, a return for each credit note, each
+// worth what its invoice says; and every month some goods go to the shop's
+// warehouse. Articles kept by lot stay out, since their lots would need
+// movements of their own.
+
+using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
+
+struct StockArticle
+{
+    std::string code;
+    int64_t purchase_cents, sale_cents;
+    int supplier; // 0 tools, 1 screws, bolts and plugs
+};
+
+std::vector<StockArticle> stock_articles()
+{
+    std::vector<StockArticle> articles;
+    for (const ArticleLine& line : hardware_articles())
+        if (!line.lots) {
+            bool tool = line.code.rfind("MART", 0) == 0 || line.code.find('-') != std::string::npos;
+            articles.push_back({line.code, line.list_cents * 6 / 10, line.list_cents, tool ? 0 : 1});
+        }
+    return articles;
+}
+
+void add_row(MovementCard& card, const std::string& article, int64_t quantity, int64_t unit_cents)
+{
+    StockMovementRow row{};
+    row.article_code.assign_cut(article);
+    row.quantity = Quantity(quantity, 0);
+    row.fiscal_quantity = row.quantity;
+    row.unit_price.euro = Amount(unit_cents, 2);
+    row.fiscal_unit_price = row.unit_price;
+    card.rows.push_back(row);
+}
+
+// Rows of three articles worth `cents` together: whole quantities at the
+// article's price, the last row taking what is left over.
+void add_rows_worth(MovementCard& card, const std::vector<const StockArticle*>& chosen, bool purchase,
+                    int64_t cents)
+{
+    int64_t left = cents;
+    for (size_t n = 0; n < chosen.size(); ++n) {
+        int64_t price = purchase ? chosen[n]->purchase_cents : chosen[n]->sale_cents;
+        bool last = n + 1 == chosen.size();
+        int64_t quantity = std::max<int64_t>(1, (last ? left : cents / 3) / price);
+        if (last) {
+            int64_t whole = quantity * price;
+            if (whole > left)
+                quantity = 0;
+            if (quantity > 0)
+                add_row(card, chosen[n]->code, quantity, price), left -= quantity * price;
+            if (left > 0)
+                add_row(card, chosen[n]->code, 1, left);
+            return;
+        }
+        if (quantity * price > left)
+            continue;
+        add_row(card, chosen[n]->code, quantity, price);
+        left -= quantity * price;
+    }
+}
+
+MovementCard stock_movement(const char* causal, DayNumber date, std::string_view party)
+{
+    MovementCard card;
+    card.master.apply_defaults();
+    card.master.causal_code.assign_cut(causal);
+    card.master.date = date;
+    card.master.party_code.assign_cut(party);
+    return card;
+}
+
+} // namespace
+
+Result add_fixed_assets(int year)
+{
+    for (const CategoryLine& line : category_lines) {
+        db::CardOf<AssetCategory> card;
+        AssetCategory& c = card.master;
+        c.code.assign_cut(line.code);
+        c.description.assign_cut(windows_text(line.description));
+        c.normal_rate = Percent::from_text(line.rate, 2);
+        for (FixedText<10>* expense :
+             {&c.normal_debit_account, &c.anticipated_debit_account, &c.accelerated_debit_account})
+            expense->assign_cut("07.04.001");
+        for (FixedText<10>* fund :
+             {&c.normal_credit_account, &c.anticipated_credit_account, &c.accelerated_credit_account})
+            fund->assign_cut(line.fund);
+        TRY(db::add_card(card));
+    }
+    std::map<int, int32_t> bought_in; // assets numbered by year of purchase
+    for (const AssetLine& line : asset_lines) {
+        db::CardOf<FixedAsset, FixedAssetRow> card;
+        FixedAsset& a = card.master;
+        int bought = year - line.years_held;
+        a.description.assign_cut(line.description);
+        a.category_code.assign_cut(line.category);
+        a.state = FixedAsset::State::active;
+        a.purchase_date = DayNumber::from_date(15, 3, bought).value();
+        a.total_value = a.depreciable_value = a.updated_value = {Amount{}, euros(line.cost_cents)};
+        a.fiscal_rate = a.normal_rate = Percent::from_text(line.rate, 2);
+        a.first_year = static_cast<int16_t>(bought);
+        int64_t yearly = line.cost_cents * std::stoi(line.rate) / 100;
+        for (int held = bought; held < year; ++held) {
+            FixedAssetRow row{};
+            row.date = DayNumber::from_date(31, 12, held).value();
+            row.kind = FixedAssetRow::Kind::depreciation;
+            row.normal_rate = a.normal_rate;
+            row.amount = {Amount{}, euros(yearly)};
+            row.description.assign_cut("Anno " + std::to_string(held));
+            card.rows.push_back(row);
+        }
+        a.depreciated_value = {Amount{}, euros(yearly * line.years_held)};
+        TRY(db::add_card(card, (bought - 1900) * 10000 + ++bought_in[bought]));
+    }
+    return 0;
+}
+
+Result add_warehouse_articles()
+{
+    std::vector<std::pair<int32_t, int64_t>> priced;
+    for (const ArticleLine& line : hardware_articles()) {
+        int32_t id = 0;
+        TRY(add_article(line, id));
+        priced.emplace_back(id, line.list_cents);
+    }
+    const char* kit_sizes[] = {"6", "8", "10"};
+    for (const char* size : kit_sizes)
+        TRY(add_kit(std::string("KIT-TA") + size, std::string("Assortimento fissaggio ") + size + " mm",
+                    {{std::string("TA") + size, 2}, {std::string("DA") + size, 1}}));
+    // The resellers' list: the catalogue price less 10%.
+    db::CardOf<PriceList> list;
+    list.master.number = 1;
+    list.master.short_description.assign_cut("Rivendita");
+    list.master.description.assign_cut("Listino rivenditori");
+    TRY(db::add_card(list));
+    db::Transaction transaction;
+    TRY(transaction.status());
+    for (const auto& [id, cents] : priced) {
+        ListPrice price{1, id, {}, {}};
+        price.price.euro = Amount(cents * 9 / 10, 2);
+        TRY(db::put(price, 0));
+    }
+    return transaction.commit();
+}
+
+Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until)
+{
+    std::vector<StockArticle> articles = stock_articles();
+    std::mt19937 random{20260102}; // apart from the books' own draws, which stay as they were
+    auto pick = [&](const std::vector<const StockArticle*>& from) { return from[random() % from.size()]; };
+    std::vector<const StockArticle*> of_supplier[2], all;
+    for (const StockArticle& article : articles) {
+        of_supplier[article.supplier].push_back(&article);
+        all.push_back(&article);
+    }
+    DayNumber first = DayNumber::from_date(1, 1, year).value();
+    MovementCard opening = stock_movement("CGI", first, "");
+    for (const StockArticle& article : articles)
+        add_row(opening, article.code, 60, article.purchase_cents);
+    TRY(db::add_card(opening));
+    for (const GoodsDocument& document : goods) {
+        const char* causal = document.purchase ? "CAF" : document.returned ? "RCL" : "VEN";
+        const auto& from = document.purchase ? of_supplier[std::clamp(document.supplier, 0, 1)] : all;
+        MovementCard card = stock_movement(causal, document.date, document.party);
+        card.master.delivery_note_number.assign_cut(document.number);
+        card.master.delivery_note_date = document.date;
+        card.master.invoice_number.assign_cut(document.number);
+        card.master.invoice_date = document.date;
+        add_rows_worth(card, {pick(from), pick(from), pick(from)}, document.purchase, document.cents);
+        TRY(db::add_card(card));
+    }
+    for (int month = 1; month <= 12; ++month) {
+        DayNumber date = DayNumber::from_date(5, month, year).value();
+        if (date > until)
+            break;
+        MovementCard card = stock_movement("TRM", date, "");
+        card.master.delivery_note_number.assign_cut("T" + std::to_string(month));
+        card.master.delivery_note_date = date;
+        card.master.exit_warehouse_code.assign_cut("01");
+        card.master.entry_warehouse_code.assign_cut("02");
+        for (int n = 0; n < 4; ++n) {
+            const StockArticle* article = pick(all);
+            add_row(card, article->code, 5, article->purchase_cents);
+        }
+        TRY(db::add_card(card));
+    }
+    return 0;
+}
+
+} // namespace velto::demo

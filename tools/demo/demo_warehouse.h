@@ -1,0 +1,43 @@
+#pragma once
+// The demonstration firm's goods: its fixed assets, its warehouse of articles,
+// kits and the resellers' price list, and a year of stock movements that
+// follow its invoices; and what the parts of the demo share.
+
+#include "platform/core/error.h"
+#include "platform/core/text.h"
+#include "platform/dates/day_number.h"
+#include "platform/numbers/decimal_value.h"
+
+#include <string>
+#include <vector>
+
+namespace velto::demo {
+
+inline std::string windows_text(const char* utf8_text)
+{
+    return utf8_to_cp1252(utf8_text);
+}
+
+inline Amount euros(int64_t cents)
+{
+    return Amount(cents, 2);
+}
+
+// The goods of an invoice or credit note, which the warehouse's movements follow.
+struct GoodsDocument
+{
+    DayNumber date;
+    std::string party;
+    int64_t cents = 0; // taxable
+    bool purchase = false, returned = false;
+    int supplier = 0; // of a purchase: which of the suppliers
+    std::string number;
+};
+
+// Bought in the years before `year`, each depreciated every year since, as the opening's funds say.
+[[nodiscard]] Result add_fixed_assets(int year);
+[[nodiscard]] Result add_warehouse_articles();
+// The opening stock and a movement for each of the goods up to `until`, worth what its invoice says.
+[[nodiscard]] Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until);
+
+} // namespace velto::demo
