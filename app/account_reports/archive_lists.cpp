@@ -251,11 +251,11 @@ PartyLabel label_of(const CustomerSupplier& party)
     return label;
 }
 
-// A label after another: the separator when it fits, else the next label finds its own column or page.
+// Below a full row of labels, the separator when it fits; else the next row finds its own page.
 Result separate_labels(PrintRun& run)
 {
     const int32_t separator[] = {static_cast<int32_t>(PartyLabels::sections::separator.value)};
-    if (RPCountSectionFits(run.job(), separator) <= 0)
+    if (!RPRowEnded(run.job()) || RPCountSectionFits(run.job(), separator) <= 0)
         return 0;
     return run.print(PartyLabels::sections::separator) ? Result{0} : print_stopped;
 }
@@ -566,8 +566,10 @@ Result print_archive_list(const ArchiveListOptions& options)
                   .count = get_record_count(kind->archive)});
     if (!run)
         return run.result();
-    if (options.kind == Kind::labels)
+    if (options.kind == Kind::labels) {
         RPSetPageColumns(run.job(), options.label_columns, 0);
+        RPSetColumnsAcross(run.job(), static_cast<int32_t>(PartyLabels::sections::label.value));
+    }
     fill_heading(run, options, layout);
     Result printed = kind->print(run, options);
     if (failed(printed) && printed != print_stopped) {
