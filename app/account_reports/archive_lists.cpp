@@ -99,6 +99,21 @@ Result print_line(PrintRun& run, Tag section, const Line& line)
     return run.print(section) ? Result{0} : print_stopped;
 }
 
+// Who a card names and where: the code, name, address, VAT number and tax code that every list line of a
+// party or an agent begins with.
+template <class Line, class Card>
+void copy_identity(Line& line, const Card& card)
+{
+    line.code.assign_cut(card.code.view());
+    line.name.assign_cut(card.name.view());
+    line.address.assign_cut(card.address.view());
+    line.postcode.assign_cut(card.postcode.view());
+    line.town.assign_cut(card.town.view());
+    line.province.assign_cut(card.province.view());
+    line.vat_number.assign_cut(card.vat_number.view());
+    line.tax_code.assign_cut(card.tax_code.view());
+}
+
 // ---- The chart of accounts
 
 std::string level_text(LedgerAccount::Level level)
@@ -208,14 +223,7 @@ std::string party_iban(const CustomerSupplier& party)
 PartyListLine party_line(const CustomerSupplier& party)
 {
     PartyListLine line{};
-    line.code.assign_cut(party.code.view());
-    line.name.assign_cut(party.name.view());
-    line.address.assign_cut(party.address.view());
-    line.postcode.assign_cut(party.postcode.view());
-    line.town.assign_cut(party.town.view());
-    line.province.assign_cut(party.province.view());
-    line.vat_number.assign_cut(party.vat_number.view());
-    line.tax_code.assign_cut(party.tax_code.view());
+    copy_identity(line, party);
     line.phone.assign_cut(party.phone.view());
     line.group_code.assign_cut(party.group_code.stored());
     line.iban.assign_cut(party_iban(party));
@@ -356,14 +364,7 @@ Result print_company_banks(PrintRun& run, const ArchiveListOptions& options)
 AgentListLine agent_line(const Agent& agent)
 {
     AgentListLine line{};
-    line.code.assign_cut(agent.code.view());
-    line.name.assign_cut(agent.name.view());
-    line.address.assign_cut(agent.address.view());
-    line.postcode.assign_cut(agent.postcode.view());
-    line.town.assign_cut(agent.town.view());
-    line.province.assign_cut(agent.province.view());
-    line.vat_number.assign_cut(agent.vat_number.view());
-    line.tax_code.assign_cut(agent.tax_code.view());
+    copy_identity(line, agent);
     line.commission = agent.commission_percent;
     line.category.assign_cut(agent.commission_category_code.view());
     if (agent.kind == Agent::Kind::single_principal || agent.kind == Agent::Kind::several_principals)
