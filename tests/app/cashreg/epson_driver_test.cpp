@@ -192,6 +192,7 @@ TEST_F(EpsonPrinter, SlaveReceiptIsOneFramePerOperation)
     ASSERT_EQ(commands(), (std::vector<std::string>{"088", "062"}));
     EXPECT_EQ(sim.executed()[1].data, "012" + text_field("EPSON SLAVE", 40) + "01");
     EXPECT_EQ(open(0), EPSON_ERR_ALREADY_OPEN);
+    ASSERT_TRUE(wait_for([&] { return sim.acks() == 2; }));
     sim.clear_log();
 
     int32_t first = epson_link().send_counter;
@@ -219,7 +220,7 @@ TEST_F(EpsonPrinter, SlaveReceiptIsOneFramePerOperation)
     EXPECT_EQ(sent[1].data, "01" + sale_data("MELE", &line.quantity, &line.unit_price, 5));
     EXPECT_EQ(sent[2].data, "01000");
     EXPECT_EQ(sent[4].data, "01" + text_field("GRAZIE", 32));
-    EXPECT_EQ(sim.acks(), 5); // every reply acknowledged
+    EXPECT_TRUE(wait_for([&] { return sim.acks() == 5; })); // every reply acknowledged
     EXPECT_NE(log_text().find("epsonfp_send_receive START"), std::string::npos);
 }
 
@@ -237,6 +238,17 @@ TEST_F(EpsonPrinter, TheSendCounterWrapsAndMovesOnAfterAFailure)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(seen[size_t(i)].counter, 99);
     EXPECT_EQ(seen[5].counter, 0);
+
+    // A reply out of turn is refused and asked for again; with none received yet, any is taken.
+    int32_t expected = epson_link().receive_counter;
+    epson_link().receive_counter = (expected + 50) % 100;
+    sim.clear_log();
+    EXPECT_EQ(reg_open_receipt(&reg), EPSON_ERR_LINK);
+    EXPECT_EQ(sim.received().size(), 5u);
+    EXPECT_EQ(sim.executed().size(), 1u);
+    epson_link().receive_counter = no_counter;
+    EXPECT_EQ(reg_open_receipt(&reg), 0);
+    EXPECT_LT(epson_link().receive_counter, 100);
 }
 
 // Each fault ends in the link's attempts: a fault that passes is mended by the
@@ -372,8 +384,10 @@ TEST_F(EpsonPrinter, PluRequestsAreAnsweredByTheGuiSideOrTheCustomers)
     std::string answer = "80012345        MELE GIALLE         000000250105";
     std::memcpy(request.record, answer.data(), answer.size());
     request.state = plu_answered;
+    sim.refuse_next(1); // the answer goes again
     ASSERT_EQ(reg_post_plu_answer(&reg, &request), 0);
     ASSERT_TRUE(wait_for([&] { return sim.messages_done(); }));
+    EXPECT_EQ(sim.received().size(), 2u);
     ASSERT_EQ(sim.executed().size(), 1u);
     EXPECT_EQ(sim.executed()[0].command, "001");
     EXPECT_EQ(sim.executed()[0].data, plu_reply("80012345", "MELE GIALLE", "000000250", 5, false).data);

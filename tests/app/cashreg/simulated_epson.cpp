@@ -337,18 +337,21 @@ void SimulatedEpson::send_message(std::string message)
 
 std::vector<EpsonReceived> SimulatedEpson::received()
 {
+    settle(); // what the PC has sent is taken in first
     std::lock_guard guard(lock_);
     return log_;
 }
 
 std::vector<EpsonReceived> SimulatedEpson::executed()
 {
+    settle(); // what the PC has sent is taken in first
     std::lock_guard guard(lock_);
     return executed_;
 }
 
 int SimulatedEpson::acks()
 {
+    settle(); // what the PC has sent is taken in first
     std::lock_guard guard(lock_);
     return acks_;
 }
@@ -367,6 +370,7 @@ int SimulatedEpson::own_frames_sent()
 
 void SimulatedEpson::clear_log()
 {
+    settle(); // what the PC has sent is taken in first
     std::lock_guard guard(lock_);
     log_.clear();
     executed_.clear();

@@ -45,6 +45,7 @@ public:
     // earlier ones are done; a frame not acknowledged is sent again.
     void send_message(std::string message);
 
+    // Each reading first lets the printer take in what the PC has sent.
     std::vector<EpsonReceived> received();
     // The commands the printer carried out (a repeated frame counts once).
     std::vector<EpsonReceived> executed();
