@@ -144,7 +144,7 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     if (link.open || state.worker.thread.joinable())
         return EPSON_ERR_ALREADY_OPEN;
     state.open_flags = second_half(block.slot_a);
-    (void)link.log.open();
+    (void)epson_log_open();
     state.settings = AsynSerialSettings{};
     state.settings.port_letter = static_cast<int16_t>(first_half(block.slot_a));
     state.settings.baud = 9600;
@@ -154,7 +154,7 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     Result opened = epsonfp_open(link, &state.settings);
     if (failed(opened)) {
         (void)epsonfp_close(link);
-        link.log.close();
+        epson_log_close();
         return opened;
     }
     (void)AsynSerialSetTimeouts(&link.port, link_timeout_ms, link_timeout_ms);
@@ -185,18 +185,19 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     if (failed(greeted)) {
         register_worker_stop = -1;
         (void)epsonfp_close(link);
-        link.log.close();
+        epson_log_close();
         return greeted;
     }
     if (!external)
         return 0;
     Result started = THStartThread(
-        &state.worker, [](Param argument) { epson_worker(*reinterpret_cast<EpsonState*>(argument)); },
+        &state.worker,
+        [](Param argument) { epsonfp_looper_esterni(*reinterpret_cast<EpsonState*>(argument)); },
         reinterpret_cast<Param>(&state));
     if (failed(started)) {
         register_worker_stop = -1;
         (void)epsonfp_close(link);
-        link.log.close();
+        epson_log_close();
     }
     return started;
 }
@@ -208,7 +209,7 @@ Result close_printer(EpsonState& state)
     if (state.worker.thread.joinable())
         state.worker.thread.join();
     Result closed = epsonfp_close(*state.link);
-    state.link->log.close();
+    epson_log_close();
     return closed;
 }
 
@@ -334,8 +335,8 @@ std::string deduction_data(int32_t kind, const Amount* amount)
     return label_field(label_of(deduction_labels, kind)) + amount_field(amount) + "0011";
 }
 
-PluReply plu_reply(std::string_view code, std::string_view description, std::string_view price,
-                   int32_t department, bool short_form)
+PluReply EpsonFPDatiProdotto(std::string_view code, std::string_view description, std::string_view price,
+                             int32_t department, bool short_form)
 {
     std::string described = text_field(description.substr(0, std::min<size_t>(description.size(), 20)), 20);
     std::string_view priced = price.substr(0, std::min<size_t>(price.size(), 9));
@@ -461,7 +462,7 @@ bool answer_fidelity(EpsonState& state, std::string_view frame, std::string_view
         return false;
     std::string_view name(reinterpret_cast<const char*>(customer) + customer_name_offset,
                           customer_name_length);
-    send_reply(state, plu_reply("0", name, "1", 1, true));
+    send_reply(state, EpsonFPDatiProdotto("0", name, "1", 1, true));
     (void)print_text(state, "FIDELITY CARD " + std::string(frame.substr(std::min<size_t>(7, frame.size()))));
     (void)print_text(state, std::string(name));
     return true;
@@ -487,8 +488,9 @@ void answer_plu(EpsonState& state, std::string_view frame, int32_t message)
     logf(state, "localSinglePluBuffer - %32.32s", state.plu_buffer);
     const char* record = reinterpret_cast<const char*>(state.plu_buffer);
     int32_t department = two_digit_value(std::string_view(record + 46, 2));
-    send_reply(state, plu_reply(std::string_view(record, 16), std::string_view(record + 16, 20),
-                                std::string_view(record + 36, 9), std::max(department, 1), short_form));
+    send_reply(state,
+               EpsonFPDatiProdotto(std::string_view(record, 16), std::string_view(record + 16, 20),
+                                   std::string_view(record + 36, 9), std::max(department, 1), short_form));
 }
 
 } // namespace
@@ -543,7 +545,7 @@ void epson_handle_message(EpsonState& state, std::string_view frame)
         answer_plu(state, frame, message);
 }
 
-void epson_worker(EpsonState& state)
+void epsonfp_looper_esterni(EpsonState& state)
 {
     EpsonLink& link = *state.link;
     link.log.write("epsonfp_looper_esterni started");

@@ -64,12 +64,12 @@ struct PluReply
     std::string command;
     std::string data;
 };
-PluReply plu_reply(std::string_view code, std::string_view description, std::string_view price,
-                   int32_t department, bool short_form);
+PluReply EpsonFPDatiProdotto(std::string_view code, std::string_view description, std::string_view price,
+                             int32_t department, bool short_form);
 PluReply plu_not_found_reply();
 
 // The worker: reads the printer's frames once a tick until the driver closes.
-void epson_worker(EpsonState& state);
+void epsonfp_looper_esterni(EpsonState& state);
 // The worker's handling of one frame from the printer (type, command, data).
 void epson_handle_message(EpsonState& state, std::string_view frame);
 

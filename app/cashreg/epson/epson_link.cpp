@@ -141,6 +141,21 @@ EpsonLink& epson_link()
     return link;
 }
 
+Result epson_log_open()
+{
+    return epson_link().log.open();
+}
+
+void epson_log(std::string_view text)
+{
+    epson_link().log.write(text);
+}
+
+void epson_log_close()
+{
+    epson_link().log.close();
+}
+
 std::string epson_checksum(std::string_view bytes)
 {
     int32_t sum = 0;

@@ -59,6 +59,11 @@ struct EpsonLink
 // The program's one link.
 EpsonLink& epson_link();
 
+// The daily log of the program's link: opened at every open, whatever the settings say.
+[[nodiscard]] Result epson_log_open();
+void epson_log(std::string_view text);
+void epson_log_close();
+
 // The sum of the bytes, each as a signed byte, modulo 100, as two digits.
 std::string epson_checksum(std::string_view bytes);
 // STX, counter, 'E', type, command, data, checksum, ETX.

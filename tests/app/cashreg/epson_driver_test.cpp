@@ -81,11 +81,11 @@ TEST(EpsonFields, ReceiptCommandData)
 
 TEST(EpsonFields, PluAnswers)
 {
-    PluReply full = plu_reply("80012345", "MELE\x03 GIALLE", "250", 3, false);
+    PluReply full = EpsonFPDatiProdotto("80012345", "MELE\x03 GIALLE", "250", 3, false);
     EXPECT_EQ(full.command, "001");
     EXPECT_EQ(full.data,
               text_field("80012345", 40) + text_field("MELE. GIALLE", 20) + "1" + "000000250" + "03");
-    PluReply brief = plu_reply("80012345", "MELE", "250      ", 3, true);
+    PluReply brief = EpsonFPDatiProdotto("80012345", "MELE", "250      ", 3, true);
     EXPECT_EQ(brief.command, "057");
     EXPECT_EQ(brief.data, text_field("MELE", 20) + "1" + "000000250");
     EXPECT_EQ(plu_not_found_reply().command, "002");
@@ -390,7 +390,8 @@ TEST_F(EpsonPrinter, PluRequestsAreAnsweredByTheGuiSideOrTheCustomers)
     EXPECT_EQ(sim.received().size(), 2u);
     ASSERT_EQ(sim.executed().size(), 1u);
     EXPECT_EQ(sim.executed()[0].command, "001");
-    EXPECT_EQ(sim.executed()[0].data, plu_reply("80012345", "MELE GIALLE", "000000250", 5, false).data);
+    EXPECT_EQ(sim.executed()[0].data,
+              EpsonFPDatiProdotto("80012345", "MELE GIALLE", "000000250", 5, false).data);
 
     sim.clear_log();
     sim.send_message(testing::epson_plu_request(1303, "80099999"));
