@@ -5,7 +5,6 @@
 #include "database/vdx.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,17 +26,6 @@ T* slot_pointer(Param slot)
 EpsonState* state_of(RegisterCommand* block)
 {
     return static_cast<EpsonState*>(block->driver_state);
-}
-
-void logf(EpsonState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void logf(EpsonState& state, const char* format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    state.link->log.write(line);
 }
 
 // Exactly `decimals` decimals, cut; the digits (and a sign), right-aligned in `width`.
@@ -138,6 +126,14 @@ Result sell(EpsonState& state, const RegisterCommand& block)
 
 // ---- Opening.
 
+Result give_up_open(EpsonLink& link, Result why)
+{
+    register_worker_stop = -1;
+    (void)epsonfp_close(link);
+    epson_log_close();
+    return why;
+}
+
 Result open_printer(EpsonState& state, const RegisterCommand& block)
 {
     EpsonLink& link = *state.link;
@@ -152,11 +148,8 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     state.settings.parity = 'N';
     state.settings.stop_bits = 1;
     Result opened = epsonfp_open(link, &state.settings);
-    if (failed(opened)) {
-        (void)epsonfp_close(link);
-        epson_log_close();
-        return opened;
-    }
+    if (failed(opened))
+        return give_up_open(link, opened);
     (void)AsynSerialSetTimeouts(&link.port, link_timeout_ms, link_timeout_ms);
 
     PluDescriptor& format = state.plu_request;
@@ -172,9 +165,7 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     format.extra = 5;
     format.record = state.plu_buffer;
     state.description_offset = 16;
-    state.rows.clear();
-    state.row_counter = 0;
-
+    // Rows not yet taken stay: a receipt the printer issued outlives a reopening.
     register_worker_stop = 0;
     bool external = state.open_flags & REG_FLAG_PLU_EXTERNAL;
     Result greeted = command(state, "088", "");
@@ -182,24 +173,15 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
         greeted = command(state, "062",
                           "2" + text_field(external ? "EPSON PLU ESTERNI" : "EPSON SLAVE", 40) + "01");
     // A printer that does not answer is not left open.
-    if (failed(greeted)) {
-        register_worker_stop = -1;
-        (void)epsonfp_close(link);
-        epson_log_close();
-        return greeted;
-    }
+    if (failed(greeted))
+        return give_up_open(link, greeted);
     if (!external)
         return 0;
     Result started = THStartThread(
         &state.worker,
         [](Param argument) { epsonfp_looper_esterni(*reinterpret_cast<EpsonState*>(argument)); },
         reinterpret_cast<Param>(&state));
-    if (failed(started)) {
-        register_worker_stop = -1;
-        (void)epsonfp_close(link);
-        epson_log_close();
-    }
-    return started;
+    return failed(started) ? give_up_open(link, started) : started;
 }
 
 Result close_printer(EpsonState& state)
@@ -385,15 +367,15 @@ void item_row(EpsonState& state, std::string_view frame, int16_t kind)
 {
     ReceiptRow row = numbered_row(state);
     std::string amount = field(frame, 63, 9);
-    logf(state, "prezzop = %s", amount.c_str());
+    epson_logf(*state.link, "prezzop = %s", amount.c_str());
     row.amount = line_amount(amount);
     std::memcpy(row.code, field(frame, 6, 16).data(), 16);
     std::string department = field(frame, 72, 2);
-    logf(state, "repartop = %s", department.c_str());
+    epson_logf(*state.link, "repartop = %s", department.c_str());
     row.department = static_cast<int16_t>(two_digit_value(department));
     row.kind = kind;
     std::string quantity = field(frame, 46, 7);
-    logf(state, "qtap = %s", quantity.c_str());
+    epson_logf(*state.link, "qtap = %s", quantity.c_str());
     row.quantity = Quantity(digits_value(quantity), 3);
     state.rows.add(row);
     // The printer waits for the line's text before it goes on.
@@ -404,7 +386,7 @@ void variation_row(EpsonState& state, std::string_view frame, size_t at, int16_t
 {
     ReceiptRow row = numbered_row(state);
     std::string amount = field(frame, at, 9);
-    logf(state, "%s%s", log_text, amount.c_str());
+    epson_logf(*state.link, "%s%s", log_text, amount.c_str());
     row.amount = line_amount(amount);
     row.kind = kind;
     state.rows.add(row);
@@ -449,7 +431,7 @@ bool stopping()
 void send_reply(EpsonState& state, const PluReply& reply)
 {
     Result sent = epsonfp_send(*state.link, frame_type, reply.command, reply.data);
-    logf(state, "EpsonFPDatiProdotto res = %d\n", int32_t(sent));
+    epson_logf(*state.link, "EpsonFPDatiProdotto res = %d\n", int32_t(sent));
 }
 
 // A fidelity card is answered with its customer's name; false when the code names none.
@@ -472,7 +454,7 @@ void answer_plu(EpsonState& state, std::string_view frame, int32_t message)
 {
     bool short_form = message == 1302 || message == 1303;
     std::memcpy(state.plu_buffer, field(frame, 7, 16).data(), 16);
-    logf(state, "plureqp->codice_prodotto =%.16s=\n", state.plu_buffer);
+    epson_logf(*state.link, "plureqp->codice_prodotto =%.16s=\n", state.plu_buffer);
     if (short_form &&
         answer_fidelity(state, frame, std::string_view(reinterpret_cast<char*>(state.plu_buffer), 16)))
         return;
@@ -485,7 +467,7 @@ void answer_plu(EpsonState& state, std::string_view frame, int32_t message)
         send_reply(state, plu_not_found_reply());
         return;
     }
-    logf(state, "localSinglePluBuffer - %32.32s", state.plu_buffer);
+    epson_logf(*state.link, "localSinglePluBuffer - %32.32s", state.plu_buffer);
     const char* record = reinterpret_cast<const char*>(state.plu_buffer);
     int32_t department = two_digit_value(std::string_view(record + 46, 2));
     send_reply(state,
@@ -526,12 +508,12 @@ void epson_handle_message(EpsonState& state, std::string_view frame)
     case 1226:
         return variation_row(state, frame, 19, 7, "++++ Sconto/Magg PERC SUBTOT importo = ");
     case 1227:
-        logf(state, "++++ Annulla ultima riga op = %s", field(frame, 3, 2).c_str());
+        epson_logf(*state.link, "++++ Annulla ultima riga op = %s", field(frame, 3, 2).c_str());
         if (state.rows.drop_last() && state.row_counter > 0)
             --state.row_counter;
         return;
     case 1228:
-        logf(state, "++++ Annullo globale num = %s", field(frame, 34, 4).c_str());
+        epson_logf(*state.link, "++++ Annullo globale num = %s", field(frame, 34, 4).c_str());
         state.rows.drop_receipt();
         state.row_counter = 0;
         return;
@@ -556,7 +538,7 @@ void epsonfp_looper_esterni(EpsonState& state)
             break;
         if (epsonfp_receive_frame(link, &frame) != 0)
             continue;
-        logf(state, "received packet len = %d\n", int(frame.size()));
+        epson_logf(*state.link, "received packet len = %d\n", int(frame.size()));
         link.log.write(frame);
         epson_handle_message(state, frame);
     }

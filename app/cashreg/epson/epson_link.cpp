@@ -11,17 +11,6 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-void logf(EpsonLink& link, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void logf(EpsonLink& link, const char* format, ...)
-{
-    char line[1200];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    link.log.write(line);
-}
-
 std::string two_digits(int32_t number)
 {
     number %= 100;
@@ -63,8 +52,8 @@ bool frame_checks(EpsonLink& link, int attempt, const unsigned char* bytes, int 
     bool good =
         bytes[2] == 'E' && computed[0] == char(bytes[length - 3]) && computed[1] == char(bytes[length - 2]);
     if (!good)
-        logf(link, "(%i)ID/checksum error %c%c vs EP %c%c!", attempt, computed[0], computed[1],
-             bytes[length - 3], bytes[length - 2]);
+        epson_logf(link, "(%i)ID/checksum error %c%c vs EP %c%c!", attempt, computed[0], computed[1],
+                   bytes[length - 3], bytes[length - 2]);
     return good;
 }
 
@@ -77,7 +66,7 @@ int read_to_etx(EpsonLink& link, int attempt, int first)
     for (;;) {
         int32_t byte = AsynSerialReadByteWithin(&link.port, link_timeout_ms);
         if (byte < 0) {
-            logf(link, "(%i)Time-out waiting char(s)/ETX!", attempt);
+            epson_logf(link, "(%i)Time-out waiting char(s)/ETX!", attempt);
             return -1;
         }
         if (length < receive_buffer_size)
@@ -88,7 +77,7 @@ int read_to_etx(EpsonLink& link, int attempt, int first)
             break;
     }
     if (overrun) {
-        logf(link, "(%i)Frame too long!", attempt);
+        epson_logf(link, "(%i)Frame too long!", attempt);
         return -1;
     }
     return length;
@@ -115,7 +104,7 @@ void send_frame(EpsonLink& link)
 void prepare(EpsonLink& link, char type, std::string_view command, std::string_view data)
 {
     link.send_buffer = epson_build_frame(link.send_counter, type, command, data);
-    logf(link, "[STX]%s[ETX]", link.send_buffer.substr(1, link.send_buffer.size() - 2).c_str());
+    epson_logf(link, "[STX]%s[ETX]", link.send_buffer.substr(1, link.send_buffer.size() - 2).c_str());
 }
 
 void next_send_counter(EpsonLink& link)
@@ -129,7 +118,7 @@ Result acknowledge(EpsonLink& link)
     const unsigned char ack = ACK;
     Result sent = epson_send_packet(link, &ack, 1);
     if (sent != 0)
-        logf(link, "ACK send error %d!", int32_t(sent));
+        epson_logf(link, "ACK send error %d!", int32_t(sent));
     return sent;
 }
 
@@ -139,6 +128,16 @@ EpsonLink& epson_link()
 {
     static EpsonLink link;
     return link;
+}
+
+void epson_logf(EpsonLink& link, const char* format, ...)
+{
+    char line[1200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    link.log.write(line);
 }
 
 Result epson_log_open()
@@ -186,7 +185,7 @@ Result epsonfp_open(EpsonLink& link, const AsynSerialSettings* settings)
         result = AsynSerialOpen(&link.port, settings);
         link.open = succeeded(result);
     }
-    logf(link, "epsonfp_open = %d", int32_t(result));
+    epson_logf(link, "epsonfp_open = %d", int32_t(result));
     return result;
 }
 
@@ -195,7 +194,7 @@ Result epsonfp_close(EpsonLink& link)
     Guard guard(link.exchange);
     Result result = AsynSerialClose(&link.port);
     link.open = false;
-    logf(link, "epsonfp_close = %d", int32_t(result));
+    epson_logf(link, "epsonfp_close = %d", int32_t(result));
     return result;
 }
 
@@ -205,7 +204,7 @@ Result epson_send_packet(EpsonLink& link, const void* bytes, int32_t length)
         return -1;
     Result sent = link.open ? AsynSerialSend(&link.port, bytes, length, false) : GEN_ERR_BAD_PARAM;
     if (sent != 0)
-        logf(link, "epson_send_packet = %d", int32_t(sent));
+        epson_logf(link, "epson_send_packet = %d", int32_t(sent));
     return sent;
 }
 
@@ -217,11 +216,11 @@ Result epsonfp_send_receive(EpsonLink& link, char type, std::string_view command
     prepare(link, type, command, data);
     int length = -1;
     for (int attempt = 1; attempt <= link_attempts && length < 0; ++attempt) {
-        logf(link, "TX_counter = %d", attempt - 1);
+        epson_logf(link, "TX_counter = %d", attempt - 1);
         send_frame(link);
         if (AsynSerialReadByteWithin(&link.port, link_timeout_ms) != ACK ||
             AsynSerialReadByteWithin(&link.port, link_timeout_ms) != STX) {
-            logf(link, "(%i)Time-out waiting ACK/STX!", attempt);
+            epson_logf(link, "(%i)Time-out waiting ACK/STX!", attempt);
             continue;
         }
         int read = read_to_etx(link, attempt, 0);
@@ -232,7 +231,7 @@ Result epsonfp_send_receive(EpsonLink& link, char type, std::string_view command
         if (!frame_checks(link, attempt, link.receive_buffer, read))
             continue;
         if (check_counter(link, link.receive_buffer) != CounterCheck::accepted) {
-            logf(link, "(%i)CNT error!", attempt);
+            epson_logf(link, "(%i)CNT error!", attempt);
             continue;
         }
         length = read;
@@ -247,7 +246,7 @@ Result epsonfp_send_receive(EpsonLink& link, char type, std::string_view command
     if (length >= 7 && frame[3] == 'E' && frame[4] == 'R' && frame[5] == 'R') {
         if (length < 13)
             return EPSON_ERR_UNNUMBERED;
-        logf(link, "EPSON ERROR %c%c!\r\n", frame[8], frame[9]);
+        epson_logf(link, "EPSON ERROR %c%c!\r\n", frame[8], frame[9]);
         // An error must never read as a success without data.
         int32_t number = digits_value(frame + 8);
         return number == 0 ? EPSON_ERR_UNNUMBERED : Result{-number};
@@ -270,11 +269,11 @@ Result epsonfp_send(EpsonLink& link, char type, std::string_view command, std::s
     prepare(link, type, command, data);
     bool acknowledged = false;
     for (int attempt = 1; attempt <= link_attempts && !acknowledged; ++attempt) {
-        logf(link, "TX_counter = %d", attempt - 1);
+        epson_logf(link, "TX_counter = %d", attempt - 1);
         send_frame(link);
         acknowledged = AsynSerialReadByteWithin(&link.port, link_timeout_ms) == ACK;
         if (!acknowledged)
-            logf(link, "(%i)Time-out waiting ACK/STX!", attempt);
+            epson_logf(link, "(%i)Time-out waiting ACK/STX!", attempt);
     }
     next_send_counter(link);
     if (!acknowledged) {
@@ -292,7 +291,7 @@ Result epsonfp_receive_frame(EpsonLink& link, std::string* frame)
     int32_t waiting = AsynSerialGetInputCount(&link.port);
     if (waiting <= 0)
         return EPSON_ERR_NO_FRAME;
-    logf(link, "waiting = %d", waiting);
+    epson_logf(link, "waiting = %d", waiting);
     // Whatever comes before a frame's STX belongs to no frame.
     int32_t first = AsynSerialReadByteWithin(&link.port, link_timeout_ms);
     if (first != STX)

@@ -63,6 +63,8 @@ EpsonLink& epson_link();
 [[nodiscard]] Result epson_log_open();
 void epson_log(std::string_view text);
 void epson_log_close();
+// A line of the link's log from a printf format.
+void epson_logf(EpsonLink& link, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The sum of the bytes, each as a signed byte, modulo 100, as two digits.
 std::string epson_checksum(std::string_view bytes);

@@ -363,6 +363,9 @@ TEST_F(EpsonPrinter, NoReceiptIsLostOrStoredTwice)
     // Time for the copy to be read and dropped.
     uint64_t until = SimulatedTime::now() + 2000;
     ASSERT_TRUE(wait_for([&] { return SimulatedTime::now() > until; }));
+    // Closing and opening again loses none of what the printer issued.
+    ASSERT_EQ(reg_close(&reg), 0);
+    ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL | REG_FLAG_PLU_REBUILT), 0);
     auto taken = rows();
     ASSERT_EQ(taken.size(), 4u);
     EXPECT_EQ(taken[0].kind, 2);
