@@ -1,8 +1,11 @@
 #include "app/cashreg/fasy/fasy_driver.h"
 #include "app/cashreg/simulated_fasy_register.h"
 #include "app/shell/settings.h"
+#include "platform/files/temp_folder.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -303,6 +306,28 @@ TEST_F(FasyRegister, TheRegisterIsAskedForItsPluRequestsOnAnIdlePollInTwentySix)
     // The open's two answers, then the worker's.
     for (size_t i = 2; i < 42; ++i)
         EXPECT_EQ(answers[i], (i - 2 == 6 || i - 2 == 32) ? "*P" : "") << i - 2;
+}
+
+TEST_F(FasyRegister, TheDailyLogTellsWhatPassedOnTheLine)
+{
+    velto::testing::TempFolder home;
+    ASSERT_EQ(setenv("VELTO_HOME", home.path().c_str(), 1), 0);
+    program_config().flags.set(ProgramConfig::Flags::register_daily_log);
+    ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
+    sim.send_journal({opened(3), sale("A", 'A', 100, 1000), closed(3)});
+    ASSERT_TRUE(journal_sent());
+    (void)reg_close(&reg);
+    unsetenv("VELTO_HOME");
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path() + "/Logs"))
+        logs.push_back(entry.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(logs[0].filename().string().starts_with("fasy")) << logs[0];
+    std::ifstream in(logs[0], std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const char* line : {"fasyecho_open = 0\r\n", "---> Apertura data = 31/12/26 ora = 18:45",
+                             "**** Vendita plu = A", "<--- Chiusura", "fasyecho_close = 0\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 TEST_F(FasyRegister, ASilentRegisterFailsTheOpenWithoutHanging)
