@@ -108,12 +108,20 @@ Result dispatch(FasyState& state, RegisterCommand* block)
         auto* answer = slot_pointer<PluDescriptor>(block->slot_a);
         if (!answer)
             return GEN_ERR_NULL_POINTER;
-        // The answer is in place before the worker sees the state change.
-        PluDescriptor copy = *answer;
-        int32_t posted = copy.state;
-        copy.state = state.plu_request.state;
-        state.plu_request = copy;
-        plu_state(state).store(posted);
+        // The answer is in place before the worker sees the state change, which alone it reads meanwhile.
+        PluDescriptor& request = state.plu_request;
+        request.request_number = answer->request_number;
+        request.record = answer->record;
+        request.format_flags = answer->format_flags;
+        request.record_size = answer->record_size;
+        request.key_offset = answer->key_offset;
+        request.key_length = answer->key_length;
+        request.description_length = answer->description_length;
+        request.price_length = answer->price_length;
+        request.flag_length = answer->flag_length;
+        request.department_length = answer->department_length;
+        request.extra = answer->extra;
+        plu_state(state).store(answer->state);
         return 0;
     }
     case REG_CMD_PLU_FORMAT: {

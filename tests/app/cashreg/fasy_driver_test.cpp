@@ -3,6 +3,7 @@
 #include "app/shell/settings.h"
 #include "platform/files/temp_folder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,32 +30,12 @@ std::string left(std::string text, size_t width)
     return text;
 }
 
-// Journal records as the register writes them.
-std::string opened(int receipt, char operator_character = '1')
-{
-    return "CI31/12/26 18:45" + std::string(1, operator_character) + right(std::to_string(receipt), 4);
-}
-std::string sale(std::string code, char department, int price, int thousandths, char kind = ' ')
-{
-    return "V" + std::string(1, kind) + left(code, 13) + department + right(std::to_string(price), 7) +
-           right(thousandths < 0 ? "" : std::to_string(thousandths), 5);
-}
-std::string variation(char type, int amount)
-{
-    return "S" + std::string(1, type) + " " + right("10", 4) + right(std::to_string(amount), 10);
-}
-std::string total(int amount)
-{
-    return "CT" + right(std::to_string(amount), 10);
-}
-std::string paid(int amount)
-{
-    return "CP1" + right(std::to_string(amount), 10);
-}
-std::string closed(int receipt)
-{
-    return "CF31/12/26 18:46" + right(std::to_string(receipt), 4);
-}
+using testing::fasy_closed;
+using testing::fasy_opened;
+using testing::fasy_paid;
+using testing::fasy_sale;
+using testing::fasy_total;
+using testing::fasy_variation;
 
 std::string code_of(const ReceiptRow& row)
 {
@@ -111,21 +92,21 @@ protected:
 
 TEST_F(FasyJournal, RecordsBecomeRows)
 {
-    record(opened(42, '3'));
-    record(sale("TEA", 'C', 120, 500));
-    record(sale("80012345", 'A', 250, 2000, 'R'));
-    record(sale("BLANK", 'B', 250, -1, 'S'));
+    record(fasy_opened(42, '3'));
+    record(fasy_sale("TEA", 'C', 120, 500));
+    record(fasy_sale("80012345", 'A', 250, 2000, 'R'));
+    record(fasy_sale("BLANK", 'B', 250, -1, 'S'));
     record("CA" + left("8001234567890123", 16));
     record("E+A" + right("99", 10) + right("3000", 7));
     record("E A" + right("10", 10) + right("1000", 7)); // no "CA" before it
-    record(variation('T', -50));
-    record(variation(' ', 30));
-    record(variation('X', 30));
-    record(total(1000));
-    record(paid(1000));
+    record(fasy_variation('T', -50));
+    record(fasy_variation(' ', 30));
+    record(fasy_variation('X', 30));
+    record(fasy_total(1000));
+    record(fasy_paid(1000));
     EXPECT_TRUE(rows().empty()); // nothing before the receipt's end
     record("ZZ unknown");
-    record(closed(42));
+    record(fasy_closed(42));
 
     auto taken = rows();
     ASSERT_EQ(taken.size(), 9u);
@@ -169,15 +150,15 @@ TEST_F(FasyJournal, RecordsBecomeRows)
 
 TEST_F(FasyJournal, AVoidedReceiptDeliversNothing)
 {
-    record(opened(7));
-    record(sale("A", 'A', 100, 1000));
-    record(sale("B", 'A', 100, 1000));
+    record(fasy_opened(7));
+    record(fasy_sale("A", 'A', 100, 1000));
+    record(fasy_sale("B", 'A', 100, 1000));
     record("CV" + std::string(14, ' ') + "   7");
-    record(closed(7)); // its end, without an opening, commits nothing
+    record(fasy_closed(7)); // its end, without an opening, commits nothing
     EXPECT_TRUE(rows().empty());
-    record(opened(8));
-    record(sale("C", 'A', 100, 1000));
-    record(closed(8));
+    record(fasy_opened(8));
+    record(fasy_sale("C", 'A', 100, 1000));
+    record(fasy_closed(8));
     auto taken = rows();
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].row_number, 1);
@@ -278,7 +259,7 @@ TEST_F(FasyRegister, TheRegisterAsksForAnArticleAndItsReceiptIsCollected)
     ASSERT_TRUE(run_until([&] { return sim.answers_to('I').size() == 1; }));
     EXPECT_EQ(sim.answers_to('I')[0], left("TE VERDE", 18) + right("2,50", 10) + "A91000");
 
-    sim.send_journal({opened(12), sale("80012345", 'A', 250, 2000), total(500), paid(500), closed(12)});
+    sim.send_journal({fasy_opened(12), fasy_sale("80012345", 'A', 250, 2000), fasy_total(500), fasy_paid(500), fasy_closed(12)});
     ASSERT_TRUE(journal_sent());
     ASSERT_TRUE(run_until([&] { return sim.answers_to('S').size() == 5; }));
     auto taken = rows();
@@ -298,7 +279,7 @@ TEST_F(FasyRegister, TheRegisterAsksForAnArticleAndItsReceiptIsCollected)
     EXPECT_EQ(sim.answers_to('I')[1], "");
 }
 
-TEST_F(FasyRegister, TheRegisterIsAskedForItsPluRequestsOnAnIdlePollInTwentySix)
+TEST_F(FasyRegister, TheSeventhIdlePollAndEveryTwentySixthAfterItAreAnsweredWithAPluPoll)
 {
     ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
     ASSERT_TRUE(run_until([&] { return sim.answers_to(' ').size() >= 2 + 40; }));
@@ -314,7 +295,7 @@ TEST_F(FasyRegister, TheDailyLogTellsWhatPassedOnTheLine)
     ASSERT_EQ(setenv("VELTO_HOME", home.path().c_str(), 1), 0);
     program_config().flags.set(ProgramConfig::Flags::register_daily_log);
     ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
-    sim.send_journal({opened(3), sale("A", 'A', 100, 1000), closed(3)});
+    sim.send_journal({fasy_opened(3), fasy_sale("A", 'A', 100, 1000), fasy_closed(3)});
     ASSERT_TRUE(journal_sent());
     (void)reg_close(&reg);
     unsetenv("VELTO_HOME");
@@ -343,6 +324,20 @@ TEST_F(FasyRegister, ASilentRegisterFailsTheOpenWithoutHanging)
     // The port was closed again: a register that wakes up opens.
     sim.set_silent(false);
     EXPECT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
+    (void)reg_close(&reg);
+
+    // A late register is waited for within the attempts, and a busy one for as long as it is busy.
+    sim.answer_late(1, 4500);
+    clock_started = SimulatedTime::now();
+    EXPECT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
+    EXPECT_GE(SimulatedTime::now() - clock_started, 4500u);
+    (void)reg_close(&reg);
+    sim.busy_next(10);
+    EXPECT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
+    auto replies = sim.replies();
+    EXPECT_EQ(std::count_if(replies.begin(), replies.end(),
+                            [](const testing::FasyReply& r) { return r.to == "BELL" && r.answers; }),
+              10);
 }
 
 TEST_F(FasyRegister, ARefusedModeCommandFailsTheOpen)
@@ -361,7 +356,7 @@ TEST_F(FasyRegister, DamagedPacketsAreSentAgainAndCountedOnce)
     EXPECT_EQ(sim.packets_sent_again(), 1);
 
     sim.damage_next(3);
-    sim.send_journal({opened(5), sale("A", 'A', 100, 1000), closed(5)});
+    sim.send_journal({fasy_opened(5), fasy_sale("A", 'A', 100, 1000), fasy_closed(5)});
     ASSERT_TRUE(journal_sent());
     EXPECT_GE(sim.packets_sent_again(), 2);
     auto taken = rows();
@@ -378,7 +373,7 @@ TEST_F(FasyRegister, RepeatedPacketsAreAnsweredButCountedOnce)
 {
     ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
     sim.repeat_next(20);
-    sim.send_journal({opened(6), sale("A", 'A', 100, 1000), sale("A", 'A', 100, 1000), closed(6)});
+    sim.send_journal({fasy_opened(6), fasy_sale("A", 'A', 100, 1000), fasy_sale("A", 'A', 100, 1000), fasy_closed(6)});
     ASSERT_TRUE(journal_sent());
     ASSERT_TRUE(run_until([&] { return sim.answers_to('S').size() == 4; }));
     auto taken = rows();
@@ -451,8 +446,8 @@ TEST_F(FasyRegister, ACommandNotTakenInTimeIsWithdrawn)
     EXPECT_GE(SimulatedTime::now() - clock_started, 300u * 1000 / 60);
     EXPECT_EQ(state().pending_count.load(), 0);
     sim.set_silent(false);
-    int polls = sim.polls_received();
-    ASSERT_EQ(reg_subtotal(&reg, 1), 0 + (polls < 0));
+    ASSERT_EQ(reg_subtotal(&reg, 1), 0);
+    EXPECT_EQ(sim.commands().back(), "*SQ");
     for (const std::string& command : sim.commands())
         EXPECT_EQ(command.find("LATTE"), std::string::npos) << command;
 

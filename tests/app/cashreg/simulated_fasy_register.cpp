@@ -19,6 +19,11 @@ std::string four_digits(int n)
     return std::string(4 - text.size(), '0') + text;
 }
 
+std::string right(std::string text, size_t width)
+{
+    return std::string(width - std::min(width, text.size()), ' ') + text;
+}
+
 } // namespace
 
 std::string fasy_packet(unsigned char number, const std::string& payload)
@@ -95,7 +100,7 @@ void SimulatedFasyRegister::on_packet(const std::string& bytes)
     unanswered_ = 0;
     if (awaiting_script_)
         script_.pop_front();
-    next_at_ = SimulatedTime::now() + poll_interval_ms;
+    next_at_ = SimulatedTime::now() + static_cast<uint64_t>(pace_ms_);
     bool command = payload.starts_with("*D") || payload.starts_with("*S") || payload.starts_with("*T");
     if (command && refuse_ > 0) {
         --refuse_;
@@ -160,6 +165,12 @@ void SimulatedFasyRegister::send_packet(const std::string& payload)
     sent_payload_ = payload;
     sent_frame_ = fasy_packet(number_, payload);
     send(sent_frame_, true);
+}
+
+void SimulatedFasyRegister::set_pace(int milliseconds)
+{
+    std::lock_guard guard(lock_);
+    pace_ms_ = milliseconds;
 }
 
 void SimulatedFasyRegister::refuse_next(int commands)
@@ -236,6 +247,39 @@ void SimulatedFasyRegister::clear_log()
 {
     std::lock_guard guard(lock_);
     log_.clear();
+}
+
+std::string fasy_opened(int receipt, char operator_character)
+{
+    return "CI31/12/26 18:45" + std::string(1, operator_character) + right(std::to_string(receipt), 4);
+}
+
+std::string fasy_sale(const std::string& code, char department, int price, int thousandths, char kind)
+{
+    std::string field = code;
+    field.resize(13, ' ');
+    return "V" + std::string(1, kind) + field + department + right(std::to_string(price), 7) +
+           right(thousandths < 0 ? "" : std::to_string(thousandths), 5);
+}
+
+std::string fasy_variation(char type, int amount)
+{
+    return "S" + std::string(1, type) + " " + right("10", 4) + right(std::to_string(amount), 10);
+}
+
+std::string fasy_total(int amount)
+{
+    return "CT" + right(std::to_string(amount), 10);
+}
+
+std::string fasy_paid(int amount)
+{
+    return "CP1" + right(std::to_string(amount), 10);
+}
+
+std::string fasy_closed(int receipt)
+{
+    return "CF31/12/26 18:46" + right(std::to_string(receipt), 4);
 }
 
 } // namespace velto::cashreg::testing

@@ -25,11 +25,13 @@ struct FasyReply
 class SimulatedFasyRegister : public SimulatedLine
 {
 public:
-    static constexpr int poll_interval_ms = 100;
     static constexpr int reply_timeout_ms = 3000;
 
     explicit SimulatedFasyRegister(std::string port = "COM1");
     ~SimulatedFasyRegister() override;
+
+    // The pause between a reply and the register's next packet.
+    void set_pace(int milliseconds);
 
     // Script.
     void refuse_next(int commands); // the PC's next commands answered with a refusal, not a poll
@@ -63,6 +65,7 @@ private:
     void send_packet(const std::string& payload);
 
     // Script.
+    int pace_ms_ = 100;
     int refuse_ = 0, busy_ = 0;
     std::deque<Packet> script_;
     int record_number_ = 0;
@@ -85,5 +88,14 @@ private:
 
 // A packet with its checksum, as both sides build it.
 std::string fasy_packet(unsigned char number, const std::string& payload);
+
+// Journal records as the register writes them: fields blank-filled, numbers right-aligned.
+std::string fasy_opened(int receipt, char operator_character = '1');
+// A negative quantity leaves its field blank.
+std::string fasy_sale(const std::string& code, char department, int price, int thousandths, char kind = ' ');
+std::string fasy_variation(char type, int amount);
+std::string fasy_total(int amount);
+std::string fasy_paid(int amount);
+std::string fasy_closed(int receipt);
 
 } // namespace velto::cashreg::testing
