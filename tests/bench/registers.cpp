@@ -42,8 +42,7 @@ public:
                   }
               }
           })
-    {
-    }
+    {}
     ~RealTime()
     {
         running_ = false;

@@ -2,7 +2,6 @@
 // to the worker and sent as the answer to the register's next idle poll.
 
 #include "app/cashreg/fasy/fasy_driver.h"
-
 #include "app/cashreg/register_link.h"
 
 #include <algorithm>

@@ -238,8 +238,9 @@ Result fasy_open(FasyState& state, const RegisterCommand& block)
     }
     fasy_command_start(state, 'S');
     state.stop = 0;
-    Result started = THStartThread(&state.worker, external(state) ? &fasy_external_worker : &fasy_slave_worker,
-                                   reinterpret_cast<Param>(&state));
+    Result started =
+        THStartThread(&state.worker, external(state) ? &fasy_external_worker : &fasy_slave_worker,
+                      reinterpret_cast<Param>(&state));
     if (failed(started)) {
         state.stop = -1;
         (void)fasy_close_port(link);
@@ -427,7 +428,8 @@ void fasy_slave_worker(Param argument)
         bool answered = false;
         {
             std::lock_guard guard(state.lock);
-            if (state.pending_count.load() > 0 && succeeded(fasy_prepare_packet(link, state.pending_command))) {
+            if (state.pending_count.load() > 0 &&
+                succeeded(fasy_prepare_packet(link, state.pending_command))) {
                 link.log.write("slave command:");
                 link.log.write(state.pending_command);
                 link.log.line("aft fasy_prepare_packet cmdlen = %d LenBuffLib = %d",

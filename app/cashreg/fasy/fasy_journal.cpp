@@ -1,7 +1,6 @@
 // The register's electronic journal, record by record, into receipt rows.
 
 #include "app/cashreg/fasy/fasy_driver.h"
-
 #include "app/shell/company.h"
 
 #include <algorithm>
@@ -19,7 +18,10 @@ public:
     {
         text_.resize(std::max<size_t>(text_.size(), 64), ' ');
     }
-    std::string_view field(size_t at, size_t length) const { return std::string_view(text_).substr(at, length); }
+    std::string_view field(size_t at, size_t length) const
+    {
+        return std::string_view(text_).substr(at, length);
+    }
     char at(size_t position) const { return text_[position]; }
     bool is(std::string_view kind) const { return text_.starts_with(kind); }
 
@@ -162,7 +164,8 @@ void fasy_journal_record(FasyState& state, std::string_view payload)
         log.line("---> Apertura data = %s ora = %s operatore = [%c] numero = %s", field(2, 8).c_str(),
                  field(11, 5).c_str(), record.at(16), field(17, 4).c_str());
     } else if (record.is("V")) {
-        add_item(state, record.field(2, 13), record.at(1), record.at(15), record.field(16, 7), record.field(23, 5));
+        add_item(state, record.field(2, 13), record.at(1), record.at(15), record.field(16, 7),
+                 record.field(23, 5));
         log.line("**** Vendita plu = %s rep = [%c] prezzo = %s qta = %s", field(2, 13).c_str(), record.at(15),
                  field(16, 7).c_str(), field(23, 5).c_str());
     } else if (record.is("CA")) {
@@ -170,8 +173,9 @@ void fasy_journal_record(FasyState& state, std::string_view payload)
         state.two_line = true;
         log.line("**** Vendita (DUE RIGHE) start = %s", field(2, 16).c_str());
     } else if (record.is("E")) {
-        std::string_view code =
-            state.two_line ? std::string_view(state.two_line_code, sizeof state.two_line_code) : std::string_view{};
+        std::string_view code = state.two_line
+                                    ? std::string_view(state.two_line_code, sizeof state.two_line_code)
+                                    : std::string_view{};
         add_item(state, code, record.at(1), record.at(2), record.field(3, 10), record.field(13, 7));
         state.two_line = false;
         log.line("**** Vendita (DUE RIGHE) end - rep = [%c] prezzo = %s qta = %s", record.at(2),

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -259,7 +259,8 @@ TEST_F(FasyRegister, TheRegisterAsksForAnArticleAndItsReceiptIsCollected)
     ASSERT_TRUE(run_until([&] { return sim.answers_to('I').size() == 1; }));
     EXPECT_EQ(sim.answers_to('I')[0], left("TE VERDE", 18) + right("2,50", 10) + "A91000");
 
-    sim.send_journal({fasy_opened(12), fasy_sale("80012345", 'A', 250, 2000), fasy_total(500), fasy_paid(500), fasy_closed(12)});
+    sim.send_journal({fasy_opened(12), fasy_sale("80012345", 'A', 250, 2000), fasy_total(500), fasy_paid(500),
+                      fasy_closed(12)});
     ASSERT_TRUE(journal_sent());
     ASSERT_TRUE(run_until([&] { return sim.answers_to('S').size() == 5; }));
     auto taken = rows();
@@ -373,7 +374,8 @@ TEST_F(FasyRegister, RepeatedPacketsAreAnsweredButCountedOnce)
 {
     ASSERT_EQ(open(REG_FLAG_PLU_EXTERNAL), 0);
     sim.repeat_next(20);
-    sim.send_journal({fasy_opened(6), fasy_sale("A", 'A', 100, 1000), fasy_sale("A", 'A', 100, 1000), fasy_closed(6)});
+    sim.send_journal(
+        {fasy_opened(6), fasy_sale("A", 'A', 100, 1000), fasy_sale("A", 'A', 100, 1000), fasy_closed(6)});
     ASSERT_TRUE(journal_sent());
     ASSERT_TRUE(run_until([&] { return sim.answers_to('S').size() == 4; }));
     auto taken = rows();
@@ -410,10 +412,10 @@ TEST_F(FasyRegister, ReceiptOperationsAsKeyCommands)
     ASSERT_EQ(reg_close_receipt(&reg, nullptr, 4), 0);
     Amount cash(2000, 2);
     ASSERT_EQ(reg_close_receipt(&reg, &cash, 1), 0);
-    EXPECT_EQ(commands_since(first),
-              (std::vector<std::string>{"*Si", "*SC$TEA$C2,000A1,50@3B", "*SEC$TE.V.C1.$C1,50@3B", "*S10J",
-                                        "*S10", "*SQ", "*S-1,50I", "*T " + std::string(27, 'x'), "*SQN",
-                                        "*SQ20,00K"}));
+    EXPECT_EQ(
+        commands_since(first),
+        (std::vector<std::string>{"*Si", "*SC$TEA$C2,000A1,50@3B", "*SEC$TE.V.C1.$C1,50@3B", "*S10J", "*S10",
+                                  "*SQ", "*S-1,50I", "*T " + std::string(27, 'x'), "*SQN", "*SQ20,00K"}));
     (void)reg_close(&reg);
 
     // The register's option: receipts opened with "n", quantities on a text line of their own.

@@ -33,7 +33,7 @@ public:
     ~SimulatedRegister() override;
 
     // Script. Counts apply to the next frames of their kind.
-    void refuse_next(int frames); // NAK the PC's next command or data frames
+    void refuse_next(int frames);       // NAK the PC's next command or data frames
     void statuses(std::string letters); // the next status answers, then "A"
     void identify_with(std::vector<std::string> blocks);
     // Journal blocks handed out one per journal read.
