@@ -228,10 +228,17 @@ protected:
             taken.push_back(row);
         return taken;
     }
-    // The sale commands the register received.
-    std::vector<std::string> commands_since(size_t first)
+    // The commands the register received from the `first` on, once `count` of them have come: what the PC
+    // has just written may still be on its way through the pseudo-terminal.
+    std::vector<std::string> commands_since(size_t first, size_t count)
     {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         auto all = sim.commands();
+        while (all.size() < first + count && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sim.settle();
+            all = sim.commands();
+        }
         return {all.begin() + std::ptrdiff_t(std::min(first, all.size())), all.end()};
     }
 
@@ -413,7 +420,7 @@ TEST_F(FasyRegister, ReceiptOperationsAsKeyCommands)
     Amount cash(2000, 2);
     ASSERT_EQ(reg_close_receipt(&reg, &cash, 1), 0);
     EXPECT_EQ(
-        commands_since(first),
+        commands_since(first, 10),
         (std::vector<std::string>{"*Si", "*SC$TEA$C2,000A1,50@3B", "*SEC$TE.V.C1.$C1,50@3B", "*S10J", "*S10",
                                   "*SQ", "*S-1,50I", "*T " + std::string(27, 'x'), "*SQN", "*SQ20,00K"}));
     (void)reg_close(&reg);
@@ -424,7 +431,7 @@ TEST_F(FasyRegister, ReceiptOperationsAsKeyCommands)
     first = sim.commands().size();
     ASSERT_EQ(reg_open_receipt(&reg), 0);
     ASSERT_EQ(reg_sell(&reg, tea), 0);
-    EXPECT_EQ(commands_since(first),
+    EXPECT_EQ(commands_since(first, 3),
               (std::vector<std::string>{"*Sn", "*TS... 2,000 x 1,50", "*SC$TEA$C3,00@3B"}));
 }
 
@@ -437,8 +444,9 @@ TEST_F(FasyRegister, ACommandNotTakenInTimeIsWithdrawn)
     line.unit_price = Amount(120, 2);
     // A register that stays busy is acknowledged, and takes the command when it polls again.
     sim.busy_next(4);
+    size_t first = sim.commands().size();
     ASSERT_EQ(reg_sell(&reg, line), 0);
-    EXPECT_EQ(sim.commands().back(), "*SC$PANE$C1,20@1B");
+    EXPECT_EQ(commands_since(first, 1), std::vector<std::string>{"*SC$PANE$C1,20@1B"});
 
     // One that falls silent: the sale fails after the wait and is never rung up later.
     sim.set_silent(true);
@@ -448,8 +456,9 @@ TEST_F(FasyRegister, ACommandNotTakenInTimeIsWithdrawn)
     EXPECT_GE(SimulatedTime::now() - clock_started, 300u * 1000 / 60);
     EXPECT_EQ(state().pending_count.load(), 0);
     sim.set_silent(false);
+    first = sim.commands().size();
     ASSERT_EQ(reg_subtotal(&reg, 1), 0);
-    EXPECT_EQ(sim.commands().back(), "*SQ");
+    EXPECT_EQ(commands_since(first, 1), std::vector<std::string>{"*SQ"});
     for (const std::string& command : sim.commands())
         EXPECT_EQ(command.find("LATTE"), std::string::npos) << command;
 

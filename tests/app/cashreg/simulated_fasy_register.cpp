@@ -91,8 +91,10 @@ void SimulatedFasyRegister::take(unsigned char byte)
 void SimulatedFasyRegister::on_packet(const std::string& bytes)
 {
     std::string payload = bytes.substr(3, bytes.size() - 6);
+    // A busy byte has no number of its own: any answer will do.
+    bool numbered = static_cast<unsigned char>(bytes[2]) == number_ || sent_payload_ == "BELL";
     FasyReply reply{payload, fasy_packet(static_cast<unsigned char>(bytes[2]), payload) == bytes,
-                    awaiting_ && static_cast<unsigned char>(bytes[2]) == number_, sent_payload_};
+                    awaiting_ && numbered, sent_payload_};
     log_.push_back(reply);
     if (silent_ || !reply.answers || !reply.good)
         return;
