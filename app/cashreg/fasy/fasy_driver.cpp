@@ -213,7 +213,7 @@ Result fasy_open(FasyState& state, const RegisterCommand& block)
     state.open_flags = second_half(block.slot_a);
     state.options = read_options();
     if (state.options.daily_log)
-        state.link.log.open();
+        (void)state.link.log.open();
     AsynSerialSettings settings;
     settings.port_letter = static_cast<int16_t>(first_half(block.slot_a));
     settings.baud = 9600;

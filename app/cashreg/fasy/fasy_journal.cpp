@@ -154,7 +154,7 @@ void fasy_commit_receipt(FasyState& state)
 
 void fasy_journal_record(FasyState& state, std::string_view payload)
 {
-    FasyLog& log = state.link.log;
+    DriverLog& log = state.link.log;
     std::string_view number = payload.substr(std::min(payload.size(), record_number_at), 4);
     const Record record(payload.substr(std::min(payload.size(), record_at)));
     auto field = [&](size_t at, size_t length) { return std::string(record.field(at, length)); };

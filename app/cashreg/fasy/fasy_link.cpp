@@ -33,52 +33,6 @@ bool read_exactly(FasyLink& link, unsigned char* buffer, int32_t length)
 
 } // namespace
 
-void FasyLog::open()
-{
-    std::lock_guard guard(lock_);
-    on_ = true;
-    FileSpec spec;
-    char name[FileSpec::name_size]{};
-    UTFormat(name, sizeof name - 1, "fasy%#+T%#D.txt", DTGetTimeOfDay(), DTGetToday());
-    if (failed(FAGetSpecialFolder(folder_logs, &spec)) || failed(spec.set_name(name)))
-        return;
-    // A log that cannot be created is not written; the driver works on without it.
-    FAFileHandle* file =
-        FACreateAndOpenFile(&spec, log_creator, log_type, fa_write | fa_delete_first | fa_open_after_create);
-    file_ = file == fa_created_not_opened ? nullptr : file;
-}
-
-void FasyLog::close()
-{
-    std::lock_guard guard(lock_);
-    if (file_)
-        (void)FACloseFile(file_);
-    file_ = nullptr;
-    on_ = false;
-}
-
-void FasyLog::write(std::string_view text)
-{
-    std::lock_guard guard(lock_);
-    if (!on_ || !file_)
-        return;
-    char line[512]{};
-    UTFormat(line, sizeof line - 1, "%#D %#+T %s\r\n", DTGetToday(), DTGetTimeOfDay(), text);
-    (void)FAWriteExact(file_, line, static_cast<int32_t>(std::strlen(line)), fa_from_end, 0);
-}
-
-void FasyLog::line(const char* format, ...)
-{
-    if (!on_)
-        return;
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    write(text);
-}
-
 int32_t fasy_checksum(const unsigned char* bytes, int32_t count)
 {
     int32_t sum = 0;

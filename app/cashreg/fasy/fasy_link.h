@@ -7,16 +7,13 @@
 //
 // and a reply carries the number of the packet it answers.
 
+#include "app/cashreg/driver_log.h"
 #include "platform/ports/serial_port.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
-
-namespace velto {
-struct FAFileHandle;
-}
 
 namespace velto::cashreg::fasy {
 
@@ -47,24 +44,6 @@ enum FasyError : int32_t
     FASY_ERR_TIMEOUT_IN_CMD = -9001,
 };
 
-// The driver's daily log; lines come from both of the driver's threads.
-class FasyLog
-{
-public:
-    ~FasyLog() { close(); }
-    void open();
-    void close();
-    bool is_open() const { return on_; }
-    void write(std::string_view text);
-    // printf-style.
-    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-private:
-    std::mutex lock_;
-    FAFileHandle* file_ = nullptr;
-    std::atomic<bool> on_{false};
-};
-
 struct FasyLink
 {
     AsynSerialPort port;
@@ -75,7 +54,7 @@ struct FasyLink
     int32_t outgoing_length = 0;
     // The number of the last packet received; every packet sent carries it. Kept over reopenings.
     int16_t last_number = -1;
-    FasyLog log;
+    DriverLog log{"fasy"}; // lines come from both of the driver's threads
 
     // The payload of the packet last received.
     std::string_view payload() const
