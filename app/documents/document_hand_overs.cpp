@@ -4,6 +4,7 @@
 #include "app/cards/card_controls.h"
 #include "app/cards/card_requests.h"
 #include "app/documents/document_confirmation.h"
+#include "app/documents/document_state.h"
 #include "app/documents/document_totals_page.h"
 #include "app/documents/row_pricing.h"
 #include "app/einvoice/einvoice.h"
@@ -134,6 +135,9 @@ Result confirm_shown_document(ArchiveDesc& desc)
 void make_shown_einvoice(ArchiveDesc& desc, std::span<const DocWorkRow> rows)
 {
     EinvoiceDocument document{shown_document(desc), {}};
+    // The kind of the type shown, which the stored record takes only when saved.
+    if (const std::optional<DocumentType>& type = document_state().type)
+        document.master.kind = static_cast<FiscalDocument::Kind>(static_cast<int>(type->kind));
     document.rows = stored_rows_of(company_settings(), rows, document.master.general_discount.view());
     int32_t progressive = create_einvoice(document);
     CardView* view = card_view_of(desc);

@@ -28,14 +28,18 @@ using business::xml_decimal;
 using business::xml_decimal_2;
 using business::xml_decimal_2_to_8;
 
-// The VAT is charged now (I), later (D), or paid by the public buyer itself (S).
+// The VAT is charged now (I), later (D: deferred or by cash), or paid by the
+// public buyer itself (S), as the causal's VAT management says.
 char vat_chargeability(std::string_view causal_code)
 {
-    switch (get_tbcc_kind(causal_code)) {
-    case 3:
-    case 8:
+    AccountingCausal causal{};
+    if (get_tbcc_kind(causal_code, &causal) == 0)
+        return 'I';
+    switch (causal.vat_management) {
+    case AccountingCausal::VatManagement::deferred_vat:
+    case AccountingCausal::VatManagement::cash_vat:
         return 'D';
-    case 10:
+    case AccountingCausal::VatManagement::split_payment:
         return 'S';
     default:
         return 'I';

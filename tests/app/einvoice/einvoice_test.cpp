@@ -7,6 +7,8 @@
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "records/archive_catalog.h"
+#include "records/bank.h"
+#include "records/company_bank.h"
 #include "records/vat_code.h"
 #include "resources/einvoice/einvoice.h"
 #include "resources/shell/messages.h"
@@ -53,6 +55,18 @@ std::string schema_errors(const std::string& xml)
 bool has(const std::string& xml, std::string_view element)
 {
     return xml.find(element) != std::string::npos;
+}
+
+// What the payments ask, added up.
+Amount paid_in(const std::string& xml)
+{
+    Amount paid;
+    for (size_t at = 0; (at = xml.find("<ImportoPagamento>", at)) != std::string::npos; ++at) {
+        std::string amount = xml.substr(at + 18, xml.find('<', at + 18) - at - 18);
+        amount[amount.find('.')] = ',';
+        paid += Amount::from_text(amount);
+    }
+    return paid;
 }
 
 class EinvoiceTest : public StarterTest
@@ -172,13 +186,7 @@ TEST_F(EinvoiceTest, TheInvoiceOf534_90IsValidAsksItsTotalAndTakesTheNextNumber)
     EXPECT_TRUE(has(xml, "<PrezzoUnitario>90.00</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>180.00</PrezzoTotale>"));
     EXPECT_TRUE(has(xml, "<SpeseAccessorie>15.00</SpeseAccessorie>\n\t\t\t\t<ImponibileImporto>195.00</ImponibileImporto>"));
     // Two bank receipts that add up to the total, not to the total with its VAT again.
-    Amount paid;
-    for (size_t at = 0; (at = xml.find("<ImportoPagamento>", at)) != std::string::npos; ++at) {
-        std::string amount = xml.substr(at + 18, xml.find('<', at + 18) - at - 18);
-        amount[amount.find('.')] = ',';
-        paid += Amount::from_text(amount);
-    }
-    EXPECT_EQ(paid, eur("534.90"));
+    EXPECT_EQ(paid_in(xml), eur("534.90"));
     EXPECT_TRUE(has(xml, "<CondizioniPagamento>TP01</CondizioniPagamento>"));
 
     // Made again, the document gets a new number and a new file.
@@ -218,6 +226,45 @@ TEST_F(EinvoiceTest, DataTheSchemaWouldRefuseAsTypedGiveAValidFile)
     EXPECT_TRUE(has(xml, "<RiferimentoAmministrazione>RIF-AMMINISTRAZIONE-</RiferimentoAmministrazione>"));
     EXPECT_TRUE(has(xml, "<Quantita>1000.000</Quantita>"));
     EXPECT_TRUE(has(xml, "<PrezzoUnitario>0.125</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>125.00</PrezzoTotale>"));
+}
+
+TEST_F(EinvoiceTest, ACreditNoteASplitPaymentAndABankTransferAreValidToo)
+{
+    invoice.master.kind = FiscalDocument::Kind::credit_note;
+    EXPECT_TRUE(has(made(), "<TipoDocumento>TD04</TipoDocumento>"));
+
+    // The public buyer pays the VAT itself: the instalments ask the taxable alone.
+    invoice.master.kind = FiscalDocument::Kind::invoice;
+    invoice.master.accounting_causal_code.assign_cut("FVSP");
+    std::string split = made();
+    EXPECT_TRUE(has(split, "<EsigibilitaIVA>S</EsigibilitaIVA>"));
+    EXPECT_FALSE(has(split, "<EsigibilitaIVA>I</EsigibilitaIVA>"));
+    EXPECT_EQ(paid_in(split), eur("465"));
+    invoice.master.accounting_causal_code.assign_cut("FVDI");
+    EXPECT_TRUE(has(made(), "<EsigibilitaIVA>D</EsigibilitaIVA>"));
+
+    Bank bank = cleared_record<Bank>();
+    bank.code.assign_cut("B00001");
+    bank.description.assign_cut("Banca di Prova");
+    bank.abi.assign_cut("03069");
+    bank.cab.assign_cut("09606");
+    bank.iban_country.assign_cut("IT");
+    ASSERT_GT(db::put(bank, 0), 0);
+    CompanyBank account = cleared_record<CompanyBank>();
+    account.code.assign_cut("BZ0001");
+    account.bank_code.assign_cut("B00001");
+    account.bank_account.assign_cut("000000123456");
+    account.cin.assign_cut("X");
+    account.iban_check_digits.assign_cut("60");
+    ASSERT_GT(db::put(account, 0), 0);
+    invoice.master.accounting_causal_code.assign_cut("FV");
+    invoice.master.company_bank_code.assign_cut("BZ0001");
+    invoice.master.payment_terms_code.assign_cut("BB");
+    std::string transfer = made();
+    EXPECT_TRUE(has(transfer, "<ModalitaPagamento>MP05</ModalitaPagamento>"));
+    EXPECT_TRUE(has(transfer, "<IBAN>IT60X0306909606000000123456</IBAN>"));
+    EXPECT_TRUE(has(transfer, "<CondizioniPagamento>TP02</CondizioniPagamento>"));
+    EXPECT_EQ(paid_in(transfer), eur("534.90"));
 }
 
 TEST_F(EinvoiceTest, PaymentTermsThatAreNotFoundLeaveThePaymentOut)
