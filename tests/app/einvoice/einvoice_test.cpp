@@ -6,6 +6,8 @@
 #include "app/einvoice/einvoice.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
+#include "records/program_config.h"
 #include "records/archive_catalog.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
@@ -265,6 +267,69 @@ TEST_F(EinvoiceTest, ACreditNoteASplitPaymentAndABankTransferAreValidToo)
     EXPECT_TRUE(has(transfer, "<IBAN>IT60X0306909606000000123456</IBAN>"));
     EXPECT_TRUE(has(transfer, "<CondizioniPagamento>TP02</CondizioniPagamento>"));
     EXPECT_EQ(paid_in(transfer), eur("534.90"));
+}
+
+TEST_F(EinvoiceTest, PersonsReferencesAndDeliveryNotesAreWrittenWhereTheFormatWantsThem)
+{
+    change_company([](Company& c) {
+        c.natural_person = YesNo::yes;
+        c.surname.assign_cut("Rossi");
+        c.first_name.assign_cut("Mario");
+        c.rea_number.assign_cut("MI-1");
+        c.rea_province.assign_cut("MI");
+        c.company_kind = 4;
+        c.share_capital = Amount::from_text("5000", 2);
+    });
+    change_customer([](CustomerSupplier& c) {
+        c.private_subject = CustomerSupplier::PrivateSubject::private_person;
+        c.natural_person = YesNo::yes;
+        c.surname.assign_cut("Verdi");
+        c.first_name.assign_cut("Anna");
+        c.tax_code.assign_cut("VRDNNA80A41L781X");
+    });
+    db::Found<Article> article = find_by_code(Article::by_code, invoice_article);
+    ASSERT_TRUE(article);
+    Article coded = *article;
+    coded.alternative_code.assign_cut("ALT-1");
+    coded.barcode.assign_cut("8001234567890");
+    ASSERT_TRUE(succeeded(db::put(coded, coded.header.id)));
+    FiscalDocument& m = invoice.master;
+    m.order_reference.assign_cut("ORD-7");
+    m.traceability_reference.assign_cut("CIG:Z1234 CUP:J56");
+    m.additional_reference_1.assign_cut("*RA*UFFICIO ACQUISTI");
+    m.additional_reference_2.assign_cut("*CA*Fornitura di marzo");
+    FiscalDocumentRow note = cleared_record<FiscalDocumentRow>();
+    note.article_code.assign_cut("#");
+    note.description.assign_cut("DdT nr. 45 del 03/02/26");
+    invoice.rows.insert(invoice.rows.begin() + 1, note);
+
+    std::string xml = made();
+    EXPECT_TRUE(has(xml, "<Nome>Mario</Nome>\n\t\t\t\t\t<Cognome>Rossi</Cognome>"));
+    EXPECT_TRUE(has(xml, "<Beneficiario>Rossi Mario</Beneficiario>"));
+    EXPECT_TRUE(has(xml, "<CapitaleSociale>5000.00</CapitaleSociale>\n\t\t\t\t<StatoLiquidazione>LN</StatoLiquidazione>"));
+    EXPECT_TRUE(has(xml, "<RiferimentoAmministrazione>UFFICIO ACQUISTI</RiferimentoAmministrazione>"));
+    EXPECT_FALSE(has(xml, "<IdFiscaleIVA>\n\t\t\t\t\t<IdPaese>IT</IdPaese>\n\t\t\t\t\t<IdCodice>02345678901"));
+    EXPECT_TRUE(has(xml, "<CodiceFiscale>VRDNNA80A41L781X</CodiceFiscale>"));
+    EXPECT_TRUE(has(xml, "<Causale>Fornitura di marzo</Causale>"));
+    EXPECT_TRUE(has(xml, "<IdDocumento>ORD-7</IdDocumento>\n\t\t\t\t<CodiceCUP>J56</CodiceCUP>\n\t\t\t\t<CodiceCIG>Z1234</CodiceCIG>"));
+    EXPECT_TRUE(has(xml, "<NumeroDDT>45</NumeroDDT>\n\t\t\t\t<DataDDT>2026-02-03</DataDDT>"));
+    // The descriptive row has no line, and leaves its number unused.
+    EXPECT_TRUE(has(xml, "<NumeroLinea>1</NumeroLinea>"));
+    EXPECT_FALSE(has(xml, "<NumeroLinea>2</NumeroLinea>"));
+    EXPECT_TRUE(has(xml, "<NumeroLinea>3</NumeroLinea>"));
+    EXPECT_TRUE(has(xml, "<CodiceTipo>Alternativo</CodiceTipo>\n\t\t\t\t\t<CodiceValore>ALT-1</CodiceValore>"));
+    EXPECT_TRUE(has(xml, "<CodiceTipo>Barcode</CodiceTipo>\n\t\t\t\t\t<CodiceValore>8001234567890</CodiceValore>"));
+}
+
+TEST_F(EinvoiceTest, TheOlderFormatIsAskedByTheProgramOptions)
+{
+    program_config().document_options.set(ProgramConfig::DocumentOptions::einvoice_format_1_1);
+    EinvoiceOutcome outcome = make_einvoice_file(document());
+    program_config().document_options.set(ProgramConfig::DocumentOptions::einvoice_format_1_1, false);
+    ASSERT_EQ(outcome.result, 0);
+    std::string xml = file_text(outcome);
+    EXPECT_TRUE(has(xml, "xmlns:p=\"http://www.fatturapa.gov.it/sdi/fatturapa/v1.1\" versione=\"1.1\""));
+    EXPECT_TRUE(has(xml, "<FormatoTrasmissione>SDI11</FormatoTrasmissione>"));
 }
 
 TEST_F(EinvoiceTest, PaymentTermsThatAreNotFoundLeaveThePaymentOut)
