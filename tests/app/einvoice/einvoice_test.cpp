@@ -408,6 +408,12 @@ TEST_F(EinvoiceTest, AFileThatCannotBeWrittenLeavesNoFileAndTheCounterAsItWas)
     EXPECT_EQ(counter(), next - 1);
     EXPECT_EQ(db::find_by_id<FiscalDocument>(invoice.id)->einvoice_sending_number, 0);
     EXPECT_TRUE(std::filesystem::is_directory(out_folder() / outcome.file_name) || outcome.file_name.empty());
+
+    // A file stands where the folder would go: it cannot be made.
+    std::filesystem::remove_all(out_folder());
+    std::ofstream(out_folder()) << "in the way";
+    EXPECT_EQ(make_einvoice_file(document()).result, msg::einvoice_folder_not_made);
+    EXPECT_EQ(counter(), next - 1);
 }
 
 } // namespace
