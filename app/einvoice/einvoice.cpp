@@ -13,6 +13,7 @@
 #include "business/einvoice_codes.h"
 #include "database/db.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/files/file_access.h"
 #include "platform/files/folders.h"
 #include "platform/graphics/dialogs.h"
@@ -24,6 +25,8 @@
 #include <cstdio>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -77,6 +80,50 @@ Result check_parties(const Company& company, const CustomerSupplier& customer, c
         return msg::einvoice_customer_name_missing;
     }
     return 0;
+}
+
+// Data the format refuses as they stand, named for the user: a file that
+// the format refuses is never made.
+struct FieldRefusal
+{
+    Result code = 0;
+    std::string field;
+};
+
+bool is_postcode(std::string_view text)
+{
+    return text.size() == 5 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> refused_address(std::string_view whose, std::string_view address,
+                                           std::string_view postcode, std::string_view town)
+{
+    if (trimmed(address).empty())
+        return "Indirizzo " + std::string(whose);
+    if (!is_postcode(trimmed(postcode)))
+        return "CAP " + std::string(whose) + " (5 cifre)";
+    if (trimmed(town).empty())
+        return std::string("Località "_w) + std::string(whose);
+    return std::nullopt;
+}
+
+FieldRefusal check_format_fields(const Company& company, const CustomerSupplier& customer,
+                                 const EinvoiceDocument& document)
+{
+    auto refused = [](std::string field) { return FieldRefusal{msg::einvoice_field_refused, std::move(field)}; };
+    if (auto field = refused_address("dell'azienda", company.address.view(), company.postcode.view(),
+                                     company.town.view()))
+        return refused(*field);
+    if (!company.rea_number.empty() && company.rea_province.view().size() != 2)
+        return refused("Provincia REA dell'azienda");
+    if (auto field = refused_address("del cliente", customer.address.view(), customer.postcode.view(),
+                                     customer.town.view()))
+        return refused(*field);
+    for (size_t i = 0; i < document.rows.size(); ++i)
+        if (!document.rows[i].vat_code.empty() && document.rows[i].description.empty())
+            return refused("Descrizione della riga " + std::to_string(i + 1));
+    return {};
 }
 
 // ---- Figures
@@ -349,6 +396,8 @@ EinvoiceText write_einvoice_xml(const EinvoiceDocument& document, int32_t progre
     Company company = open_company();
     if (Result refused = check_parties(company, *customer, document.master); refused != 0)
         return {refused, {}, {}};
+    if (FieldRefusal refused = check_format_fields(company, *customer, document); refused.code != 0)
+        return {refused.code, refused.field, {}};
     EinvoiceFigures figures;
     if (Result refused = work_out_figures(document, figures); refused != 0)
         return {refused, {}, {}};

@@ -398,6 +398,17 @@ TEST_F(EinvoiceTest, MissingMasterDataAreNamedInTheirOrder)
     refused(msg::einvoice_customer_missing);
 }
 
+TEST_F(EinvoiceTest, DataTheFormatRefusesAsTheyStandAreNamed)
+{
+    change_customer([](CustomerSupplier& c) { c.postcode.assign_cut("D-80331"); });
+    refused(msg::einvoice_field_refused, "CAP del cliente (5 cifre)");
+    change_customer([](CustomerSupplier& c) { c.postcode.assign_cut("37121"); });
+    invoice.rows[1].description.clear();
+    refused(msg::einvoice_field_refused, "Descrizione della riga 2");
+    change_company([](Company& c) { c.town.clear(); });
+    refused(msg::einvoice_field_refused, "Localit\xe0 dell'azienda");
+}
+
 TEST_F(EinvoiceTest, AFileThatCannotBeWrittenLeavesNoFileAndTheCounterAsItWas)
 {
     // A folder stands where the file would go: it cannot be replaced by the file.
