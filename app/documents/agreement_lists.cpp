@@ -61,14 +61,21 @@ AgreementListLine line_of(const FrameworkAgreement& agreement)
     return line;
 }
 
+// A formula as it prints: rows imported or filled from older records may hold zeros for blanks.
+std::string_view formula_of(const FixedText<12>& formula)
+{
+    std::string_view text = formula.view();
+    return text.substr(0, text.find('\0'));
+}
+
 template <class Line>
 void fill_conditions(Line& line, const AgreementRow& row)
 {
     line.quantity = row.quantity;
     line.purchase_price = row.purchase_price.euro;
-    line.purchase_discount.assign_cut(row.purchase_discount.view());
+    line.purchase_discount.assign_cut(formula_of(row.purchase_discount));
     line.sale_price = row.sale_price.euro;
-    line.sale_discount.assign_cut(row.sale_discount.view());
+    line.sale_discount.assign_cut(formula_of(row.sale_discount));
 }
 
 AgreementListRow row_line_of(const AgreementRow& row)
@@ -116,11 +123,16 @@ Result print_agreements(PrintRun& run, const AgreementListOptions& options, bool
         if (!run.print(Sections::agreement))
             return print_stopped;
         printed_any = true;
-        if constexpr (requires { Sections::row; })
+        if constexpr (requires { Sections::row; }) {
+            bool headed = false;
             TRY(db::for_each_detail<AgreementRow>(agreement.header.id, [&](const AgreementRow& row) {
+                if (!headed && !run.print(Sections::row_heads))
+                    return print_stopped;
+                headed = true;
                 run.put(Sections::row, row_line_of(row));
                 return run.print(Sections::row) ? Result{0} : print_stopped;
             }));
+        }
     }
     return agreements.error();
 }

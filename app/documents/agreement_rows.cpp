@@ -1,6 +1,7 @@
 #include "app/documents/agreement_rows.h"
 
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "records/record_support.h"
 
@@ -18,6 +19,12 @@ const SupplierEntry& active_supplier_of(const Article& article)
 {
     int number = article.active_supplier;
     return article.suppliers[number >= 1 && number <= 3 ? number - 1 : 0];
+}
+
+// A text of another record up to its first zero byte: records written outside the cards may hold zeros for blanks.
+std::string_view text_of(std::string_view stored)
+{
+    return stored.substr(0, stored.find('\0'));
 }
 
 } // namespace
@@ -67,19 +74,19 @@ void fill_agreement_row_from_article(AgreementWorkRow& row, const Article& artic
     row.article_code = article.code;
     row.alternative_code = article.alternative_code;
     row.description.assign_cut(article.description.view());
-    row.quantity = Quantity(1, 0);
+    row.quantity = Quantity::from_text("1", company_settings().decimals.quantities);
     row.sale_price = article.sale_price;
-    row.sale_discount = article.promotional_discount;
+    row.sale_discount.assign_cut(text_of(article.promotional_discount.view()));
     const SupplierEntry& supplier = active_supplier_of(article);
     auto source = static_cast<PurchaseSource>(company_state().status.purchase_price_source);
     bool by_list = source == PurchaseSource::list_price ||
-                   (source != PurchaseSource::purchase_price && !supplier.discount.empty());
+                   (source != PurchaseSource::purchase_price && !text_of(supplier.discount.view()).empty());
     if (by_list) {
         row.purchase_price = article.list_price;
-        row.purchase_discount = supplier.discount;
+        row.purchase_discount.assign_cut(text_of(supplier.discount.view()));
     } else {
         row.purchase_price = supplier.purchase_price;
-        row.purchase_discount = {};
+        row.purchase_discount.clear();
     }
 }
 
