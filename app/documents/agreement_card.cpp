@@ -197,7 +197,7 @@ public:
         if (!leave_card_record(desc, *view, Tag("ULMO")))
             return;
         bool several = (OSGetModifierKeys() & modifier_ctrl) != 0;
-        int32_t written = several ? import_agreements(desc) : import_agreement_rows(desc, desc.record_id);
+        int32_t written = several ? import_agreements() : import_agreement_rows(desc.record_id);
         if (written > 0)
             show_stored_record(desc, *view, written);
     }

@@ -1,7 +1,5 @@
 #include "app/documents/agreement_import.h"
 
-#include "app/cards/card_handler.h"
-#include "app/cards/card_requests.h"
 #include "app/print/import_outcome_print.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
@@ -13,6 +11,7 @@
 #include "app/shell/prompts.h"
 #include "business/agreement_files.h"
 #include "business/amounts.h"
+#include "database/cards.h"
 #include "database/db.h"
 #include "platform/files/file_access.h"
 #include "platform/graphics/dialogs.h"
@@ -99,9 +98,18 @@ private:
     StatusBox* box_;
 };
 
-// The article a line names by its alternative code.
+// A line of blanks, such as an empty last line, holds no row and is passed over.
+bool is_blank_line(std::string_view text)
+{
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The article a line names by its alternative code; a blank code names none, though
+// articles without an alternative code are listed under it.
 db::Found<Article> article_of_line(std::string_view alternative_code)
 {
+    if (alternative_code.empty())
+        return {};
     Article::keys::by_alternative_code key{};
     key.alternative_code.assign_cut(alternative_code);
     return db::find<Article>(Article::by_alternative_code.number, key.bytes());
@@ -128,18 +136,16 @@ AgreementRow row_of_line(const business::CompanySettings& company, int32_t agree
 }
 
 // The agreement as stored with the rows read in place of its own: checked, then written.
-Result write_agreement_rows(ArchiveDesc& desc, const FrameworkAgreement& agreement,
-                            std::span<const AgreementRow> rows)
+Result write_agreement_rows(const FrameworkAgreement& agreement, std::vector<AgreementRow> rows)
 {
-    set_card_master(desc, agreement);
-    if (!set_card_rows(desc, rows))
+    db::CardOf<FrameworkAgreement, AgreementRow> card{agreement, std::move(rows)};
+    int32_t id = agreement.header.id;
+    Result checked = db::check_card(card, db::CheckFor::stored_card, id);
+    if (checked == db::bad_argument)
         return msg::agreement_rows_too_many;
-    desc.record_id = agreement.header.id;
-    Result checked = write_card_record(desc, false, agreement.header.id, false);
     if (is_error_code(checked) != 0)
         return checked;
-    Result written = write_card_record(desc, false, agreement.header.id, true);
-    return failed(written) ? written : Result{0};
+    return db::update_card(card, id);
 }
 
 AgreementRow outcome_row(int32_t agreement_id, std::string_view article_code)
@@ -160,7 +166,7 @@ void add_unchanged(ImportOutcomes& outcomes, int32_t agreement_id, std::string_v
 
 } // namespace
 
-int32_t import_agreement_rows(ArchiveDesc& desc, int32_t agreement_id)
+int32_t import_agreement_rows(int32_t agreement_id)
 {
     if (agreement_id <= 0) {
         show_message(msg::agreement_not_shown);
@@ -180,6 +186,8 @@ int32_t import_agreement_rows(ArchiveDesc& desc, int32_t agreement_id)
     {
         ImportProgress progress(content->size());
         for (const business::AgreementFileLine& line : lines) {
+            if (is_blank_line(line.text))
+                continue;
             business::AgreementLineFields fields = business::split_agreement_line(line.text, false);
             if (!progress.line(line, fields.article_code))
                 break;
@@ -201,20 +209,23 @@ int32_t import_agreement_rows(ArchiveDesc& desc, int32_t agreement_id)
         show_message(msg::agreement_file_without_rows);
         return -1;
     }
-    if (Result written = write_agreement_rows(desc, *agreement, rows); failed(written)) {
+    if (Result written = write_agreement_rows(*agreement, std::move(rows)); failed(written)) {
         report_generic_error(written);
         return -1;
     }
     return agreement_id;
 }
 
-int32_t import_agreements(ArchiveDesc& desc)
+int32_t import_agreements()
 {
     std::optional<std::string> content = chosen_file();
     if (!content)
         return -1;
     business::CompanySettings company = company_settings();
-    std::vector<business::AgreementFileLine> lines = business::agreement_file_lines(*content);
+    std::vector<business::AgreementFileLine> lines;
+    for (business::AgreementFileLine& line : business::agreement_file_lines(*content))
+        if (!is_blank_line(line.text))
+            lines.push_back(std::move(line));
     ImportOutcomes outcomes;
     init_import_outcome(outcomes);
     int32_t written_last = -1;
@@ -263,7 +274,7 @@ int32_t import_agreements(ArchiveDesc& desc)
                 add_unchanged(outcomes, agreement->header.id, "", msg::agreement_file_without_rows);
                 continue;
             }
-            if (Result written = write_agreement_rows(desc, *agreement, rows); failed(written))
+            if (Result written = write_agreement_rows(*agreement, std::move(rows)); failed(written))
                 add_unchanged(outcomes, agreement->header.id, "", written);
             else
                 written_last = agreement->header.id;
