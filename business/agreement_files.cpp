@@ -60,10 +60,10 @@ AgreementLineFields split_agreement_line(std::string_view line, bool with_agreem
 {
     AgreementLineFields fields;
     std::array<std::pair<std::string*, size_t>, 5> all = {{{&fields.agreement_code, 16},
-                                                            {&fields.article_code, 16},
-                                                            {&fields.quantity, 10},
-                                                            {&fields.purchase_price, 16},
-                                                            {&fields.sale_price, 16}}};
+                                                           {&fields.article_code, 16},
+                                                           {&fields.quantity, 10},
+                                                           {&fields.purchase_price, 16},
+                                                           {&fields.sale_price, 16}}};
     size_t first = with_agreement_code ? 0 : 1;
     for (size_t n = first; n < all.size(); ++n) {
         size_t tab = line.find('\t');

@@ -164,8 +164,9 @@ public:
         if (page != lines_page)
             return check_field(desc, page, image, field);
         auto row = static_cast<size_t>((cell - 1) / AgreementRowLines::fields_per_row);
-        Result result = edit_page<Lines>(
-            image, [&](Lines& lines) { return row < lines.size() ? row_typed(lines, row, field) : Result{0}; });
+        Result result = edit_page<Lines>(image, [&](Lines& lines) {
+            return row < lines.size() ? row_typed(lines, row, field) : Result{0};
+        });
         if (std::optional<Lines> lines = read_page<Lines>(image); lines && row < lines->size())
             WorkRows(desc).put(first_row_shown(desc) + row, (*lines)[row]);
         if (CardView* view = card_view_of(desc))
@@ -207,7 +208,10 @@ protected:
     bool notes_by_code() const override { return true; }
     Tag stored_code_field() const override { return H::code; }
     std::span<const PageCheck<Header>> checks() const override { return header_checks; }
-    void defaults(const PageEdit<Header>& edit) override { edit.page.number = next_number<FrameworkAgreement>(); }
+    void defaults(const PageEdit<Header>& edit) override
+    {
+        edit.page.number = next_number<FrameworkAgreement>();
+    }
 
 private:
     static void keep_lines(ArchiveDesc& desc, const Lines& lines)

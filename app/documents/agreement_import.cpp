@@ -123,8 +123,8 @@ AmountPair euro_price(const business::CompanySettings& company, std::string_view
     return price;
 }
 
-AgreementRow row_of_line(const business::CompanySettings& company, int32_t agreement_id, const Article& article,
-                         const business::AgreementLineFields& fields)
+AgreementRow row_of_line(const business::CompanySettings& company, int32_t agreement_id,
+                         const Article& article, const business::AgreementLineFields& fields)
 {
     AgreementRow row = cleared_record<AgreementRow>();
     row.master_id = agreement_id;
@@ -156,7 +156,8 @@ AgreementRow outcome_row(int32_t agreement_id, std::string_view article_code)
     return row;
 }
 
-void add_unchanged(ImportOutcomes& outcomes, int32_t agreement_id, std::string_view article_code, Result error)
+void add_unchanged(ImportOutcomes& outcomes, int32_t agreement_id, std::string_view article_code,
+                   Result error)
 {
     AgreementRow row = outcome_row(agreement_id, article_code);
     RecordImage image = record_image(row);
@@ -197,7 +198,8 @@ int32_t import_agreement_rows(int32_t agreement_id)
                 break;
             }
             if (!article) {
-                if (ask_text(filled_text(text::agreement_line_article, fields.article_code), buttons::accept) != 0)
+                if (ask_text(filled_text(text::agreement_line_article, fields.article_code),
+                             buttons::accept) != 0)
                     break;
                 continue;
             }
@@ -261,7 +263,8 @@ int32_t import_agreements()
                 }
                 rows.push_back(row_of_line(company, agreement->header.id, *article, fields));
             }
-            // Lines of an agreement that is not there are skipped; when the first is such, nothing is imported.
+            // Lines of an agreement that is not there are skipped; when the first is such, nothing is
+            // imported.
             if (!agreement) {
                 if (first_run)
                     break;

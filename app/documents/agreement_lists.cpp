@@ -161,7 +161,8 @@ private:
     bool printed_any_ = false;
 };
 
-bool ArticleAnalysis::selected(const FrameworkAgreement& agreement, const std::optional<Article>& article) const
+bool ArticleAnalysis::selected(const FrameworkAgreement& agreement,
+                               const std::optional<Article>& article) const
 {
     std::string_view code = code_of(agreement.code);
     if (before(code, options_.from_code) || past(code, options_.to_code) ||
@@ -299,8 +300,9 @@ void print_from_window(FormRecord* form, const business::SelectionFilter* extra)
     AgreementListPageBuffer page;
     (void)read_grid(form, litem::fm01, page);
     AgreementListOptions options;
-    options.kind = control_value(form, litem::tsit) == litem::tsit_anar ? AgreementListOptions::Kind::by_article
-                                                                       : AgreementListOptions::Kind::archive;
+    options.kind = control_value(form, litem::tsit) == litem::tsit_anar
+                       ? AgreementListOptions::Kind::by_article
+                       : AgreementListOptions::Kind::archive;
     options.detailed = control_value(form, litem::ride) == litem::ride_dett;
     options.page_per_block = (control_value(form, litem::sapa) & litem::sapa_bit) == 0;
     options.from_article = typed_code(page.from_article);

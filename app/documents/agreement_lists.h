@@ -19,8 +19,8 @@ struct AgreementListOptions
         by_article = 2,
     };
     Kind kind = Kind::archive;
-    bool detailed = false;     // the archive list with the rows of each agreement
-    bool page_per_block = false; // each agreement, or article, on a page of its own
+    bool detailed = false;                // the archive list with the rows of each agreement
+    bool page_per_block = false;          // each agreement, or article, on a page of its own
     std::string from_article, to_article; // blank: no limit
     std::string from_code, to_code;
     DayNumber from, to; // an agreement is taken when its validity meets the period; a null `to` has no end

@@ -21,7 +21,8 @@ const SupplierEntry& active_supplier_of(const Article& article)
     return article.suppliers[number >= 1 && number <= 3 ? number - 1 : 0];
 }
 
-// A text of another record up to its first zero byte: records written outside the cards may hold zeros for blanks.
+// A text of another record up to its first zero byte: records written outside the cards may hold zeros for
+// blanks.
 std::string_view text_of(std::string_view stored)
 {
     return stored.substr(0, stored.find('\0'));

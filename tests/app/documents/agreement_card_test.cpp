@@ -35,7 +35,8 @@ public:
     Result type_sale_discount(size_t row, std::string_view formula)
     {
         lines[row].sale_discount.assign_cut(formula);
-        return type(2, tags::sale_discount, static_cast<int32_t>(row * AgreementRowLines::fields_per_row) + 7);
+        return type(2, tags::sale_discount,
+                    static_cast<int32_t>(row * AgreementRowLines::fields_per_row) + 7);
     }
 
     AgreementPageBuffer& header = buffer<1>();
@@ -76,7 +77,8 @@ protected:
     static int32_t last_agreement()
     {
         int32_t id = 0;
-        for (const FrameworkAgreement& stored : db::scan<FrameworkAgreement>(FrameworkAgreement::by_id.number))
+        for (const FrameworkAgreement& stored :
+             db::scan<FrameworkAgreement>(FrameworkAgreement::by_id.number))
             id = std::max(id, int32_t{stored.header.id});
         return id;
     }
@@ -148,7 +150,8 @@ TEST_F(AgreementCardTest, ASavedAgreementKeepsItsRowsAndItsCodeIsItsOwn)
     int32_t id = last_agreement();
     ASSERT_EQ(id, 1);
 
-    db::FoundCard<FrameworkAgreement, AgreementRow> stored = db::read_card<FrameworkAgreement, AgreementRow>(id);
+    db::FoundCard<FrameworkAgreement, AgreementRow> stored =
+        db::read_card<FrameworkAgreement, AgreementRow>(id);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored.card->master.code.view(), "AQ1");
     ASSERT_EQ(stored.card->rows.size(), 2u);
