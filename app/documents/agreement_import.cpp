@@ -193,9 +193,10 @@ int32_t import_agreement_rows(int32_t agreement_id)
             if (!progress.line(line, fields.article_code))
                 break;
             db::Found<Article> article = article_of_line(fields.article_code);
+            // A store that cannot be read writes nothing.
             if (article.error) {
                 report_generic_error(article.error);
-                break;
+                return -1;
             }
             if (!article) {
                 if (ask_text(filled_text(text::agreement_line_article, fields.article_code),
