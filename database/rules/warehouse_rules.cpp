@@ -3,6 +3,7 @@
 
 #include "business/stock.h"
 #include "database/rules/journal_entries.h"
+#include "database/rules/order_rules.h"
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
 #include "database/rules/warehouse.h"
@@ -30,6 +31,8 @@ void add_warehouse_rules(RuleTable& rules)
     rules.add(LotMovement::tag, lot_movement_rule());
     rules.add(FiscalDocument::tag, fiscal_document_rule());
     rules.add(DiscountClass::tag, discount_class_rule());
+    rules.add(CustomerOrder::tag, customer_order_rule());
+    rules.add(SupplierOrder::tag, supplier_order_rule());
 }
 
 namespace {
