@@ -353,7 +353,39 @@ Result keep_link(RuleStore& store, const OrderLink& link, StockMovementRow& row)
     return 0;
 }
 
+// After the stock carry-forward took movements away, what they fulfilled stays
+// on each row as carried: fulfilled less what the remaining rows moved.
+template <class Kind>
+Result carry_fulfilment(RuleStore& store)
+{
+    std::vector<int32_t> ids;
+    Result listed = store.list(Kind::Order::tag, 1, {}, ids);
+    if (listed == no_archive)
+        return 0;
+    TRY(listed);
+    for (int32_t id : ids) {
+        std::vector<StoredRow<typename Kind::Row>> rows;
+        TRY(read_rows(store, id, rows));
+        for (StoredRow<typename Kind::Row>& stored : rows) {
+            Quantity remaining;
+            TRY(moved_quantity(store, link_of<Kind>(id), stored.row.row_number, 0, remaining));
+            Quantity carried = stored.row.fulfilled_quantity - remaining;
+            if (carried == stored.row.carried_fulfilled_quantity)
+                continue;
+            stored.row.carried_fulfilled_quantity = carried;
+            TRY(write_record_once(store, stored.id, stored.row));
+        }
+    }
+    return 0;
+}
+
 } // namespace
+
+Result carry_order_fulfilment(RuleStore& store)
+{
+    TRY(carry_fulfilment<CustomerOrders>(store));
+    return carry_fulfilment<SupplierOrders>(store);
+}
 
 Result keep_order_links(RuleStore& store, std::vector<Bytes>& rows)
 {

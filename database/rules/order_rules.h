@@ -58,4 +58,8 @@ std::unique_ptr<Rule> supplier_order_rule();
 [[nodiscard]] Result follow_order_links(RuleStore& store, const Card* before, const Card* after,
                                         int32_t passed_over);
 
+// The end of the stock carry-forward: each order row keeps as carried what the
+// movements it removed had fulfilled.
+[[nodiscard]] Result carry_order_fulfilment(RuleStore& store);
+
 } // namespace velto::db

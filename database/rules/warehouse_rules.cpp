@@ -33,6 +33,8 @@ void add_warehouse_rules(RuleTable& rules)
     rules.add(DiscountClass::tag, discount_class_rule());
     rules.add(CustomerOrder::tag, customer_order_rule());
     rules.add(SupplierOrder::tag, supplier_order_rule());
+    constexpr uint32_t stock_carried_forward = 0x8;
+    rules.on_flag_cleared(stock_carried_forward, carry_order_fulfilment);
 }
 
 namespace {

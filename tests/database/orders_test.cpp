@@ -370,6 +370,24 @@ TEST_F(OrdersTest, ACustomerOrderIsFulfilledByASaleAgainstIt)
     expect_verification_agrees();
 }
 
+// The stock carry-forward removes movements without posting: once it ends,
+// what they fulfilled stays on the rows as carried.
+TEST_F(OrdersTest, TheCarryForwardKeepsWhatRemovedMovementsFulfilled)
+{
+    add_article("A");
+    int32_t order = add(supplier_order({order_row<SupplierOrderRow>("A", "10")}));
+    int32_t first = add(movement("CAF", {{"A", "4", supplier_link(order), 1}}));
+    add(movement("CAF", {{"A", "1", supplier_link(order), 1}}));
+    constexpr int32_t stock_carried_forward = 0x8;
+    ASSERT_EQ(VDXSetCommonFlag(stock_carried_forward), 0);
+    ASSERT_EQ(VDXKillArchFromRecID(StockMovement::tag, first), 0);
+    ASSERT_EQ(VDXClearCommonFlag(stock_carried_forward), 0);
+    SupplierOrderRow row = row_of<SupplierOrderRow>(order, 1);
+    EXPECT_EQ(row.carried_fulfilled_quantity, qty("4"));
+    EXPECT_EQ(row.fulfilled_quantity, qty("5"));
+    expect_verification_agrees();
+}
+
 // A kit orders no stock of its own: it puts nothing on order.
 TEST_F(OrdersTest, AKitPutsNothingOnOrder)
 {
