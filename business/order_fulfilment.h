@@ -5,6 +5,8 @@
 // the server derives them on every write, and the order verification rebuilds
 // them the same way to find what differs.
 
+#include "business/amounts.h"
+#include "business/company_settings.h"
 #include "platform/numbers/decimal_value.h"
 
 #include <span>
@@ -22,27 +24,29 @@ bool is_text_row(const Row& row)
 
 // What is still to come of a row: ordered less fulfilled less what will not be, at least 0.
 template <class Row>
-Quantity open_quantity(const Row& row)
+Quantity open_quantity(const CompanySettings& company, const Row& row)
 {
-    Quantity open = row.quantity - row.fulfilled_quantity - row.cancelled_quantity;
+    Quantity open =
+        subtract_quantity_from(company, subtract_quantity_from(company, row.quantity, row.fulfilled_quantity),
+                               row.cancelled_quantity);
     return open.sign() > 0 ? open : Quantity{};
 }
 
 // What the row puts on order in its article's figures: only a confirmed article row counts.
 template <class Row>
-Quantity on_order_quantity(const Row& row)
+Quantity on_order_quantity(const CompanySettings& company, const Row& row)
 {
     using Flag = typename Row::Flags;
-    return row.flags.has(Flag::confirmed) && !is_text_row(row) ? open_quantity(row) : Quantity{};
+    return row.flags.has(Flag::confirmed) && !is_text_row(row) ? open_quantity(company, row) : Quantity{};
 }
 
 // The row's fulfilled quantity and its state bits. `moved` is the sum of the
 // quantities of the movement rows that name it; the print bits stay as sent.
 template <class Row>
-void fulfil_row(Row& row, bool confirmed_order, const Quantity& moved)
+void fulfil_row(const CompanySettings& company, Row& row, bool confirmed_order, const Quantity& moved)
 {
     using Flag = typename Row::Flags;
-    row.fulfilled_quantity = row.carried_fulfilled_quantity + moved;
+    row.fulfilled_quantity = add_quantity_to(company, row.carried_fulfilled_quantity, moved);
     for (Flag derived :
          {Flag::fulfilled, Flag::confirmed, Flag::partly_fulfilled, Flag::done_without_fulfilment})
         row.flags.set(derived, false);
@@ -51,7 +55,7 @@ void fulfil_row(Row& row, bool confirmed_order, const Quantity& moved)
         row.flags.set(Flag::done_without_fulfilment); // a text holds no order open
         return;
     }
-    if (row.fulfilled_quantity + row.cancelled_quantity >= row.quantity)
+    if (add_quantity_to(company, row.fulfilled_quantity, row.cancelled_quantity) >= row.quantity)
         row.flags.set(Flag::fulfilled);
     else if (!row.fulfilled_quantity.is_zero())
         row.flags.set(Flag::partly_fulfilled);

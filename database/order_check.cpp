@@ -17,12 +17,14 @@ constexpr int32_t supplier_link_mark = SupplierOrders::link_mark;
 using MovedQuantities = std::map<std::pair<int32_t, int16_t>, Quantity>;
 using OnOrder = std::map<std::string, Quantity, std::less<>>;
 
-Result moved_quantities(MovedQuantities& moved)
+Result moved_quantities(const business::CompanySettings& company, MovedQuantities& moved)
 {
     Scan<StockMovementRow> scan(StockMovementRow::by_order_link_order_row_number.number);
     for (const StockMovementRow& row : scan)
-        if ((row.order_link & ~supplier_link_mark) != 0 && row.order_row_number != 0)
-            moved[{row.order_link, row.order_row_number}] += row.quantity;
+        if ((row.order_link & ~supplier_link_mark) != 0 && row.order_row_number != 0) {
+            Quantity& sum = moved[{row.order_link, row.order_row_number}];
+            sum = business::add_quantity_to(company, sum, row.quantity);
+        }
     return scan.error();
 }
 
@@ -33,8 +35,8 @@ bool same_fulfilment(const Row& a, const Row& b)
 }
 
 template <class Order, class Row>
-Result check_orders(int32_t link_mark, const MovedQuantities& moved, OnOrder& on_order,
-                    OrderCheckResult& result)
+Result check_orders(const business::CompanySettings& company, int32_t link_mark, const MovedQuantities& moved,
+                    OnOrder& on_order, OrderCheckResult& result)
 {
     using Flag = typename Order::Flags;
     std::vector<Order> orders;
@@ -57,12 +59,15 @@ Result check_orders(int32_t link_mark, const MovedQuantities& moved, OnOrder& on
         for (Row& row : rows) {
             Row rebuilt = row;
             auto found = moved.find({id | link_mark, row.row_number});
-            business::fulfil_row(rebuilt, confirmed, found == moved.end() ? Quantity{} : found->second);
+            business::fulfil_row(company, rebuilt, confirmed,
+                                 found == moved.end() ? Quantity{} : found->second);
             if (!same_fulfilment(rebuilt, row))
                 result.orders.push_back({Order::tag, id, row.row_number});
-            Quantity open = business::on_order_quantity(rebuilt);
-            if (!open.is_zero())
-                on_order[std::string(row.article_code.view())] += open;
+            Quantity open = business::on_order_quantity(company, rebuilt);
+            if (!open.is_zero()) {
+                Quantity& sum = on_order[std::string(row.article_code.view())];
+                sum = business::add_quantity_to(company, sum, open);
+            }
             row = rebuilt;
         }
         business::fulfil_order(order, std::span<const Row>(rows));
@@ -80,14 +85,15 @@ Quantity figure_of(const OnOrder& on_order, const FixedText<16>& code)
 
 } // namespace
 
-Result verify_orders(OrderCheckResult& result)
+Result verify_orders(const business::CompanySettings& company, OrderCheckResult& result)
 {
     result = {};
     MovedQuantities moved;
-    TRY(moved_quantities(moved));
+    TRY(moved_quantities(company, moved));
     OnOrder by_customers, from_suppliers;
-    TRY((check_orders<CustomerOrder, CustomerOrderRow>(0, moved, by_customers, result)));
-    TRY((check_orders<SupplierOrder, SupplierOrderRow>(supplier_link_mark, moved, from_suppliers, result)));
+    TRY((check_orders<CustomerOrder, CustomerOrderRow>(company, 0, moved, by_customers, result)));
+    TRY((check_orders<SupplierOrder, SupplierOrderRow>(company, supplier_link_mark, moved, from_suppliers,
+                                                       result)));
     Scan<Article> scan(Article::by_code.number);
     for (const Article& article : scan) {
         bool standard = article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;

@@ -4,6 +4,7 @@
 // stock movement rows by the routines the server derives them with
 // (business/order_fulfilment.h), and compared with what is stored.
 
+#include "business/company_settings.h"
 #include "platform/core/error.h"
 #include "platform/core/tag.h"
 #include "platform/numbers/decimal_value.h"
@@ -35,6 +36,6 @@ struct OrderCheckResult
     int orders_read = 0;
 };
 
-[[nodiscard]] Result verify_orders(OrderCheckResult& result);
+[[nodiscard]] Result verify_orders(const business::CompanySettings& company, OrderCheckResult& result);
 
 } // namespace velto::db

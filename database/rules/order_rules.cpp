@@ -9,6 +9,7 @@
 
 #include "business/order_fulfilment.h"
 #include "database/rules/item_rows.h"
+#include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
 #include "resources/shell/accounting_messages.h"
@@ -47,6 +48,16 @@ int32_t link_of(int32_t order_id)
     return order_link_value(Kind::link_mark != 0, order_id);
 }
 
+using business::CompanySettings;
+
+Result company_of(RuleStore& store, const CompanySettings*& company)
+{
+    CompanyBasis* basis = nullptr;
+    TRY(company_basis(store, basis));
+    company = &basis->settings;
+    return 0;
+}
+
 // The movement rows that name one order row.
 Result linked_rows(RuleStore& store, int32_t link, int16_t row_number, std::vector<int32_t>& ids)
 {
@@ -57,13 +68,15 @@ Result linked_rows(RuleStore& store, int32_t link, int16_t row_number, std::vect
 
 Result moved_quantity(RuleStore& store, int32_t link, int16_t row_number, int32_t passed_over, Quantity& sum)
 {
+    const CompanySettings* company = nullptr;
+    TRY(company_of(store, company));
     std::vector<int32_t> ids;
     TRY(linked_rows(store, link, row_number, ids));
     for (int32_t id : ids) {
         StockMovementRow row{};
         TRY(read_record(store, id, row));
         if (row.master_id != passed_over)
-            sum += row.quantity;
+            sum = business::add_quantity_to(*company, sum, row.quantity);
     }
     return 0;
 }
@@ -112,14 +125,16 @@ std::vector<int> rows_taking_over(const std::vector<Row>& was, const std::vector
 using OnOrderChanges = std::map<std::string, Quantity, std::less<>>;
 
 template <class Row>
-void count_on_order(const std::vector<Row>& rows, bool removed, OnOrderChanges& changes)
+void count_on_order(const CompanySettings& company, const std::vector<Row>& rows, bool removed,
+                    OnOrderChanges& changes)
 {
     for (const Row& row : rows) {
-        Quantity open = business::on_order_quantity(row);
+        Quantity open = business::on_order_quantity(company, row);
         if (open.is_zero())
             continue;
         Quantity& change = changes[std::string(row.article_code.view())];
-        change = removed ? change - open : change + open;
+        change = removed ? business::subtract_quantity_from(company, change, open)
+                         : business::add_quantity_to(company, change, open);
     }
 }
 
@@ -127,9 +142,11 @@ template <class Kind>
 Result post_on_order(RuleStore& store, const std::vector<typename Kind::Row>& was,
                      const std::vector<typename Kind::Row>& now)
 {
+    const CompanySettings* company = nullptr;
+    TRY(company_of(store, company));
     OnOrderChanges changes;
-    count_on_order(was, true, changes);
-    count_on_order(now, false, changes);
+    count_on_order(*company, was, true, changes);
+    count_on_order(*company, now, false, changes);
     for (const auto& [code, change] : changes) {
         if (change.is_zero())
             continue;
@@ -143,7 +160,7 @@ Result post_on_order(RuleStore& store, const std::vector<typename Kind::Row>& wa
         TRY(found);
         if (article.kind == Article::Kind::kit || article.kind == Article::Kind::associated)
             continue; // only standard articles keep ordered quantities
-        article.*Kind::on_order += change;
+        article.*Kind::on_order = business::add_quantity_to(*company, article.*Kind::on_order, change);
         TRY(write_record_once(store, id, article));
     }
     return 0;
@@ -154,8 +171,8 @@ Result post_on_order(RuleStore& store, const std::vector<typename Kind::Row>& wa
 // The rows take the header's party, date and number; each is fulfilled by what
 // moved against it, and the order's state follows its rows.
 template <class Kind>
-void derive_order(typename Kind::Order& order, std::vector<typename Kind::Row>& rows,
-                  const std::vector<Quantity>& moved)
+void derive_order(const CompanySettings& company, typename Kind::Order& order,
+                  std::vector<typename Kind::Row>& rows, const std::vector<Quantity>& moved)
 {
     using Flag = typename Kind::Order::Flags;
     bool confirmed = order.flags.has(Flag::confirmed);
@@ -164,7 +181,7 @@ void derive_order(typename Kind::Order& order, std::vector<typename Kind::Row>& 
         row.*Kind::row_party = order.*Kind::order_party;
         row.order_date = order.date;
         row.order_number = order.number;
-        business::fulfil_row(row, confirmed, moved[i]);
+        business::fulfil_row(company, row, confirmed, moved[i]);
     }
     business::fulfil_order(order, std::span<const typename Kind::Row>(rows));
 }
@@ -188,7 +205,9 @@ Result refresh_order(RuleStore& store, int32_t order_id, int32_t passed_over)
     std::vector<Quantity> moved(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         TRY(moved_quantity(store, link_of<Kind>(order_id), rows[i].row_number, passed_over, moved[i]));
-    derive_order<Kind>(order, rows, moved);
+    const CompanySettings* company = nullptr;
+    TRY(company_of(store, company));
+    derive_order<Kind>(*company, order, rows, moved);
     if (std::memcmp(&order, &was_order, sizeof order) != 0)
         TRY(write_record_once(store, order_id, order));
     TRY(write_rows(store, order_id, stored, rows));
@@ -259,6 +278,8 @@ public:
         Order order = record_of<Order>(card.master);
         std::vector<Row> rows = rows_of_card<Row>(card);
         std::vector<Quantity> moved(rows.size());
+        const CompanySettings* company = nullptr;
+        TRY(company_of(store, company));
         if (stored) {
             // What fulfilled a stored row goes with its links to the row that takes them over.
             std::vector<Row> was = rows_of_card<Row>(*stored);
@@ -269,11 +290,12 @@ public:
                 if (to[j] < 0)
                     continue;
                 auto i = static_cast<size_t>(to[j]);
-                rows[i].carried_fulfilled_quantity += was[j].carried_fulfilled_quantity;
+                rows[i].carried_fulfilled_quantity = business::add_quantity_to(
+                    *company, rows[i].carried_fulfilled_quantity, was[j].carried_fulfilled_quantity);
                 TRY(moved_quantity(store, link_of<Kind>(stored->id), was[j].row_number, 0, moved[i]));
             }
         }
-        derive_order<Kind>(order, rows, moved);
+        derive_order<Kind>(*company, order, rows, moved);
         card.master = bytes_of_record(order);
         card.rows.clear();
         for (const Row& row : rows)
@@ -363,13 +385,16 @@ Result carry_fulfilment(RuleStore& store)
     if (listed == no_archive)
         return 0;
     TRY(listed);
+    const CompanySettings* company = nullptr;
+    TRY(company_of(store, company));
     for (int32_t id : ids) {
         std::vector<StoredRow<typename Kind::Row>> rows;
         TRY(read_rows(store, id, rows));
         for (StoredRow<typename Kind::Row>& stored : rows) {
             Quantity remaining;
             TRY(moved_quantity(store, link_of<Kind>(id), stored.row.row_number, 0, remaining));
-            Quantity carried = stored.row.fulfilled_quantity - remaining;
+            Quantity carried =
+                business::subtract_quantity_from(*company, stored.row.fulfilled_quantity, remaining);
             if (carried == stored.row.carried_fulfilled_quantity)
                 continue;
             stored.row.carried_fulfilled_quantity = carried;

@@ -119,6 +119,8 @@ protected:
             party.name.assign_cut("Parte " + std::string(code));
             ASSERT_GT(VDXPutRecordFromRecID(CustomerSupplier::tag, 0, &party, sizeof party), 0);
         }
+        SystemStatus status = *db::find_by_id<SystemStatus>(1);
+        db::status_settings_of(status, settings_);
     }
     void TearDown() override
     {
@@ -157,14 +159,15 @@ protected:
     {
         return *db::read_card<SupplierOrder, SupplierOrderRow>(id).card;
     }
-    static void expect_verification_agrees()
+    void expect_verification_agrees()
     {
         db::OrderCheckResult check;
-        ASSERT_EQ(db::verify_orders(check), 0);
+        ASSERT_EQ(db::verify_orders(settings_, check), 0);
         EXPECT_TRUE(check.orders.empty()) << check.orders.size() << " orders differ";
         EXPECT_TRUE(check.articles.empty()) << check.articles.size() << " articles differ";
     }
 
+    business::CompanySettings settings_;
     std::filesystem::path folder_;
 };
 
