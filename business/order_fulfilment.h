@@ -14,6 +14,18 @@
 
 namespace velto::business {
 
+// A stock movement row names the order row it fulfils by the order's internal
+// number, marked so for a supplier order, and the row's number.
+inline constexpr int32_t supplier_order_link_mark = 0x40000000;
+constexpr int32_t order_link_of(bool supplier, int32_t order_id)
+{
+    return supplier ? order_id | supplier_order_link_mark : order_id;
+}
+constexpr int32_t order_number_of_link(int32_t link)
+{
+    return link & ~supplier_order_link_mark;
+}
+
 // A row whose article code begins with "#" carries a text and orders nothing.
 template <class Row>
 bool is_text_row(const Row& row)

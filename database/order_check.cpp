@@ -2,7 +2,12 @@
 
 #include "business/order_fulfilment.h"
 #include "database/db.h"
-#include "database/rules/order_rules.h"
+#include "records/article.h"
+#include "records/customer_order.h"
+#include "records/customer_order_row.h"
+#include "records/stock_movement_row.h"
+#include "records/supplier_order.h"
+#include "records/supplier_order_row.h"
 
 #include <map>
 #include <string>
@@ -10,8 +15,6 @@
 namespace velto::db {
 
 namespace {
-
-constexpr int32_t supplier_link_mark = SupplierOrders::link_mark;
 
 // The quantities the movement rows moved against each order row, by link and row.
 using MovedQuantities = std::map<std::pair<int32_t, int16_t>, Quantity>;
@@ -21,7 +24,7 @@ Result moved_quantities(const business::CompanySettings& company, MovedQuantitie
 {
     Scan<StockMovementRow> scan(StockMovementRow::by_order_link_order_row_number.number);
     for (const StockMovementRow& row : scan)
-        if ((row.order_link & ~supplier_link_mark) != 0 && row.order_row_number != 0) {
+        if (business::order_number_of_link(row.order_link) != 0 && row.order_row_number != 0) {
             Quantity& sum = moved[{row.order_link, row.order_row_number}];
             sum = business::add_quantity_to(company, sum, row.quantity);
         }
@@ -92,8 +95,8 @@ Result verify_orders(const business::CompanySettings& company, OrderCheckResult&
     TRY(moved_quantities(company, moved));
     OnOrder by_customers, from_suppliers;
     TRY((check_orders<CustomerOrder, CustomerOrderRow>(company, 0, moved, by_customers, result)));
-    TRY((check_orders<SupplierOrder, SupplierOrderRow>(company, supplier_link_mark, moved, from_suppliers,
-                                                       result)));
+    TRY((check_orders<SupplierOrder, SupplierOrderRow>(company, business::supplier_order_link_mark, moved,
+                                                       from_suppliers, result)));
     Scan<Article> scan(Article::by_code.number);
     for (const Article& article : scan) {
         bool standard = article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;

@@ -26,12 +26,7 @@ namespace velto::db {
 OrderLink order_link_of(const StockMovementRow& row)
 {
     bool supplier = (row.order_link & SupplierOrders::link_mark) != 0;
-    return {supplier, row.order_link & ~SupplierOrders::link_mark, row.order_row_number};
-}
-
-int32_t order_link_value(bool supplier, int32_t order_id)
-{
-    return supplier ? order_id | SupplierOrders::link_mark : order_id;
+    return {supplier, business::order_number_of_link(row.order_link), row.order_row_number};
 }
 
 namespace {
@@ -45,7 +40,7 @@ bool is_article_row(const Row& row)
 template <class Kind>
 int32_t link_of(int32_t order_id)
 {
-    return order_link_value(Kind::link_mark != 0, order_id);
+    return business::order_link_of(Kind::link_mark != 0, order_id);
 }
 
 using business::CompanySettings;

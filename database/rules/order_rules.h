@@ -4,6 +4,7 @@
 // state from its rows, and the open quantities of confirmed rows on order in
 // the articles' figures. The two kinds differ only by the data below.
 
+#include "business/order_fulfilment.h"
 #include "database/rules/rule.h"
 #include "records/article.h"
 #include "records/customer_order.h"
@@ -28,7 +29,7 @@ struct SupplierOrders
 {
     using Order = SupplierOrder;
     using Row = SupplierOrderRow;
-    static constexpr int32_t link_mark = 0x40000000;
+    static constexpr int32_t link_mark = business::supplier_order_link_mark;
     static constexpr auto on_order = &Article::ordered_from_suppliers;
     static constexpr auto order_party = &SupplierOrder::supplier_code;
     static constexpr auto row_party = &SupplierOrderRow::supplier_code;
@@ -44,7 +45,6 @@ struct OrderLink
     explicit operator bool() const { return order_id != 0 && row_number != 0; }
 };
 OrderLink order_link_of(const StockMovementRow& row);
-int32_t order_link_value(bool supplier, int32_t order_id);
 
 std::unique_ptr<Rule> customer_order_rule();
 std::unique_ptr<Rule> supplier_order_rule();

@@ -93,7 +93,7 @@ MovementCard movement(std::string_view causal, std::vector<Moved> lines)
 
 int32_t supplier_link(int32_t order)
 {
-    return db::order_link_value(true, order);
+    return business::order_link_of(true, order);
 }
 
 class OrdersTest : public ::testing::Test
