@@ -12,6 +12,7 @@
 #include "database/rules/journal_entries.h"
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
+#include "records/fiscal_document_row.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/warehouse_messages.h"
@@ -209,7 +210,24 @@ Result refresh_order(RuleStore& store, int32_t order_id, int32_t passed_over)
     return post_on_order<Kind>(store, was, rows);
 }
 
-// The movement rows naming stored rows whose number changes follow them.
+// A document's rows name the customer order row as its movement's rows do.
+Result move_document_links(RuleStore& store, int32_t document_id, int32_t order_id,
+                           const std::map<int16_t, int16_t>& numbers)
+{
+    std::vector<StoredRow<FiscalDocumentRow>> rows;
+    TRY(read_rows(store, document_id, rows));
+    for (StoredRow<FiscalDocumentRow>& stored : rows) {
+        auto renumbered = numbers.find(stored.row.order_row_number);
+        if (stored.row.order_id != order_id || renumbered == numbers.end())
+            continue;
+        stored.row.order_row_number = renumbered->second;
+        TRY(write_record_once(store, stored.id, stored.row));
+    }
+    return 0;
+}
+
+// The movement rows naming stored rows whose number changes follow them, and
+// for a customer order the rows of the documents those movements belong to.
 template <class Kind>
 Result move_links(RuleStore& store, int32_t order_id, const std::vector<typename Kind::Row>& was,
                   const std::vector<typename Kind::Row>& now)
@@ -224,12 +242,22 @@ Result move_links(RuleStore& store, int32_t order_id, const std::vector<typename
         for (int32_t id : ids)
             moves.emplace_back(id, now[static_cast<size_t>(to[j])].row_number);
     }
+    std::map<int32_t, std::map<int16_t, int16_t>>
+        documents; // a document's rows renumbered with its movement's
     for (auto [id, number] : moves) {
         StockMovementRow row{};
         TRY(read_record(store, id, row));
+        if constexpr (Kind::link_mark == 0) {
+            StockMovement movement{};
+            TRY(read_record(store, row.master_id, movement));
+            if (movement.document_id != 0)
+                documents[movement.document_id][row.order_row_number] = number;
+        }
         row.order_row_number = number;
         TRY(write_record_once(store, id, row));
     }
+    for (const auto& [document, numbers] : documents)
+        TRY(move_document_links(store, document, order_id, numbers));
     return 0;
 }
 

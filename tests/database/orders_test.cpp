@@ -12,6 +12,8 @@
 #include "database/stock_check.h"
 #include "records/archive_catalog.h"
 #include "records/customer_supplier.h"
+#include "records/fiscal_document.h"
+#include "records/fiscal_document_row.h"
 #include "records/kit_component.h"
 #include "records/system_status.h"
 #include "resources/shell/accounting_messages.h"
@@ -388,6 +390,55 @@ TEST_F(OrdersTest, TheCarryForwardKeepsWhatRemovedMovementsFulfilled)
     SupplierOrderRow row = row_of<SupplierOrderRow>(order, 1);
     EXPECT_EQ(row.carried_fulfilled_quantity, qty("4"));
     EXPECT_EQ(row.fulfilled_quantity, qty("5"));
+    expect_verification_agrees();
+}
+
+// The worked example: a delivery note against a customer order fulfils it
+// through the note's movement; an update that moves the order's row takes
+// the note's links along, so that the note's next save still names it.
+TEST_F(OrdersTest, ADeliveryNoteFulfilsACustomerOrderThroughItsMovement)
+{
+    int32_t a = add_article("A");
+    add_article("B");
+    add(movement("CAF", {{"A", "20"}}));
+    CustomerOrderCard order;
+    order.master.customer_code.assign_cut("C00001");
+    order.master.date = day(2);
+    order.master.flags.set(CustomerOrder::Flags::confirmed);
+    order.rows = {order_row<CustomerOrderRow>("A", "10")};
+    int32_t id = add(order);
+
+    db::CardOf<FiscalDocument, FiscalDocumentRow> note;
+    note.master.type_code.assign_cut("01");
+    note.master.kind = FiscalDocument::Kind::delivery_note;
+    note.master.date = day(12);
+    note.master.customer_code.assign_cut("C00001");
+    note.master.warehouse_causal_code.assign_cut("VEN");
+    FiscalDocumentRow row{};
+    row.article_code.assign_cut("A");
+    row.quantity = row.fiscal_quantity = qty("4");
+    row.order_id = id;
+    row.order_row_number = 1;
+    note.rows = {row};
+    int32_t document = add(note);
+    CustomerOrderRow fulfilled = row_of<CustomerOrderRow>(id, 1);
+    EXPECT_EQ(fulfilled.fulfilled_quantity, qty("4"));
+    EXPECT_TRUE(fulfilled.flags.has(CustomerOrderRow::Flags::partly_fulfilled));
+    EXPECT_EQ(article(a).ordered_by_customers, qty("6"));
+    expect_verification_agrees();
+
+    order.rows = {order_row<CustomerOrderRow>("B", "1"), order_row<CustomerOrderRow>("A", "10")};
+    ASSERT_EQ(db::update_card(order, id), 0);
+    EXPECT_EQ(row_of<FiscalDocumentRow>(document, 1).order_row_number, 2);
+    db::FoundCard<FiscalDocument, FiscalDocumentRow> stored =
+        db::read_card<FiscalDocument, FiscalDocumentRow>(document);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(db::update_card(*stored.card, document), 0);
+    EXPECT_EQ(row_of<CustomerOrderRow>(id, 2).fulfilled_quantity, qty("4"));
+    EXPECT_EQ(row_of<CustomerOrderRow>(id, 1).fulfilled_quantity, qty("0"));
+    expect_verification_agrees();
+    ASSERT_EQ(VDXDeleteArc(FiscalDocument::tag, document), 0);
+    EXPECT_EQ(article(a).ordered_by_customers, qty("10"));
     expect_verification_agrees();
 }
 
