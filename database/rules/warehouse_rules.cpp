@@ -47,9 +47,12 @@ Article::Kind stored_kind(Article::Kind kind)
     return known ? kind : Article::Kind::standard;
 }
 
+// Stock in any block, or quantities on order: figures only a standard article keeps.
 bool holds_stock(const Article& article)
 {
     Article zero{};
+    if (!article.ordered_by_customers.is_zero() || !article.ordered_from_suppliers.is_zero())
+        return true;
     return std::any_of(article.stock.begin(), article.stock.end(), [&](const StockBlock& block) {
         return !business::same_stock_figures(block, zero.stock[0]);
     });

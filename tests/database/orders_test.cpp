@@ -442,6 +442,17 @@ TEST_F(OrdersTest, ADeliveryNoteFulfilsACustomerOrderThroughItsMovement)
     expect_verification_agrees();
 }
 
+// An article on order keeps its kind: as a kit it would keep no ordered quantity.
+TEST_F(OrdersTest, AnArticleOnOrderCannotBecomeAKit)
+{
+    int32_t a = add_article("A");
+    add(supplier_order({order_row<SupplierOrderRow>("A", "10")}));
+    db::FoundCard<Article, KitComponent> card = db::read_card<Article, KitComponent>(a);
+    ASSERT_TRUE(card);
+    card.card->master.kind = Article::Kind::kit;
+    EXPECT_EQ(db::update_card(*card.card, a), msg::fixed_while_in_use);
+}
+
 // A kit orders no stock of its own: it puts nothing on order.
 TEST_F(OrdersTest, AKitPutsNothingOnOrder)
 {
