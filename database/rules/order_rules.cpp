@@ -261,6 +261,23 @@ Result move_links(RuleStore& store, int32_t order_id, const std::vector<typename
     return 0;
 }
 
+// The movement rows that name the order carry its progressive number, which its confirmation gives.
+template <class Row>
+Result follow_order_number(RuleStore& store, int32_t link, const std::vector<Row>& rows, int32_t number)
+{
+    for (const Row& row : rows) {
+        std::vector<int32_t> ids;
+        TRY(linked_rows(store, link, row.row_number, ids));
+        for (int32_t id : ids) {
+            StockMovementRow moved{};
+            TRY(read_record(store, id, moved));
+            moved.order_number = number;
+            TRY(write_record_once(store, id, moved));
+        }
+    }
+    return 0;
+}
+
 template <class Kind>
 class OrderRule final : public Rule
 {
@@ -337,6 +354,9 @@ public:
     {
         std::vector<Row> was = rows_of_card<Row>(before), now = rows_of_card<Row>(after);
         TRY(move_links<Kind>(store, after.id, was, now));
+        int32_t number = record_of<Order>(after.master).number;
+        if (number != record_of<Order>(before.master).number)
+            TRY(follow_order_number(store, link_of<Kind>(after.id), now, number));
         return post_on_order<Kind>(store, was, now);
     }
 

@@ -202,6 +202,10 @@ TEST_F(OrdersTest, ALoadAgainstAnOrderFulfilsItAndIsUndoneExactly)
     EXPECT_EQ(article(a).ordered_from_suppliers, qty("6"));
     EXPECT_EQ(stored_order(order).master.order_status, SupplierOrder::OrderStatus::partly_fulfilled);
     EXPECT_EQ(load.rows[0].order_number, 7) << "the server fills the order's number in";
+    SupplierOrderCard renumbered = stored_order(order);
+    renumbered.master.number = 9;
+    ASSERT_EQ(db::update_card(renumbered, order), 0);
+    EXPECT_EQ(row_of<StockMovementRow>(moved, 1).order_number, 9) << "and follows it";
     expect_verification_agrees();
 
     // The fulfilled row stays; the order stays.
