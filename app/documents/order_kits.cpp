@@ -39,8 +39,7 @@ bool kit_prices_part(const business::CompanySettings& company, const KitComponen
     return db::kit_part_has_price(company, component) && !zero;
 }
 
-void price_from_kit(const business::CompanySettings& company, const db::KitPart& part,
-                    const OrderKitPricing& pricing, SupplierOrderRow& row)
+void price_from_kit(const db::KitPart& part, const OrderKitPricing& pricing, SupplierOrderRow& row)
 {
     row.unit_price = part.component.unit_price;
     bool fixed = fixed_prices();
@@ -59,7 +58,6 @@ void price_from_kit(const business::CompanySettings& company, const db::KitPart&
             row.discount.assign_cut("0");
     } else
         row.discount.assign_cut(answer.formula);
-    (void)company;
 }
 
 SupplierOrderRow component_row(const business::CompanySettings& company, const db::KitPart& part,
@@ -70,7 +68,7 @@ SupplierOrderRow component_row(const business::CompanySettings& company, const d
         pricing.fill_row(*part.article, row);
     row.quantity = part.quantity;
     if (kit_prices_part(company, part.component))
-        price_from_kit(company, part, pricing, row);
+        price_from_kit(part, pricing, row);
     if (pricing.complete_row)
         pricing.complete_row(*part.article, row);
     return row;

@@ -32,6 +32,11 @@ protected:
     {
         StarterTest::SetUp();
         EXPECT_EQ(db::Server::instance().describe(db::archive_desc(KitComponent::archive)), 0);
+        // Each test says which rows the company adds around a kit's components.
+        change(company_state().status, [](SystemStatus& status) {
+            status.kit_header_rows = 0;
+            status.extra_description_options = {};
+        });
         add_article("A", "Telaio");
         add_article("B", "Ruota");
         add_article("C", "Sella",
