@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace velto::db {
 
@@ -180,6 +181,10 @@ void derive_order(const CompanySettings& company, typename Kind::Order& order,
         business::fulfil_row(company, row, confirmed, moved[i]);
     }
     business::fulfil_order(order, std::span<const typename Kind::Row>(rows));
+    // A customer order's fulfilment selects by a carrier field of its own, which follows the one its writers
+    // set.
+    if constexpr (std::is_same_v<typename Kind::Order, CustomerOrder>)
+        order.fulfilment_carrier_code = order.carrier_code;
 }
 
 // The stored order fulfilled again from the movement rows stored now.

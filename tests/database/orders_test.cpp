@@ -11,6 +11,7 @@
 #include "database/server.h"
 #include "database/stock_check.h"
 #include "records/archive_catalog.h"
+#include "records/carrier.h"
 #include "records/customer_supplier.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
@@ -361,8 +362,14 @@ TEST_F(OrdersTest, ACustomerOrderIsFulfilledByASaleAgainstIt)
     card.master.customer_code.assign_cut("C00001");
     card.master.date = day(2);
     card.master.flags.set(CustomerOrder::Flags::confirmed);
+    Carrier carrier{};
+    carrier.code.assign_cut("V1");
+    carrier.description.assign_cut("Trasporti Veloci");
+    ASSERT_GT(VDXPutRecordFromRecID(Carrier::tag, 0, &carrier, sizeof carrier), 0);
+    card.master.carrier_code.assign_cut("V1");
     card.rows = {order_row<CustomerOrderRow>("A", "10")};
     int32_t order = add(card);
+    EXPECT_EQ(db::find_by_id<CustomerOrder>(order)->fulfilment_carrier_code.view(), "V1");
     EXPECT_EQ(article(a).ordered_by_customers, qty("10"));
     EXPECT_EQ(article(a).ordered_from_suppliers, qty("0"));
     int32_t sale = add(movement("VEN", {{"A", "4", order, 1}}));
