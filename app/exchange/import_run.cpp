@@ -1,0 +1,139 @@
+#include "app/exchange/import_run.h"
+
+#include "app/cards/card_requests.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/progress.h"
+#include "app/shell/prompts.h"
+#include "business/exchange/exchange_files.h"
+#include "database/vdx.h"
+#include "platform/dates/clock.h"
+#include "platform/text/format.h"
+#include "resources/exchange/exchange_messages.h"
+#include "resources/shell/messages.h"
+
+namespace velto {
+
+FileSpec report_spec(const FileSpec& file, std::string_view extension)
+{
+    FileSpec spec = file;
+    std::string name = exchange::report_file_name(
+        read_local_clock(), exchange::name_without_extension(file.name_text()), extension);
+    (void)spec.set_name(name);
+    return spec;
+}
+
+ImportRun::ImportRun(const FileSpec& file, const ImportOptions& options)
+    : file_(file), options_(options), reports_(file, false)
+{
+}
+
+bool ImportRun::stopped() const
+{
+    return !options_.unattended && is_progress_stopped() != 0;
+}
+
+void ImportRun::start(FAFileHandle* input)
+{
+    reports_.errors = open_report_file(report_spec(file_, ".err"));
+    if (!options_.unattended)
+        set_progress_total(FAGetFileSize(input));
+}
+
+void ImportRun::step(const ExchangeReader& reader)
+{
+    if (!options_.unattended)
+        step_progress(static_cast<int32_t>(reader.position()));
+}
+
+Result ImportRun::settle(const std::function<Result(int32_t& id)>& check, const LineWriter& lines)
+{
+    int32_t id = 0;
+    written_ = updated_ = false;
+    Result checked = check(id);
+    Result outcome = checked;
+    if (succeeded(checked) || is_import_warning(checked)) {
+        if (is_import_warning(checked)) {
+            ++counts_.warnings;
+            if (reports_.messages)
+                write_record(*reports_.messages, checked, lines);
+        }
+        outcome = done(id);
+        if (succeeded(outcome))
+            ++counts_.imported;
+        else
+            ++counts_.errors; // a record not written is no success, whatever its check said
+    } else {
+        ++counts_.errors;
+    }
+    if (failed(outcome) && reports_.errors)
+        write_record(*reports_.errors, outcome, lines);
+    if (!options_.unattended)
+        show_progress_code(format_text("OK/ERR: %d/%d", counts_.imported, counts_.errors), 0);
+    return outcome;
+}
+
+void ImportRun::refuse(Result code, const LineWriter& lines)
+{
+    ++counts_.errors;
+    if (reports_.errors)
+        write_record(*reports_.errors, code, lines);
+}
+
+ImportCounts ImportRun::finish(Tag journal, Tag archive, std::string_view box)
+{
+    close_report_file(std::move(reports_.errors));
+    close_report_file(std::move(reports_.messages));
+    if (options_.unattended) {
+        (void)VDXAdd2Journal(journal, static_cast<int32_t>(archive.value), counts_.imported, counts_.errors,
+                             counts_.warnings, "result");
+    } else {
+        finish_progress(0);
+        (void)ask_text(format_text(box, counts_.imported, counts_.errors, counts_.warnings), buttons::ok);
+    }
+    return counts_;
+}
+
+Result ImportRun::done(int32_t id)
+{
+    if (!options_.commit)
+        return 0;
+    Result written = options_.delete_mode ? delete_card_record(*desc_, id)
+                                          : write_card_record(*desc_, id == 0, id, true);
+    written_ = succeeded(written) && !options_.delete_mode;
+    updated_ = written_ && id != 0;
+    return written;
+}
+
+void ImportRun::write_record(ReportFile& report, Result code, const LineWriter& lines)
+{
+    if (!report.file)
+        return;
+    (void)write_report_error(report, code, desc_ ? desc_->tag : Tag());
+    if (succeeded(lines(report.file)))
+        ++report.lines;
+}
+
+Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id, const std::function<Result()>& reread)
+{
+    Result checked = write_card_record(desc, true, 0, false);
+    if (!is_duplicate_answer(checked))
+        return checked;
+    id = stored_id_of(desc);
+    if (id < 1) {
+        id = 0;
+        return checked;
+    }
+    if (reread)
+        TRY(reread());
+    return write_card_record(desc, false, id, false);
+}
+
+Result check_delete(ArchiveDesc& desc, int32_t& id)
+{
+    id = stored_id_of(desc);
+    if (id < 1)
+        return id < 0 ? Result{id} : msg::record_to_delete_missing;
+    return VDXAskDelete(desc.tag, id);
+}
+
+} // namespace velto

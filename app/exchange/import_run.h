@@ -1,0 +1,69 @@
+#pragma once
+// What the import engine and the replay of the change file share: one run's
+// reports, counters and progress, and the check that tells a new record from
+// an update.
+
+#include "app/exchange/import_engine.h"
+#include "app/shell/archive_desc.h"
+#include "platform/files/file_access.h"
+
+#include <functional>
+#include <string_view>
+
+namespace velto {
+
+FileSpec report_spec(const FileSpec& file, std::string_view extension);
+
+// Writes a record's lines into a report, in the form the file had.
+using LineWriter = std::function<Result(FAFileHandle*)>;
+
+class ImportRun
+{
+public:
+    ImportRun(const FileSpec& file, const ImportOptions& options);
+
+    void bind(ArchiveDesc& desc) { desc_ = &desc; }
+    ArchiveDesc& desc() { return *desc_; }
+    const ImportOptions& options() const { return options_; }
+    // The change file names the operation record by record.
+    void set_delete_mode(bool on) { options_.delete_mode = on; }
+
+    bool stopped() const;
+    // The error report opens with the input file.
+    void start(FAFileHandle* input);
+    void step(const ExchangeReader& reader);
+
+    // The record in the descriptor checked by `check` (which names the stored
+    // id it updates or deletes), then written, deleted, or in a dry run left.
+    Result settle(const std::function<Result(int32_t& id)>& check, const LineWriter& lines);
+    // A record the run could not take, reported and counted.
+    void refuse(Result code, const LineWriter& lines);
+
+    bool written() const { return written_; }
+    bool updated() const { return updated_; }
+    const ImportCounts& counts() const { return counts_; }
+
+    // Closes the reports; journals the counts under `journal` and `archive`,
+    // or shows them in a box worded by `box`.
+    ImportCounts finish(Tag journal, Tag archive, std::string_view box);
+
+private:
+    Result done(int32_t id);
+    void write_record(ReportFile& report, Result code, const LineWriter& lines);
+
+    const FileSpec& file_;
+    ArchiveDesc* desc_ = nullptr;
+    ImportOptions options_;
+    ImportReports reports_;
+    ImportCounts counts_;
+    bool written_ = false;
+    bool updated_ = false;
+};
+
+// The record checked as new; when the server answers that it exists, as the
+// update of the stored one, after `reread` (when given) has laid the line over it.
+[[nodiscard]] Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id,
+                                            const std::function<Result()>& reread);
+[[nodiscard]] Result check_delete(ArchiveDesc& desc, int32_t& id);
+
+} // namespace velto
