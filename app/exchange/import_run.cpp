@@ -27,21 +27,27 @@ ImportRun::ImportRun(const FileSpec& file, const ImportOptions& options)
 {
 }
 
+// The callers open the progress window of an attended run; a run without one steps nothing.
+bool ImportRun::windowed() const
+{
+    return !options_.unattended && progress_run() == ProgressRun::running;
+}
+
 bool ImportRun::stopped() const
 {
-    return !options_.unattended && is_progress_stopped() != 0;
+    return windowed() && is_progress_stopped() != 0;
 }
 
 void ImportRun::start(FAFileHandle* input)
 {
     reports_.errors = open_report_file(report_spec(file_, ".err"));
-    if (!options_.unattended)
+    if (windowed())
         set_progress_total(FAGetFileSize(input));
 }
 
 void ImportRun::step(const ExchangeReader& reader)
 {
-    if (!options_.unattended)
+    if (windowed())
         step_progress(static_cast<int32_t>(reader.position()));
 }
 
@@ -67,7 +73,7 @@ Result ImportRun::settle(const std::function<Result(int32_t& id)>& check, const 
     }
     if (failed(outcome) && reports_.errors)
         write_record(*reports_.errors, outcome, lines);
-    if (!options_.unattended)
+    if (windowed())
         show_progress_code(format_text("OK/ERR: %d/%d", counts_.imported, counts_.errors), 0);
     return outcome;
 }
@@ -87,7 +93,8 @@ ImportCounts ImportRun::finish(Tag journal, Tag archive, std::string_view box)
         (void)VDXAdd2Journal(journal, static_cast<int32_t>(archive.value), counts_.imported, counts_.errors,
                              counts_.warnings, "result");
     } else {
-        finish_progress(0);
+        if (windowed())
+            finish_progress(0);
         (void)ask_text(format_text(box, counts_.imported, counts_.errors, counts_.warnings), buttons::ok);
     }
     return counts_;

@@ -48,6 +48,7 @@ public:
     ImportCounts finish(Tag journal, Tag archive, std::string_view box);
 
 private:
+    bool windowed() const;
     Result done(int32_t id);
     void write_record(ReportFile& report, Result code, const LineWriter& lines);
 
