@@ -22,6 +22,16 @@ FileSpec report_spec(const FileSpec& file, std::string_view extension)
     return spec;
 }
 
+ServerImportMode::ServerImportMode()
+{
+    (void)VDXSetImportMode(1);
+}
+
+ServerImportMode::~ServerImportMode()
+{
+    (void)VDXSetImportMode(0);
+}
+
 ImportRun::ImportRun(const FileSpec& file, const ImportOptions& options)
     : file_(file), options_(options), reports_(file, false)
 {

@@ -17,6 +17,16 @@ FileSpec report_spec(const FileSpec& file, std::string_view extension);
 // Writes a record's lines into a report, in the form the file had.
 using LineWriter = std::function<Result(FAFileHandle*)>;
 
+// While it is on, the server keeps the numbers a file gives its records, so
+// that a used number is an update and a new one stays; figures are its own.
+struct ServerImportMode
+{
+    ServerImportMode();
+    ~ServerImportMode();
+    ServerImportMode(const ServerImportMode&) = delete;
+    ServerImportMode& operator=(const ServerImportMode&) = delete;
+};
+
 class ImportRun
 {
 public:
@@ -53,6 +63,7 @@ private:
     void write_record(ReportFile& report, Result code, const LineWriter& lines);
 
     const FileSpec& file_;
+    ServerImportMode import_mode_;
     ArchiveDesc* desc_ = nullptr;
     ImportOptions options_;
     ImportReports reports_;

@@ -9,10 +9,13 @@
 #include "app/exchange/import_engine.h"
 #include "app/exchange/in_folder.h"
 #include "app/exchange/mixed_import.h"
+#include "app/shell/lookups.h"
 #include "business/exchange/exchange_files.h"
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
 #include "records/archive_catalog.h"
+#include "records/article.h"
+#include "records/kit_component.h"
 #include "records/customer_supplier.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
@@ -219,6 +222,138 @@ TEST_F(ExchangeTest, CustomersTravelToAnEmptyCompanyAndACodeWithATownChangesOnly
     EXPECT_EQ(card_bytes(after), card_bytes(before)) << "only the town changed";
     RLFreeExchangeMap(map);
     RLFreeExchangeMap(sparse);
+}
+
+
+class MovementExchange : public ExchangeTest
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        db::CardOf<Article, KitComponent> article{cleared_record<Article>()};
+        article.master.code.assign_cut("VITE");
+        article.master.description.assign_cut("Viti autofilettanti");
+        article.master.kind = Article::Kind::standard;
+        article.master.unit.assign_cut("PZ");
+        article.master.unit_factor = Quantity::from_text("1");
+        ASSERT_GT(db::add_card(article), 0);
+        change(company_state().status, [](SystemStatus& s) { s.batch_export_archives = 0x1; });
+        refresh_local_status();
+    }
+    static int32_t load(int quantity)
+    {
+        db::CardOf<StockMovement, StockMovementRow> card{cleared_record<StockMovement>()};
+        card.master.date = day(2, 3);
+        card.master.causal_code.assign_cut("CAF");
+        card.master.kind = StockMovement::Kind::load;
+        card.master.entry_warehouse_code.assign_cut("01");
+        card.master.entry_depot_code.assign_cut("01");
+        StockMovementRow row = cleared_record<StockMovementRow>();
+        row.article_code.assign_cut("VITE");
+        row.unit.assign_cut("PZ");
+        row.quantity = row.fiscal_quantity = Quantity(quantity, 0);
+        row.fiscal_unit_price = {Amount(0, 0), Amount(200, 2)};
+        card.rows.push_back(row);
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+    static int32_t mark()
+    {
+        SystemStatus status = company_state().status;
+        EXPECT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
+        return status.last_exported_movement_number;
+    }
+    static int32_t movements()
+    {
+        DBStatus status;
+        EXPECT_EQ(VDXGetDBStatus(StockMovement::tag, 0, &status), 0);
+        return status.records;
+    }
+    fs::path outgoing() { return path_of(folder.spec("Rossi_Out")); }
+    std::string outgoing_file()
+    {
+        std::ifstream in(outgoing() / "200_carscarico.txt", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+// Lines that begin with the master's number, one a movement.
+int32_t masters_in(const std::string& text)
+{
+    int32_t n = 0;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text.compare(at, 2, "1\t") == 0)
+            ++n;
+        if (text.find('\n', at) == std::string::npos)
+            break;
+    }
+    return n;
+}
+
+TEST_F(MovementExchange, PendingMovementsGoOutAndAFailedAppendLeavesTheMarkBeforeIt)
+{
+    int32_t first = load(5), second = load(7);
+    ASSERT_EQ(export_pending_records(StockMovement::tag), 0);
+    EXPECT_EQ(mark(), second);
+    std::string sent = outgoing_file();
+    EXPECT_EQ(masters_in(sent), 2) << sent;
+    EXPECT_NE(first, second);
+
+    // A file that cannot be opened: the movement stays pending, and goes with the next run.
+    fs::remove(outgoing() / "200_carscarico.txt");
+    fs::create_directory(outgoing() / "200_carscarico.txt");
+    int32_t third = load(9);
+    EXPECT_TRUE(failed(export_pending_records(StockMovement::tag)));
+    EXPECT_EQ(mark(), second);
+    fs::remove(outgoing() / "200_carscarico.txt");
+    ASSERT_EQ(export_pending_records(StockMovement::tag), 0);
+    EXPECT_EQ(mark(), third);
+    EXPECT_EQ(masters_in(outgoing_file()), 1);
+
+    // The first file comes back: its movements update what they were, and a
+    // movement saved since the last export goes out before the mark jumps past it.
+    fs::remove(outgoing() / "200_carscarico.txt");
+    int32_t fourth = load(11);
+    fs::create_directory(path_of(folder.spec("Rossi_In")));
+    std::ofstream(path_of(folder.spec("Rossi_In")) / "200_carscarico.txt", std::ios::binary) << sent;
+    ASSERT_EQ(import_in_folder(get_archive_spec(), {}, true), 0);
+    EXPECT_EQ(movements(), 4) << "updates, not new movements";
+    EXPECT_EQ(mark(), fourth);
+    EXPECT_EQ(masters_in(outgoing_file()), 1) << "the local movement went out first";
+    EXPECT_FALSE(fs::exists(path_of(folder.spec("Rossi_In")) / "200_carscarico.txt"));
+    EXPECT_FALSE(fs::is_empty(path_of(folder.spec("Rossi_In")) / "Old"));
+}
+
+TEST_F(ExchangeTest, TheReplayAppliesTheOpenCompanysChangesAndThoseOfSharedArchives)
+{
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    std::string line = customers_file({"C00001"});
+    std::string moved = line;
+    moved.replace(moved.find("Verona"), 6, "Milano");
+    std::string other = line;
+    other.replace(other.find("C00001"), 6, "C00009");
+    FileSpec spec = file_beside("100_auto_export.txt");
+    write_file(spec, "#MOD\tDBCF\t0\r\n" + moved + "#ADD\tDBCF\t1\r\n" + other + "#DEL\tDBCF\t0\r\n" +
+                         std::string(other).replace(0, 6, "C00077"));
+    ImportCounts counts = import_mixed_exchange_file(spec, {});
+    EXPECT_EQ(customer("C00001").town.view(), "Milano");
+    EXPECT_TRUE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00009")))
+        << "customers are shared between the companies";
+    EXPECT_EQ(counts, (ImportCounts{2, 1, 0})) << "a delete of a customer that is not there is an error";
+
+    change(company_state().status, [](SystemStatus& s) {
+        s.per_company_archives.set(SystemStatus::PerCompanyArchives::own_parties);
+    });
+    refresh_local_status();
+    std::string again = line;
+    again.replace(again.find("C00001"), 6, "C00010");
+    write_file(spec, "#ADD\tDBCF\t1\r\n" + again);
+    EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{0, 0, 0}))
+        << "another company's own customer is passed over";
 }
 
 } // namespace
