@@ -16,6 +16,7 @@
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/kit_component.h"
+#include "records/zone.h"
 #include "records/customer_supplier.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
@@ -354,6 +355,38 @@ TEST_F(ExchangeTest, TheReplayAppliesTheOpenCompanysChangesAndThoseOfSharedArchi
     write_file(spec, "#ADD\tDBCF\t1\r\n" + again);
     EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{0, 0, 0}))
         << "another company's own customer is passed over";
+}
+
+// Refuses the write of the zone "99" after its check has passed.
+class RefusedWrite : public db::Rule
+{
+public:
+    Result added(db::RuleStore&, const db::Card& card) override
+    {
+        return card.master.compare(26, 2, "99") == 0 ? Result{db::storage_failure} : Result{0};
+    }
+};
+
+TEST_F(ExchangeTest, AWriteRefusedAfterAGoodCheckIsAnErrorAndGoesToTheReport)
+{
+    db::Server::instance().rules().add(Zone::tag, std::make_unique<RefusedWrite>());
+    ArchiveDesc* desc = get_archive_desc(Zone::tag);
+    ASSERT_NE(desc, nullptr);
+    ExchangeMap map;
+    ASSERT_EQ(exchange::load_archive_exchange_map(Zone::tag, map), 0);
+    FileSpec spec = file_beside("zone.txt");
+    write_file(spec, "NO\tNord\r\n99\tNessuna\r\nSU\tSud\r\n");
+    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{2, 1, 0}));
+    bool reported = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_of(folder.spec())))
+        if (entry.path().extension() == ".err") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string text{std::istreambuf_iterator<char>(in), {}};
+            reported = text.find("99\tNessuna") != std::string::npos && text.find("// Archivio: TBZO") == 0;
+        }
+    EXPECT_TRUE(reported);
+    db::Server::instance().rules().remove(Zone::tag);
+    RLFreeExchangeMap(map);
 }
 
 } // namespace
