@@ -221,7 +221,7 @@ struct StructuredFile
         std::string lot_lines;
         next = exchange::lot_line_number;
         while (next == exchange::lot_line_number) {
-            std::string line = "99";
+            std::string line = "99\t";
             for (Result c = reader.next(); succeeded(c); c = reader.next()) {
                 line += static_cast<char>(c);
                 if (c == '\r')
@@ -230,10 +230,14 @@ struct StructuredFile
             lot_lines += line + "\n";
             next = RLReadExchangeRecordNumber(map, reader);
         }
-        run.refuse(failure, [&](FAFileHandle* out) {
-            TRY(card_lines()(out));
-            return FAWriteExact(out, lot_lines.data(), static_cast<int32_t>(lot_lines.size()), fa_from_position, 0);
-        });
+        run.refuse(
+            failure,
+            [&](FAFileHandle* out) {
+                TRY(card_lines()(out));
+                return FAWriteExact(out, lot_lines.data(), static_cast<int32_t>(lot_lines.size()),
+                                    fa_from_position, 0);
+            },
+            true);
         return next;
     }
 };
@@ -387,10 +391,10 @@ Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDes
 {
     if (desc.tag != FiscalDocument::tag && desc.tag != StockMovement::tag)
         return msg::lots_only_after_movements;
+    // An update keeps the number the file gave; an add takes the one the server answered.
     int32_t record_id = desc.header.id;
-    std::memcpy(&record_id, desc.master_buf.data(), sizeof record_id);
-    if (desc.header.id > 0)
-        record_id = desc.header.id;
+    if (replace_existing)
+        std::memcpy(&record_id, desc.master_buf.data(), sizeof record_id);
     db::CardOf<LotMovement, LotMovementRow> lots{cleared_record<LotMovement>()};
     int32_t movement = 0;
     if (desc.tag == StockMovement::tag) {

@@ -61,7 +61,8 @@ int32_t stored_id_of(ArchiveDesc& desc);
 // The lot lines after a movement or document just written, as one lot
 // movement: the number of the line after them, or the failure. A lot that
 // cannot be made or read back fails with its code; the caller reports the
-// record and skips the rest of its lot lines.
+// record and skips the rest of its lot lines. For a record that updated a
+// stored one, the lots replace those its stock movement had.
 [[nodiscard]] Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDesc& desc,
                                       bool replace_existing);
 

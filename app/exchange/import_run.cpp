@@ -8,6 +8,10 @@
 #include "database/vdx.h"
 #include "platform/dates/clock.h"
 #include "platform/text/format.h"
+#include "records/archive_catalog.h"
+
+#include <algorithm>
+#include <cstring>
 #include "resources/exchange/exchange_messages.h"
 #include "resources/shell/messages.h"
 
@@ -88,8 +92,10 @@ Result ImportRun::settle(const std::function<Result(int32_t& id)>& check, const 
     return outcome;
 }
 
-void ImportRun::refuse(Result code, const LineWriter& lines)
+void ImportRun::refuse(Result code, const LineWriter& lines, bool counted_as_imported)
 {
+    if (counted_as_imported && counts_.imported > 0)
+        --counts_.imported;
     ++counts_.errors;
     if (reports_.errors)
         write_record(*reports_.errors, code, lines);
@@ -130,15 +136,37 @@ void ImportRun::write_record(ReportFile& report, Result code, const LineWriter& 
         ++report.lines;
 }
 
+namespace {
+
+// A numbered archive's record that carries a number: the server checks a new
+// record without its number, so a number in use is looked up here.
+bool carries_number(const ArchiveDesc& desc)
+{
+    for (const ArchiveLayout* layout : stored_archives())
+        if (layout->tag == desc.tag) {
+            if (!layout->numbered || desc.master_buf.size() < layout->number_offset + sizeof(int32_t))
+                return false;
+            int32_t number = 0;
+            std::memcpy(&number, desc.master_buf.data() + layout->number_offset, sizeof number);
+            return number != 0;
+        }
+    return false;
+}
+
+} // namespace
+
 Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id, const std::function<Result()>& reread)
 {
-    Result checked = write_card_record(desc, true, 0, false);
-    if (!is_duplicate_answer(checked))
-        return checked;
-    id = stored_id_of(desc);
-    if (id < 1) {
-        id = 0;
-        return checked;
+    id = carries_number(desc) ? std::max(stored_id_of(desc), 0) : 0;
+    if (id == 0) {
+        Result checked = write_card_record(desc, true, 0, false);
+        if (!is_duplicate_answer(checked))
+            return checked;
+        id = stored_id_of(desc);
+        if (id < 1) {
+            id = 0;
+            return checked;
+        }
     }
     if (reread)
         TRY(reread());

@@ -46,8 +46,9 @@ public:
     // The record in the descriptor checked by `check` (which names the stored
     // id it updates or deletes), then written, deleted, or in a dry run left.
     Result settle(const std::function<Result(int32_t& id)>& check, const LineWriter& lines);
-    // A record the run could not take, reported and counted.
-    void refuse(Result code, const LineWriter& lines);
+    // A record the run could not take, reported and counted; one counted as
+    // imported already (its lots failed after it was written) moves to the errors.
+    void refuse(Result code, const LineWriter& lines, bool counted_as_imported = false);
 
     bool written() const { return written_; }
     bool updated() const { return updated_; }

@@ -16,6 +16,8 @@
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/kit_component.h"
+#include "records/lot_movement.h"
+#include "records/lot_movement_row.h"
 #include "records/zone.h"
 #include "records/customer_supplier.h"
 #include "records/stock_movement.h"
@@ -326,6 +328,8 @@ TEST_F(MovementExchange, PendingMovementsGoOutAndAFailedAppendLeavesTheMarkBefor
     EXPECT_EQ(mark(), fourth);
     EXPECT_EQ(masters_in(outgoing_file()), 1) << "the local movement went out first";
     EXPECT_FALSE(fs::exists(path_of(folder.spec("Rossi_In")) / "200_carscarico.txt"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_of(folder.spec("Rossi_In"))))
+        EXPECT_NE(entry.path().extension(), ".err") << "both movements were updates";
     EXPECT_FALSE(fs::is_empty(path_of(folder.spec("Rossi_In")) / "Old"));
 }
 
@@ -355,6 +359,60 @@ TEST_F(ExchangeTest, TheReplayAppliesTheOpenCompanysChangesAndThoseOfSharedArchi
     write_file(spec, "#ADD\tDBCF\t1\r\n" + again);
     EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{0, 0, 0}))
         << "another company's own customer is passed over";
+}
+
+std::string lot_line(std::string_view article, std::string_view lot, std::string_view quantity)
+{
+    std::string code(article), identifier(lot);
+    code.resize(16, ' ');
+    identifier.resize(30, ' ');
+    return "99\t" + code + "\t" + identifier + "\t" + std::string(quantity) + "\t1\r\n";
+}
+
+int32_t records_of(Tag archive)
+{
+    DBStatus status;
+    EXPECT_EQ(VDXGetDBStatus(archive, 0, &status), 0);
+    return status.records;
+}
+
+TEST_F(MovementExchange, LotLinesReplaceTheMovementsLotsAndALotThatCannotBeMadeIsReported)
+{
+    load(5);
+    load(7);
+    ASSERT_EQ(export_pending_records(StockMovement::tag), 0);
+    std::string sent = outgoing_file();
+    size_t second = sent.find("\n1\t") + 1;
+    std::string first_movement = sent.substr(0, second), second_movement = sent.substr(second);
+    ArchiveDesc* desc = get_archive_desc(StockMovement::tag);
+    ASSERT_NE(desc, nullptr);
+    FileSpec spec = file_beside("200_carscarico.txt");
+    write_file(spec, first_movement + lot_line("VITE", "L1", "5"));
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 0, 0})) << run;
+    EXPECT_EQ(records_of(LotMovement::tag), 1) << "the same file twice keeps one lot movement";
+    EXPECT_EQ(records_of(LotMovementRow::tag), 1);
+
+    write_file(spec, first_movement + lot_line("NOSUCH", "L2", "1") + lot_line("VITE", "L3", "1") + second_movement);
+    EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 1, 0}))
+        << "the run goes on with the next movement";
+    std::string report;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_of(folder.spec())))
+        if (entry.path().extension() == ".err") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            report.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_NE(report.find("NOSUCH"), std::string::npos) << report;
+    EXPECT_NE(report.find("L3"), std::string::npos) << "the record's other lot lines go with it";
+
+    // A number no movement has is a new movement that keeps it.
+    std::string renumbered = first_movement;
+    renumbered.replace(0, 12, "1\t77        ");
+    write_file(spec, renumbered);
+    int32_t before = records_of(StockMovement::tag);
+    EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 0, 0}));
+    EXPECT_EQ(records_of(StockMovement::tag), before + 1);
+    EXPECT_TRUE(db::find_by_id<StockMovement>(77));
 }
 
 // Refuses the write of the zone "99" after its check has passed.
