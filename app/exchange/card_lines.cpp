@@ -47,7 +47,8 @@ int32_t lot_movement_of(const ArchiveDesc& desc)
     std::memcpy(&id, desc.master_buf.data(), sizeof id);
     if (desc.tag == StockMovement::tag)
         return id;
-    db::Found<StockMovement> made = db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id));
+    db::Found<StockMovement> made =
+        db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id));
     return made ? made->header.id : 0;
 }
 
@@ -70,9 +71,9 @@ Result write_lot_lines(const ArchiveDesc& desc, FAFileHandle* file)
             continue;
         }
         std::string line = std::to_string(exchange::lot_line_number) + "\t" +
-                           std::string(lot->article_code.stored()) + "\t" + std::string(lot->lot_code.stored()) +
-                           "\t" + row.quantity.text() + "\t" + std::to_string(row.movement_row_number) +
-                           "\r\n";
+                           std::string(lot->article_code.stored()) + "\t" +
+                           std::string(lot->lot_code.stored()) + "\t" + row.quantity.text() + "\t" +
+                           std::to_string(row.movement_row_number) + "\r\n";
         TRY(FAWriteExact(file, line.data(), static_cast<int32_t>(line.size()), fa_from_position, 0));
     }
     return rows.error();
@@ -84,7 +85,9 @@ bool row_left_out(const ArchiveDesc& desc, int32_t n, const CardLineOptions& opt
     if (options.all_rows || desc.tag != Tag("DBPA"))
         return false;
     int32_t settled = 0;
-    std::memcpy(&settled, desc.rows_buf.data() + static_cast<size_t>(n) * static_cast<size_t>(exchange_row_length(desc)) + 6,
+    std::memcpy(&settled,
+                desc.rows_buf.data() +
+                    static_cast<size_t>(n) * static_cast<size_t>(exchange_row_length(desc)) + 6,
                 sizeof settled);
     return settled != 0;
 }
@@ -102,10 +105,12 @@ void fit_exchange_card(ArchiveDesc& desc, int32_t rows)
     auto master = static_cast<size_t>(std::max(master_length(desc), 0));
     if (desc.master_buf.size() < master)
         desc.master_buf.resize(master, 0);
-    size_t needed = static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(std::max(exchange_row_length(desc), 0));
+    size_t needed =
+        static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(std::max(exchange_row_length(desc), 0));
     if (desc.rows_buf.size() < needed) {
         desc.rows_buf.resize(std::max(needed, desc.rows_buf.size() * 2), 0);
-        desc.rows_capacity = static_cast<int32_t>(desc.rows_buf.size() / static_cast<size_t>(std::max(exchange_row_length(desc), 1)));
+        desc.rows_capacity = static_cast<int32_t>(
+            desc.rows_buf.size() / static_cast<size_t>(std::max(exchange_row_length(desc), 1)));
     }
 }
 
@@ -117,7 +122,8 @@ RecordImage exchange_master_image(ArchiveDesc& desc)
 RecordImage exchange_row_image(ArchiveDesc& desc, int32_t n)
 {
     auto length = static_cast<size_t>(exchange_row_length(desc));
-    return {row_fields(desc), static_cast<uint16_t>(length), desc.rows_buf.data() + static_cast<size_t>(n) * length};
+    return {row_fields(desc), static_cast<uint16_t>(length),
+            desc.rows_buf.data() + static_cast<size_t>(n) * length};
 }
 
 Result write_card_exchange_lines(ArchiveDesc& desc, const ExchangeMap& map, FAFileHandle* file, int32_t mark,
@@ -133,7 +139,8 @@ Result write_card_exchange_lines(ArchiveDesc& desc, const ExchangeMap& map, FAFi
         if (row_left_out(desc, n, options))
             continue;
         if (options.repeat_master)
-            TRY(RLWriteExchangeRecordEx(map, file, master_record, nullptr, master, exchange_line_goes_on, mark));
+            TRY(RLWriteExchangeRecordEx(map, file, master_record, nullptr, master, exchange_line_goes_on,
+                                        mark));
         TRY(RLWriteExchangeRecordEx(map, file, exchange_row_image(desc, n), nullptr, row, 0, mark));
     }
     if (options.lot_lines && (desc.tag == FiscalDocument::tag || desc.tag == StockMovement::tag))

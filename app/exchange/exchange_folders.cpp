@@ -16,8 +16,8 @@ FileSpec get_archive_spec()
 std::optional<FileSpec> exchange_folder(const FileSpec& base, std::string_view archive_name,
                                         std::string_view suffix, bool create)
 {
-    std::string name = exchange::archive_base_name(archive_name.empty() ? get_archive_spec().name_text()
-                                                                         : archive_name);
+    std::string name =
+        exchange::archive_base_name(archive_name.empty() ? get_archive_spec().name_text() : archive_name);
     FileSpec beside = base;
     if (failed(beside.set_name(name + std::string(suffix))))
         return std::nullopt;

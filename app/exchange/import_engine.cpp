@@ -1,8 +1,8 @@
 #include "app/exchange/import_engine.h"
-#include "app/exchange/import_run.h"
 
 #include "app/cards/card_requests.h"
 #include "app/exchange/card_lines.h"
+#include "app/exchange/import_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/message_boxes.h"
@@ -44,15 +44,15 @@ void report(Result code, Tag context)
     (void)report_error(code, context, {}, 0);
 }
 
-
 // The instalments of a VAT or EU entry from the euro table the files carry, when they carry one.
 template <class Header>
 void fill_installments(ArchiveDesc& desc)
 {
     Header header{};
     std::memcpy(&header, desc.master_buf.data(), std::min(sizeof header, desc.master_buf.size()));
-    bool carried = std::any_of(std::begin(header.exchange_installments), std::end(header.exchange_installments),
-                               [](const auto& entry) { return entry.due_date.count() != 0; });
+    bool carried =
+        std::any_of(std::begin(header.exchange_installments), std::end(header.exchange_installments),
+                    [](const auto& entry) { return entry.due_date.count() != 0; });
     if (!carried)
         return;
     business::CompanySettings company = company_settings();
@@ -125,7 +125,8 @@ struct StructuredFile
             fit_exchange_card(d, d.row_count + 1);
             RecordImage row = exchange_row_image(d, d.row_count);
             RLClearRecord(row);
-            if (Result read = RLReadExchangeRecordAs(map, reader, row, nullptr, nullptr, number + 1); failed(read))
+            if (Result read = RLReadExchangeRecordAs(map, reader, row, nullptr, nullptr, number + 1);
+                failed(read))
                 return {0, read};
             ++d.row_count;
             next = RLReadExchangeRecordNumber(map, reader);
@@ -176,7 +177,8 @@ struct StructuredFile
             Result next = card.next;
             run.step(reader);
             Result outcome = settle_card();
-            if (next == exchange::lot_line_number && (desc().tag == FiscalDocument::tag || desc().tag == StockMovement::tag)) {
+            if (next == exchange::lot_line_number &&
+                (desc().tag == FiscalDocument::tag || desc().tag == StockMovement::tag)) {
                 if (run.written() && succeeded(outcome)) {
                     next = import_lots();
                 } else {
@@ -268,7 +270,7 @@ void run_flat_file(ImportRun& run, const ExchangeMap& map, ExchangeReader& reade
         (void)run.settle(
             [&](int32_t& id) {
                 return run.options().delete_mode ? check_delete(desc, id)
-                                                  : check_as_new_or_update(desc, id, reread);
+                                                 : check_as_new_or_update(desc, id, reread);
             },
             [&](FAFileHandle* out) { return RLWriteExchangeRecord(map, out, master, nullptr, 0); });
     }
@@ -309,7 +311,8 @@ int32_t existing_lot_movement(int32_t movement)
 
 LotMovement::Kind lot_kind_of(const FixedText<4>& causal)
 {
-    db::Found<WarehouseCausal> found = db::find<WarehouseCausal>(WarehouseCausal::by_code.number, db::key_bytes(causal.stored()));
+    db::Found<WarehouseCausal> found =
+        db::find<WarehouseCausal>(WarehouseCausal::by_code.number, db::key_bytes(causal.stored()));
     if (!found)
         return LotMovement::Kind::load;
     int kind = static_cast<int>(found->type) + (static_cast<int>(found->goods_kind) == 2 ? 12 : 0);
@@ -387,7 +390,8 @@ ImportCounts import_exchange_file(const FileSpec& file, ArchiveDesc& desc, const
     return finish_run(run, desc);
 }
 
-Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDesc& desc, bool replace_existing)
+Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDesc& desc,
+                        bool replace_existing)
 {
     if (desc.tag != FiscalDocument::tag && desc.tag != StockMovement::tag)
         return msg::lots_only_after_movements;
@@ -478,7 +482,8 @@ Result check_entry_cost_centres(ArchiveDesc& entry)
         using Row = decltype(row_type);
         for (int32_t n = 0; n < entry.row_count; ++n) {
             Row row{};
-            std::memcpy(&row, exchange_row_image(entry, n).data, std::min<size_t>(sizeof row, static_cast<size_t>(exchange_row_length(entry))));
+            std::memcpy(&row, exchange_row_image(entry, n).data,
+                        std::min<size_t>(sizeof row, static_cast<size_t>(exchange_row_length(entry))));
             for (const auto& preset : row.preset_cost_centres) {
                 if (preset.cost_centre_code.empty())
                     break;

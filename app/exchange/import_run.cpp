@@ -9,11 +9,11 @@
 #include "platform/dates/clock.h"
 #include "platform/text/format.h"
 #include "records/archive_catalog.h"
+#include "resources/exchange/exchange_messages.h"
+#include "resources/shell/messages.h"
 
 #include <algorithm>
 #include <cstring>
-#include "resources/exchange/exchange_messages.h"
-#include "resources/shell/messages.h"
 
 namespace velto {
 
@@ -38,8 +38,7 @@ ServerImportMode::~ServerImportMode()
 
 ImportRun::ImportRun(const FileSpec& file, const ImportOptions& options)
     : file_(file), options_(options), reports_(file, false)
-{
-}
+{}
 
 // The callers open the progress window of an attended run; a run without one steps nothing.
 bool ImportRun::windowed() const
@@ -120,8 +119,8 @@ Result ImportRun::done(int32_t id)
 {
     if (!options_.commit)
         return 0;
-    Result written = options_.delete_mode ? delete_card_record(*desc_, id)
-                                          : write_card_record(*desc_, id == 0, id, true);
+    Result written =
+        options_.delete_mode ? delete_card_record(*desc_, id) : write_card_record(*desc_, id == 0, id, true);
     written_ = succeeded(written) && !options_.delete_mode;
     updated_ = written_ && id != 0;
     return written;

@@ -63,7 +63,8 @@ ImportCounts import_by_own_map(const FileSpec& file, ArchiveDesc& desc, const Im
 int32_t last_number_of(const SystemStatus& status, Tag archive)
 {
     for (const ArchiveLayout* layout : stored_archives())
-        if (layout->tag == archive && layout->numbered && static_cast<size_t>(layout->counter_offset) + 4 <= sizeof status) {
+        if (layout->tag == archive && layout->numbered &&
+            static_cast<size_t>(layout->counter_offset) + 4 <= sizeof status) {
             int32_t number = 0;
             std::memcpy(&number, reinterpret_cast<const unsigned char*>(&status) + layout->counter_offset,
                         sizeof number);

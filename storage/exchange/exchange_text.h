@@ -75,8 +75,9 @@ inline constexpr int32_t exchange_mark_x = -1;
                                              const RecordImage& record, const uint8_t* data,
                                              int32_t description, int32_t flags, int32_t mark);
 // The line that the write would give, into `line`.
-[[nodiscard]] Result RLExchangeRecordText(const ExchangeMap& map, const RecordImage& record, const uint8_t* data,
-                                          int32_t description, int32_t flags, int32_t mark, std::string& line);
+[[nodiscard]] Result RLExchangeRecordText(const ExchangeMap& map, const RecordImage& record,
+                                          const uint8_t* data, int32_t description, int32_t flags,
+                                          int32_t mark, std::string& line);
 [[nodiscard]] Result RLWriteExchangeHeader(const ExchangeMap& map, FAFileHandle* file,
                                            const ExchangeNameProc& names);
 [[nodiscard]] Result RLWriteExchangeHeaderEx(const ExchangeMap& map, FAFileHandle* file, int32_t description,

@@ -15,13 +15,13 @@
 #include "database/db.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
+#include "records/customer_supplier.h"
 #include "records/kit_component.h"
 #include "records/lot_movement.h"
 #include "records/lot_movement_row.h"
-#include "records/zone.h"
-#include "records/customer_supplier.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
+#include "records/zone.h"
 #include "storage/exchange/exchange_text.h"
 #include "storage/layout/field_value.h"
 
@@ -43,7 +43,8 @@ void fill_every_field(const ExchangeMap& map, int32_t description, RecordImage r
         FieldRef field;
         if (failed(RLGetFieldRefByPath(&field, record, paths[i], 0)))
             continue;
-        std::string text = field_type_of(field.type_word) == FieldType::date ? "150326" : std::to_string(i % 7 + 1);
+        std::string text =
+            field_type_of(field.type_word) == FieldType::date ? "150326" : std::to_string(i % 7 + 1);
         FieldRef source{reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0, 0};
         (void)RLTransferFieldRef(source, field);
     }
@@ -72,7 +73,8 @@ TEST(ExchangeMaps, EveryArchiveFormComesBackAsItWent)
         RLClearRecord(in);
         fill_every_field(map, description, out);
         FileSpec spec = folder.spec("form.txt");
-        FAFileHandle* file = FACreateAndOpenFile(&spec, Tag(), Tag("TEXT"), fa_delete_first | fa_open_after_create);
+        FAFileHandle* file =
+            FACreateAndOpenFile(&spec, Tag(), Tag("TEXT"), fa_delete_first | fa_open_after_create);
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(RLWriteExchangeRecordEx(map, file, out, nullptr, description, 0, 0), 0);
         ASSERT_EQ(FASetFilePos(file, fa_from_start, 0), 0);
@@ -178,7 +180,8 @@ protected:
         for (std::string_view code : codes) {
             CustomerSupplier c = customer(code);
             std::string line;
-            EXPECT_EQ(RLExchangeRecordText(map, record_image(c), nullptr, exchange_default_list, 0, 0, line), 0);
+            EXPECT_EQ(RLExchangeRecordText(map, record_image(c), nullptr, exchange_default_list, 0, 0, line),
+                      0);
             text += line;
         }
         RLFreeExchangeMap(map);
@@ -226,7 +229,6 @@ TEST_F(ExchangeTest, CustomersTravelToAnEmptyCompanyAndACodeWithATownChangesOnly
     RLFreeExchangeMap(map);
     RLFreeExchangeMap(sparse);
 }
-
 
 class MovementExchange : public ExchangeTest
 {
@@ -393,7 +395,8 @@ TEST_F(MovementExchange, LotLinesReplaceTheMovementsLotsAndALotThatCannotBeMadeI
     EXPECT_EQ(records_of(LotMovement::tag), 1) << "the same file twice keeps one lot movement";
     EXPECT_EQ(records_of(LotMovementRow::tag), 1);
 
-    write_file(spec, first_movement + lot_line("NOSUCH", "L2", "1") + lot_line("VITE", "L3", "1") + second_movement);
+    write_file(spec, first_movement + lot_line("NOSUCH", "L2", "1") + lot_line("VITE", "L3", "1") +
+                         second_movement);
     EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 1, 0}))
         << "the run goes on with the next movement";
     std::string report;
