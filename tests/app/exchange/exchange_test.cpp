@@ -172,6 +172,7 @@ protected:
         out << bytes;
     }
 
+    static std::string customer_bytes_of(std::string_view code) { return card_bytes(customer(code)); }
     static std::string customers_file(std::initializer_list<std::string_view> codes)
     {
         ExchangeMap map;
@@ -228,6 +229,49 @@ TEST_F(ExchangeTest, CustomersTravelToAnEmptyCompanyAndACodeWithATownChangesOnly
     EXPECT_EQ(card_bytes(after), card_bytes(before)) << "only the town changed";
     RLFreeExchangeMap(map);
     RLFreeExchangeMap(sparse);
+}
+
+// The server writes the open archive's changes with the customers' own map; replayed
+// into another archive they make the same customers, and the replay records nothing.
+TEST_F(ExchangeTest, ChangesRecordedWhileTheArchiveIsOpenReplayIntoAnotherArchive)
+{
+    change(company_state().status, [](SystemStatus& s) {
+        s.change_export_flags.set(SystemStatus::ChangeExportFlags::automatic_export);
+        s.change_export_flags.set(SystemStatus::ChangeExportFlags::customers_suppliers);
+    });
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    add_customer("C00002", "Rossi Impianti Snc", "Padova");
+    db::CardOf<CustomerSupplier> moved{customer("C00001")};
+    moved.master.town.assign_cut("Milano");
+    ASSERT_EQ(db::update_card(moved, moved.master.header.id), 0);
+    db::Found<CustomerSupplier> gone = db::find<CustomerSupplier>(CustomerSupplier::by_code.number,
+                                                                   db::key_bytes("C00002"));
+    ASSERT_TRUE(gone);
+    ASSERT_EQ(VDXDeleteArc(CustomerSupplier::tag, gone->header.id), 0);
+    std::string sent = customer_bytes_of("C00001");
+    fs::path change_file = path_of(folder.spec("Rossi_Out")) / "100_auto_export.txt";
+    ASSERT_TRUE(fs::exists(change_file));
+    std::string changes;
+    {
+        std::ifstream in(change_file, std::ios::binary);
+        changes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(changes.find("#ADD\tDBCF\t0\r\n"), 0u) << changes;
+
+    FileSpec other = folder.spec("Sede.vtqm");
+    ASSERT_EQ(unload_archive(), 0);
+    ASSERT_EQ(db::create_archive(path_of(other), {"Ditta Sede", "09876543210", 2026, 1, 2}), 0);
+    ASSERT_EQ(open_archive(false, &other), 0);
+    change(company_state().status, [](SystemStatus& s) {
+        s.change_export_flags.set(SystemStatus::ChangeExportFlags::automatic_export);
+        s.change_export_flags.set(SystemStatus::ChangeExportFlags::customers_suppliers);
+    });
+    FileSpec spec = file_beside("100_auto_export.txt");
+    write_file(spec, changes);
+    EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{4, 0, 0}));
+    EXPECT_EQ(customer_bytes_of("C00001"), sent);
+    EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00002")));
+    EXPECT_FALSE(fs::exists(path_of(folder.spec("Sede_Out")) / "100_auto_export.txt")) << "nothing echoed back";
 }
 
 class MovementExchange : public ExchangeTest
