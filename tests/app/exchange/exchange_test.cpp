@@ -13,9 +13,12 @@
 #include "business/exchange/exchange_files.h"
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
+#include "database/journal_fixture.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
+#include "records/journal_entry.h"
+#include "records/journal_row.h"
 #include "records/kit_component.h"
 #include "records/lot_movement.h"
 #include "records/lot_movement_row.h"
@@ -115,6 +118,13 @@ TEST(ExchangeFiles, NamesAndFields)
         for (std::string_view expected : c.fields)
             EXPECT_EQ(exchange::read_tab_field(rest, c.room), expected) << c.line;
     }
+}
+
+int32_t records_of(Tag archive)
+{
+    DBStatus status;
+    EXPECT_EQ(VDXGetDBStatus(archive, 0, &status), 0);
+    return status.records;
 }
 
 class ExchangeTest : public StarterTest
@@ -274,6 +284,37 @@ TEST_F(ExchangeTest, ChangesRecordedWhileTheArchiveIsOpenReplayIntoAnotherArchiv
     EXPECT_FALSE(fs::exists(path_of(folder.spec("Sede_Out")) / "100_auto_export.txt")) << "nothing echoed back";
 }
 
+// A journal entry travels in the form its kind reads: lines 1 and 2 for a general entry.
+TEST_F(ExchangeTest, AJournalEntryGoesOutInItsKindsLinesAndComesBackAsAnUpdate)
+{
+    change(company_state().status, [](SystemStatus& s) { s.batch_export_archives = 0x10; });
+    GeneralCard entry = general_entry("GIRO", day(5, 3), {{"03.02.001", "03.01.001", "250"}});
+    Result id = db::add_card(entry);
+    ASSERT_GT(id, 0);
+    JournalRow before{};
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, id, 1, &before, sizeof before), 0);
+    ASSERT_EQ(export_pending_records(JournalEntry::tag), 0);
+    std::ifstream in(path_of(folder.spec("Rossi_Out")) / "600_primanota.txt", std::ios::binary);
+    std::string sent{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(sent.compare(0, 2, "1\t"), 0) << sent;
+    EXPECT_NE(sent.find("\r\n2\t"), std::string::npos) << sent;
+
+    ArchiveDesc* desc = get_archive_desc(JournalEntry::tag);
+    ASSERT_NE(desc, nullptr);
+    FileSpec spec = file_beside("600_primanota.txt");
+    write_file(spec, sent);
+    EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 0, 0}));
+    EXPECT_EQ(records_of(JournalEntry::tag), 1);
+    JournalRow after{};
+    ASSERT_EQ(VDXGetNthDetail(JournalRow::tag, id, 1, &after, sizeof after), 0);
+    EXPECT_EQ(after.debit_amount, before.debit_amount);
+    EXPECT_EQ(after.debit_account, before.debit_account);
+
+    write_file(spec, "11\t" + sent.substr(2));
+    EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{0, 0, 0}))
+        << "a kind of entry that does not exist ends the run";
+}
+
 class MovementExchange : public ExchangeTest
 {
 protected:
@@ -415,12 +456,6 @@ std::string lot_line(std::string_view article, std::string_view lot, std::string
     return "99\t" + code + "\t" + identifier + "\t" + std::string(quantity) + "\t1\r\n";
 }
 
-int32_t records_of(Tag archive)
-{
-    DBStatus status;
-    EXPECT_EQ(VDXGetDBStatus(archive, 0, &status), 0);
-    return status.records;
-}
 
 TEST_F(MovementExchange, LotLinesReplaceTheMovementsLotsAndALotThatCannotBeMadeIsReported)
 {
