@@ -6,6 +6,7 @@
 #include "app/shell/prompts.h"
 #include "business/exchange/exchange_files.h"
 #include "database/vdx.h"
+#include "platform/core/report.h"
 #include "platform/dates/clock.h"
 #include "platform/text/format.h"
 #include "records/archive_catalog.h"
@@ -102,6 +103,14 @@ void ImportRun::refuse(Result code, const LineWriter& lines, bool counted_as_imp
 
 ImportCounts ImportRun::finish(Tag journal, Tag archive, std::string_view box)
 {
+    if (transaction_) {
+        if (Result committed = transaction_->commit(); failed(committed)) {
+            (void)report_error(committed, Tag("IERR"), {}, 0);
+            counts_.errors += counts_.imported; // nothing of the file was kept
+            counts_.imported = 0;
+        }
+        transaction_.reset();
+    }
     close_report_file(std::move(reports_.errors));
     close_report_file(std::move(reports_.messages));
     if (options_.unattended) {

@@ -5,7 +5,10 @@
 
 #include "app/exchange/import_engine.h"
 #include "app/shell/archive_desc.h"
+#include "database/db.h"
 #include "platform/files/file_access.h"
+
+#include <optional>
 
 #include <functional>
 #include <string_view>
@@ -65,6 +68,8 @@ private:
 
     const FileSpec& file_;
     ServerImportMode import_mode_;
+    // A file is written in one transaction; a record refused inside it takes back only its own request.
+    std::optional<db::Transaction> transaction_;
     ArchiveDesc* desc_ = nullptr;
     ImportOptions options_;
     ImportReports reports_;
