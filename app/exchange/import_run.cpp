@@ -39,7 +39,10 @@ ServerImportMode::~ServerImportMode()
 
 ImportRun::ImportRun(const FileSpec& file, const ImportOptions& options)
     : file_(file), options_(options), reports_(file, false)
-{}
+{
+    if (options_.commit)
+        transaction_.emplace();
+}
 
 // The callers open the progress window of an attended run; a run without one steps nothing.
 bool ImportRun::windowed() const
