@@ -1,6 +1,8 @@
 #include "app/exchange/import_run.h"
 
 #include "app/cards/card_requests.h"
+#include "app/costs/entry_movements.h"
+#include "app/exchange/card_lines.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
@@ -10,11 +12,15 @@
 #include "platform/dates/clock.h"
 #include "platform/text/format.h"
 #include "records/archive_catalog.h"
+#include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
+#include "records/journal_row_forms.h"
 #include "resources/exchange/exchange_messages.h"
 #include "resources/shell/messages.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace velto {
 
@@ -127,6 +133,40 @@ ImportCounts ImportRun::finish(Tag journal, Tag archive, std::string_view box)
     return counts_;
 }
 
+namespace {
+
+// The cost-centre movement of an entry just written, from the centres its rows carry.
+template <class Header, class Row>
+Result entry_movement(ArchiveDesc& desc, int32_t id)
+{
+    Header header{};
+    std::memcpy(&header, desc.master_buf.data(), std::min(sizeof header, desc.master_buf.size()));
+    header.header.id = id;
+    std::vector<Row> rows(static_cast<size_t>(std::max(desc.row_count, 0)));
+    auto length = static_cast<size_t>(exchange_row_length(desc));
+    for (size_t n = 0; n < rows.size(); ++n)
+        std::memcpy(&rows[n], exchange_row_image(desc, static_cast<int32_t>(n)).data, std::min(sizeof(Row), length));
+    return create_mc_from_pn(header, rows, true);
+}
+
+Result make_entry_movement(ArchiveDesc& desc, int32_t id)
+{
+    switch (desc.variant) {
+    case 1:
+        return entry_movement<GeneralEntryHeader, GeneralEntryRow>(desc, id);
+    case 2:
+        return entry_movement<VatEntryHeader, VatEntryRow>(desc, id);
+    case 3:
+        return entry_movement<EuEntryHeader, EuEntryRow>(desc, id);
+    case 4:
+        return entry_movement<TakingsEntryHeader, TakingsEntryRow>(desc, id);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 Result ImportRun::done(int32_t id)
 {
     if (!options_.commit)
@@ -135,6 +175,8 @@ Result ImportRun::done(int32_t id)
         options_.delete_mode ? delete_card_record(*desc_, id) : write_card_record(*desc_, id == 0, id, true);
     written_ = succeeded(written) && !options_.delete_mode;
     updated_ = written_ && id != 0;
+    if (written_ && desc_->tag == JournalEntry::tag)
+        TRY(make_entry_movement(*desc_, id != 0 ? id : desc_->header.id));
     return written;
 }
 
