@@ -261,9 +261,7 @@ void run_flat_file(ImportRun& run, const ExchangeMap& map, ExchangeReader& reade
         run.step(reader);
         // Fields the file does not name keep what is stored: the line is read again over the stored record.
         auto reread = [&]() -> Result {
-            int32_t id = stored_id_of(desc);
-            TRY(VDXGetArchFromRecID(desc.tag, id, desc.master_buf.data(),
-                                    static_cast<int32_t>(desc.master_buf.size())));
+            TRY(read_stored_under(desc, stored_id_of(desc)));
             TRY(reader.seek(start));
             return RLReadExchangeRecord(map, reader, master, nullptr, nullptr);
         };

@@ -226,6 +226,16 @@ Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id, const std::functio
     return write_card_record(desc, false, id, false);
 }
 
+Result read_stored_under(ArchiveDesc& desc, int32_t id)
+{
+    if (!desc.has(ADF_ROWS))
+        return VDXGetArchFromRecID(desc.tag, id, desc.master_buf.data(),
+                                   static_cast<int32_t>(desc.master_buf.size()));
+    TRY(read_card_record(desc, id));
+    desc.variant = 0;
+    return 0;
+}
+
 Result check_delete(ArchiveDesc& desc, int32_t& id)
 {
     id = stored_id_of(desc);

@@ -83,5 +83,8 @@ private:
 [[nodiscard]] Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id,
                                             const std::function<Result()>& reread);
 [[nodiscard]] Result check_delete(ArchiveDesc& desc, int32_t& id);
+// The stored record of `id` in the master buffer, and a card's rows beside it,
+// so that an update from a line of master fields keeps what the line does not name.
+[[nodiscard]] Result read_stored_under(ArchiveDesc& desc, int32_t id);
 
 } // namespace velto

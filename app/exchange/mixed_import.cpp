@@ -146,8 +146,7 @@ ImportCounts import_mixed_exchange_file(const FileSpec& file, const ImportOption
             break;
         run.step(reader);
         auto reread = [&]() -> Result {
-            TRY(VDXGetArchFromRecID(desc->tag, stored_id_of(*desc), desc->master_buf.data(),
-                                    static_cast<int32_t>(desc->master_buf.size())));
+            TRY(read_stored_under(*desc, stored_id_of(*desc)));
             TRY(reader.seek(start));
             return RLReadExchangeRecordAs(*map, reader, master, nullptr, nullptr, description);
         };
