@@ -145,7 +145,8 @@ Result entry_movement(ArchiveDesc& desc, int32_t id)
     std::vector<Row> rows(static_cast<size_t>(std::max(desc.row_count, 0)));
     auto length = static_cast<size_t>(exchange_row_length(desc));
     for (size_t n = 0; n < rows.size(); ++n)
-        std::memcpy(&rows[n], exchange_row_image(desc, static_cast<int32_t>(n)).data, std::min(sizeof(Row), length));
+        std::memcpy(&rows[n], exchange_row_image(desc, static_cast<int32_t>(n)).data,
+                    std::min(sizeof(Row), length));
     return create_mc_from_pn(header, rows, true);
 }
 

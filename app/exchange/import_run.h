@@ -8,9 +8,8 @@
 #include "database/db.h"
 #include "platform/files/file_access.h"
 
-#include <optional>
-
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace velto {

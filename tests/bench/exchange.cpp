@@ -133,8 +133,10 @@ int main(int argc, char** argv)
     stored = status.records;
     sqlite3* bare = nullptr;
     sqlite3_open((folder / "bare.sqlite").string().c_str(), &bare);
-    sqlite3_exec(bare, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(id INTEGER PRIMARY KEY, data BLOB)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        bare,
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(id INTEGER PRIMARY KEY, data BLOB)",
+        nullptr, nullptr, nullptr);
     std::string file = (folder / "clienti.txt").string();
     velto::bench::Paired exported = velto::bench::interleaved([&] { return export_seconds(file); },
                                                               [&] { return bare_seconds(bare); }, 3);
@@ -163,10 +165,12 @@ int main(int argc, char** argv)
         return velto::bench::stopped("exchange", "the timed export or import");
     bool ok = true;
     std::string count = std::to_string(customers);
-    velto::bench::report_spread("bare sqlite: " + count + " records in one transaction, s", exported.their_time());
+    velto::bench::report_spread("bare sqlite: " + count + " records in one transaction, s",
+                                exported.their_time());
     velto::bench::report_spread("export of " + count + " customers, s", exported.our_time());
     ok &= velto::bench::report_at_most("export, x bare", exported.times_slower(), 5);
-    velto::bench::report_spread("import of " + count + " customers into an empty company, s", imported.our_time());
+    velto::bench::report_spread("import of " + count + " customers into an empty company, s",
+                                imported.our_time());
     ok &= velto::bench::report_at_most("import, x bare", imported.times_slower(), 5);
     (void)unload_archive();
     db::Server::instance().unload();

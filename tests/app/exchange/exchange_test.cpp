@@ -254,8 +254,8 @@ TEST_F(ExchangeTest, ChangesRecordedWhileTheArchiveIsOpenReplayIntoAnotherArchiv
     db::CardOf<CustomerSupplier> moved{customer("C00001")};
     moved.master.town.assign_cut("Milano");
     ASSERT_EQ(db::update_card(moved, moved.master.header.id), 0);
-    db::Found<CustomerSupplier> gone = db::find<CustomerSupplier>(CustomerSupplier::by_code.number,
-                                                                   db::key_bytes("C00002"));
+    db::Found<CustomerSupplier> gone =
+        db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00002"));
     ASSERT_TRUE(gone);
     ASSERT_EQ(VDXDeleteArc(CustomerSupplier::tag, gone->header.id), 0);
     std::string sent = customer_bytes_of("C00001");
@@ -281,7 +281,8 @@ TEST_F(ExchangeTest, ChangesRecordedWhileTheArchiveIsOpenReplayIntoAnotherArchiv
     EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{4, 0, 0}));
     EXPECT_EQ(customer_bytes_of("C00001"), sent);
     EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00002")));
-    EXPECT_FALSE(fs::exists(path_of(folder.spec("Sede_Out")) / "100_auto_export.txt")) << "nothing echoed back";
+    EXPECT_FALSE(fs::exists(path_of(folder.spec("Sede_Out")) / "100_auto_export.txt"))
+        << "nothing echoed back";
 }
 
 // A journal entry travels in the form its kind reads: lines 1 and 2 for a general entry.
@@ -313,6 +314,43 @@ TEST_F(ExchangeTest, AJournalEntryGoesOutInItsKindsLinesAndComesBackAsAnUpdate)
     write_file(spec, "11\t" + sent.substr(2));
     EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{0, 0, 0}))
         << "a kind of entry that does not exist ends the run";
+}
+
+// An article line carries the master alone: a kit replayed as changed keeps its components.
+TEST_F(ExchangeTest, AKitChangedByTheReplayKeepsItsComponents)
+{
+    for (std::string_view code : {"VITE", "KIT"}) {
+        db::CardOf<Article, KitComponent> article{cleared_record<Article>()};
+        article.master.code.assign_cut(code);
+        article.master.description.assign_cut(code);
+        article.master.kind = code == "KIT" ? Article::Kind::kit : Article::Kind::standard;
+        article.master.unit.assign_cut("PZ");
+        article.master.unit_factor = Quantity::from_text("1");
+        if (code == "KIT") {
+            KitComponent component = cleared_record<KitComponent>();
+            component.article_code.assign_cut("VITE");
+            component.quantity = Quantity::from_text("4");
+            article.rows.push_back(component);
+        }
+        ASSERT_GT(db::add_card(article), 0) << code;
+    }
+    db::Found<Article> kit = db::find<Article>(Article::by_code.number, db::key_bytes("KIT"));
+    ASSERT_TRUE(kit);
+    Article changed = *kit;
+    changed.description.assign_cut("Kit di fissaggio");
+    ExchangeMap map;
+    ASSERT_EQ(exchange::load_archive_exchange_map(Article::tag, map), 0);
+    std::string line;
+    ASSERT_EQ(RLExchangeRecordText(map, record_image(changed), nullptr, 1, 0, 0, line), 0);
+    RLFreeExchangeMap(map);
+    FileSpec spec = file_beside("100_auto_export.txt");
+    write_file(spec, "#MOD\tDBMG\t0\r\n" + line);
+    EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{1, 0, 0}));
+    db::FoundCard<Article, KitComponent> stored = db::read_card<Article, KitComponent>(kit->header.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.card->master.description.view(), "Kit di fissaggio");
+    ASSERT_EQ(stored.card->rows.size(), 1u);
+    EXPECT_EQ(stored.card->rows[0].article_code.view(), "VITE");
 }
 
 class MovementExchange : public ExchangeTest
@@ -455,7 +493,6 @@ std::string lot_line(std::string_view article, std::string_view lot, std::string
     identifier.resize(30, ' ');
     return "99\t" + code + "\t" + identifier + "\t" + std::string(quantity) + "\t1\r\n";
 }
-
 
 TEST_F(MovementExchange, LotLinesReplaceTheMovementsLotsAndALotThatCannotBeMadeIsReported)
 {
