@@ -99,6 +99,21 @@ Result print_line(PrintRun& run, Tag section, const Line& line)
     return run.print(section) ? Result{0} : print_stopped;
 }
 
+// Who a card names and where: the code, name, address, VAT number and tax code that every list line of a
+// party or an agent begins with.
+template <class Line, class Card>
+void copy_identity(Line& line, const Card& card)
+{
+    line.code.assign_cut(card.code.view());
+    line.name.assign_cut(card.name.view());
+    line.address.assign_cut(card.address.view());
+    line.postcode.assign_cut(card.postcode.view());
+    line.town.assign_cut(card.town.view());
+    line.province.assign_cut(card.province.view());
+    line.vat_number.assign_cut(card.vat_number.view());
+    line.tax_code.assign_cut(card.tax_code.view());
+}
+
 // ---- The chart of accounts
 
 std::string level_text(LedgerAccount::Level level)
@@ -208,14 +223,7 @@ std::string party_iban(const CustomerSupplier& party)
 PartyListLine party_line(const CustomerSupplier& party)
 {
     PartyListLine line{};
-    line.code.assign_cut(party.code.view());
-    line.name.assign_cut(party.name.view());
-    line.address.assign_cut(party.address.view());
-    line.postcode.assign_cut(party.postcode.view());
-    line.town.assign_cut(party.town.view());
-    line.province.assign_cut(party.province.view());
-    line.vat_number.assign_cut(party.vat_number.view());
-    line.tax_code.assign_cut(party.tax_code.view());
+    copy_identity(line, party);
     line.phone.assign_cut(party.phone.view());
     line.group_code.assign_cut(party.group_code.stored());
     line.iban.assign_cut(party_iban(party));
@@ -251,11 +259,11 @@ PartyLabel label_of(const CustomerSupplier& party)
     return label;
 }
 
-// A label after another: the separator when it fits, else the next label finds its own column or page.
+// Below a full row of labels, the separator when it fits; else the next row finds its own page.
 Result separate_labels(PrintRun& run)
 {
     const int32_t separator[] = {static_cast<int32_t>(PartyLabels::sections::separator.value)};
-    if (RPCountSectionFits(run.job(), separator) <= 0)
+    if (!RPRowEnded(run.job()) || RPCountSectionFits(run.job(), separator) <= 0)
         return 0;
     return run.print(PartyLabels::sections::separator) ? Result{0} : print_stopped;
 }
@@ -356,14 +364,7 @@ Result print_company_banks(PrintRun& run, const ArchiveListOptions& options)
 AgentListLine agent_line(const Agent& agent)
 {
     AgentListLine line{};
-    line.code.assign_cut(agent.code.view());
-    line.name.assign_cut(agent.name.view());
-    line.address.assign_cut(agent.address.view());
-    line.postcode.assign_cut(agent.postcode.view());
-    line.town.assign_cut(agent.town.view());
-    line.province.assign_cut(agent.province.view());
-    line.vat_number.assign_cut(agent.vat_number.view());
-    line.tax_code.assign_cut(agent.tax_code.view());
+    copy_identity(line, agent);
     line.commission = agent.commission_percent;
     line.category.assign_cut(agent.commission_category_code.view());
     if (agent.kind == Agent::Kind::single_principal || agent.kind == Agent::Kind::several_principals)
@@ -566,8 +567,10 @@ Result print_archive_list(const ArchiveListOptions& options)
                   .count = get_record_count(kind->archive)});
     if (!run)
         return run.result();
-    if (options.kind == Kind::labels)
+    if (options.kind == Kind::labels) {
         RPSetPageColumns(run.job(), options.label_columns, 0);
+        RPSetColumnsAcross(run.job(), static_cast<int32_t>(PartyLabels::sections::label.value));
+    }
     fill_heading(run, options, layout);
     Result printed = kind->print(run, options);
     if (failed(printed) && printed != print_stopped) {
