@@ -4,6 +4,7 @@
 
 #include "../shell/starter_fixture.h"
 #include "app/areas.h"
+#include "app/cards/card_requests.h"
 #include "app/exchange/auto_export.h"
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/import_engine.h"
@@ -351,6 +352,20 @@ TEST_F(ExchangeTest, AKitChangedByTheReplayKeepsItsComponents)
     EXPECT_EQ(stored.card->master.description.view(), "Kit di fissaggio");
     ASSERT_EQ(stored.card->rows.size(), 1u);
     EXPECT_EQ(stored.card->rows[0].article_code.view(), "VITE");
+}
+
+TEST_F(ExchangeTest, ACardOfAnArchiveWithoutANumberedFileGoesToTheOtherArchivesFile)
+{
+    int32_t id = add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    ArchiveDesc* desc = get_archive_desc(CustomerSupplier::tag);
+    ASSERT_NE(desc, nullptr);
+    ASSERT_EQ(read_card_record(*desc, id), 0);
+    ASSERT_EQ(append_exchange_record(*desc), 0);
+    ASSERT_EQ(append_exchange_record(*desc), 0);
+    std::ifstream in(path_of(folder.spec("Rossi_Out")) / "exp.txt", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text, customers_file({"C00001"}) + customers_file({"C00001"}))
+        << "appended, in the default list";
 }
 
 class MovementExchange : public ExchangeTest
