@@ -10,7 +10,7 @@
 
 namespace velto {
 
-// The open archive's whole specification, a copy the caller may change.
+// The open archive's file spec: its folder and name, a copy the caller may change.
 FileSpec get_archive_spec();
 // The folder of `suffix` beside the archive named `archive_name` (the open
 // one's when empty) in the folder of `base`; made when `create` asks and it is missing.
