@@ -169,6 +169,7 @@ struct StructuredFile
                     return;
                 }
             }
+            reader.clear_refusal();
             CardRead card = read_card(number);
             if (failed(card.master)) {
                 stop = card.master;
@@ -176,7 +177,8 @@ struct StructuredFile
             }
             Result next = card.next;
             run.step(reader);
-            Result outcome = settle_card();
+            Result outcome =
+                refuse_unreadable(run, reader, card_lines()) ? Result{msg::field_unreadable} : settle_card();
             if (next == exchange::lot_line_number &&
                 (desc().tag == FiscalDocument::tag || desc().tag == StockMovement::tag)) {
                 if (run.written() && succeeded(outcome)) {
@@ -256,9 +258,12 @@ void run_flat_file(ImportRun& run, const ExchangeMap& map, ExchangeReader& reade
     while (!run.stopped()) {
         RLClearRecord(master);
         int64_t start = reader.position();
+        reader.clear_refusal();
         if (failed(RLReadExchangeRecord(map, reader, master, nullptr, nullptr)))
             return;
         run.step(reader);
+        if (refuse_unreadable(run, reader, raw_lines(reader, start)))
+            continue;
         // Fields the file does not name keep what is stored: the line is read again over the stored record.
         auto reread = [&]() -> Result {
             TRY(read_stored_under(desc, stored_id_of(desc)));

@@ -103,6 +103,7 @@ Result ImportRun::settle(const std::function<Result(int32_t& id)>& check, const 
 
 void ImportRun::refuse(Result code, const LineWriter& lines, bool counted_as_imported)
 {
+    written_ = updated_ = false;
     if (counted_as_imported && counts_.imported > 0)
         --counts_.imported;
     ++counts_.errors;
@@ -225,6 +226,41 @@ Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id, const std::functio
     if (reread)
         TRY(reread());
     return write_card_record(desc, false, id, false);
+}
+
+bool refuse_unreadable(ImportRun& run, ExchangeReader& reader, const LineWriter& lines)
+{
+    ExchangeReader::Refusal refusal = reader.refusal();
+    reader.clear_refusal();
+    if (refusal.column == 0)
+        return false;
+    run.refuse(msg::field_unreadable, [&](FAFileHandle* out) -> Result {
+        std::string line = "// Colonna " + std::to_string(refusal.column) + ": \"" + refusal.text + "\"\r\n";
+        TRY(FAWriteExact(out, line.data(), static_cast<int32_t>(line.size()), fa_from_position, 0));
+        return lines(out);
+    });
+    return true;
+}
+
+LineWriter raw_lines(ExchangeReader& reader, int64_t from)
+{
+    int64_t to = reader.position();
+    std::string bytes;
+    if (succeeded(reader.seek(from)))
+        for (int64_t at = from; at < to; ++at) {
+            Result c = reader.next();
+            if (failed(c))
+                break;
+            bytes += static_cast<char>(c);
+        }
+    (void)reader.seek(to);
+    // The line alone, with the line end a record of the file has.
+    size_t first = bytes.find_first_not_of("\r\n");
+    size_t last = bytes.find_last_not_of("\r\n");
+    bytes = first == std::string::npos ? std::string() : bytes.substr(first, last - first + 1) + "\r\n";
+    return [bytes](FAFileHandle* out) {
+        return FAWriteExact(out, bytes.data(), static_cast<int32_t>(bytes.size()), fa_from_position, 0);
+    };
 }
 
 Result read_stored_under(ArchiveDesc& desc, int32_t id)

@@ -77,6 +77,13 @@ private:
     bool updated_ = false;
 };
 
+// A record whose field took no value from its text, refused: its error line,
+// the column and text that were refused, then the record as the file had it.
+// True when the reader noted such a field.
+bool refuse_unreadable(ImportRun& run, ExchangeReader& reader, const LineWriter& lines);
+// The bytes of the file from `from` to where the reader stands, the reader left there.
+LineWriter raw_lines(ExchangeReader& reader, int64_t from);
+
 // The record checked as new; when the server answers that it exists, as the
 // update of the stored one, after `reread` (when given) has laid the line over it.
 [[nodiscard]] Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id,

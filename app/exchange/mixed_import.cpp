@@ -142,9 +142,12 @@ ImportCounts import_mixed_exchange_file(const FileSpec& file, const ImportOption
                 break;
         }
         int64_t start = reader.position();
+        reader.clear_refusal();
         if (failed(RLReadExchangeRecordAs(*map, reader, master, nullptr, nullptr, description)))
             break;
         run.step(reader);
+        if (refuse_unreadable(run, reader, raw_lines(reader, start)))
+            continue;
         auto reread = [&]() -> Result {
             TRY(read_stored_under(*desc, stored_id_of(*desc)));
             TRY(reader.seek(start));

@@ -368,6 +368,38 @@ TEST_F(ExchangeTest, ACardOfAnArchiveWithoutANumberedFileGoesToTheOtherArchivesF
         << "appended, in the default list";
 }
 
+// A field whose text is no value of its type refuses its record alone, with a
+// line that names the column; the lines around it are imported.
+TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
+{
+    ArchiveDesc* desc = get_archive_desc(CustomerSupplier::tag);
+    ASSERT_NE(desc, nullptr);
+    std::vector<std::vector<uint32_t>> columns = {
+        {Tag("CFCD").value}, {Tag("CFDE").value}, {Tag("CFCR").value}, {Tag("CFDN").value}};
+    std::vector<uint8_t> bytes = make_exchange_map(columns, {});
+    ExchangeMap map;
+    ASSERT_EQ(RLLoadExchangeMapFromBytes(map, bytes), 0);
+    FileSpec spec = file_beside("clienti.txt");
+    write_file(spec, "C00001\tBianchi Srl\t1\t150380\r\n"
+                     "C00002\tRossi Snc\t1\t31XX80\r\n"
+                     "C00003\tVerdi Spa\tuno\t      \r\n"
+                     "C00004\tNeri Sas\t1\t      \r\n");
+    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{2, 2, 0}));
+    EXPECT_EQ(customer("C00001").birth_date, day(15, 3, 1980));
+    EXPECT_TRUE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00004")))
+        << "a blank date is no date";
+    EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00002")));
+    std::string report;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_of(folder.spec())))
+        if (entry.path().extension() == ".err") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            report.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_NE(report.find("// Colonna 4: \"31XX80\"\r\nC00002\tRossi Snc"), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 3: \"uno\""), std::string::npos) << report;
+    RLFreeExchangeMap(map);
+}
+
 class MovementExchange : public ExchangeTest
 {
 protected:
