@@ -6,6 +6,7 @@
 #include "records/fiscal_document.h"
 #include "records/lot.h"
 #include "records/lot_movement_row.h"
+#include "records/open_item.h"
 #include "records/open_item_row.h"
 #include "records/stock_movement.h"
 #include "storage/exchange/exchange_text.h"
@@ -79,17 +80,15 @@ Result write_lot_lines(const ArchiveDesc& desc, FAFileHandle* file)
     return rows.error();
 }
 
-// An open item's row that is settled stays out unless every row is asked for.
-bool row_left_out(const ArchiveDesc& desc, int32_t n, const CardLineOptions& options)
+// An open item's row that an entry made stays out unless every row is asked for.
+bool row_left_out(ArchiveDesc& desc, int32_t n, const CardLineOptions& options)
 {
-    if (options.all_rows || desc.tag != Tag("DBPA"))
+    if (options.all_rows || desc.tag != OpenItem::tag)
         return false;
-    int32_t settled = 0;
-    std::memcpy(&settled,
-                desc.rows_buf.data() +
-                    static_cast<size_t>(n) * static_cast<size_t>(exchange_row_length(desc)) + 6,
-                sizeof settled);
-    return settled != 0;
+    OpenItemRow row{};
+    std::memcpy(&row, exchange_row_image(desc, n).data,
+                std::min(sizeof row, static_cast<size_t>(exchange_row_length(desc))));
+    return row.journal_entry_number != 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/exchange/in_folder.h"
 #include "app/shell/company.h"
 #include "app/shell/idle.h"
+#include "business/exchange/exchange_files.h"
 #include "business/exchange/exchange_maps.h"
 #include "database/server.h"
 #include "platform/files/file_spec.h"
@@ -60,9 +61,12 @@ void record_changes(bool open)
         server.set_change_writer(nullptr, "");
         return;
     }
-    std::optional<FileSpec> folder = exchange_folder(get_archive_spec(), {}, "_Out", true);
+    // The server makes the folder with its first line: an archive that records nothing gets none.
+    FileSpec folder = get_archive_spec();
     std::string path;
-    if (!folder || failed(system_path(*folder, path)))
+    if (failed(folder.set_name(exchange::archive_base_name(folder.name_text()) +
+                               std::string(exchange::outgoing_suffix))) ||
+        failed(system_path(folder, path)))
         return;
     server.set_change_writer(ChangeLines{}, path);
 }

@@ -424,7 +424,7 @@ Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDes
             return failed(made.error) ? made.error : msg::record_without_movement;
         movement = made->header.id;
         std::string number = std::to_string(document->number) + std::string(document->suffix.view());
-        bool delivery_note = static_cast<int>(document->kind) == 1;
+        bool delivery_note = document->kind == FiscalDocument::Kind::delivery_note;
         lots.master.date = document->date;
         (delivery_note ? lots.master.delivery_note_number : lots.master.invoice_number).assign_cut(number);
         (delivery_note ? lots.master.delivery_note_date : lots.master.invoice_date) = document->date;

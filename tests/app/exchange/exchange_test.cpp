@@ -282,8 +282,8 @@ TEST_F(ExchangeTest, ChangesRecordedWhileTheArchiveIsOpenReplayIntoAnotherArchiv
     EXPECT_EQ(import_mixed_exchange_file(spec, {}), (ImportCounts{4, 0, 0}));
     EXPECT_EQ(customer_bytes_of("C00001"), sent);
     EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00002")));
-    EXPECT_FALSE(fs::exists(path_of(folder.spec("Sede_Out")) / "100_auto_export.txt"))
-        << "nothing echoed back";
+    EXPECT_FALSE(fs::exists(path_of(folder.spec("Sede_Out"))))
+        << "nothing echoed back, and no folder made for it";
 }
 
 // A journal entry travels in the form its kind reads: lines 1 and 2 for a general entry.
