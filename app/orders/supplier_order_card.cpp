@@ -5,6 +5,7 @@
 // that name its rows.
 #include "app/cards/archive_card.h"
 #include "app/cards/card_controls.h"
+#include "app/cards/card_dialogs.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
@@ -34,6 +35,7 @@
 #include "records/agreement_row.h"
 #include "records/carrier.h"
 #include "records/customer_supplier.h"
+#include "records/discount_class.h"
 #include "records/delivery_terms.h"
 #include "records/discount_code.h"
 #include "records/document_type.h"
@@ -258,6 +260,7 @@ struct OrderState
     FlagSet<OrderFlag> flags;
     FixedText<4> supplier_vat_code; // the supplier's, used in place of the article's
     bool supplier_has_class = false;
+    int32_t class_id = -1; // the supplier's discount class the rows were priced with; -1 none
 };
 
 class SupplierOrderCard : public ArchiveCard<SupplierOrder, Header, SupplierOrderRow>
@@ -323,8 +326,15 @@ public:
             run_confirmation(desc, false);
         else if (control == card_items::xbu1)
             run_confirmation(desc, true);
-        else if (control == card_items::xbu2 || control == card_items::xbu3)
-            (void)command_not_available();
+        else if (control == card_items::xbu3)
+            open_description_lines(desc);
+        else if (control == card_items::xbu2)
+            (void)command_not_available(); // the order situation print is not in the program yet
+    }
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
+    {
+        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
+            show_message(msg::row_window_not_applied);
     }
     // AltGr (or Alt) with "*": the number of a confirmed order opens again.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
@@ -388,7 +398,7 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        TRY(check_supplier_order_rows(WorkRows(desc).all()));
+        TRY(check_supplier_order_rows(company_settings(), WorkRows(desc).all()));
         return confirm_at_save(desc);
     }
 
@@ -427,7 +437,7 @@ protected:
     {
         if (state_.type)
             order.type_code = state_.type->code;
-        order.flags = desc.record_id == 0 ? FlagSet<OrderFlag>{} : state_.flags;
+        order.flags = state_.flags; // a new order's are none, unless it was confirmed as it was saved
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
             order.transport_by = transport_shown(*header);
         if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
@@ -526,6 +536,8 @@ private:
         db::Found<DocumentType> type = find_by_code(DocumentType::by_code, page.type_code.view());
         if (!type)
             return type.error ? type.error : msg::table_code_not_found;
+        if (type->kind != DocumentType::Kind::supplier_order)
+            return msg::type_not_for_supplier_orders;
         state_.type = *type;
         if (desc.record_id == 0) {
             page.number = next_number_of_type(*type);
@@ -570,8 +582,53 @@ private:
         p.price_list_number = party.price_list_number;
         payment_terms_typed(desc, p);
         state_.supplier_has_class = customer_has_discount_class(party.code.view());
+        class_changed(desc, p, supplier_class_id(party));
         recompute_rows(desc, p);
         return 0;
+    }
+
+    static int32_t supplier_class_id(const CustomerSupplier& party)
+    {
+        if (db::Found<DiscountClass> own = find_by_code(DiscountClass::by_party_code, party.code.view()))
+            return own->header.id;
+        if (db::Found<DiscountClass> group = get_dbcs_record(party.group_code.stored()))
+            return group->header.id;
+        return -1;
+    }
+
+    // Another class, or none now: the rows take its conditions once the user agrees.
+    void class_changed(ArchiveDesc& desc, const Header& header, int32_t class_id)
+    {
+        if (class_id == state_.class_id)
+            return;
+        state_.class_id = class_id;
+        WorkRows rows(desc);
+        std::vector<SupplierOrderWorkRow> all = rows.all();
+        bool priced = std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
+        if (priced &&
+            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
+            return;
+        for (size_t index = 0; index < all.size(); ++index) {
+            SupplierOrderWorkRow& row = all[index];
+            if (!is_article_row(row))
+                continue;
+            if (class_id < 0) {
+                row.line.discount = {};
+                continue;
+            }
+            business::ClassAnswer answer =
+                find_discount_class_price(row.line.article_code.view(), header.supplier_code.view());
+            if (answer.found == business::ClassCondition::net_price) {
+                row.line.unit_price = answer.net_price;
+                row.line.discount = {};
+            } else if (answer.found == business::ClassCondition::formula)
+                row.line.discount.assign_cut(answer.formula);
+        }
+        rows.put_all(all);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
     }
 
     // The terms' discount is the order's when it has none of its own.
@@ -687,6 +744,11 @@ private:
         rows.put(index, work);
         show_row_details(desc, index);
         refresh_totals(desc);
+        if (description_pending_) {
+            description_pending_ = false;
+            current_row_ = index;
+            open_description_lines(desc, false);
+        }
         return result;
     }
 
@@ -713,6 +775,7 @@ private:
             row.line.article_code.assign_cut(descriptive_order_code);
             row.figures.flags |= OrderRowFigures::in_use;
             row.figures.article_id = -1;
+            description_pending_ = true;
             return 0;
         }
         business::ArticleCode code = row.line.article_code;
@@ -967,9 +1030,11 @@ private:
             state_.type = *type;
         state_.supplier_vat_code = {};
         state_.supplier_has_class = false;
+        state_.class_id = -1;
         if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, order.supplier_code.view())) {
             state_.supplier_vat_code = party->vat_code;
             state_.supplier_has_class = customer_has_discount_class(party->code.view());
+            state_.class_id = supplier_class_id(*party);
         }
         show_rows(desc, order, copy);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
@@ -1054,8 +1119,101 @@ private:
                                            : nullptr;
     }
 
+    // ---- The descriptive rows window
+
+    // The current row's description, and with Ctrl the descriptive rows that follow it.
+    void open_description_lines(ArchiveDesc& desc, bool from_page = true)
+    {
+        if (from_page)
+            keep_shown_lines(desc);
+        WorkRows rows(desc);
+        DialogValues& values = dialog_values();
+        values.description = {};
+        values.description_flags.fill(print_every_paper);
+        bool more = ctrl_held();
+        lines_taken_ = 0;
+        for (size_t index = current_row_; index < rows.size() && lines_taken_ < (more ? 12u : 1u); ++index) {
+            SupplierOrderWorkRow row = rows.at(index);
+            if (index > current_row_ && !is_descriptive_row(row))
+                break;
+            std::string_view text = row.stored.description.stored();
+            text = text.substr(0, std::min(text.find('\0'), description_width));
+            std::copy(text.begin(), text.end(), values.description.begin() + lines_taken_ * description_width);
+            values.description_flags[lines_taken_] = row.stored.flags.bits() & print_every_paper;
+            ++lines_taken_;
+        }
+        dialog_card() = &desc;
+        open_card_dialog(more ? description_text_window : description_lines_window);
+    }
+
+    // The window's lines over the rows taken, more rows made below them or
+    // the ones left over emptied.
+    Result apply_description_lines(ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        keep_shown_lines(desc);
+        const DialogValues& values = dialog_values();
+        size_t used = lines_up_to_first_blank(values.description);
+        std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
+        ptrdiff_t added = static_cast<ptrdiff_t>(used) - static_cast<ptrdiff_t>(lines_taken_);
+        size_t after = current_row_ + lines_taken_;
+        if (added > 0) {
+            size_t free_at_end = 0;
+            for (size_t i = all.size(); i > after && !row_has_code(all[i - 1]); --i)
+                ++free_at_end;
+            if (free_at_end < static_cast<size_t>(added)) {
+                if (!add_detail_page_behind(desc, *view))
+                    return msg::row_window_not_applied;
+                all = WorkRows(desc).all();
+            }
+            all.insert(all.begin() + static_cast<ptrdiff_t>(after), static_cast<size_t>(added),
+                       cleared_supplier_order_row());
+            all.resize(all.size() - static_cast<size_t>(added));
+        }
+        for (size_t i = 0; i < used && current_row_ + i < all.size(); ++i) {
+            SupplierOrderWorkRow& row = all[current_row_ + i];
+            if (i >= lines_taken_) {
+                row = cleared_supplier_order_row();
+                row.line.article_code.assign_cut(descriptive_order_code);
+            } else if (!row_has_code(row))
+                row.line.article_code.assign_cut(descriptive_order_code);
+            row.figures.flags |= OrderRowFigures::in_use;
+            std::string_view line(values.description.data() + i * description_width, description_width);
+            line = line.substr(0, line.find('\0'));
+            row.line.description.assign_cut(line);
+            row.stored.description.assign_cut(line);
+            row.stored.flags.set_bits(values.description_flags[i] & print_every_paper);
+        }
+        for (size_t i = used; i < lines_taken_ && current_row_ + i < all.size(); ++i)
+            all[current_row_ + i] = cleared_supplier_order_row();
+        WorkRows(desc).put_all(all);
+        show_detail_page(desc, *view, false);
+        view->redisplay_page(lines_page);
+        refresh_totals(desc);
+        show_row_details(desc, current_row_);
+        return 0;
+    }
+
+    static size_t lines_up_to_first_blank(const DescriptionBlock& lines)
+    {
+        size_t used = 0;
+        for (; used < description_lines; ++used) {
+            std::string_view line(lines.data() + used * description_width, description_width);
+            if (line.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos)
+                break;
+        }
+        return used;
+    }
+
+    static constexpr Tag description_dialog{"DESC"};
+    static constexpr uint32_t print_every_paper = 0xF;
+
     OrderState state_;
     size_t current_row_ = 0; // the work row the details show, from 0
+    size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
+    bool description_pending_ = false;
 };
 
 } // namespace

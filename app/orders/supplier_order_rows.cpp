@@ -183,7 +183,7 @@ business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> 
     return money_of(rows, order.general_discount.view(), supplier_order_expenses(company_settings(), order));
 }
 
-Result check_supplier_order_rows(std::span<const SupplierOrderWorkRow> rows)
+Result check_supplier_order_rows(const business::CompanySettings& company, std::span<const SupplierOrderWorkRow> rows)
 {
     bool any = false;
     for (const SupplierOrderWorkRow& row : rows) {
@@ -194,7 +194,7 @@ Result check_supplier_order_rows(std::span<const SupplierOrderWorkRow> rows)
             continue;
         if (row.line.quantity.is_zero())
             return msg::row_without_quantity;
-        if (row.line.unit_price.euro.is_zero())
+        if (business::working_half(company, row.line.unit_price).is_zero())
             return msg::row_without_price;
     }
     return any ? Result{0} : msg::order_rows_missing;

@@ -70,6 +70,7 @@ AmountPair supplier_order_expenses(const business::CompanySettings& company, con
 
 // The whole-order checks before a save: an article row without quantity or
 // price (warnings), no row at all.
-[[nodiscard]] Result check_supplier_order_rows(std::span<const SupplierOrderWorkRow> rows);
+[[nodiscard]] Result check_supplier_order_rows(const business::CompanySettings& company,
+                                               std::span<const SupplierOrderWorkRow> rows);
 
 } // namespace velto
