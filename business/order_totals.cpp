@@ -6,14 +6,14 @@
 
 namespace velto::business {
 
-Quantity remaining_quantity(const CompanySettings& company, const Quantity& ordered, const Quantity& fulfilled,
+Quantity remaining_quantity(const CompanySettings&, const Quantity& ordered, const Quantity& fulfilled,
                             const Quantity& not_fulfillable)
 {
-    if (fulfilled.is_zero() && not_fulfillable.is_zero())
-        return ordered.sign() < 0 ? Quantity{} : ordered;
-    Quantity left =
-        subtract_quantity_from(company, subtract_quantity_from(company, ordered, fulfilled), not_fulfillable);
-    return left.sign() < 0 ? Quantity{} : left;
+    // Exact, and shown with the ordered quantity's decimals.
+    Quantity left = ordered - fulfilled - not_fulfillable;
+    if (left.sign() < 0)
+        return Quantity{};
+    return left.with_scale(ordered.scale(), Rounding::half_up);
 }
 
 OrderMoney compute_order_money(const CompanySettings& company, std::span<const OrderSummaryRow> rows,
@@ -31,8 +31,9 @@ OrderMoney compute_order_money(const CompanySettings& company, std::span<const O
         summed.push_back(row.row);
         Quantity left = remaining_quantity(company, row.ordered, row.fulfilled, row.not_fulfillable);
         totals.remaining_quantity = add_quantity_to(company, totals.remaining_quantity, left);
-        totals.remaining_amount = add_amount_pair_to(
-            company, totals.remaining_amount, multiply_amount_pair_by_quantity(company, row.net_unit_price, left));
+        totals.remaining_amount =
+            add_amount_pair_to(company, totals.remaining_amount,
+                               multiply_amount_pair_by_quantity(company, row.net_unit_price, left));
         totals.fulfilled_quantity = add_quantity_to(company, totals.fulfilled_quantity, row.fulfilled);
         totals.fulfilled_amount =
             add_amount_pair_to(company, totals.fulfilled_amount,
@@ -47,8 +48,9 @@ OrderMoney compute_order_money(const CompanySettings& company, std::span<const O
     for (const VatSummaryLine& line : money.summary.lines) {
         if (!line.used())
             continue;
-        before_expenses = add_amount_pair_to(
-            company, before_expenses, subtract_amount_pair_from(company, line.goods_net, line.general_discount));
+        before_expenses =
+            add_amount_pair_to(company, before_expenses,
+                               subtract_amount_pair_from(company, line.goods_net, line.general_discount));
         money.taxable = add_amount_pair_to(company, money.taxable, line.taxable);
         money.vat = add_amount_pair_to(company, money.vat, line.vat);
     }

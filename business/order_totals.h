@@ -36,8 +36,8 @@ struct OrderMoney
 };
 
 // What remains of a row: ordered less fulfilled less what will not come, never below zero.
-Quantity remaining_quantity(const CompanySettings& company, const Quantity& ordered, const Quantity& fulfilled,
-                            const Quantity& not_fulfillable);
+Quantity remaining_quantity(const CompanySettings& company, const Quantity& ordered,
+                            const Quantity& fulfilled, const Quantity& not_fulfillable);
 
 // A ninth VAT code stops the summary where it stands, with no expenses added.
 // An order wholly received, with nothing given up, counts its whole taxable

@@ -34,7 +34,8 @@ OrderConfirmation store(const OrderConfirmationSteps& steps, DocumentNumber& num
         written = transaction.commit();
     if (failed(written)) {
         number.release(0);
-        show_write_failure(written, steps.archive, "L'ordine non è stato confermato: niente è stato registrato."_w);
+        show_write_failure(written, steps.archive,
+                           "L'ordine non è stato confermato: niente è stato registrato."_w);
         return OrderConfirmation::failed;
     }
     number.release(number.next());

@@ -18,10 +18,10 @@ namespace velto {
 
 struct OrderConfirmationSteps
 {
-    Tag archive;          // whose record is locked while the number is taken
-    Tag right;            // the user's right to confirm
-    TextKey question;     // asked before "Conferma"
-    TextKey after_print;  // asked after "Stampa"
+    Tag archive;         // whose record is locked while the number is taken
+    Tag right;           // the user's right to confirm
+    TextKey question;    // asked before "Conferma"
+    TextKey after_print; // asked after "Stampa"
     // Reads the stored order afresh: 0, or why it cannot be read.
     std::function<Result()> read;
     std::function<bool()> confirmed;

@@ -8,9 +8,9 @@
 
 namespace velto {
 
-void price_order_row(const business::CompanySettings& company, business::RowKind kind, OrderRowFigures& figures,
-                     const AmountPair& unit_price, const Quantity& quantity, std::string_view discount,
-                     const Percent& surcharge, std::string_view general_discount)
+void price_order_row(const business::CompanySettings& company, business::RowKind kind,
+                     OrderRowFigures& figures, const AmountPair& unit_price, const Quantity& quantity,
+                     std::string_view discount, const Percent& surcharge, std::string_view general_discount)
 {
     business::RowPriceInput input{unit_price, quantity, discount, surcharge, {}};
     business::RowPrices prices = business::compute_row_prices(company, kind, input);

@@ -48,9 +48,9 @@ struct OrderRowStock
 
 // The row's amounts from its price, quantity, discount and surcharge, and its
 // net unit price after the order's general discount (blank: none).
-void price_order_row(const business::CompanySettings& company, business::RowKind kind, OrderRowFigures& figures,
-                     const AmountPair& unit_price, const Quantity& quantity, std::string_view discount,
-                     const Percent& surcharge, std::string_view general_discount);
+void price_order_row(const business::CompanySettings& company, business::RowKind kind,
+                     OrderRowFigures& figures, const AmountPair& unit_price, const Quantity& quantity,
+                     std::string_view discount, const Percent& surcharge, std::string_view general_discount);
 
 // The figures the article gives a row: stock, orders, minimum, alternative code.
 void take_order_article(const business::CompanySettings& company, OrderRowFigures& figures,

@@ -27,16 +27,19 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
+#include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "records/agreement_row.h"
 #include "records/carrier.h"
 #include "records/customer_supplier.h"
-#include "records/discount_class.h"
 #include "records/delivery_terms.h"
+#include "records/discount_class.h"
 #include "records/discount_code.h"
 #include "records/document_type.h"
 #include "records/framework_agreement.h"
@@ -46,7 +49,6 @@
 #include "resources/orders/supplier_orders.h"
 #include "resources/shell/messages.h"
 #include "resources/tables/table_messages.h"
-#include "platform/dates/dates.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
 
@@ -127,8 +129,8 @@ Result billing_typed(const PageEdit<Header>& edit)
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.billing_code.view());
     if (!party)
         return party.error ? party.error : msg::code_not_found;
-    take_party(*party, p.billing_name, p.billing_name_2, p.billing_address, p.billing_town, p.billing_postcode,
-               p.billing_province);
+    take_party(*party, p.billing_name, p.billing_name_2, p.billing_address, p.billing_town,
+               p.billing_postcode, p.billing_province);
     return 0;
 }
 
@@ -155,7 +157,8 @@ Result causal_typed(const PageEdit<Header>& edit)
     Header& p = edit.page;
     if (is_blank(p.warehouse_causal_code))
         return 0;
-    db::Found<WarehouseCausal> causal = find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
+    db::Found<WarehouseCausal> causal =
+        find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
         return causal.error ? causal.error : msg::table_code_not_found;
     p.exit_warehouse_code = causal->exit_warehouse_code;
@@ -179,7 +182,8 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
 {
     if (is_blank(edit.page.delivery_terms_code))
         return 0;
-    if (db::Found<DeliveryTerms> terms = find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
         edit.page.carriage_text.assign_cut(terms->description.view());
     return 0;
 }
@@ -309,7 +313,10 @@ public:
                                                         order.general_discount.view()));
     }
     void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
-    void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_supplier_order_row()); }
+    void init_row(ArchiveDesc&, unsigned char* row) override
+    {
+        WorkRows::fill(row, cleared_supplier_order_row());
+    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         SupplierOrder order = master(desc);
@@ -350,7 +357,8 @@ public:
             if (field == header_tags::type_code)
                 return on_header([&](const PageEdit<Header>& edit) { return type_typed(desc, edit.page); });
             if (field == header_tags::supplier_code)
-                return on_header([&](const PageEdit<Header>& edit) { return supplier_typed(desc, edit.page); });
+                return on_header(
+                    [&](const PageEdit<Header>& edit) { return supplier_typed(desc, edit.page); });
             if (field == header_tags::general_discount)
                 return on_header(
                     [&](const PageEdit<Header>& edit) { return general_discount_typed(desc, edit.page); });
@@ -368,16 +376,18 @@ public:
                 });
         }
         if (page == details_page)
-            return edit_page<Details>(desc, image,
-                                      [&](const PageEdit<Details>& edit) { return detail_typed(desc, edit.page, field); });
+            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
+                return detail_typed(desc, edit.page, field);
+            });
         return ArchiveCard::check_field(desc, page, image, field);
     }
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
     {
         if (page != lines_page)
             return check_field(desc, page, image, field);
-        return row_cell_typed<Lines>(desc, lines_page, image, cell, SupplierOrderRowLines::fields_per_row,
-                                     [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
+        return row_cell_typed<Lines>(
+            desc, lines_page, image, cell, SupplierOrderRowLines::fields_per_row,
+            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
     }
     // A row partly received, or partly given up, keeps its code and quantity;
     // the rows of a received order keep their codes.
@@ -494,7 +504,8 @@ private:
                     return db::update_card(stored, id);
                 },
         };
-        OrderConfirmation outcome = print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
+        OrderConfirmation outcome =
+            print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
         if (outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
             show_card_record(desc, *view);
         activate_card_window(&desc);
@@ -503,8 +514,8 @@ private:
     // With the company's "confirm at save", a new or unconfirmed order takes its number as it is saved.
     Result confirm_at_save(ArchiveDesc& desc)
     {
-        if (company_state().status.confirm_supplier_orders_on_save == 0 || state_.flags.has(OrderFlag::confirmed) ||
-            !state_.type)
+        if (company_state().status.confirm_supplier_orders_on_save == 0 ||
+            state_.flags.has(OrderFlag::confirmed) || !state_.type)
             return 0;
         DocumentNumber number = DocumentNumber::reserve(state_.type->code.view());
         if (!number)
@@ -604,7 +615,8 @@ private:
         state_.class_id = class_id;
         WorkRows rows(desc);
         std::vector<SupplierOrderWorkRow> all = rows.all();
-        bool priced = std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
+        bool priced =
+            std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
         if (priced &&
             ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
             return;
@@ -699,7 +711,8 @@ private:
             return 0;
         if (!(row.line.remaining_quantity == row.line.quantity))
             return msg::row_partly_fulfilled;
-        bool received = state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
+        bool received =
+            state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
         if (column == 0 && received && row.figures.loaded_article_id != -1)
             return msg::order_fulfilled;
         return 0;
@@ -713,6 +726,7 @@ private:
         SupplierOrderWorkRow work = rows.at(index);
         work.line = lines[row];
         Result result = 0;
+        typed_row_ = index;
         if (field == line_tags::article_code)
             result = article_typed(desc, work);
         else if (field == line_tags::quantity)
@@ -758,8 +772,8 @@ private:
             return msg::quantity_on_descriptive_row;
         const Quantity& minimum = row.figures.minimum_quantity;
         if (is_article_row(row) && !row.line.quantity.is_zero() && !minimum.is_zero() &&
-            row.line.quantity < minimum && ask_text(dictionary_text(text::below_minimum_purchase).value_or(""),
-                                                    buttons::no_yes) == 0)
+            row.line.quantity < minimum &&
+            ask_text(dictionary_text(text::below_minimum_purchase).value_or(""), buttons::no_yes) == 0)
             row.line.quantity = minimum;
         return 0;
     }
@@ -792,6 +806,18 @@ private:
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit)
             return command_not_available(); // kits come with the kit rows of orders
+        if (!just_chosen_ && alternative_codes_offered()) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                size_t index = typed_row_;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
+        just_chosen_ = false;
         Header header = header_of(desc);
         std::optional<Article> stocked = read_article_in(code.view(), header.entry_warehouse_code);
         if (!stocked)
@@ -800,9 +826,34 @@ private:
         return 0;
     }
 
+    static bool alternative_codes_offered() { return (program_config().offer_alternative_codes & 0x1) != 0; }
+
+    // The article chosen among those a code names goes through the row's checks again, as if typed.
+    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
+    {
+        just_chosen_ = true;
+        WorkRows rows(desc);
+        SupplierOrderWorkRow row = rows.at(index);
+        row.line.article_code.assign_cut(code);
+        typed_row_ = index;
+        Result typed = article_typed(desc, row);
+        just_chosen_ = false;
+        rows.put(index, row);
+        desc.set(ADF_CHANGED);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        refresh_totals(desc);
+        show_row_details(desc, index);
+        if (failed(typed))
+            show_message(typed);
+    }
+
     // The price by the company's purchase price rule, then the promotion or
     // the price list, the supplier's discount class and the agreement.
-    void fill_from_article(ArchiveDesc& desc, SupplierOrderWorkRow& row, const Article& article, const Header& header)
+    void fill_from_article(ArchiveDesc& desc, SupplierOrderWorkRow& row, const Article& article,
+                           const Header& header)
     {
         business::CompanySettings company = company_settings();
         SupplierOrderWorkRow filled = cleared_supplier_order_row();
@@ -829,18 +880,21 @@ private:
             }
         }
         DayNumber today = DTGetToday();
-        bool promotion = !article.purchase_promotion_start.is_null() && !(today < article.purchase_promotion_start) &&
+        bool promotion = !article.purchase_promotion_start.is_null() &&
+                         !(today < article.purchase_promotion_start) &&
                          !(article.purchase_promotion_end < today);
         if (promotion)
             filled.line.unit_price = article.promotional_purchase_price;
         else
-            filled.line.unit_price = get_price_list_price(header.price_list_number, article.header.id,
-                                                          header.currency_code.view(), filled.line.unit_price);
+            filled.line.unit_price =
+                get_price_list_price(header.price_list_number, article.header.id, header.currency_code.view(),
+                                     filled.line.unit_price);
         if (state_.supplier_has_class) {
-            business::ClassAnswer answer = find_discount_class_price(article.code.view(), header.supplier_code.view());
+            business::ClassAnswer answer =
+                find_discount_class_price(article.code.view(), header.supplier_code.view());
             if (answer.found == business::ClassCondition::net_price) {
                 filled.line.unit_price = answer.net_price;
-                filled.line.discount = {};
+                filled.line.discount.assign_cut(alternative_codes_offered() ? "0" : "");
             } else if (answer.found == business::ClassCondition::formula)
                 filled.line.discount.assign_cut(answer.formula);
         }
@@ -851,9 +905,11 @@ private:
         }
         filled.line.delivery_date = header.delivery_date;
         Quantity minimum = article.minimum_purchase_quantity;
-        filled.line.quantity = minimum.is_zero() ? Quantity::from_text("1", company.decimals.quantities) : minimum;
+        filled.line.quantity =
+            minimum.is_zero() ? Quantity::from_text("1", company.decimals.quantities) : minimum;
         // Completing the row: VAT code, surcharge, stock figures.
-        filled.stored.vat_code = is_blank(state_.supplier_vat_code) ? article.vat_code : state_.supplier_vat_code;
+        filled.stored.vat_code =
+            is_blank(state_.supplier_vat_code) ? article.vat_code : state_.supplier_vat_code;
         filled.stored.vat_rate = get_vat_rate(filled.stored.vat_code.view());
         filled.stored.surcharge_percent = article.surcharge_percent;
         take_order_article(company, filled.figures, article, minimum);
@@ -916,8 +972,9 @@ private:
             row.stored.vat_code = page.vat_code;
             bool coded = !is_blank(page.vat_code);
             row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
-            row.figures.flags = coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
-                                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
+            row.figures.flags =
+                coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
+                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
         } else if (field == detail_tags::full_description) {
             copy_text(row.stored.description, page.full_description);
             copy_text(row.line.description, page.full_description);
@@ -989,7 +1046,8 @@ private:
         page.not_fulfillable = row.stored.cancelled_quantity;
         page.row_fulfilled = row.line.fulfilled_quantity;
         OrderRowStock stock = order_row_stock(
-            company_settings(), all.size(), index, [&](size_t i) -> const OrderRowFigures& { return all[i].figures; },
+            company_settings(), all.size(), index,
+            [&](size_t i) -> const OrderRowFigures& { return all[i].figures; },
             [&](size_t i) { return all[i].line.quantity; });
         page.stock = stock.stock;
         page.available = stock.available;
@@ -1031,7 +1089,8 @@ private:
         state_.supplier_vat_code = {};
         state_.supplier_has_class = false;
         state_.class_id = -1;
-        if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, order.supplier_code.view())) {
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, order.supplier_code.view())) {
             state_.supplier_vat_code = party->vat_code;
             state_.supplier_has_class = customer_has_discount_class(party->code.view());
             state_.class_id = supplier_class_id(*party);
@@ -1046,7 +1105,8 @@ private:
             if (copy != RowCopy::none && state_.type)
                 page.number = next_number_of_type(*state_.type);
         });
-        edit_page<Details>(desc, [&](const PageEdit<Details>& edit) { edit.page.stamp_duty = order.stamp_duty; });
+        edit_page<Details>(desc,
+                           [&](const PageEdit<Details>& edit) { edit.page.stamp_duty = order.stamp_duty; });
         refresh_totals(desc);
         show_row_details(desc, 0);
         bool stored = copy == RowCopy::none && desc.record_id != 0;
@@ -1074,7 +1134,8 @@ private:
                     found = articles.emplace(code, read_article_in(code, order.entry_warehouse_code)).first;
                 article = found->second;
             }
-            std::optional<SupplierOrderWorkRow> row = supplier_order_work_row(company, kept, article, formula, copy);
+            std::optional<SupplierOrderWorkRow> row =
+                supplier_order_work_row(company, kept, article, formula, copy);
             if (row && n < rows.size())
                 rows.put(n++, *row);
         }
@@ -1138,7 +1199,8 @@ private:
                 break;
             std::string_view text = row.stored.description.stored();
             text = text.substr(0, std::min(text.find('\0'), description_width));
-            std::copy(text.begin(), text.end(), values.description.begin() + lines_taken_ * description_width);
+            std::copy(text.begin(), text.end(),
+                      values.description.begin() + lines_taken_ * description_width);
             values.description_flags[lines_taken_] = row.stored.flags.bits() & print_every_paper;
             ++lines_taken_;
         }
@@ -1214,6 +1276,8 @@ private:
     size_t current_row_ = 0; // the work row the details show, from 0
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
+    size_t typed_row_ = 0;     // the row whose cell is being checked
+    bool just_chosen_ = false; // its code came from the alternative codes' window
 };
 
 } // namespace

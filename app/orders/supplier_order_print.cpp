@@ -3,6 +3,7 @@
 #include "app/orders/supplier_order_rows.h"
 #include "app/print/address_lines.h"
 #include "app/print/print_run.h"
+#include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
@@ -15,6 +16,8 @@
 #include "records/payment_terms.h"
 #include "records/vat_code.h"
 #include "resources/orders/supplier_order_print.h"
+
+#include <algorithm>
 
 namespace velto {
 
@@ -60,7 +63,8 @@ std::string delivery_text(const SupplierOrder& order)
     }
     std::string carriage = trimmed(order.carriage_text.view());
     if (carriage.empty())
-        if (std::optional<DeliveryTerms> terms = record_named(DeliveryTerms::by_code, order.delivery_terms_code.view()))
+        if (std::optional<DeliveryTerms> terms =
+                record_named(DeliveryTerms::by_code, order.delivery_terms_code.view()))
             carriage = trimmed(terms->description.view());
     return joined({text, carriage.empty() ? "" : "Porto: " + carriage}, "  ");
 }
@@ -99,25 +103,27 @@ OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int cop
     h.supplier_name.assign_cut(trimmed(o.party_name.view()));
     h.supplier_name_2.assign_cut(trimmed(o.party_name_2.view()));
     h.supplier_address.assign_cut(trimmed(o.party_address.view()));
-    h.supplier_town.assign_cut(town_line(o.party_postcode.view(), o.party_town.view(), o.party_province.view()));
+    h.supplier_town.assign_cut(
+        town_line(o.party_postcode.view(), o.party_town.view(), o.party_province.view()));
     std::string vat = trimmed(o.party_vat_number.view());
     if (vat.empty())
-        if (std::optional<CustomerSupplier> party = record_named(CustomerSupplier::by_code, o.supplier_code.view()))
+        if (std::optional<CustomerSupplier> party =
+                record_named(CustomerSupplier::by_code, o.supplier_code.view()))
             vat = trimmed(party->vat_number.view());
     if (!vat.empty())
         h.supplier_vat.assign_cut("P.IVA " + vat);
     if (!trimmed(o.destination_name.view()).empty()) {
         h.destination_1.assign_cut("Consegnare a: " + trimmed(o.destination_name.view()));
         h.destination_2.assign_cut(trimmed(o.destination_address.view()));
-        h.destination_3.assign_cut(
-            town_line(o.destination_postcode.view(), o.destination_town.view(), o.destination_province.view()));
+        h.destination_3.assign_cut(town_line(o.destination_postcode.view(), o.destination_town.view(),
+                                             o.destination_province.view()));
     }
     if (!trimmed(o.billing_name.view()).empty()) {
         h.billing_1.assign_cut("Fatturare a: " + trimmed(o.billing_name.view()));
-        h.billing_2.assign_cut(joined({trimmed(o.billing_address.view()),
-                                       town_line(o.billing_postcode.view(), o.billing_town.view(),
-                                                 o.billing_province.view())},
-                                      ", "));
+        h.billing_2.assign_cut(
+            joined({trimmed(o.billing_address.view()),
+                    town_line(o.billing_postcode.view(), o.billing_town.view(), o.billing_province.view())},
+                   ", "));
     }
     if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, o.payment_terms_code.view()))
         h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
@@ -148,12 +154,11 @@ public:
 
     bool rows()
     {
-        for (size_t n = 0; n < p_.rows.size(); ++n) {
-            const SupplierOrderRow& row = p_.rows[n];
-            if (!printed_row(row))
-                continue;
+        std::vector<Printable> lines = printable();
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const SupplierOrderRow& row = lines[n].row;
             run_.step(static_cast<int32_t>(n));
-            if (row.article_code.view().starts_with("#") || row.quantity.is_zero()) {
+            if (is_text_row(row)) {
                 if (!text(trimmed(row.description.view())))
                     return false;
                 continue;
@@ -166,7 +171,7 @@ public:
             line.unit_price = p_.shown(row.unit_price);
             line.discount.assign_cut(trimmed(row.discount.view()));
             line.delivery_date = row.delivery_date;
-            line.amount = row_amount(p_, row);
+            line.amount = lines[n].amount;
             run_.put(Sections::row, line);
             if (!run_.print(Sections::row))
                 return false;
@@ -221,6 +226,43 @@ public:
     }
 
 private:
+    struct Printable
+    {
+        SupplierOrderRow row;
+        Amount amount;
+    };
+    static bool is_text_row(const SupplierOrderRow& row)
+    {
+        return row.article_code.view().starts_with("#") || row.quantity.is_zero();
+    }
+    // The rows to print; with the company's "Consolida le righe uguali", rows of the
+    // same article, description, unit, price and discount print once, summed.
+    std::vector<Printable> printable() const
+    {
+        bool merge = company_state().status.merge_supplier_order_rows == 1;
+        std::vector<Printable> out;
+        for (const SupplierOrderRow& row : p_.rows) {
+            if (!printed_row(row))
+                continue;
+            Amount amount = is_text_row(row) ? Amount{} : row_amount(p_, row);
+            auto same = std::find_if(out.begin(), out.end(), [&](const Printable& kept) {
+                const SupplierOrderRow& k = kept.row;
+                return !is_text_row(k) && k.article_code == row.article_code &&
+                       k.description == row.description && k.unit == row.unit &&
+                       k.unit_price == row.unit_price && k.discount == row.discount;
+            });
+            if (merge && !is_text_row(row) && same != out.end()) {
+                same->row.quantity = business::add_quantity_to(p_.company, same->row.quantity, row.quantity);
+                same->row.fiscal_quantity =
+                    business::add_quantity_to(p_.company, same->row.fiscal_quantity, row.fiscal_quantity);
+                same->amount = business::add_amount_to(p_.company, same->amount, amount);
+                continue;
+            }
+            out.push_back({row, amount});
+        }
+        return out;
+    }
+
     bool text(const std::string& line)
     {
         OrderPrintText out{};
@@ -263,7 +305,8 @@ int copies_of(const SupplierOrder& order, int32_t& slot)
 
 } // namespace
 
-Result print_supplier_order(const SupplierOrder& order, std::span<const SupplierOrderRow> rows, int32_t number)
+Result print_supplier_order(const SupplierOrder& order, std::span<const SupplierOrderRow> rows,
+                            int32_t number)
 {
     int32_t slot = first_print_slot;
     int copies = copies_of(order, slot);

@@ -53,7 +53,8 @@ void price_supplier_order_row(const business::CompanySettings& company, Supplier
                               std::string_view general_discount)
 {
     price_order_row(company, business::RowKind::supplier_order, row.figures, row.line.unit_price,
-                    row.line.quantity, row.line.discount.view(), row.stored.surcharge_percent, general_discount);
+                    row.line.quantity, row.line.discount.view(), row.stored.surcharge_percent,
+                    general_discount);
     row.stored.net_unit_price = row.figures.net_unit_price;
     row.stored.fiscal_quantity = row.line.quantity;
     row.stored.fiscal_unit_price = row.figures.net_unit_price;
@@ -66,9 +67,9 @@ void update_remaining(const business::CompanySettings& company, SupplierOrderWor
 }
 
 std::optional<SupplierOrderWorkRow> supplier_order_work_row(const business::CompanySettings& company,
-                                                           const SupplierOrderRow& stored,
-                                                           const std::optional<Article>& article,
-                                                           std::string_view general_discount, RowCopy copy)
+                                                            const SupplierOrderRow& stored,
+                                                            const std::optional<Article>& article,
+                                                            std::string_view general_discount, RowCopy copy)
 {
     SupplierOrderWorkRow row = cleared_supplier_order_row();
     row.stored = stored;
@@ -153,7 +154,8 @@ business::OrderSummaryRow summary_row_of(const SupplierOrderWorkRow& row)
 
 AmountPair supplier_order_expenses(const business::CompanySettings& company, const SupplierOrder& order)
 {
-    AmountPair total = business::add_amount_pair_to(company, order.packing_expenses, order.transport_expenses);
+    AmountPair total =
+        business::add_amount_pair_to(company, order.packing_expenses, order.transport_expenses);
     total = business::add_amount_pair_to(company, total, order.collection_expenses);
     return business::add_amount_pair_to(company, total, order.other_expenses);
 }
@@ -178,12 +180,14 @@ business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> 
     return money_of(rows, header.general_discount.view(), header.expenses_total);
 }
 
-business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows, const SupplierOrder& order)
+business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows,
+                                          const SupplierOrder& order)
 {
     return money_of(rows, order.general_discount.view(), supplier_order_expenses(company_settings(), order));
 }
 
-Result check_supplier_order_rows(const business::CompanySettings& company, std::span<const SupplierOrderWorkRow> rows)
+Result check_supplier_order_rows(const business::CompanySettings& company,
+                                 std::span<const SupplierOrderWorkRow> rows)
 {
     bool any = false;
     for (const SupplierOrderWorkRow& row : rows) {

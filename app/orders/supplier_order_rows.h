@@ -20,7 +20,8 @@ namespace velto {
 struct SupplierOrderWorkRow
 {
     SupplierOrderRowLine line;
-    SupplierOrderRow stored; // full description, VAT code, agreement, quantities; the line's are copied in at a save
+    SupplierOrderRow
+        stored; // full description, VAT code, agreement, quantities; the line's are copied in at a save
     OrderRowFigures figures;
 };
 #pragma pack(pop)
@@ -52,9 +53,9 @@ enum class RowCopy
 // entry warehouse, none for a descriptive row or a code that names none.
 // None when a residual copy leaves the row out.
 std::optional<SupplierOrderWorkRow> supplier_order_work_row(const business::CompanySettings& company,
-                                                           const SupplierOrderRow& stored,
-                                                           const std::optional<Article>& article,
-                                                           std::string_view general_discount, RowCopy copy);
+                                                            const SupplierOrderRow& stored,
+                                                            const std::optional<Article>& article,
+                                                            std::string_view general_discount, RowCopy copy);
 
 // The rows with a code, in order, as the archive keeps them.
 std::vector<SupplierOrderRow> stored_supplier_order_rows(const business::CompanySettings& company,
@@ -65,7 +66,8 @@ std::vector<SupplierOrderRow> stored_supplier_order_rows(const business::Company
 business::OrderSummaryRow summary_row_of(const SupplierOrderWorkRow& row);
 business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows,
                                           const SupplierOrderHeaderPageBuffer& header);
-business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows, const SupplierOrder& order);
+business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows,
+                                          const SupplierOrder& order);
 AmountPair supplier_order_expenses(const business::CompanySettings& company, const SupplierOrder& order);
 
 // The whole-order checks before a save: an article row without quantity or

@@ -38,9 +38,9 @@ FirmLines firm_lines()
         joined({trimmed(firm.vat_number.view()).empty() ? "" : "P.IVA " + trimmed(firm.vat_number.view()),
                 trimmed(firm.tax_code.view()).empty() ? "" : "C.F. " + trimmed(firm.tax_code.view())},
                "  ");
-    lines.contacts = joined(
-        {trimmed(firm.phone.view()).empty() ? "" : "Tel. " + trimmed(firm.phone.view()), trimmed(firm.email.view())},
-        "  ");
+    lines.contacts = joined({trimmed(firm.phone.view()).empty() ? "" : "Tel. " + trimmed(firm.phone.view()),
+                             trimmed(firm.email.view())},
+                            "  ");
     return lines;
 }
 

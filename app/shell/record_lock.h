@@ -9,7 +9,8 @@ namespace velto {
 class RecordLock
 {
 public:
-    RecordLock(Tag archive, int32_t id) : archive_(archive), id_(id), locked_(succeeded(VDXLock(archive, id))) {}
+    RecordLock(Tag archive, int32_t id) : archive_(archive), id_(id), locked_(succeeded(VDXLock(archive, id)))
+    {}
     ~RecordLock()
     {
         if (locked_)

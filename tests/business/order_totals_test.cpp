@@ -34,7 +34,8 @@ OrderSummaryRow row(std::string_view code, std::string_view ordered, std::string
     return r;
 }
 
-OrderMoney total(std::vector<OrderSummaryRow> rows, std::string_view expenses = "0", SummarySettings settings = {})
+OrderMoney total(std::vector<OrderSummaryRow> rows, std::string_view expenses = "0",
+                 SummarySettings settings = {})
 {
     settings.expenses_on_last_free_line = true;
     return compute_order_money(euro_company(), rows, "", euro(expenses), settings, rate_of);
@@ -74,7 +75,8 @@ TEST(OrderMoney, ExpensesOfTheCompanyCodeTakeTheLastFreeLine)
     SummarySettings settings;
     settings.expenses_rule = expenses_on_company_code;
     settings.expenses_vat_code.assign_cut("4");
-    OrderMoney order = total({row("22", "1", "10"), row("10", "1", "10"), row("22", "1", "1")}, "7", settings);
+    OrderMoney order =
+        total({row("22", "1", "10"), row("10", "1", "10"), row("22", "1", "1")}, "7", settings);
     EXPECT_EQ(order.summary.lines[7].vat_code.view(), "4");
     EXPECT_EQ(order.summary.lines[7].taxable.euro, money("7"));
     for (size_t i = 2; i < 7; ++i)

@@ -63,7 +63,8 @@ TEST(SupplierOrderRows, CopiesTakeTheRowWholeOrWhatRemains)
     EXPECT_TRUE(rest->stored.cancelled_quantity.is_zero());
     EXPECT_TRUE(rest->stored.carried_fulfilled_quantity.is_zero());
     EXPECT_EQ(rest->figures.loaded_article_id, -1);
-    EXPECT_FALSE(supplier_order_work_row(company, stored("5", "5", "0"), std::nullopt, "", RowCopy::residual));
+    EXPECT_FALSE(
+        supplier_order_work_row(company, stored("5", "5", "0"), std::nullopt, "", RowCopy::residual));
 
     std::optional<SupplierOrderWorkRow> whole =
         supplier_order_work_row(company, stored("10", "4", "1"), std::nullopt, "", RowCopy::whole);
@@ -97,14 +98,42 @@ TEST(SupplierOrderRows, SavedOrdersNeedAPricedArticleRow)
 {
     std::vector<SupplierOrderWorkRow> none{cleared_supplier_order_row()};
     EXPECT_EQ(check_supplier_order_rows(company, none), msg::order_rows_missing);
-    SupplierOrderWorkRow row = *supplier_order_work_row(company, stored("10", "0", "0"), std::nullopt, "",
-                                                        RowCopy::none);
+    SupplierOrderWorkRow row =
+        *supplier_order_work_row(company, stored("10", "0", "0"), std::nullopt, "", RowCopy::none);
     row.line.unit_price = {};
     std::vector<SupplierOrderWorkRow> unpriced{row};
     EXPECT_EQ(check_supplier_order_rows(company, unpriced), msg::row_without_price);
     row.line.quantity = {};
     std::vector<SupplierOrderWorkRow> empty{row};
     EXPECT_EQ(check_supplier_order_rows(company, empty), msg::row_without_quantity);
+}
+
+// Stored with 5 and changed to 8, on an article with 20 on order from
+// suppliers: 23, the order's own 5 not counted twice; a row typed since adds its own.
+TEST(SupplierOrderRows, OnOrderCountsTheOpenOrdersChangesOnce)
+{
+    std::vector<OrderRowFigures> figures(2);
+    for (OrderRowFigures& f : figures) {
+        f.flags = OrderRowFigures::in_use;
+        f.article_id = 7;
+        f.stock = qty("4");
+        f.ordered_by_customers = qty("1");
+        f.ordered_from_suppliers = qty("20");
+    }
+    figures[0].loaded_article_id = 7;
+    figures[0].loaded_quantity = qty("5");
+    std::vector<Quantity> quantities{qty("8"), qty("0")};
+    auto shown = [&](size_t count) {
+        return order_row_stock(
+            company, count, 0, [&](size_t i) -> const OrderRowFigures& { return figures[i]; },
+            [&](size_t i) { return quantities[i]; });
+    };
+    OrderRowStock one = shown(1);
+    EXPECT_EQ(one.ordered_from_suppliers, qty("23"));
+    EXPECT_EQ(one.available, qty("3"));
+    EXPECT_EQ(one.future, qty("26"));
+    quantities[1] = qty("2");
+    EXPECT_EQ(shown(2).ordered_from_suppliers, qty("25"));
 }
 
 } // namespace
