@@ -432,11 +432,22 @@ protected:
         copy_text(page.billing_town, firm.town);
         copy_text(page.billing_postcode, firm.postcode);
         copy_text(page.billing_province, firm.province);
-        copy_text(page.destination_name, firm.name);
-        copy_text(page.destination_address, firm.address);
-        copy_text(page.destination_town, firm.town);
-        copy_text(page.destination_postcode, firm.postcode);
-        copy_text(page.destination_province, firm.province);
+        // The goods go where the company has them delivered, else to the company itself.
+        if (!is_blank(firm.destination_name)) {
+            copy_text(page.destination_code, firm.destination_code);
+            copy_text(page.destination_name, firm.destination_name);
+            copy_text(page.destination_name_2, firm.destination_name_2);
+            copy_text(page.destination_address, firm.destination_address);
+            copy_text(page.destination_town, firm.destination_town);
+            copy_text(page.destination_postcode, firm.destination_postcode);
+            copy_text(page.destination_province, firm.destination_province);
+        } else {
+            copy_text(page.destination_name, firm.name);
+            copy_text(page.destination_address, firm.address);
+            copy_text(page.destination_town, firm.town);
+            copy_text(page.destination_postcode, firm.postcode);
+            copy_text(page.destination_province, firm.province);
+        }
     }
     void preset(const PageEdit<Header>& edit) override
     {
@@ -591,6 +602,7 @@ private:
             p.by_sender = {}, p.by_recipient = {};
         }
         p.price_list_number = party.price_list_number;
+        p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
         state_.supplier_has_class = customer_has_discount_class(party.code.view());
         class_changed(desc, p, supplier_class_id(party));
@@ -704,7 +716,8 @@ private:
 
     Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
     {
-        if (column != 0 && column != 3)
+        if ((column != 0 && column != 3) ||
+            program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable))
             return 0;
         SupplierOrderWorkRow row = row_at(desc, index);
         if (!row_has_code(row))
