@@ -296,7 +296,9 @@ public:
     {
         if (control == item::fiscal_document_card::xbut)
             (void)confirm_shown_document(desc);
-        else if (control == item::fiscal_document_card::xbu1 || control == item::fiscal_document_card::xbu2)
+        else if (control == item::fiscal_document_card::xbu1)
+            make_shown_einvoice(desc, WorkRows(desc).all());
+        else if (control == item::fiscal_document_card::xbu2)
             (void)command_not_available();
     }
     // AltGr with the up arrow: the document's stock movement; with the down
