@@ -210,7 +210,8 @@ TransportBy transport_shown(const Header& p)
     return TransportBy::none;
 }
 
-Result transport_typed(const PageEdit<Header>& edit, TransportBy kind, bool filled)
+// The field just left names a second party while another is set: refused.
+Result transport_typed(const PageEdit<Header>& edit, bool filled)
 {
     Header& p = edit.page;
     carrier_by_code(p.carrier_name);
@@ -219,7 +220,6 @@ Result transport_typed(const PageEdit<Header>& edit, TransportBy kind, bool fill
         return 0;
     int parties = !is_blank(p.by_sender) + !is_blank(p.by_recipient) +
                   (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name));
-    (void)kind;
     return parties > 1 ? msg::carrier_kind_taken : Result{0};
 }
 
@@ -227,21 +227,21 @@ Result sender_typed(const PageEdit<Header>& edit)
 {
     if (!is_blank(edit.page.by_sender))
         edit.page.by_sender.assign_cut("X");
-    return transport_typed(edit, TransportBy::sender, !is_blank(edit.page.by_sender));
+    return transport_typed(edit, !is_blank(edit.page.by_sender));
 }
 Result recipient_typed(const PageEdit<Header>& edit)
 {
     if (!is_blank(edit.page.by_recipient))
         edit.page.by_recipient.assign_cut("X");
-    return transport_typed(edit, TransportBy::recipient, !is_blank(edit.page.by_recipient));
+    return transport_typed(edit, !is_blank(edit.page.by_recipient));
 }
 Result carrier_typed(const PageEdit<Header>& edit)
 {
-    return transport_typed(edit, TransportBy::carrier, !is_blank(edit.page.carrier_name));
+    return transport_typed(edit, !is_blank(edit.page.carrier_name));
 }
 Result second_carrier_typed(const PageEdit<Header>& edit)
 {
-    return transport_typed(edit, TransportBy::carrier, !is_blank(edit.page.second_carrier_name));
+    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
 }
 
 constexpr PageCheck<Header> header_checks[] = {
