@@ -25,9 +25,13 @@ void price_order_row(const business::CompanySettings& company, business::RowKind
 }
 
 void take_order_article(const business::CompanySettings& company, OrderRowFigures& figures,
-                        const Article& article, const Quantity& minimum)
+                        const Article& article, const Quantity& minimum, std::string_view deposit_title)
 {
     figures.stock = business::compute_stock_quantity(company, article.stock[0]);
+    std::string_view title = deposit_title.substr(0, deposit_title.find_first_of(std::string_view(" \0", 2)));
+    if (!title.empty())
+        if (std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(title)))
+            figures.stock = article.stock[0].depot_stock[static_cast<size_t>(*slot)];
     figures.ordered_by_customers = article.ordered_by_customers;
     figures.ordered_from_suppliers = article.ordered_from_suppliers;
     figures.minimum_quantity = minimum;

@@ -52,9 +52,10 @@ void price_order_row(const business::CompanySettings& company, business::RowKind
                      OrderRowFigures& figures, const AmountPair& unit_price, const Quantity& quantity,
                      std::string_view discount, const Percent& surcharge, std::string_view general_discount);
 
-// The figures the article gives a row: stock, orders, minimum, alternative code.
+// The figures the article gives a row: stock (of the order's deposit title
+// when it names one), orders, minimum, alternative code.
 void take_order_article(const business::CompanySettings& company, OrderRowFigures& figures,
-                        const Article& article, const Quantity& minimum);
+                        const Article& article, const Quantity& minimum, std::string_view deposit_title = {});
 
 // The article's stock figures for the row at `index`: what the order itself
 // has on order counts at once, and its rows as read are not counted twice.

@@ -925,7 +925,7 @@ private:
             is_blank(state_.supplier_vat_code) ? article.vat_code : state_.supplier_vat_code;
         filled.stored.vat_rate = get_vat_rate(filled.stored.vat_code.view());
         filled.stored.surcharge_percent = article.surcharge_percent;
-        take_order_article(company, filled.figures, article, minimum);
+        take_order_article(company, filled.figures, article, minimum, header.entry_depot_code.stored());
         filled.figures.flags = OrderRowFigures::in_use;
         if (!is_blank(filled.stored.vat_code))
             filled.figures.flags |= OrderRowFigures::has_vat_code;
@@ -1147,8 +1147,8 @@ private:
                     found = articles.emplace(code, read_article_in(code, order.entry_warehouse_code)).first;
                 article = found->second;
             }
-            std::optional<SupplierOrderWorkRow> row =
-                supplier_order_work_row(company, kept, article, formula, copy);
+            std::optional<SupplierOrderWorkRow> row = supplier_order_work_row(
+                company, kept, article, formula, copy, order.entry_depot_code.stored());
             if (row && n < rows.size())
                 rows.put(n++, *row);
         }

@@ -69,7 +69,8 @@ void update_remaining(const business::CompanySettings& company, SupplierOrderWor
 std::optional<SupplierOrderWorkRow> supplier_order_work_row(const business::CompanySettings& company,
                                                             const SupplierOrderRow& stored,
                                                             const std::optional<Article>& article,
-                                                            std::string_view general_discount, RowCopy copy)
+                                                            std::string_view general_discount, RowCopy copy,
+                                                            std::string_view deposit_title)
 {
     SupplierOrderWorkRow row = cleared_supplier_order_row();
     row.stored = stored;
@@ -97,7 +98,7 @@ std::optional<SupplierOrderWorkRow> supplier_order_work_row(const business::Comp
     if (!is_blank(row.stored.vat_code))
         row.figures.flags |= OrderRowFigures::has_vat_code;
     if (article)
-        take_order_article(company, row.figures, *article, article->minimum_purchase_quantity);
+        take_order_article(company, row.figures, *article, article->minimum_purchase_quantity, deposit_title);
     row.figures.loaded_quantity = copy == RowCopy::none ? row.line.quantity : Quantity{};
     row.figures.loaded_article_id = copy == RowCopy::none ? row.figures.article_id : -1;
     price_supplier_order_row(company, row, general_discount);

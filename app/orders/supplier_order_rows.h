@@ -55,7 +55,8 @@ enum class RowCopy
 std::optional<SupplierOrderWorkRow> supplier_order_work_row(const business::CompanySettings& company,
                                                             const SupplierOrderRow& stored,
                                                             const std::optional<Article>& article,
-                                                            std::string_view general_discount, RowCopy copy);
+                                                            std::string_view general_discount, RowCopy copy,
+                                                            std::string_view deposit_title = {});
 
 // The rows with a code, in order, as the archive keeps them.
 std::vector<SupplierOrderRow> stored_supplier_order_rows(const business::CompanySettings& company,

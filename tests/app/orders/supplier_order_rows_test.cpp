@@ -2,6 +2,7 @@
 // stored row shown, copied whole or for what remains, and collected again.
 
 #include "app/orders/supplier_order_rows.h"
+#include "business/stock.h"
 #include "resources/documents/documents.h"
 #include "resources/orders/supplier_orders.h"
 
@@ -49,6 +50,22 @@ TEST(SupplierOrderRows, AStoredRowShowsWhatRemainsAndItsAmounts)
     business::OrderSummaryRow summed = summary_row_of(*row);
     EXPECT_EQ(summed.fulfilled, qty("4"));
     EXPECT_EQ(summed.not_fulfillable, qty("1"));
+}
+
+// An order that names its incoming deposit title shows the article's stock in that title.
+TEST(SupplierOrderRows, TheStockShownIsTheOrdersDepositTitles)
+{
+    Article article{};
+    article.header.id = 7;
+    article.stock[0].depot_stock[1] = qty("7");
+    std::optional<SupplierOrderWorkRow> in_title =
+        supplier_order_work_row(company, stored("10", "0", "0"), article, "", RowCopy::none, "02");
+    ASSERT_TRUE(in_title);
+    EXPECT_EQ(in_title->figures.stock, qty("7"));
+    EXPECT_EQ(in_title->figures.article_id, 7);
+    std::optional<SupplierOrderWorkRow> whole =
+        supplier_order_work_row(company, stored("10", "0", "0"), article, "", RowCopy::none);
+    EXPECT_EQ(whole->figures.stock, business::compute_stock_quantity(company, article.stock[0]));
 }
 
 // Copied for what remains: 10 ordered, 4 come, 1 given up is a row of 5;
