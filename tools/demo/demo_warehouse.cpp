@@ -2,13 +2,16 @@
 
 #include "database/cards.h"
 #include "database/db.h"
+#include "records/agreement_row.h"
 #include "records/article.h"
 #include "records/asset_category.h"
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
+#include "records/framework_agreement.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
+#include "records/record_support.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 
@@ -303,6 +306,55 @@ Result add_warehouse_articles()
         TRY(db::put(price, 0));
     }
     return transaction.commit();
+}
+
+namespace {
+
+struct AgreedArticle
+{
+    const char* code;
+    int64_t quantity;
+    int64_t purchase_cents, sale_cents;
+    const char* sale_discount;
+};
+
+Result add_agreement(const char* code, const char* description, const char* customer, const char* supplier,
+                     int year, std::initializer_list<AgreedArticle> articles)
+{
+    db::CardOf<FrameworkAgreement, AgreementRow> card{cleared_record<FrameworkAgreement>(), {}};
+    FrameworkAgreement& agreement = card.master;
+    agreement.code.assign_cut(code);
+    agreement.description.assign_cut(windows_text(description));
+    agreement.customer_code.assign_cut(customer);
+    agreement.supplier_code.assign_cut(supplier);
+    agreement.valid_from = DayNumber::from_date(1, 1, year).value();
+    agreement.valid_to = DayNumber::from_date(31, 12, year).value();
+    for (const AgreedArticle& agreed : articles) {
+        AgreementRow row = cleared_record<AgreementRow>();
+        row.article_code.assign_cut(agreed.code);
+        row.quantity = Quantity(agreed.quantity * 100, 2);
+        row.purchase_price.euro = euros(agreed.purchase_cents);
+        row.sale_price.euro = euros(agreed.sale_cents);
+        row.sale_discount.assign_cut(agreed.sale_discount);
+        card.rows.push_back(row);
+    }
+    Result added = db::add_card(card);
+    return failed(added) ? added : Result{0};
+}
+
+} // namespace
+
+Result add_framework_agreements(int year)
+{
+    std::string builder = "AQ-EDILNORD-" + std::to_string(year);
+    TRY(add_agreement(builder.c_str(), "Fornitura annuale viteria e tasselli", "C00001", "", year,
+                      {{"VTM6X30", 400, 0, 620, ""},
+                       {"VTM8X40", 300, 0, 780, ""},
+                       {"TA8", 200, 0, 610, "5"},
+                       {"KIT-TA8", 50, 0, 1450, ""}}));
+    std::string screws = "AQ-VITERIE-" + std::to_string(year);
+    return add_agreement(screws.c_str(), "Condizioni d'acquisto viteria inox", "", "F00002", year,
+                         {{"VIM6X30", 1000, 1350, 0, ""}, {"VIM8X40", 800, 1720, 0, ""}});
 }
 
 Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until)
