@@ -234,3 +234,56 @@ TEST_F(CashRegisterFrontEndTest, ALongReceiptKeepsEveryRow)
 
 } // namespace
 } // namespace velto::cashreg
+
+namespace velto::cashreg {
+namespace {
+
+class PluTableFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        reg.plu_record_size = 39;
+        reg.plu_key_length = 16;
+        where = folder.spec("PLU_");
+    }
+    void write(std::string_view name, size_t bytes)
+    {
+        std::FILE* file = std::fopen((folder.path() + "/" + std::string(name)).c_str(), "wb");
+        std::string content(bytes, '1');
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+
+    velto::testing::TempFolder folder;
+    FileSpec where;
+    RegisterInterface reg;
+    PluFileFault fault = PluFileFault::none;
+};
+
+TEST_F(PluTableFiles, AFileOfWholeRecordsLoadsAndAnyOtherIsRefused)
+{
+    EXPECT_EQ(plu_table_load_file(&reg, where, "PLU_Nessuno", &fault), 0); // no file, no table
+    write("PLU_Dieci", 390);
+    EXPECT_EQ(plu_table_load_file(&reg, where, "PLU_Dieci", &fault), 10);
+    EXPECT_EQ(reg.plu_count, 10);
+    write("PLU_Storto", 391);
+    EXPECT_TRUE(failed(plu_table_load_file(&reg, where, "PLU_Storto", &fault)));
+    EXPECT_EQ(fault, PluFileFault::inconsistent);
+}
+
+TEST_F(PluTableFiles, ASaveThatCannotCreateItsFileFails)
+{
+    write("PLU_Dieci", 390);
+    ASSERT_EQ(plu_table_load_file(&reg, where, "PLU_Dieci", &fault), 10);
+    ASSERT_EQ(plu_table_save_file(&reg, where, "PLU_Copia"), 0);
+    RegisterInterface again;
+    again.plu_record_size = 39;
+    EXPECT_EQ(plu_table_load_file(&again, where, "PLU_Copia", &fault), 10);
+    FileSpec missing;
+    ASSERT_EQ(FAPathToFileSpec(&missing, folder.path() + "/manca/", true), 0);
+    EXPECT_TRUE(failed(plu_table_save_file(&reg, missing, "PLU_Copia")));
+}
+
+} // namespace
+} // namespace velto::cashreg
