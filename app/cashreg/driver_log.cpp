@@ -5,6 +5,9 @@
 #include "platform/files/folders.h"
 #include "platform/text/format.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace velto::cashreg {
 
 namespace {
@@ -43,6 +46,18 @@ void DriverLog::write(std::string_view text)
         return;
     (void)FAWriteExact(file, line.data(), static_cast<int32_t>(line.size()), fa_from_end, 0);
     (void)FACloseFile(file);
+}
+
+void DriverLog::line(const char* format, ...)
+{
+    if (!is_open())
+        return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    write(text);
 }
 
 void DriverLog::close()

@@ -27,6 +27,8 @@ public:
     [[nodiscard]] Result open();
     // Nothing while the log is closed.
     void write(std::string_view text);
+    // printf-style.
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void close();
     bool is_open();
     // Where the open log is; empty when closed.

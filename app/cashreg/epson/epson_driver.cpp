@@ -1,8 +1,10 @@
 #include "app/cashreg/epson/epson_driver.h"
 
 #include "app/shell/company.h"
+#include "database/db.h"
 #include "database/results.h"
 #include "database/vdx.h"
+#include "records/customer_supplier.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -337,13 +339,14 @@ PluReply plu_not_found_reply()
     return {"002", ""};
 }
 
-Result find_customer_by_card(std::string_view card_code, unsigned char* record)
+Result find_customer_by_card(std::string_view card_code, std::string& name)
 {
-    Result read = VDXGetRecordFromKey(Tag("DBCF"), 4, card_code.data(),
-                                      static_cast<int32_t>(card_code.size()), record, customer_record_size);
-    if (read == db::no_record)
-        return 0;
-    return failed(read) ? read : Result{1};
+    db::Found<CustomerSupplier> customer =
+        db::find<CustomerSupplier>(CustomerSupplier::by_alternative_code.number, db::key_bytes(card_code));
+    if (!customer)
+        return customer.error == db::no_record ? Result{0} : customer.error;
+    name = customer->name.str();
+    return 1;
 }
 
 // ---- The worker.
@@ -439,11 +442,9 @@ bool answer_fidelity(EpsonState& state, std::string_view frame, std::string_view
 {
     if (code.substr(0, fidelity_prefix.size()) != fidelity_prefix)
         return false;
-    unsigned char customer[customer_record_size]{};
-    if (state.find_customer(code, customer) != 1)
+    std::string name;
+    if (state.find_customer(code, name) != 1)
         return false;
-    std::string_view name(reinterpret_cast<const char*>(customer) + customer_name_offset,
-                          customer_name_length);
     send_reply(state, EpsonFPDatiProdotto("0", name, "1", 1, true));
     (void)print_text(state, "FIDELITY CARD " + std::string(frame.substr(std::min<size_t>(7, frame.size()))));
     (void)print_text(state, std::string(name));

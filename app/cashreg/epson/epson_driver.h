@@ -17,15 +17,12 @@ namespace velto::cashreg::epson {
 
 int32_t epson_entry(RegisterCommand* block, int32_t zero);
 
-inline constexpr int customer_record_size = 2176;
-inline constexpr int customer_name_offset = 32;
-inline constexpr int customer_name_length = 40;
 // Fidelity cards are numbered from this prefix.
 inline constexpr std::string_view fidelity_prefix = "586240";
 
-// Finds the customer of a 16-character card code: 1 and the record, 0 when none, or an error.
-using CustomerLookup = Result (*)(std::string_view card_code, unsigned char* record);
-Result find_customer_by_card(std::string_view card_code, unsigned char* record);
+// The name of the customer of a 16-character card code: 1 and the name, 0 when none, or an error.
+using CustomerLookup = Result (*)(std::string_view card_code, std::string& name);
+Result find_customer_by_card(std::string_view card_code, std::string& name);
 
 struct EpsonState
 {

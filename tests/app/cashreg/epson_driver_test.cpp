@@ -113,12 +113,11 @@ int32_t next_printer_counter()
 struct CardHolder
 {
     static inline std::string card;
-    static Result find(std::string_view code, unsigned char* record)
+    static Result find(std::string_view code, std::string& name)
     {
         if (code != card)
             return 0;
-        std::memset(record, ' ', customer_record_size);
-        std::memcpy(record + customer_name_offset, "ROSSI MARIO", 11);
+        name = "ROSSI MARIO";
         return 1;
     }
 };
@@ -445,6 +444,37 @@ TEST_F(EpsonPrinter, ASilentPrinterFailsTheOpenAndLeavesThePortClosed)
     EXPECT_FALSE(epson_link().open);
     EXPECT_FALSE(state().worker.thread.joinable());
     EXPECT_FALSE(epson_link().log.is_open());
+}
+
+} // namespace
+} // namespace velto::cashreg
+
+#include "../shell/starter_fixture.h"
+#include "database/db.h"
+#include "records/customer_supplier.h"
+
+namespace velto::cashreg {
+namespace {
+
+using FidelityCards = velto::testing::StarterTest;
+
+// A card is the customer's alternative code, all sixteen characters: two cards of one prefix name
+// different customers, and an unknown card names none.
+TEST_F(FidelityCards, ACardFindsItsOwnCustomerByTheWholeCode)
+{
+    for (auto [code, card] :
+         {std::pair{"C99901", "5862400000000017"}, std::pair{"C99902", "5862400000000024"}}) {
+        auto found = db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(code));
+        ASSERT_TRUE(found) << code;
+        CustomerSupplier customer = *found;
+        customer.alternative_code.assign_cut(card);
+        ASSERT_GT(db::put(customer, customer.header.id), 0);
+    }
+    std::string name;
+    EXPECT_EQ(epson::find_customer_by_card("5862400000000024", name), 1);
+    auto second = db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C99902"));
+    EXPECT_EQ(name, second->name.str());
+    EXPECT_EQ(epson::find_customer_by_card("5862400000000031", name), 0);
 }
 
 } // namespace
