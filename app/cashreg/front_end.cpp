@@ -1,6 +1,7 @@
 #include "app/cashreg/front_end.h"
 
 #include "app/cashreg/epson/epson_driver.h"
+#include "app/cashreg/fasy/fasy_driver.h"
 #include "app/cashreg/plu_records.h"
 #include "app/cashreg/plu_table.h"
 #include "app/cashreg/receipt_collection.h"
@@ -29,8 +30,9 @@ struct RegisterDriver
 constexpr RegisterDriver register_drivers[] = {
     {register_kind_rch, &rch::rch_entry},
     {register_kind_epson, &epson::epson_entry},
+    {register_kind_fasy, &fasy::fasy_entry},
 };
-constexpr RegisterEntry other_kinds_driver = nullptr;
+constexpr RegisterEntry other_kinds_driver = &fasy::fasy_entry;
 
 using Options = ProgramConfig::CashRegisterOptions;
 
@@ -99,6 +101,9 @@ RegisterEntry register_driver_of(int32_t kind)
 Result init_cash_register()
 {
     CashRegisterFrontEnd& front = cash_register();
+    // The collection task must be off the tick list before its record is cleared.
+    if (front.active)
+        (void)deactivate_cash_register();
     front.~CashRegisterFrontEnd();
     new (&front) CashRegisterFrontEnd();
     RegisterEntry entry = register_driver_of(program_config().cash_register_kind);

@@ -98,12 +98,16 @@ VDXRequest* receipt_request(CashRegisterFrontEnd& front, uint16_t code)
     header.set_rows(static_cast<int16_t>(front.receipt_rows.size()));
     header.set_row_length(sizeof(ReceiptLine));
     VDXRequest* request = VDXInitNewReq(&header);
-    if (!request || !VDXAppendData2Req(request, &front.receipt_header, sizeof(Receipt)))
-        return request;
-    if (!front.receipt_rows.empty() &&
-        !VDXAppendData2Req(request, front.receipt_rows.data(),
-                           static_cast<int32_t>(front.receipt_rows.size() * sizeof(ReceiptLine))))
+    if (!request)
         return nullptr;
+    bool appended = VDXAppendData2Req(request, &front.receipt_header, sizeof(Receipt)) &&
+                    (front.receipt_rows.empty() ||
+                     VDXAppendData2Req(request, front.receipt_rows.data(),
+                                       static_cast<int32_t>(front.receipt_rows.size() * sizeof(ReceiptLine))));
+    if (!appended) {
+        (void)VDXDestroyReq(request);
+        return nullptr;
+    }
     return request;
 }
 
