@@ -11,6 +11,7 @@
 #include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "database/db.h"
+#include "records/agent.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 #include "records/customer_supplier.h"
@@ -96,6 +97,21 @@ Result print_line(PrintRun& run, Tag section, const Line& line)
 {
     run.put(section, line);
     return run.print(section) ? Result{0} : print_stopped;
+}
+
+// Who a card names and where: the code, name, address, VAT number and tax code that every list line of a
+// party or an agent begins with.
+template <class Line, class Card>
+void copy_identity(Line& line, const Card& card)
+{
+    line.code.assign_cut(card.code.view());
+    line.name.assign_cut(card.name.view());
+    line.address.assign_cut(card.address.view());
+    line.postcode.assign_cut(card.postcode.view());
+    line.town.assign_cut(card.town.view());
+    line.province.assign_cut(card.province.view());
+    line.vat_number.assign_cut(card.vat_number.view());
+    line.tax_code.assign_cut(card.tax_code.view());
 }
 
 // ---- The chart of accounts
@@ -207,14 +223,7 @@ std::string party_iban(const CustomerSupplier& party)
 PartyListLine party_line(const CustomerSupplier& party)
 {
     PartyListLine line{};
-    line.code.assign_cut(party.code.view());
-    line.name.assign_cut(party.name.view());
-    line.address.assign_cut(party.address.view());
-    line.postcode.assign_cut(party.postcode.view());
-    line.town.assign_cut(party.town.view());
-    line.province.assign_cut(party.province.view());
-    line.vat_number.assign_cut(party.vat_number.view());
-    line.tax_code.assign_cut(party.tax_code.view());
+    copy_identity(line, party);
     line.phone.assign_cut(party.phone.view());
     line.group_code.assign_cut(party.group_code.stored());
     line.iban.assign_cut(party_iban(party));
@@ -250,11 +259,11 @@ PartyLabel label_of(const CustomerSupplier& party)
     return label;
 }
 
-// A label after another: the separator when it fits, else the next label finds its own column or page.
+// Below a full row of labels, the separator when it fits; else the next row finds its own page.
 Result separate_labels(PrintRun& run)
 {
     const int32_t separator[] = {static_cast<int32_t>(PartyLabels::sections::separator.value)};
-    if (RPCountSectionFits(run.job(), separator) <= 0)
+    if (!RPRowEnded(run.job()) || RPCountSectionFits(run.job(), separator) <= 0)
         return 0;
     return run.print(PartyLabels::sections::separator) ? Result{0} : print_stopped;
 }
@@ -350,6 +359,30 @@ Result print_company_banks(PrintRun& run, const ArchiveListOptions& options)
         });
 }
 
+// ---- Agents
+
+AgentListLine agent_line(const Agent& agent)
+{
+    AgentListLine line{};
+    copy_identity(line, agent);
+    line.commission = agent.commission_percent;
+    line.category.assign_cut(agent.commission_category_code.view());
+    if (agent.kind == Agent::Kind::single_principal || agent.kind == Agent::Kind::several_principals)
+        line.kind.assign_cut(report_text(agent.kind == Agent::Kind::single_principal ? text::agent_single
+                                                                                     : text::agent_several));
+    return line;
+}
+
+Result print_agents(PrintRun& run, const ArchiveListOptions& options)
+{
+    CardRange range(options, sizeof(Agent::code), 0);
+    Tag section = options.summary ? AgentSummary::sections::agent : AgentList::sections::agent;
+    return each_card<Agent>(
+        run, options, range, Agent::by_code, Agent::by_name, range.from,
+        [](const Agent&) { return Verdict::print; },
+        [&](const Agent& agent) { return print_line(run, section, agent_line(agent)); });
+}
+
 // ---- The kinds
 
 using ListPrinter = Result (*)(PrintRun&, const ArchiveListOptions&);
@@ -360,7 +393,7 @@ struct ListKind
     Tag archive;
     int32_t layout;
     int32_t summary_layout; // with "Stampa Riassuntiva"
-    ListPrinter print;      // none while the program does not hold the archive
+    ListPrinter print;
 };
 
 constexpr std::array<ListKind, 8> list_kinds{{
@@ -368,7 +401,7 @@ constexpr std::array<ListKind, 8> list_kinds{{
     {Kind::customers, CustomerSupplier::tag, PartyList::id, PartySummary::id, print_parties},
     {Kind::suppliers, CustomerSupplier::tag, PartyList::id, PartySummary::id, print_parties},
     {Kind::banks, Bank::tag, BankList::id, BankList::id, print_banks},
-    {Kind::agents, Tag("DBAG"), 0, 0, nullptr},
+    {Kind::agents, Agent::tag, AgentList::id, AgentSummary::id, print_agents},
     {Kind::tax_id_check, CustomerSupplier::tag, TaxIdCheck::id, TaxIdCheck::id, print_parties},
     {Kind::labels, CustomerSupplier::tag, PartyLabels::id, PartyLabels::id, print_parties},
     {Kind::company_banks, CompanyBank::tag, CompanyBankList::id, CompanyBankList::id, print_company_banks},
@@ -411,19 +444,45 @@ Kind kind_of(FormRecord* form)
     return kind >= 1 && kind <= list_kinds.size() ? static_cast<Kind>(kind) : Kind::accounts;
 }
 
+// Each archive has its range at its own code and group lengths.
+Tag range_grid(Kind kind)
+{
+    switch (kind) {
+    case Kind::accounts:
+        return aitem::fm01;
+    case Kind::banks:
+    case Kind::company_banks:
+        return aitem::fm03;
+    case Kind::agents:
+        return aitem::fm04;
+    default:
+        return aitem::fm02;
+    }
+}
+
+Tag range_grid_of(FormRecord* form)
+{
+    return range_grid(kind_of(form));
+}
+
 void enable_controls(WindowId window, FormRecord* form)
 {
     Kind kind = kind_of(form);
     bool labels = kind == Kind::labels;
     show_item(window, form, aitem::tx03, labels);
     show_item(window, form, aitem::nrco, labels);
+    for (Tag grid : {aitem::fm01, aitem::fm02, aitem::fm03, aitem::fm04})
+        show_item(window, form, grid, grid == range_grid(kind));
     // Only the lists that have a summary, or a choice of moved cards, offer it.
     show_item(window, form, aitem::riac,
               kind == Kind::customers || kind == Kind::suppliers || kind == Kind::agents);
     show_item(window, form, aitem::slmv, kind == Kind::tax_id_check);
-    enable_item(window, form, aitem::tusg, kind != Kind::company_banks);
-    set_grid_field_available(window, form, ArchiveListPage::group_code,
-                             control_value(form, aitem::tusg) == 2);
+    // Agents and the company's banks have no group.
+    bool grouped = kind != Kind::company_banks && kind != Kind::agents;
+    enable_item(window, form, aitem::tusg, grouped);
+    if (grouped)
+        set_grid_field_available(window, form, PartyListRange::group_code,
+                                 control_value(form, aitem::tusg) == 2);
 }
 
 void lists_shown(WindowId window, FormRecord* form)
@@ -442,7 +501,10 @@ void lists_changed(WindowId window, FormRecord* form, Tag control)
         set_control_value(window, form, aitem::tusg, 1);
         set_control_value(window, form, aitem::riac, 0);
         // Codes and groups of one archive mean nothing in another.
-        write_grid_buffer(form, aitem::fm01, ArchiveListPageBuffer{});
+        write_grid_buffer(form, aitem::fm01, AccountListRangeBuffer{});
+        write_grid_buffer(form, aitem::fm02, PartyListRangeBuffer{});
+        write_grid_buffer(form, aitem::fm03, PartyListRangeBuffer{});
+        write_grid_buffer(form, aitem::fm04, AgentListRangeBuffer{});
         // Each archive has its own extra selection.
         (void)drop_extra_selection(lists_report);
         (void)add_extra_selection(lists_report, static_cast<uint32_t>(kind_of(form)));
@@ -451,10 +513,33 @@ void lists_changed(WindowId window, FormRecord* form, Tag control)
         enable_controls(window, form);
 }
 
+// The range the window shows for the archive chosen.
+void read_range(FormRecord* form, Kind kind, ArchiveListOptions& options)
+{
+    auto take = [&](const auto& page) {
+        options.from_code = page.from_code.str();
+        options.to_code = page.to_code.str();
+        if constexpr (requires { page.group_code; })
+            options.group_code = page.group_code.str();
+    };
+    Tag grid = range_grid(kind);
+    if (grid == aitem::fm01) {
+        AccountListRangeBuffer page;
+        (void)read_grid(form, grid, page);
+        take(page);
+    } else if (grid == aitem::fm04) {
+        AgentListRangeBuffer page;
+        (void)read_grid(form, grid, page);
+        take(page);
+    } else {
+        PartyListRangeBuffer page;
+        (void)read_grid(form, grid, page);
+        take(page);
+    }
+}
+
 void print_lists_from_window(FormRecord* form, const business::SelectionFilter* extra)
 {
-    ArchiveListPageBuffer page;
-    (void)read_grid(form, aitem::fm01, page);
     ArchiveListOptions options;
     options.kind = kind_of(form);
     options.by_description = control_value(form, aitem::sort) == 2;
@@ -463,9 +548,7 @@ void print_lists_from_window(FormRecord* form, const business::SelectionFilter* 
         static_cast<int32_t>(std::clamp<uint32_t>(control_value(form, aitem::nrco), 1, 6));
     options.summary = control_value(form, aitem::riac) != 0;
     options.moved_only = control_value(form, aitem::slmv) != 0;
-    options.from_code = page.from_code.str();
-    options.to_code = page.to_code.str();
-    options.group_code = page.group_code.str();
+    read_range(form, options.kind, options);
     options.extra = extra;
     (void)print_archive_list(options);
 }
@@ -475,7 +558,7 @@ void print_lists_from_window(FormRecord* form, const business::SelectionFilter* 
 Result print_archive_list(const ArchiveListOptions& options)
 {
     const ListKind* kind = list_kind(options.kind);
-    if (!kind || !kind->print)
+    if (!kind)
         return command_not_available();
     int32_t layout = options.summary ? kind->summary_layout : kind->layout;
     PrintRun run({.busy = lists_report,
@@ -484,8 +567,10 @@ Result print_archive_list(const ArchiveListOptions& options)
                   .count = get_record_count(kind->archive)});
     if (!run)
         return run.result();
-    if (options.kind == Kind::labels)
+    if (options.kind == Kind::labels) {
         RPSetPageColumns(run.job(), options.label_columns, 0);
+        RPSetColumnsAcross(run.job(), static_cast<int32_t>(PartyLabels::sections::label.value));
+    }
     fill_heading(run, options, layout);
     Result printed = kind->print(run, options);
     if (failed(printed) && printed != print_stopped) {
@@ -501,6 +586,7 @@ void register_archive_lists_window()
                                       .member = archive_lists_member,
                                       .window = window::archive_lists,
                                       .extra = true,
+                                      .grid = range_grid_of,
                                       .shown = lists_shown,
                                       .changed = lists_changed,
                                       .run = print_lists_from_window});

@@ -113,33 +113,40 @@ void close_window(const AccountingPrintWindow& print)
     (void)close_wcda_window(print.member);
 }
 
+Tag grid_of(const AccountingPrintWindow& print, FormRecord* form)
+{
+    return print.grid ? print.grid(form) : grid_item;
+}
+
 void window_created(FormRecord* form, const AccountingPrintWindow& print)
 {
     if (print.extra)
         (void)add_extra_selection(print.tag, 1);
     if (print.grid_check)
-        FMSetGridCallback(form, grid_item, print.grid_check);
+        FMSetGridCallback(form, grid_of(print, form), print.grid_check);
     create_list(form, print);
 }
 
 // The caret into the grid's first field from `from` that the user may fill; none when none may.
-void focus_first_field(WindowId window, FormRecord* form, int32_t from = first_field)
+void focus_first_field(WindowId window, FormRecord* form, const AccountingPrintWindow& print,
+                       int32_t from = first_field)
 {
-    FieldGrid* grid = form_grid(window, form, grid_item);
+    Tag item = grid_of(print, form);
+    FieldGrid* grid = form_grid(window, form, item);
     for (auto field = static_cast<uint32_t>(from); grid && GRGetFieldWidth(grid, field) >= 0; ++field)
         if (GRIsFieldSkipped(grid, field) == 0)
-            return focus_grid_field(window, form, grid_item, static_cast<int32_t>(field));
+            return focus_grid_field(window, form, item, static_cast<int32_t>(field));
 }
 
 void window_shown(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
 {
-    (void)FMSendItemMessage(window, form, grid_item, WPreset, 0, 0);
+    (void)FMSendItemMessage(window, form, grid_of(print, form), WPreset, 0, 0);
     if (print.shown)
         print.shown(window, form);
     fill_list(window, form, print);
     if (print.special_switch)
         show_item(window, form, special_mark, *print.special_switch);
-    focus_first_field(window, form, print.caret_field);
+    focus_first_field(window, form, print, print.caret_field);
 }
 
 // Right Alt and '*' switch the special rows in or out of the report.
@@ -154,16 +161,16 @@ bool toggle_special_switch(WindowId window, FormRecord* form, const AccountingPr
 
 // The grid's field being typed is accepted and the whole grid checked, as on
 // leaving it: collecting the form's data alone would check only that field.
-bool grid_accepted(WindowId window, FormRecord* form)
+bool grid_accepted(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
 {
-    FieldGrid* grid = form_grid(window, form, grid_item);
+    FieldGrid* grid = form_grid(window, form, grid_of(print, form));
     return !grid || GREndInput(grid, 0) == 0;
 }
 
 void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& print)
 {
     FormDataResult checked;
-    if (!grid_accepted(window, form) || FMGetFormData(window, form, &checked) != 0)
+    if (!grid_accepted(window, form, print) || FMGetFormData(window, form, &checked) != 0)
         return; // a field or the grid refused, and the grid has said why
     std::optional<business::SelectionFilter> extra;
     if (print.extra)
@@ -174,7 +181,7 @@ void run_report(WindowId window, FormRecord* form, const AccountingPrintWindow& 
         return close_window(print);
     // What the report changed shows in the list, such as a settlement marked printed.
     fill_list(window, form, print);
-    focus_first_field(window, form);
+    focus_first_field(window, form, print);
 }
 
 void control_action(WindowId window, FormRecord* form, const AccountingPrintWindow& print, Tag control,
@@ -271,7 +278,8 @@ std::optional<PrintListEntry> chosen_list_entry(const FormRecord* form)
 
 void set_grid_field_available(WindowId window, FormRecord* form, int32_t field, bool available)
 {
-    if (FieldGrid* grid = form_grid(window, form, grid_item))
+    const AccountingPrintWindow* print = window_of(form);
+    if (FieldGrid* grid = form_grid(window, form, print ? grid_of(*print, form) : grid_item))
         (void)set_grid_field_option(grid, static_cast<uint32_t>(field), cell_disabled, !available);
 }
 

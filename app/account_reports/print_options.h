@@ -51,6 +51,8 @@ struct AccountingPrintWindow
     // Right Alt and '*' toggle it, and the window's SPEC text shows it is on.
     bool* special_switch = nullptr;
     CellCallback grid_check = nullptr;
+    // The grid of ranges on show, for a window that has one for each of its choices; else FM01.
+    Tag (*grid)(FormRecord* form) = nullptr;
     // The grid field the caret goes to when the window shows, or the next one the user may fill.
     int32_t caret_field = 1;
     // Defaults and what is available, when the window shows.
@@ -75,7 +77,7 @@ bool& bilv_special_switch();
 // The entry chosen in the list of the window with that form; none when nothing is chosen.
 std::optional<PrintListEntry> chosen_list_entry(const FormRecord* form);
 
-// A field of a window's grid that the user may or may not fill.
+// A field of the window's grid on show that the user may or may not fill.
 void set_grid_field_available(WindowId window, FormRecord* form, int32_t field, bool available);
 
 } // namespace velto

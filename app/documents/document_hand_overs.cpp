@@ -4,8 +4,10 @@
 #include "app/cards/card_controls.h"
 #include "app/cards/card_requests.h"
 #include "app/documents/document_confirmation.h"
+#include "app/documents/document_state.h"
 #include "app/documents/document_totals_page.h"
 #include "app/documents/row_pricing.h"
+#include "app/einvoice/einvoice.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -128,6 +130,24 @@ Result confirm_shown_document(ArchiveDesc& desc)
         show_card_record(desc, *view);
     activate_card_window(&desc);
     return 0;
+}
+
+void make_shown_einvoice(ArchiveDesc& desc, std::span<const DocWorkRow> rows)
+{
+    EinvoiceDocument document{shown_document(desc), {}};
+    // The kind of the type shown, which the stored record takes only when saved.
+    if (const std::optional<DocumentType>& type = document_state().type)
+        document.master.kind = static_cast<FiscalDocument::Kind>(static_cast<int>(type->kind));
+    document.rows = stored_rows_of(company_settings(), rows, document.master.general_discount.view());
+    int32_t progressive = create_einvoice(document);
+    CardView* view = card_view_of(desc);
+    if (progressive == 0 || !view)
+        return;
+    if (std::optional<DocumentHeaderPageBuffer> header = read_page<DocumentHeaderPageBuffer>(desc, header_page)) {
+        header->einvoice_sending_number = progressive;
+        write_page(*view, header_page, *header);
+        view->redisplay_page(header_page);
+    }
 }
 
 } // namespace velto

@@ -29,4 +29,8 @@ Result explode_document_kit(ArchiveDesc& desc, size_t row);
 // Confirmation and print of the document shown: not in the program yet.
 Result confirm_shown_document(ArchiveDesc& desc);
 
+// The electronic invoice of the document as shown; its sending number, once
+// the file is made, goes onto the header page.
+void make_shown_einvoice(ArchiveDesc& desc, std::span<const DocWorkRow> rows);
+
 } // namespace velto

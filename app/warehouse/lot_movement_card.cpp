@@ -10,6 +10,7 @@
 #include "app/shell/report_files.h"
 #include "app/shell/settings.h"
 #include "app/warehouse/lot_export.h"
+#include "business/order_fulfilment.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
@@ -235,7 +236,8 @@ private:
         int32_t order_id = 0;
         Result read = db::each<StockMovementRow>(
             StockMovementRow::by_master_id_row_number.number, key.first(1), [&](const StockMovementRow& row) {
-                if (row.master_id == movement && row.order_link > 0 && (row.order_link & 0x40000000) == 0)
+                if (row.master_id == movement && row.order_link > 0 &&
+                    (row.order_link & business::supplier_order_link_mark) == 0)
                     order_id = row.order_link;
                 return false;
             });

@@ -83,11 +83,12 @@ void for_each_item(int32_t type, const std::function<void(FormRecord*, FormItem&
             visit(form, item);
 }
 
+// The cells of the grids on show: a window may keep several grids with the same fields, one shown at a time.
 void for_each_cell(const std::function<void(const Cell&)>& visit)
 {
     for_each_item(item_grid, [&](FormRecord* form, FormItem& item) {
         FieldGrid* grid = FMGetItemGrid(form, item.number);
-        if (!grid)
+        if (!grid || item.has(item_hidden))
             return;
         for (int16_t i = 0; i < grid->cell_count() && grid->first_shown + i < grid->end_shown; ++i)
             visit(cell_of(grid, i));

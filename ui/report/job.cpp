@@ -243,6 +243,16 @@ void RPSetPageColumns(ReportJob& job, int32_t count, int32_t width)
     job.column_width = width <= 0 || width >= job.body.right ? job.body.width() / count : width;
 }
 
+void RPSetColumnsAcross(ReportJob& job, int32_t section)
+{
+    job.across_section = section;
+}
+
+bool RPRowEnded(const ReportJob& job)
+{
+    return job.column == 1;
+}
+
 Result RPGetFirstError(bool clear)
 {
     Result first = engine().first_error;

@@ -116,6 +116,9 @@ struct ReportJob
     int32_t column = 1;
     int32_t column_width = 0;
     int32_t first_column_left = 0;
+    // Labels: this section's copies go across the columns, a row at a time.
+    int32_t across_section = 0;
+    int32_t row_top = 0, row_bottom = 0;
     std::string document_name;
 
     bool has(uint32_t bits) const { return (flags & bits) != 0; }
@@ -152,6 +155,11 @@ Result RPFinishPage(ReportJob& job, int32_t flags, int32_t section);
 Result RPEndPage(ReportJob& job);
 int32_t RPSetPageNumber(ReportJob& job, int32_t number);
 void RPSetPageColumns(ReportJob& job, int32_t count, int32_t width);
+// Copies of the section fill a row of the columns before the next row begins below, as labels on a
+// sheet do; any other section goes below the row.
+void RPSetColumnsAcross(ReportJob& job, int32_t section);
+// With columns across: no label waits beside the last one printed, so a row has just ended.
+bool RPRowEnded(const ReportJob& job);
 Result RPGetFirstError(bool clear);
 ErrorCallback RPSetErrorCallback(ErrorCallback callback);
 ItemCallback RPSetItemCallback(ItemCallback callback);

@@ -63,10 +63,16 @@ bool has_header(const ReportJob& job)
     return job.layout && job.layout->header;
 }
 
+bool goes_across(ReportJob& job, const ReportSection& s)
+{
+    return job.across_section != 0 && job.column_count > 1 && find_section(job, job.across_section) == &s;
+}
+
 // The next column when there is one, else a new page; answers the result bits, or an error.
+// Columns filled across break only to a new page: the row's other columns are beside it.
 Result break_for(ReportJob& job, ReportSection& s, int32_t flags)
 {
-    if (job.column < job.column_count) {
+    if (job.across_section == 0 && job.column < job.column_count) {
         if (job.column == 1)
             job.first_column_left = job.body.left;
         job.body.left += job.column_width;
@@ -141,6 +147,38 @@ Result RPBeginPage(ReportJob& job)
     return begun;
 }
 
+namespace {
+
+// Back to the first column, below the highest section of the row.
+void end_row(ReportJob& job)
+{
+    if (job.column == 1)
+        return;
+    job.body.left = job.first_column_left;
+    job.column = 1;
+    job.current = {job.body.left, job.row_top, job.body.left + job.column_width, job.row_bottom};
+}
+
+// The place beside the last copy of the row, or the next row's first column once the row is full.
+void step_across(ReportJob& job, const ReportSection& s)
+{
+    if (job.column == 1) {
+        job.first_column_left = job.body.left;
+        job.row_top = s.placed.top;
+        job.row_bottom = s.placed.bottom;
+    }
+    job.row_bottom = std::max(job.row_bottom, s.placed.bottom);
+    if (job.column < job.column_count) {
+        job.body.left += job.column_width;
+        ++job.column;
+        job.current = {job.body.left, job.row_top, job.body.left + job.column_width, job.row_top};
+    } else {
+        end_row(job);
+    }
+}
+
+} // namespace
+
 Result RPPrintSection(ReportJob& job, int32_t section, int32_t flags)
 {
     ReportSection* s = find_section(job, section);
@@ -148,6 +186,9 @@ Result RPPrintSection(ReportJob& job, int32_t section, int32_t flags)
         remember_error(GEN_ERR_NOT_FOUND);
         return 0;
     }
+    bool across = goes_across(job, *s);
+    if (!across && job.across_section != 0)
+        end_row(job);
     int32_t bits = 0;
     if (nothing_printed(job) && has_header(job)) {
         if (flags & print_no_break)
@@ -163,6 +204,8 @@ Result RPPrintSection(ReportJob& job, int32_t section, int32_t flags)
         bits |= broke;
     }
     (void)draw_placed(job, *s, 0);
+    if (across)
+        step_across(job, *s);
     return bits;
 }
 

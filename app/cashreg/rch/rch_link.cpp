@@ -1,19 +1,13 @@
 #include "app/cashreg/rch/rch_link.h"
 
+#include "app/cashreg/register_link.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace velto::cashreg::rch {
 
 namespace {
-
-// A tick is 1/60 second; waits are looked at once a tick.
-constexpr int32_t tick_ms = 17;
-
-bool tick_wait_over(Ticks start, int32_t ticks)
-{
-    return TMGetTicks() > start + static_cast<Ticks>(ticks);
-}
 
 void write_bytes(RchState& state, const unsigned char* bytes, int length)
 {
@@ -85,14 +79,7 @@ void rch_pause(RchState& state, int32_t units)
 
 int32_t rch_read_byte(RchState& state)
 {
-    Ticks start = TMGetTicks();
-    for (;;) {
-        if (AsynSerialGetInputCount(&state.port) > 0)
-            return AsynSerialReadByte(&state.port);
-        if (tick_wait_over(start, state.char_wait))
-            return -1;
-        (void)AsynSerialWaitInput(&state.port, tick_ms);
-    }
+    return read_byte_within(&state.port, state.char_wait);
 }
 
 void rch_send_control(RchState& state, unsigned char byte)
@@ -126,7 +113,7 @@ int32_t rch_receive_frame(RchState& state, int32_t wait_ticks)
 {
     state.rx_length = 0;
     Ticks start = TMGetTicks();
-    while (!tick_wait_over(start, wait_ticks)) {
+    while (!ticks_passed(start, wait_ticks)) {
         int32_t waiting = AsynSerialGetInputCount(&state.port);
         if (waiting <= 0) {
             (void)AsynSerialWaitInput(&state.port, tick_ms);

@@ -272,6 +272,11 @@ void QtDesktop::destroy_window(WindowId window)
     detach_canvas(window);      // nothing draws into it from now on
     if (active_ == window)
         active_ = no_window;
+    // The front goes to the window under the one that closes, as on the screen; the area's own
+    // history may name the desk, which a box shown meanwhile brought forward for a moment.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer.data()); sub && frame_->area->activeSubWindow() == sub)
+        if (QMdiSubWindow* under = window_under(sub))
+            frame_->area->setActiveSubWindow(under);
     // The window may be running its own event: hide it now, delete it once back in the loop.
     if (outer) {
         outer->hide();
@@ -394,6 +399,23 @@ void QtDesktop::set_minimum_size(WindowId window, int32_t width, int32_t height)
         return;
     QSize frame = around->size() - shown->size();
     around->setMinimumSize(QSize(width, height) + frame);
+}
+
+// The topmost window on show below the given one, the desk only when nothing else is open.
+QMdiSubWindow* QtDesktop::window_under(const QMdiSubWindow* closing) const
+{
+    QWidget* back = outer(behind_);
+    QMdiSubWindow* last = nullptr;
+    QList<QMdiSubWindow*> stack = frame_->area->subWindowList(QMdiArea::StackingOrder);
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at) {
+        QMdiSubWindow* sub = *at;
+        if (sub == closing || !sub->isVisible())
+            continue;
+        if (sub != back)
+            return sub;
+        last = sub;
+    }
+    return last;
 }
 
 void QtDesktop::keep_behind(WindowId window)

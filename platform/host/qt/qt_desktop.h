@@ -118,6 +118,7 @@ public:
     void keep_behind(WindowId window);
     // A window moved in the stack: the one kept behind goes back under the others.
     void restack(const QObject* moved);
+    QMdiSubWindow* window_under(const QMdiSubWindow* closing) const;
     WindowId active_window() override;
     WindowId top_window() override;
     Point cursor_position(WindowId window) override;

@@ -1,17 +1,6 @@
 #include "app/cashreg/simulated_register.h"
 
-#include "platform/ports/port_devices.h"
-#include "platform/ports/serial_port.h"
-#include "platform/shell/clock.h"
-
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 #include <utility>
 
 namespace velto::cashreg::testing {
@@ -20,38 +9,6 @@ namespace {
 
 constexpr unsigned char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06, NAK = 0x15,
                         EM = 0x19;
-
-std::atomic<uint64_t> simulated_now{1'000'000};
-std::atomic<SimulatedRegister*> active_register{nullptr};
-
-uint64_t simulated_milliseconds()
-{
-    return simulated_now.load();
-}
-
-int waiting_bytes(int fd)
-{
-    int count = 0;
-    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
-}
-
-// The program waits: the register first takes in and answers what it was
-// sent; then, unless an answer is on its way, the clock moves on.
-void simulated_wait(host::SerialDevice device, int32_t milliseconds, bool until_input)
-{
-    SimulatedRegister* sim = active_register.load();
-    if (sim) {
-        sim->settle();
-        if (until_input && sim->wrote_since_settle()) {
-            pollfd waiting{static_cast<int>(device), POLLIN, 0};
-            if (::poll(&waiting, 1, 50) == 1)
-                return;
-        }
-    }
-    // Bytes the program has just written may still be on their way to the register.
-    ::usleep(200);
-    SimulatedTime::advance(static_cast<uint64_t>(std::min<int32_t>(std::max(milliseconds, 1), 10)));
-}
 
 unsigned char bcc_of(const std::string& bytes)
 {
@@ -69,100 +26,25 @@ std::string digits(int64_t value, int width)
 
 } // namespace
 
-SimulatedTime::SimulatedTime()
+SimulatedRegister::SimulatedRegister(std::string port) : SimulatedLine(std::move(port))
 {
-    (void)set_millisecond_clock(&simulated_milliseconds);
-    (void)set_serial_wait(&simulated_wait);
-}
-
-SimulatedTime::~SimulatedTime()
-{
-    (void)set_millisecond_clock(nullptr);
-    (void)set_serial_wait(nullptr);
-}
-
-uint64_t SimulatedTime::now()
-{
-    return simulated_now.load();
-}
-
-void SimulatedTime::advance(uint64_t milliseconds)
-{
-    simulated_now += milliseconds;
-}
-
-SimulatedRegister::SimulatedRegister(std::string port) : port_(std::move(port))
-{
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        std::perror("openpty");
-    termios mode{};
-    ::tcgetattr(master_, &mode);
-    ::cfmakeraw(&mode);
-    ::tcsetattr(master_, TCSANOW, &mode);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    set_port_device_path(port_, name);
-    active_register = this;
-    thread_ = std::thread([this] { run(); });
+    start();
 }
 
 SimulatedRegister::~SimulatedRegister()
 {
-    running_ = false;
-    thread_.join();
-    active_register = nullptr;
-    set_port_device_path(port_, "");
-    ::close(master_);
-    ::close(slave_);
+    stop();
 }
 
-void SimulatedRegister::run()
+void SimulatedRegister::idle()
 {
-    while (running_) {
-        pollfd waiting{master_, POLLIN, 0};
-        (void)::poll(&waiting, 1, 1);
-        std::lock_guard guard(lock_);
-        busy_ = true;
-        unsigned char buffer[512];
-        ssize_t got = 0;
-        while ((got = ::read(master_, buffer, sizeof buffer)) > 0)
-            for (ssize_t i = 0; i < got; ++i)
-                take(buffer[i]);
-        // What is due goes out in order; a late answer holds back nothing sent after it.
-        for (auto next = outgoing_.begin(); next != outgoing_.end();) {
-            if (next->due > SimulatedTime::now()) {
-                ++next;
-                continue;
-            }
-            (void)!::write(master_, next->bytes.data(), next->bytes.size());
-            wrote_ = true;
-            next = outgoing_.erase(next);
-        }
-        if (!calling_ && !calls_.empty() && outgoing_.empty() && parse_ == Parse::none && !reply_open_)
-            start_next_call();
-        busy_ = false;
-    }
+    if (!calling_ && !calls_.empty() && nothing_outgoing() && parse_ == Parse::none && !reply_open_)
+        start_next_call();
 }
 
-void SimulatedRegister::settle()
+bool SimulatedRegister::has_work() const
 {
-    for (;;) {
-        {
-            std::lock_guard guard(lock_);
-            bool due = std::any_of(outgoing_.begin(), outgoing_.end(),
-                                   [](const Outgoing& o) { return o.due <= SimulatedTime::now(); });
-            bool call_waiting = !calling_ && !calls_.empty() && parse_ == Parse::none && !reply_open_;
-            if (!busy_ && waiting_bytes(master_) == 0 && !due && !call_waiting)
-                return;
-        }
-        ::usleep(50);
-    }
-}
-
-bool SimulatedRegister::wrote_since_settle()
-{
-    std::lock_guard guard(lock_);
-    return std::exchange(wrote_, false);
+    return !calling_ && !calls_.empty() && parse_ == Parse::none && !reply_open_;
 }
 
 // Parsing goes by position: a check character may equal any control byte.
@@ -341,31 +223,11 @@ void SimulatedRegister::on_control(unsigned char byte)
     }
 }
 
-void SimulatedRegister::send(std::string bytes, bool with_faults)
-{
-    uint64_t due = SimulatedTime::now();
-    if (with_faults) {
-        if (damage_ > 0) {
-            --damage_;
-            bytes.back() = char(bytes.back() ^ 0x11);
-        }
-        if (late_count_ > 0) {
-            --late_count_;
-            due += static_cast<uint64_t>(late_ms_);
-        }
-        if (repeat_ > 0) {
-            --repeat_;
-            bytes += bytes;
-        }
-    }
-    outgoing_.push_back({std::move(bytes), due});
-}
-
 void SimulatedRegister::start_next_call()
 {
     calling_ = true;
     call_sent_ = false;
-    outgoing_.push_back({std::string(1, char(ENQ)), SimulatedTime::now()});
+    send(std::string(1, char(ENQ)), false);
 }
 
 std::string SimulatedRegister::frame(char letter, const std::string& data, bool em) const
@@ -379,35 +241,10 @@ std::string SimulatedRegister::frame(char letter, const std::string& data, bool 
     return bytes;
 }
 
-void SimulatedRegister::set_silent(bool silent)
-{
-    std::lock_guard guard(lock_);
-    silent_ = silent;
-}
-
 void SimulatedRegister::refuse_next(int frames)
 {
     std::lock_guard guard(lock_);
     refuse_ = frames;
-}
-
-void SimulatedRegister::damage_next(int replies)
-{
-    std::lock_guard guard(lock_);
-    damage_ = replies;
-}
-
-void SimulatedRegister::repeat_next(int replies)
-{
-    std::lock_guard guard(lock_);
-    repeat_ = replies;
-}
-
-void SimulatedRegister::answer_late(int replies, int milliseconds)
-{
-    std::lock_guard guard(lock_);
-    late_count_ = replies;
-    late_ms_ = milliseconds;
 }
 
 void SimulatedRegister::statuses(std::string letters)

@@ -357,7 +357,7 @@ TEST_F(DocumentConfirmationTest, eachKindWritesWhatItShouldAndTheBooksAgree)
         Kind kind;
         size_t entries, bills;
     } cases[] = {{"04", "FV", "", Kind::pro_forma, 0, 0},
-                 // Its own numbering: the suffix keeps its open item apart from invoice 1's.
+                 // Its own numbering: the starter's suffix keeps its open item apart from invoice 1's.
                  {"03", "NCV", "NC", Kind::credit_note, 1, 0},
                  {"02", "FV", "", Kind::invoice, 1, 2}};
     size_t entries_before = 0, bills_before = 0;
@@ -366,7 +366,9 @@ TEST_F(DocumentConfirmationTest, eachKindWritesWhatItShouldAndTheBooksAgree)
         d.master.type_code.assign_cut(c.type);
         d.master.kind = c.kind;
         d.master.accounting_causal_code.assign_cut(c.causal);
-        d.master.suffix.assign_cut(c.suffix);
+        // The suffix comes from the type, as the card takes it.
+        d.master.suffix = find_by_code(DocumentType::by_code, c.type)->suffix;
+        EXPECT_EQ(d.master.suffix, c.suffix) << c.type;
         db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
         ASSERT_EQ(db::update_card(card, d.id), 0);
         int32_t before = counter(c.type);

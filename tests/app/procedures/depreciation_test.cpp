@@ -14,6 +14,7 @@
 #include "records/fixed_asset_row.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
+#include "resources/procedures/depreciation.h"
 
 namespace velto {
 namespace {
@@ -174,6 +175,30 @@ TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
     EXPECT_EQ(again.card->master.depreciated_value.euro, eur("2000"));
     EXPECT_EQ(again.card->rows.size(), 1u);
     EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
+}
+
+// A definitive run asks first for what it posts to: a category's account that the chart lacks, or a
+// depreciation causal that the fixed codes lack, stops it before anything is printed or recorded.
+TEST_F(Depreciation, ADefinitiveRunWithoutItsAccountsOrCausalsStopsBeforePrinting)
+{
+    int32_t id = asset("10000", "20");
+    auto category = db::find<AssetCategory>(1, std::span(reinterpret_cast<const unsigned char*>("01"), 2));
+    ASSERT_TRUE(category);
+    AssetCategory sound = *category, missing = *category;
+    missing.accelerated_credit_account.assign_cut("06.09.999");
+    ASSERT_GT(db::put(missing, missing.header.id), 0);
+    EXPECT_EQ(generate_depreciation(options()), msg::depreciation_accounts_missing);
+    ASSERT_GT(db::put(sound, sound.header.id), 0);
+    change(company_state().fixed,
+           [](FixedCodes& f) { f.anticipated_depreciation_causal_code.assign_cut(""); });
+    EXPECT_EQ(generate_depreciation(options()), msg::depreciation_causals_missing);
+    EXPECT_EQ(messages(),
+              (std::vector<Result>{msg::depreciation_accounts_missing, msg::depreciation_causals_missing}));
+    EXPECT_EQ(printed(), "");
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card.card->rows.empty());
+    EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, Amount{});
 }
 
 // 20 % normal, 10 % anticipated and 5 % accelerated on 10.000: each share is

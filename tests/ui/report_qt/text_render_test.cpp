@@ -231,6 +231,34 @@ TEST_F(PageCycle, TwoColumnsFillTheSecondBeforeThePageBreaks)
               finished_page | began_page | printed_header);
 }
 
+// Labels on a sheet: a row across the columns, then the next row below it; a full page breaks to
+// the next, never to a column beside.
+TEST_F(PageCycle, ColumnsAcrossFillARowBeforeTheNextOneBelow)
+{
+    start(true);
+    RPSetPageColumns(job, 3, 160);
+    RPSetColumnsAcross(job, body_section);
+    std::vector<bool> ended;
+    for (int i = 0; i < 3 * 58 + 1; ++i) {
+        (void)RPPrintSection(job, body_section, 0);
+        ended.push_back(RPRowEnded(job));
+    }
+    std::vector<Noted> rows = of(MovementList::sections::rows);
+    ASSERT_EQ(rows.size(), 175u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].placed.left, 160 * i);
+        EXPECT_EQ(rows[i].placed.top, 60);
+    }
+    EXPECT_EQ((std::vector<bool>{ended[0], ended[1], ended[2]}), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(rows[3].placed.left, 0);
+    EXPECT_EQ(rows[3].placed.top, rows[0].placed.bottom);
+    EXPECT_EQ(rows[173].page, 1);
+    EXPECT_EQ(rows[173].placed.left, 320);
+    EXPECT_EQ(rows[174].page, 2);
+    EXPECT_EQ(rows[174].placed.left, 0);
+    EXPECT_EQ(rows[174].placed.top, 60);
+}
+
 // Labels and other pages without a header: every column, the first one too,
 // begins within the layout's top margin, not on the sheet's edge.
 TEST_F(PageCycle, WithoutAHeaderEveryColumnBeginsWithinTheMargins)
