@@ -305,9 +305,12 @@ FreeSpace& free_space_probe()
 constexpr uintmax_t full_disk_margin = 1 << 20;
 
 // A full disk fails the opening's write of its log or the log's index, which
-// SQLite answers as an error of input or output: the user must hear which.
+// SQLite answers as an error of input or output: the user must hear which. A
+// file cut short or damaged before it could be opened is taken for no archive.
 Result opening_failure(Result failure, const std::string& path)
 {
+    if (failure == damaged_page)
+        return not_an_archive;
     if (failure != storage_failure)
         return failure;
     std::string folder = std::filesystem::absolute(path).parent_path().string();
