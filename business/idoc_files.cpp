@@ -11,7 +11,7 @@ namespace velto::business {
 
 // ---- Fixed records
 
-void FixedRecord::put(size_t at, size_t width, std::string_view text)
+void IdocRecord::put(size_t at, size_t width, std::string_view text)
 {
     if (at >= text_.size())
         return;
@@ -19,19 +19,19 @@ void FixedRecord::put(size_t at, size_t width, std::string_view text)
     text_.replace(at, width, text.substr(0, width));
 }
 
-void FixedRecord::put_zero_filled(size_t at, size_t width, std::string_view text)
+void IdocRecord::put_zero_filled(size_t at, size_t width, std::string_view text)
 {
     if (text.size() > width)
         text = text.substr(text.size() - width);
     put(at, width, std::string(width - text.size(), '0') + std::string(text));
 }
 
-void FixedRecord::put_counter(size_t at, size_t width, int64_t value)
+void IdocRecord::put_counter(size_t at, size_t width, int64_t value)
 {
     put_zero_filled(at, width, std::to_string(value));
 }
 
-void FixedRecord::put_amount(size_t at, size_t width, const Amount& amount)
+void IdocRecord::put_amount(size_t at, size_t width, const Amount& amount)
 {
     std::string text = amount.text();
     std::replace(text.begin(), text.end(), ',', '.');
@@ -47,12 +47,12 @@ void FixedRecord::put_amount(size_t at, size_t width, const Amount& amount)
     put_zero_filled(at, width, text);
 }
 
-void FixedRecord::put_date(size_t at, DayNumber day)
+void IdocRecord::put_date(size_t at, DayNumber day)
 {
     put(at, 8, idoc_date(day));
 }
 
-std::string FixedRecord::finished() const
+std::string IdocRecord::finished() const
 {
     std::string text = text_;
     blank_control_chars(text);
@@ -246,7 +246,7 @@ std::string control_record(std::string_view basic_type, std::string_view message
                            IdocMoment now, std::initializer_list<size_t> widths)
 {
     auto width = widths.begin();
-    FixedRecord record(524);
+    IdocRecord record(524);
     record.put(0, 10, "EDI_DC40_U");
     record.put(10, 3, "100");
     record.put(29, 3, "700");
@@ -321,7 +321,7 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
     Amount total = taxable_sum + vat_sum;
     std::string number = document_number_text(entry.document_number);
 
-    FixedRecord header(524);
+    IdocRecord header(524);
     header.put(0, 7, "E2FIKPF");
     header.put(63, 6, partner.company_code);
     header.put_zero_filled(69, 10, number);
@@ -337,7 +337,7 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
     records.push_back(header.finished());
 
     int counter = 1;
-    FixedRecord customer(1045);
+    IdocRecord customer(1045);
     customer.put(0, 7, "E2FISEG");
     customer.put_counter(63, 3, counter);
     customer.put(93, 2, debit ? "01" : "11");
@@ -351,7 +351,7 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
     records.push_back(customer.finished());
 
     ErpPaymentTerms terms = map_payment_to_sap_terms(document.payment_terms_code);
-    FixedRecord party(558);
+    IdocRecord party(558);
     party.put(0, 7, "E2FINBU");
     party.put(94, 1, "8");
     party.put(95, 6, document.customer_code);
@@ -366,7 +366,7 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
         return records;
 
     for (const IdocEntryRow& row : entry.rows) {
-        FixedRecord item(1045);
+        IdocRecord item(1045);
         item.put(0, 7, "E2FISEG");
         item.put_counter(63, 3, ++counter);
         item.put(93, 2, debit ? "50" : "40");
@@ -385,7 +385,7 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
     }
     std::vector<VatTotal> totals = vat_totals(entry.rows);
     for (const VatTotal& vat : totals) {
-        FixedRecord item(1045);
+        IdocRecord item(1045);
         item.put(0, 7, "E2FISEG");
         item.put_counter(63, 3, ++counter);
         item.put(93, 2, debit ? "50" : "40");
@@ -402,7 +402,7 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
         records.push_back(item.finished());
     }
     for (const VatTotal& vat : totals) {
-        FixedRecord tax(426);
+        IdocRecord tax(426);
         tax.put(0, 7, "E2FISET");
         tax.put_counter(63, 3, ++counter);
         tax.put(66, 2, vat_code_for_idoc(vat.code));
@@ -461,7 +461,7 @@ std::vector<std::string> debmas_records(const CustomerSupplier& customer, const 
 
     std::string_view country = get_eu_country_code(static_cast<int>(customer.eu_country));
     std::string_view name = customer.name.stored();
-    FixedRecord master(928);
+    IdocRecord master(928);
     master.put(0, 7, "E2KNA1M");
     master.put(66, 1, "8");
     master.put(67, 6, customer.code.stored());
@@ -496,7 +496,7 @@ std::vector<std::string> debmas_records(const CustomerSupplier& customer, const 
     records.push_back(master.finished());
 
     ErpPaymentTerms terms = map_payment_to_sap_terms(customer.payment_terms_code.view());
-    FixedRecord company(307);
+    IdocRecord company(307);
     company.put(0, 7, "E2KNB1M");
     company.put(66, 6, partner.company_code);
     company.put(74, 3, "002");
@@ -506,7 +506,7 @@ std::vector<std::string> debmas_records(const CustomerSupplier& customer, const 
     company.put(130, 4, terms.terms);
     records.push_back(company.finished());
 
-    FixedRecord banking(483);
+    IdocRecord banking(483);
     banking.put(0, 7, "E2KNBKM");
     if (bank) {
         banking.put(66, 2, bank->iban_country.stored());

@@ -21,10 +21,10 @@ namespace velto::business {
 
 // A blank record of a fixed width, filled in at 0-based positions; what would
 // pass its end is cut.
-class FixedRecord
+class IdocRecord
 {
 public:
-    explicit FixedRecord(size_t width) : text_(width, ' ') {}
+    explicit IdocRecord(size_t width) : text_(width, ' ') {}
     void put(size_t at, size_t width, std::string_view text);
     // Right-aligned and zero-filled on the left.
     void put_zero_filled(size_t at, size_t width, std::string_view text);
