@@ -227,12 +227,12 @@ std::vector<VatTotal> vat_totals(const std::vector<IdocEntryRow>& rows)
     return totals;
 }
 
-// The account without its two separators (the 4th and 7th characters).
+// The account without its two separators (the 3rd and 6th characters of "08.01.002").
 std::string account_without_separators(std::string_view account)
 {
     std::string code;
     for (size_t i = 0; i < account.size(); ++i)
-        if (i != 3 && i != 6)
+        if (i != 2 && i != 5)
             code += account[i];
     return code;
 }

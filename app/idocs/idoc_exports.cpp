@@ -75,7 +75,9 @@ FileSpec outgoing_folder()
 Result write_whole_file(const FileSpec& spec, std::string_view text)
 {
     FAFileHandle* file = FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
-    if (!file || file == fa_created_not_opened) {
+    if (!file)
+        return msg::idoc_file_not_written;
+    if (file == fa_created_not_opened) {
         (void)FADeleteFile(&spec);
         return msg::idoc_file_not_written;
     }
