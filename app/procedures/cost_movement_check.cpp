@@ -31,7 +31,7 @@ public:
         bool credit = needs_movement(row.credit_account.view());
         if (!debit && !credit)
             return;
-        auto [debit_found, credit_found] = movement_sides(row.master_id, row.row_number);
+        auto [debit_found, credit_found] = movement_sides(row);
         if (debit && !debit_found)
             missing.push_back(procedure_text(text::cost_movement_missing_debit, row.master_id, int32_t{row.row_number}));
         if (credit && !credit_found)
@@ -60,6 +60,17 @@ private:
             known->second = found && found->uses_cost_centres == YesNo::yes;
         }
         return known->second;
+    }
+
+    // A stored document or takings entry begins with the party's or the cash
+    // row, and its movement names the rows as they were sent, all on the debit side.
+    std::pair<bool, bool> movement_sides(const JournalRow& row)
+    {
+        if (row.flags.has(JournalRow::Flags::general_entry))
+            return movement_sides(row.master_id, row.row_number);
+        auto [debit, credit] = movement_sides(row.master_id, static_cast<int16_t>(row.row_number - 1));
+        bool any = debit || credit;
+        return {any, any};
     }
 
     std::pair<bool, bool> movement_sides(int32_t entry, int16_t row_number)

@@ -106,5 +106,16 @@ TEST_F(CostMovementCheck, AScanThatCannotBeOpenedIsReportedAndNothingIsSaidOk)
     EXPECT_EQ(printed().find(all_ok), std::string::npos) << printed();
 }
 
+// A stored VAT or takings entry has the party's or the cash row first, and
+// its movement names the rows as they were sent, every one on the debit side.
+TEST_F(CostMovementCheck, ADocumentsMovementIsFoundAtTheRowAsItWasSent)
+{
+    given_to_cost_centres(sales);
+    int32_t invoice = post(vat_document("FV", "C00001", day(10, 1), "7", {{sales, "100", "22", "22"}}));
+    movement(invoice, 1, CostCentreMovementRow::Side::debit);
+    int32_t till = post(takings(day(11, 1), {{sales, "122", "22", "22"}}));
+    EXPECT_EQ(find_missing_cost_movements(), std::vector<std::string>{missing(till, 2, "avere")});
+}
+
 } // namespace
 } // namespace velto
