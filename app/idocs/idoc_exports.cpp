@@ -4,6 +4,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/settings.h"
 #include "database/db.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
@@ -13,6 +14,7 @@
 #include "app/procedures/procedure_support.h"
 #include "records/bank.h"
 #include "records/customer_supplier.h"
+#include "records/program_config.h"
 #include "resources/idocs/idocs.h"
 
 #include <set>
@@ -92,6 +94,11 @@ Result write_whole_file(const FileSpec& spec, std::string_view text)
 
 } // namespace
 
+bool idoc_exports_on()
+{
+    return program_config().flags.has(ProgramConfig::Flags::idoc_exports);
+}
+
 business::IdocPartner idoc_partner()
 {
     std::string text;
@@ -110,10 +117,8 @@ business::AccountMapping load_account_mapping()
     return business::AccountMapping::parse(text);
 }
 
-Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& document, const FileSpec& spec,
-                           FAFileHandle* file)
+Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& document, FAFileHandle* file)
 {
-    (void)spec;
     business::IdocEntry idoc{.variant = entry.variant, .document_number = entry.document_number, .rows = {}};
     if (Result read = business::read_idoc_entry_rows(entry.variant, entry.rows, idoc.rows); failed(read))
         return read;

@@ -22,6 +22,10 @@ struct JournalEntryCard
     std::span<const std::byte> rows;
 };
 
+// Whether the program's settings send journal entries as IDocs, and the
+// customers' IDoc file after the customers' export.
+bool idoc_exports_on();
+
 business::IdocPartner idoc_partner();
 // The mapping file read anew; a file that cannot be read is reported and maps nothing.
 business::AccountMapping load_account_mapping();
@@ -30,7 +34,7 @@ business::AccountMapping load_account_mapping();
 // open file in one write. The error of a write that failed, and nothing left
 // of that IDoc in the file.
 [[nodiscard]] Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& document,
-                                         const FileSpec& spec, FAFileHandle* file);
+                                         FAFileHandle* file);
 
 // The customers of the fiscal documents of the last two months, into
 // "CLIENTI_VELTO<date>.TXT" in the outgoing folder, made anew. A file that

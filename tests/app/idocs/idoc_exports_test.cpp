@@ -125,7 +125,7 @@ TEST_F(JournalIdoc, AnEntryIsAppendedWithTheCustomersAndTheMappedAccounts)
     std::ofstream(folder.path() + "/600_primanota.txt") << "before\r\n";
     FAFileHandle* file = FAOpenFile(&spec, fa_read | fa_write);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_idoc_fidccp02(entry(), posted(), spec, file), 0);
+    EXPECT_EQ(write_idoc_fidccp02(entry(), posted(), file), 0);
     ASSERT_EQ(FACloseFile(file), 0);
     std::string text = read(folder.path() + "/600_primanota.txt");
     ASSERT_TRUE(text.starts_with("before\r\nEDI_DC40_U")) << text.substr(0, 40);
@@ -141,7 +141,7 @@ TEST_F(JournalIdoc, WithoutTheMappingFileTheFailureIsReportedAndNothingIsMapped)
     FileSpec spec = folder.spec("600_primanota.txt");
     FAFileHandle* file = FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_idoc_fidccp02(entry(), posted(), spec, file), 0);
+    EXPECT_EQ(write_idoc_fidccp02(entry(), posted(), file), 0);
     ASSERT_EQ(FACloseFile(file), 0);
     std::string text = read(folder.path() + "/600_primanota.txt");
     size_t first_revenue = text.find("E2FISEG", text.find("E2FINBU"));
@@ -155,7 +155,7 @@ TEST_F(JournalIdoc, AFailedWriteIsAnsweredAndLeavesTheFileAsItWas)
     FileSpec spec = folder.spec("600_primanota.txt");
     FAFileHandle* file = FAOpenFile(&spec, fa_read);
     ASSERT_NE(file, nullptr);
-    EXPECT_LT(write_idoc_fidccp02(entry(), posted(), spec, file), 0);
+    EXPECT_LT(write_idoc_fidccp02(entry(), posted(), file), 0);
     ASSERT_EQ(FACloseFile(file), 0);
     EXPECT_EQ(read(folder.path() + "/600_primanota.txt"), "before\r\n");
 }
