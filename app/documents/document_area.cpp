@@ -1,9 +1,14 @@
 #include "app/documents/document_area.h"
 
+#include "app/documents/agreement_lists.h"
+
 namespace velto {
 
-// The card registers itself with the other declared cards; the windows the
-// documents open beside it (kits, descriptive rows, maturities) come here.
-void register_document_area() {}
+// The cards register themselves with the other declared cards; the windows the
+// documents open beside them come here.
+void register_document_area()
+{
+    register_agreement_lists_window();
+}
 
 } // namespace velto

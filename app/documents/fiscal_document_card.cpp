@@ -197,7 +197,16 @@ Result open_item_reference_typed(const PageEdit<Header>& edit)
     return item.error ? item.error : msg::open_item_not_found;
 }
 
+// The agreement that prices the rows: valid on the document's date, and the customer's unless accepted.
+Result agreement_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    return check_framework_agreement(page.agreement_code.view(), page.date, page.customer_code.view(), false,
+                                     nullptr);
+}
+
 constexpr PageCheck<Header> header_checks[] = {
+    {header_tags::agreement_code, agreement_typed},
     {header_tags::open_item_reference, open_item_reference_typed},
     {header_tags::accounting_causal_code, accounting_causal_typed},
     {header_tags::carrier_code, carrier_typed},

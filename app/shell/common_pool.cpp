@@ -129,9 +129,10 @@ Result not_loaded()
 
 // ---- Texts
 
+// A code ends at its first NUL, as a zeroed field holds none.
 std::string trimmed(const char* text, size_t length)
 {
-    std::string_view view(text, length);
+    std::string_view view(text, strnlen(text, length));
     size_t first = view.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return {};

@@ -64,9 +64,11 @@ struct Shown
     bool right = false;
 };
 
+// A text ends at its first NUL: a field an older writer left zeroed shows as blank, not as NUL bytes.
 std::string_view as_text(const uint8_t* field, size_t size)
 {
-    return {reinterpret_cast<const char*>(field), size};
+    const auto* text = reinterpret_cast<const char*>(field);
+    return {text, strnlen(text, size)};
 }
 
 Shown text_shown(const uint8_t* field, size_t size, const FieldFormat& format)

@@ -566,6 +566,10 @@ Result play(const std::string& path, int year, DayNumber until)
         std::fprintf(stderr, "velto-demo: an article was refused, error %d\n", int(added));
         return added;
     }
+    if (Result added = add_framework_agreements(year); failed(added)) {
+        std::fprintf(stderr, "velto-demo: a framework agreement was refused, error %d\n", int(added));
+        return added;
+    }
     Year business(year, until);
     for (Event& event : business.events())
         if (Result posted = event.post(); failed(posted)) {

@@ -1,7 +1,7 @@
 #pragma once
 // The demonstration firm's goods: its fixed assets, its warehouse of articles,
-// kits and the resellers' price list, and a year of stock movements that
-// follow its invoices; and what the parts of the demo share.
+// kits, the resellers' price list and the framework agreements, and a year of
+// stock movements that follow its invoices; and what the parts of the demo share.
 
 #include "platform/core/error.h"
 #include "platform/core/text.h"
@@ -37,6 +37,8 @@ struct GoodsDocument
 // Bought in the years before `year`, each depreciated every year since, as the opening's funds say.
 [[nodiscard]] Result add_fixed_assets(int year);
 [[nodiscard]] Result add_warehouse_articles();
+// A customer's and a supplier's framework agreement for the year.
+[[nodiscard]] Result add_framework_agreements(int year);
 // The opening stock and a movement for each of the goods up to `until`, worth what its invoice says.
 [[nodiscard]] Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until);
 

@@ -231,11 +231,13 @@ bool Driver::answer_first_open()
     return false;
 }
 
-// As a person types the name into the dialog and presses Return.
+// As a person types the name into the dialog and presses Return, having let
+// go of the keys held to open it.
 void Driver::offer_file()
 {
     std::string path = std::move(pending_file_);
     pending_file_.clear();
+    input_.release();
     input_.type(path);
     (void)input_.key("Return");
 }

@@ -171,9 +171,8 @@ TEST_F(MenuBarTest, AnAreaOfModuliCanBeChosenOnlyOnceItHasItems)
     EXPECT_TRUE(menu_item_enabled(Tag("HUTE")));
     EXPECT_TRUE(menu_item_enabled(menu::item::CHPW));
     EXPECT_TRUE(menu_item_enabled(menu::item::SWPU));
-    for (const char* with_items : {"HCES", "HCOM", "HCDC", "HCAS", "HLOT"})
+    for (const char* with_items : {"HCES", "HCOM", "HCDC", "HCAS", "HLOT", "HORD"})
         EXPECT_TRUE(menu_item_enabled(Tag::from_text(with_items))) << with_items;
-    EXPECT_FALSE(menu_item_enabled(Tag("HORD")));
 
     // Without an archive only the settings that need none.
     ASSERT_EQ(set_menu_state(menu_state_closed), 0);

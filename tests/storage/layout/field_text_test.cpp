@@ -189,6 +189,14 @@ TEST_F(TypedText, TimesAndTexts)
     EXPECT_EQ(std::string(name, 4), "ab  ");
 }
 
+// A text that an older writer left zeroed, or ended with a NUL, shows up to the NUL, never the NULs.
+TEST(FieldText, ATextEndsAtItsFirstNul)
+{
+    const char zeroed[6]{}, ended[6] = {'A', 'B', '\0', 'X', 'Y', 'Z'};
+    EXPECT_EQ(shown(zeroed, text_type, sizeof zeroed, 6), "      ");
+    EXPECT_EQ(shown(ended, text_type, sizeof ended, 6), "AB    ");
+}
+
 TEST(FieldText, SamplesShowTheFieldsShape)
 {
     std::string text(9, '?');
