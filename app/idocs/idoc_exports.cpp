@@ -1,5 +1,7 @@
 #include "app/idocs/idoc_exports.h"
 
+#include "app/documents/document_figures.h"
+#include "app/exchange/exchange_folders.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
@@ -14,9 +16,13 @@
 #include "app/procedures/procedure_support.h"
 #include "records/bank.h"
 #include "records/customer_supplier.h"
+#include "records/journal_entry_forms.h"
 #include "records/program_config.h"
 #include "resources/idocs/idocs.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace velto {
@@ -59,18 +65,6 @@ business::IdocDocument idoc_document(const FiscalDocument& document)
             .payment_terms_code = document.payment_terms_code.str(),
             .currency_code = std::string(document.currency_code.stored()),
             .due_date = document.installments[0].due_date};
-}
-
-// The outgoing folder beside the archive; the archive's own folder when it cannot be made.
-FileSpec outgoing_folder()
-{
-    FileSpec beside = program_state().archive_spec, folder;
-    if (succeeded(beside.set_name(company_state().archive_file_name + "_Out")) &&
-        succeeded(FACreateFolder(&beside, true, &folder)))
-        return folder;
-    FileSpec own = program_state().archive_spec;
-    (void)own.set_name("");
-    return own;
 }
 
 // The whole text, or no file at all.
@@ -137,6 +131,96 @@ Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& 
     return 0;
 }
 
+namespace {
+
+template <class Header>
+Header entry_header(const ArchiveDesc& desc)
+{
+    Header header{};
+    std::memcpy(&header, desc.master_buf.data(), std::min(desc.master_buf.size(), sizeof header));
+    return header;
+}
+
+// What a posted document's entry says of it: its party, date, number and terms.
+struct EntryDocument
+{
+    std::string party;
+    DayNumber date;
+    std::string number;
+    std::string payment_terms;
+    DayNumber due_date;
+};
+
+EntryDocument entry_document(const ArchiveDesc& desc)
+{
+    // An entry without a document date was registered on the document's date.
+    auto from = [](const auto& header) {
+        DayNumber date = header.document_date.is_null() ? header.registration_date : header.document_date;
+        return EntryDocument{header.party_code.str(), date, header.document_number.str(),
+                             header.payment_terms_code.str(), header.installments[0].due_date};
+    };
+    switch (desc.variant) {
+    case 2:
+        return from(entry_header<VatEntryHeader>(desc));
+    case 3:
+        return from(entry_header<EuEntryHeader>(desc));
+    case 1: {
+        GeneralEntryHeader header = entry_header<GeneralEntryHeader>(desc);
+        return {{}, header.document_date, header.document_number.str(), {}, {}};
+    }
+    default:
+        return {};
+    }
+}
+
+std::optional<FiscalDocument> posted_document(const EntryDocument& entry)
+{
+    if (entry.party.empty())
+        return std::nullopt;
+    FixedText<6> party;
+    party.assign_cut(entry.party);
+    for (const FiscalDocument& document :
+         db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number, db::key_bytes(party.stored()))) {
+        if (document.customer_code != party)
+            break;
+        if (document.date == entry.date && document_number_text(document) == entry.number)
+            return document;
+    }
+    return std::nullopt;
+}
+
+// A document of the entry's own data, when none is on file.
+FiscalDocument document_from_entry(const EntryDocument& entry)
+{
+    FiscalDocument document{};
+    document.type_code.assign_cut("02");
+    document.customer_code.assign_cut(entry.party);
+    document.date = entry.date;
+    document.payment_terms_code.assign_cut(entry.payment_terms);
+    document.installments[0].due_date = entry.due_date;
+    size_t slash = entry.number.find('/');
+    document.number = std::atoi(entry.number.substr(0, slash).c_str());
+    if (slash != std::string::npos)
+        document.suffix.assign_cut(entry.number.substr(slash + 1));
+    return document;
+}
+
+} // namespace
+
+Result write_entry_idoc(const ArchiveDesc& desc, FAFileHandle* file)
+{
+    EntryDocument entry = entry_document(desc);
+    FiscalDocument document = posted_document(entry).value_or(document_from_entry(entry));
+    size_t row_size = desc.variant >= 0 && desc.variant < max_record_variants
+                          ? static_cast<size_t>(std::max(desc.row_len[size_t(desc.variant)], 0))
+                          : 0;
+    size_t rows = std::min(desc.rows_buf.size(), row_size * static_cast<size_t>(std::max(desc.row_count, 0)));
+    JournalEntryCard card{.variant = desc.variant,
+                          .document_number = entry.number,
+                          .rows = std::as_bytes(std::span(desc.rows_buf.data(), rows))};
+    return write_idoc_fidccp02(card, document, file);
+}
+
 Result write_debmas_file(DayNumber today, FileSpec* made)
 {
     auto [first, last] = business::debmas_period(today);
@@ -163,8 +247,10 @@ Result write_debmas_file(DayNumber today, FileSpec* made)
     }
     if (failed(documents.error()))
         return documents.error();
-    FileSpec spec = outgoing_folder();
-    if (failed(spec.set_name("CLIENTI_VELTO" + business::idoc_date(today) + ".TXT")))
+    // The archive's own folder when the outgoing one cannot be made.
+    FileSpec spec;
+    if (failed(file_in(outgoing_folder(true).value_or(get_archive_spec()),
+                       "CLIENTI_VELTO" + business::idoc_date(today) + ".TXT", spec)))
         return msg::idoc_file_not_written;
     if (made)
         *made = spec;

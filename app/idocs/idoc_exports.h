@@ -5,6 +5,7 @@
 // "idoc_partner.cnf" beside the archive ("name=value" lines), its account
 // codes from "corrispondenza_pdc.txt".
 
+#include "app/shell/archive_desc.h"
 #include "business/idoc_files.h"
 #include "platform/files/file_access.h"
 #include "records/fiscal_document.h"
@@ -35,6 +36,11 @@ business::AccountMapping load_account_mapping();
 // of that IDoc in the file.
 [[nodiscard]] Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& document,
                                          FAFileHandle* file);
+
+// The entry in the card, with the fiscal document it was posted from (found
+// by its customer, date and number; the entry's own data when there is none),
+// appended as `write_idoc_fidccp02` does.
+[[nodiscard]] Result write_entry_idoc(const ArchiveDesc& desc, FAFileHandle* file);
 
 // The customers of the fiscal documents of the last two months, into
 // "CLIENTI_VELTO<date>.TXT" in the outgoing folder, made anew. A file that

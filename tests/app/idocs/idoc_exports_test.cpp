@@ -2,7 +2,14 @@
 // recent documents, and the entry of a posted document appended to the
 // journal's file; a file that cannot be written whole leaves nothing behind.
 #include "../print/archive_print_fixture.h"
+#include "app/areas.h"
+#include "app/exchange/auto_export.h"
 #include "app/idocs/idoc_exports.h"
+#include "app/shell/settings.h"
+#include "database/journal_fixture.h"
+#include "records/archive_catalog.h"
+#include "records/journal_entry.h"
+#include "records/program_config.h"
 #include "app/shell/prompts.h"
 #include "records/bank.h"
 #include "records/customer_supplier.h"
@@ -52,7 +59,7 @@ protected:
         add(record);
     }
 
-    std::filesystem::path out_folder() const { return std::filesystem::path(folder.path()) / "Rossi.vtqm_Out"; }
+    std::filesystem::path out_folder() const { return std::filesystem::path(folder.path()) / "Rossi_Out"; }
     static std::string read(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -158,6 +165,36 @@ TEST_F(JournalIdoc, AFailedWriteIsAnsweredAndLeavesTheFileAsItWas)
     EXPECT_LT(write_idoc_fidccp02(entry(), posted(), file), 0);
     ASSERT_EQ(FACloseFile(file), 0);
     EXPECT_EQ(read(folder.path() + "/600_primanota.txt"), "before\r\n");
+}
+
+// With the option on, a journal entry saved goes out as an IDoc in the
+// journal's numbered file, with the data of the document it was posted from.
+TEST_F(JournalIdoc, APendingEntryGoesOutAsAnIdocOfItsDocument)
+{
+    for (const ArchiveLayout* layout : stored_archives())
+        ASSERT_EQ(db::Server::instance().describe(db::archive_desc(*layout)), 0);
+    register_program_areas();
+    ASSERT_EQ(unload_archive(), 0);
+    ASSERT_EQ(open(), 0);
+    FiscalDocument invoice = posted();
+    invoice.number = 7;
+    invoice.suffix.assign_cut("BS");
+    invoice.type_code.assign_cut("03");
+    add(invoice);
+    auto flags = program_config().flags;
+    program_config().flags.set(ProgramConfig::Flags::idoc_exports);
+    VatCard entry = vat_document("FV", "C00001", day(2, 3), "7/BS", {{"08.01.001", "100", "22", "22"}});
+    ASSERT_GT(db::add_card(entry), 0);
+    Result exported = export_pending_records(JournalEntry::tag);
+    program_config().flags = flags;
+    ASSERT_EQ(exported, 0);
+    std::string sent = read(out_folder() / "600_primanota.txt");
+    ASSERT_TRUE(sent.starts_with("EDI_DC40_U")) << sent.substr(0, 40);
+    size_t party = sent.find("E2FINBU");
+    ASSERT_NE(party, std::string::npos);
+    EXPECT_EQ(sent.substr(party + 343, 30), std::string(26, '0') + "7/BS");
+    EXPECT_EQ(sent.substr(sent.find("E2FIKPF") + 83, 2), "CB") << "the stored document's type";
+    EXPECT_EQ(sent.substr(sent.find("E2FISEG") + 107, 15), "000000000122.00");
 }
 
 } // namespace
