@@ -155,7 +155,8 @@ AccountMapping AccountMapping::parse(std::string_view text)
         if (trimmed(line).empty())
             return;
         std::string own = mapping_field(line.substr(0, tab));
-        std::string partner = tab == std::string_view::npos ? std::string(10, ' ') : mapping_field(line.substr(tab + 1));
+        std::string partner =
+            tab == std::string_view::npos ? std::string(10, ' ') : mapping_field(line.substr(tab + 1));
         mapping.pairs_.emplace(std::move(own), std::move(partner)); // a repeated account keeps its first pair
     });
     return mapping;
@@ -218,7 +219,8 @@ std::vector<VatTotal> vat_totals(const std::vector<IdocEntryRow>& rows)
 {
     std::vector<VatTotal> totals;
     for (const IdocEntryRow& row : rows) {
-        auto found = std::find_if(totals.begin(), totals.end(), [&](const VatTotal& t) { return t.code == row.vat_code; });
+        auto found = std::find_if(totals.begin(), totals.end(),
+                                  [&](const VatTotal& t) { return t.code == row.vat_code; });
         if (found == totals.end())
             found = totals.insert(totals.end(), VatTotal{row.vat_code, {}, {}});
         found->taxable += row.taxable;
@@ -242,8 +244,8 @@ std::string document_number_text(std::string_view number)
     return std::string(trimmed(number));
 }
 
-std::string control_record(std::string_view basic_type, std::string_view message_type, const IdocPartner& partner,
-                           IdocMoment now, std::initializer_list<size_t> widths)
+std::string control_record(std::string_view basic_type, std::string_view message_type,
+                           const IdocPartner& partner, IdocMoment now, std::initializer_list<size_t> widths)
 {
     auto width = widths.begin();
     IdocRecord record(524);
@@ -279,17 +281,20 @@ Result read_idoc_entry_rows(int variant, std::span<const std::byte> rows, std::v
         return 0;
     case 2:
         walk_rows<VatEntryRow>(rows, out, [](const VatEntryRow& row) {
-            return IdocEntryRow{row.counter_account.str(), row.taxable, std::string(row.vat_code.stored()), row.vat};
+            return IdocEntryRow{row.counter_account.str(), row.taxable, std::string(row.vat_code.stored()),
+                                row.vat};
         });
         return 0;
     case 3:
         walk_rows<EuEntryRow>(rows, out, [](const EuEntryRow& row) {
-            return IdocEntryRow{row.counter_account.str(), row.taxable, std::string(row.vat_code.stored()), row.vat};
+            return IdocEntryRow{row.counter_account.str(), row.taxable, std::string(row.vat_code.stored()),
+                                row.vat};
         });
         return 0;
     case 4: // takings hold their VAT
         walk_rows<TakingsEntryRow>(rows, out, [](const TakingsEntryRow& row) {
-            return IdocEntryRow{row.counter_account.str(), row.takings, std::string(row.vat_code.stored()), {}};
+            return IdocEntryRow{
+                row.counter_account.str(), row.takings, std::string(row.vat_code.stored()), {}};
         });
         return 0;
     case 5:
@@ -330,7 +335,8 @@ std::vector<std::string> fidccp02_records(const IdocEntry& entry, const IdocDocu
     header.put_date(93, document.date);
     header.put(103, 8, "00000000");
     header.put_zero_filled(143, 16, number);
-    header.put(184, 3, trimmed(document.currency_code).empty() ? std::string_view("EUR") : document.currency_code);
+    header.put(184, 3,
+               trimmed(document.currency_code).empty() ? std::string_view("EUR") : document.currency_code);
     header.put(200, 4, "RFBU");
     header.put(204, 4, "BKPF");
     header.put(233, 3, "EUR");
@@ -500,8 +506,9 @@ std::vector<std::string> debmas_records(const CustomerSupplier& customer, const 
     company.put(0, 7, "E2KNB1M");
     company.put(66, 6, partner.company_code);
     company.put(74, 3, "002");
-    company.put(79, 10, customer.note.view().empty() ? std::string_view(partner.default_reconciliation_account)
-                                                     : customer.note.stored());
+    company.put(79, 10,
+                customer.note.view().empty() ? std::string_view(partner.default_reconciliation_account)
+                                             : customer.note.stored());
     company.put(118, 1, std::string_view(&terms.method, 1));
     company.put(130, 4, terms.terms);
     records.push_back(company.finished());

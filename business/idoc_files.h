@@ -39,7 +39,7 @@ private:
     std::string text_;
 };
 
-std::string idoc_date(DayNumber day); // YYYYMMDD
+std::string idoc_date(DayNumber day);  // YYYYMMDD
 std::string idoc_time(TimeOfDay time); // HHMMSS
 
 // The sender and receiver of the files, and the partner's accounts.

@@ -2,18 +2,18 @@
 
 #include "app/documents/document_figures.h"
 #include "app/exchange/exchange_folders.h"
+#include "app/procedures/procedure_support.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "database/db.h"
 #include "platform/core/report.h"
 #include "platform/dates/dates.h"
 #include "platform/files/folders.h"
 #include "platform/files/whole_file.h"
-#include "app/shell/prompts.h"
-#include "app/procedures/procedure_support.h"
 #include "records/bank.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry_forms.h"
@@ -70,7 +70,8 @@ business::IdocDocument idoc_document(const FiscalDocument& document)
 // The whole text, or no file at all.
 Result write_whole_file(const FileSpec& spec, std::string_view text)
 {
-    FAFileHandle* file = FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
+    FAFileHandle* file =
+        FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
     if (!file)
         return msg::idoc_file_not_written;
     if (file == fa_created_not_opened) {
@@ -118,8 +119,9 @@ Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& 
         return read;
     business::IdocPartner partner = idoc_partner();
     business::IdocDocument posted = idoc_document(document);
-    std::string text = business::idoc_lines(business::fidccp02_records(
-        idoc, posted, customer_account(posted.customer_code, partner), load_account_mapping(), partner, now()));
+    std::string text = business::idoc_lines(
+        business::fidccp02_records(idoc, posted, customer_account(posted.customer_code, partner),
+                                   load_account_mapping(), partner, now()));
     int32_t before = FAGetFileSize(file);
     Result written = FAWriteExact(file, text.data(), static_cast<int32_t>(text.size()), fa_from_end, 0);
     if (failed(written)) {
@@ -179,8 +181,8 @@ std::optional<FiscalDocument> posted_document(const EntryDocument& entry)
         return std::nullopt;
     FixedText<6> party;
     party.assign_cut(entry.party);
-    for (const FiscalDocument& document :
-         db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number, db::key_bytes(party.stored()))) {
+    for (const FiscalDocument& document : db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number,
+                                                                   db::key_bytes(party.stored()))) {
         if (document.customer_code != party)
             break;
         if (document.date == entry.date && document_number_text(document) == entry.number)
@@ -229,7 +231,8 @@ Result write_debmas_file(DayNumber today, FileSpec* made)
     std::string text;
     std::set<std::string> seen;
     int32_t position = 0;
-    auto documents = db::scan<FiscalDocument>(FiscalDocument::by_date_number.number, db::key_bytes(first.count()));
+    auto documents =
+        db::scan<FiscalDocument>(FiscalDocument::by_date_number.number, db::key_bytes(first.count()));
     for (const FiscalDocument& document : documents) {
         if (document.date > last)
             break;

@@ -33,9 +33,11 @@ public:
             return;
         auto [debit_found, credit_found] = movement_sides(row);
         if (debit && !debit_found)
-            missing.push_back(procedure_text(text::cost_movement_missing_debit, row.master_id, int32_t{row.row_number}));
+            missing.push_back(
+                procedure_text(text::cost_movement_missing_debit, row.master_id, int32_t{row.row_number}));
         if (credit && !credit_found)
-            missing.push_back(procedure_text(text::cost_movement_missing_credit, row.master_id, int32_t{row.row_number}));
+            missing.push_back(
+                procedure_text(text::cost_movement_missing_credit, row.master_id, int32_t{row.row_number}));
     }
 
     void keep_error(Result read)
@@ -79,7 +81,8 @@ private:
         std::memcpy(key.data(), &entry, sizeof entry);
         std::memcpy(key.data() + sizeof entry, &row_number, sizeof row_number);
         bool debit = false, credit = false;
-        auto movements = db::scan<CostCentreMovementRow>(CostCentreMovementRow::by_journal_entry_number_journal_row_number_side_master_id.number, key);
+        auto movements = db::scan<CostCentreMovementRow>(
+            CostCentreMovementRow::by_journal_entry_number_journal_row_number_side_master_id.number, key);
         for (const CostCentreMovementRow& movement : movements) {
             if (movement.journal_entry_number != entry || movement.journal_row_number != row_number)
                 break;

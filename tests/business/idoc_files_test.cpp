@@ -1,12 +1,10 @@
 // The IDoc files for a partner's ERP: the accounting document of a journal
 // entry and the customer master, as fixed-width records.
 #include "business/idoc_files.h"
-
 #include "records/journal_row_forms.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace velto::business {
 namespace {
@@ -56,7 +54,8 @@ TEST(IdocFiles, AnInvoiceWritesItsItemsInOrderWithTheirCounters)
         fidccp02_records(vat_entry(), invoice(), "CUST01", mapping, IdocPartner{}, moment);
     std::vector<std::string> heads;
     for (const std::string& record : records)
-        heads.push_back(field(record, 0, 7) + (record.starts_with("E2FIS") ? " " + field(record, 63, 3) : ""));
+        heads.push_back(field(record, 0, 7) +
+                        (record.starts_with("E2FIS") ? " " + field(record, 63, 3) : ""));
     EXPECT_EQ(heads, (std::vector<std::string>{"EDI_DC4", "E2FIKPF", "E2FISEG 001", "E2FINBU", "E2FISEG 002",
                                                "E2FISEG 003", "E2FISEG 004", "E2FISEG 005", "E2FISEG 006",
                                                "E2FISET 007", "E2FISET 008"}));
@@ -199,8 +198,9 @@ TEST(IdocFiles, ACustomerGivesItsFourRecords)
     bank.iban_country.assign_cut("IT");
     std::vector<std::string> records = debmas_records(customer(), bank, partner, moment);
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ((std::vector<size_t>{records[0].size(), records[1].size(), records[2].size(), records[3].size()}),
-              (std::vector<size_t>{524, 928, 307, 483}));
+    EXPECT_EQ(
+        (std::vector<size_t>{records[0].size(), records[1].size(), records[2].size(), records[3].size()}),
+        (std::vector<size_t>{524, 928, 307, 483}));
     EXPECT_EQ(field(records[0], 39, 8), "DEBMAS06");
     const std::string& master = records[1];
     EXPECT_EQ(field(master, 67, 6), "C00001");

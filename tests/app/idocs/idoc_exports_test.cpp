@@ -5,16 +5,16 @@
 #include "app/areas.h"
 #include "app/exchange/auto_export.h"
 #include "app/idocs/idoc_exports.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "database/journal_fixture.h"
 #include "records/archive_catalog.h"
-#include "records/journal_entry.h"
-#include "records/program_config.h"
-#include "app/shell/prompts.h"
 #include "records/bank.h"
 #include "records/customer_supplier.h"
 #include "records/fiscal_document.h"
+#include "records/journal_entry.h"
 #include "records/journal_row_forms.h"
+#include "records/program_config.h"
 #include "resources/idocs/idocs.h"
 
 #include <filesystem>
@@ -28,7 +28,8 @@ class IdocExports : public ArchivePrintTest
 protected:
     void SetUp() override
     {
-        for (const ArchiveLayout& layout : {CustomerSupplier::archive, Bank::archive, FiscalDocument::archive})
+        for (const ArchiveLayout& layout :
+             {CustomerSupplier::archive, Bank::archive, FiscalDocument::archive})
             EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         ArchivePrintTest::SetUp();
         party("C00001", "4000000001");
@@ -146,7 +147,8 @@ TEST_F(JournalIdoc, AnEntryIsAppendedWithTheCustomersAndTheMappedAccounts)
 TEST_F(JournalIdoc, WithoutTheMappingFileTheFailureIsReportedAndNothingIsMapped)
 {
     FileSpec spec = folder.spec("600_primanota.txt");
-    FAFileHandle* file = FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
+    FAFileHandle* file =
+        FACreateAndOpenFile(&spec, Tag("VLTO"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(write_idoc_fidccp02(entry(), posted(), file), 0);
     ASSERT_EQ(FACloseFile(file), 0);
