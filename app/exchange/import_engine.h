@@ -6,6 +6,7 @@
 // before them; records written with a warning to the ".msg" report.
 
 #include "app/shell/archive_desc.h"
+#include "app/shell/messages.h"
 #include "app/shell/report_files.h"
 #include "platform/core/error.h"
 #include "platform/files/file_spec.h"
@@ -32,10 +33,10 @@ struct ImportOptions
     bool unattended = false;  // no window: the result goes to the activity journal
 };
 
-// -4001 to -5999: the record is written, and reported.
-constexpr bool is_import_warning(Result outcome)
+// A warning: the record is written, and reported.
+inline bool is_import_warning(Result outcome)
 {
-    return outcome <= -4001 && outcome >= -5999;
+    return is_warning_message(outcome);
 }
 
 // `flat_map` is the map of an archive without rows (and of the articles); an
