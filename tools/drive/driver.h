@@ -72,6 +72,7 @@ private:
     Outcome expect_text(const Step& step, int phase);
     Outcome plain_write(const Step& step, int phase);
     Outcome expect_stored(const Step& step, int phase);
+    Outcome expect_gone(const Step& step, int phase);
     Outcome expect_print(const Step& step, int phase);
     Outcome print_to(const Step& step, int phase);
     Outcome menu(const Step& step, int phase);
