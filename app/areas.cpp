@@ -7,6 +7,7 @@
 #include "app/cards/list_window.h"
 #include "app/costs/costs_area.h"
 #include "app/documents/document_area.h"
+#include "app/exchange/exchange_area.h"
 #include "app/journal/journal_area.h"
 #include "app/maintenance/maintenance_area.h"
 #include "app/payments/payments_area.h"
@@ -35,6 +36,7 @@ void register_program_areas()
     register_payments_area();
     register_warehouse_area();
     register_document_area();
+    register_exchange_area();
 }
 
 } // namespace velto

@@ -22,4 +22,16 @@ struct StoredFields
 };
 std::span<const StoredFields> stored_archive_fields();
 
+// Every form in which an archive's records travel, the stored one (variant 0)
+// and the variants its cards are read and written in, with their exchange columns.
+struct ExchangeForm
+{
+    Tag tag;
+    int variant = 0;
+    std::span<const FieldDesc> fields;
+    uint16_t size = 0;
+    std::span<const ExchangeColumn> columns;
+};
+std::span<const ExchangeForm> exchange_forms();
+
 } // namespace velto

@@ -13,9 +13,7 @@ namespace velto {
 
 namespace {
 
-constexpr std::string_view kit_header_code = "#Articolo in Kit";
 constexpr std::string_view kit_not_found_code = "#Articolo N/D   ";
-constexpr std::string_view made_of_code = "#Composto da:   ";
 
 // What the class says of the kit itself, for customers whose class prices kits.
 struct KitCondition
@@ -126,11 +124,7 @@ bool is_descriptive_code(std::string_view article_code)
 
 FiscalDocumentRow descriptive_row(std::string_view code, std::string_view text)
 {
-    FiscalDocumentRow row = cleared_record<FiscalDocumentRow>();
-    row.article_code.assign_cut(code);
-    row.description.assign_cut(text);
-    row.article_id = -1;
-    return row;
+    return text_row_of<FiscalDocumentRow>(code, text);
 }
 
 FiscalDocumentRow descriptive_row(std::string_view text)
@@ -145,11 +139,7 @@ size_t count_text_lines(size_t length)
 
 std::vector<FiscalDocumentRow> text_rows(std::string_view text)
 {
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
-    std::vector<FiscalDocumentRow> rows;
-    for (size_t at = 0; at < text.size(); at += descriptive_line_width)
-        rows.push_back(descriptive_row(text.substr(at, descriptive_line_width)));
-    return rows;
+    return text_rows_of<FiscalDocumentRow>(text);
 }
 
 Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
@@ -167,8 +157,8 @@ Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
         rows.push_back(priced_kit_row(company, kit, kits, context));
         rows.push_back(descriptive_row(made_of_code, made_of_text));
     } else if (status.kit_header_rows != 0) {
-        rows.push_back(descriptive_row(kit_header_code, kit.kit.description.view()));
-        rows.push_back(descriptive_row(made_of_code, made_of_text));
+        for (FiscalDocumentRow& row : kit_header_rows_of<FiscalDocumentRow>(kit.kit.description.view()))
+            rows.push_back(row);
     }
     KitCondition condition = kit_condition(kit, context, fixed_prices);
     AmountPair list_total = condition.net_price ? kit_list_total(company, kit) : AmountPair{};

@@ -348,10 +348,7 @@ void run_automatic_imports()
     FileSpec beside_program;
     if (succeeded(program_folder(beside_program)))
         import(beside_program);
-    FileSpec beside_archive = program_state().archive_spec;
-    std::string folder = std::string(beside_archive.folder_text()) + company_state().archive_name + "_In\\";
-    if (succeeded(beside_archive.set_folder(folder)) && succeeded(beside_archive.set_name("")))
-        import(beside_archive);
+    import(program_state().archive_spec);
 }
 
 Result log_in_client()
@@ -531,6 +528,8 @@ Result run_open_steps()
     }
     if (steps.load_balance_groupings)
         steps.load_balance_groupings();
+    if (steps.change_recording)
+        steps.change_recording(true);
     run_automatic_imports();
     return 0;
 }
@@ -675,6 +674,8 @@ void free_archive_descs(bool keep_login)
     CompanyState& state = company_state();
     if (!keep_login)
         run_batch_exports();
+    if (!keep_login && archive_open_steps().change_recording)
+        archive_open_steps().change_recording(false);
     if (archive_open_steps().close_register)
         archive_open_steps().close_register();
     clear_receipt_queue();

@@ -61,7 +61,10 @@ struct ArchiveOpenSteps
 {
     std::function<Result()> apply_data_upgrades;
     std::function<void()> load_balance_groupings;
-    std::function<void(const FileSpec& folder)> automatic_import;
+    // A spec in the folder whose incoming exchange folder is imported: the program's, then the archive's.
+    std::function<void(const FileSpec& place)> automatic_import;
+    // The server's change file goes to the outgoing folder while the archive is open.
+    std::function<void(bool open)> change_recording;
     std::function<void(int32_t port, int32_t meter)> open_register;
     std::function<void()> close_register;
     std::function<void(Tag archive)> automatic_export;

@@ -121,6 +121,11 @@ bool is_numbered_message(Result code)
     return code < 0 && magnitude(code) >= first_error && magnitude(code) <= last_warning;
 }
 
+bool is_warning_message(Result code)
+{
+    return is_warning(code);
+}
+
 std::string numbered_message_text(Result code)
 {
     if (std::optional<std::string> text = message_entry(code))

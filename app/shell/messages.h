@@ -17,6 +17,8 @@ int32_t is_error_code(Result code);
 // An error or a warning with a text of its own: what a check or a rule answers,
 // as against a failure of the program or of the store.
 bool is_numbered_message(Result code);
+// A numbered warning: the user may accept it, and what it warns of goes on.
+bool is_warning_message(Result code);
 // The message's text, or the unknown-message text followed by the code.
 std::string numbered_message_text(Result code);
 // Where numbered messages are shown once the program's boxes are up; until

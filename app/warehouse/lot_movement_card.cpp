@@ -10,6 +10,7 @@
 #include "app/shell/report_files.h"
 #include "app/shell/settings.h"
 #include "app/warehouse/lot_export.h"
+#include "business/order_fulfilment.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
@@ -236,7 +237,8 @@ private:
         StockMovementRow::keys::by_master_id_row_number key{movement};
         for (const StockMovementRow& row :
              db::scan<StockMovementRow>(StockMovementRow::by_master_id_row_number.number, key.first(1))) {
-            if (row.master_id != movement || row.order_link <= 0 || (row.order_link & 0x40000000) != 0)
+            if (row.master_id != movement || row.order_link <= 0 ||
+                (row.order_link & business::supplier_order_link_mark) != 0)
                 return std::nullopt;
             db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(row.order_link);
             return order ? std::optional<CustomerOrder>(*order) : std::nullopt;

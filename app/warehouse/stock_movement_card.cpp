@@ -14,11 +14,14 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "app/warehouse/lot_entry.h"
 #include "app/warehouse/movement_lots.h"
+#include "app/warehouse/movement_orders.h"
 #include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/amounts.h"
+#include "business/prices.h"
 #include "database/db.h"
 #include "database/kit_rows.h"
 #include "database/lots.h"
@@ -163,6 +166,7 @@ public:
         kind_ = Kind::load;
         lots_.clear();
         lot_movement_ = 0;
+        taken_order_.reset();
         show_marks(desc, {});
         desc.page1_lock_code = 0;
         if (CardView* view = card_view_of(desc))
@@ -231,6 +235,9 @@ public:
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
         if (page == header_page) {
+            if (field == StockMovementPage::tags::order_to_take)
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return order_typed(desc, edit.page); });
             if (field == StockMovementPage::tags::causal_code ||
                 field == StockMovementPage::tags::entry_depot_code ||
                 field == StockMovementPage::tags::exit_depot_code)
@@ -316,6 +323,8 @@ protected:
             movement.flags = {};
         if (company_state().previous_year && desc.record_id == 0)
             movement.flags.set(StockMovement::Flags::previous_year);
+        if (taken_order_)
+            take_order_terms(*taken_order_, movement);
     }
 
 private:
@@ -361,6 +370,188 @@ private:
             return 0;
         TRY(title_fits_causal(page.entry_depot_code, *causal_));
         return title_fits_causal(page.exit_depot_code, *causal_);
+    }
+
+    // ---- Taken from an order
+
+    // The order's causal must make a movement of the card's kind; a blank one leaves the card's.
+    Result order_causal_fits(const OrderToTake& order, std::optional<WarehouseCausal>& causal) const
+    {
+        if (is_blank(order.causal_code))
+            return 0;
+        db::Found<WarehouseCausal> found = find_by_code(WarehouseCausal::by_code, order.causal_code.view());
+        if (found.error)
+            return found.error;
+        if (!found || kind_of_causal(*found) != kind_)
+            return msg::causal_unfit_for_document;
+        causal = *found;
+        return 0;
+    }
+
+    // The header takes the order's party, causal, warehouses and titles, and the
+    // rows its open rows; the terms of delivery and payment go with the movement.
+    Result order_typed(ArchiveDesc& desc, Header& page)
+    {
+        if (page.order_to_take == 0)
+            return 0;
+        OrderToTake order;
+        TRY(find_order_to_take(company_settings(), kind_, page.order_to_take, order));
+        std::optional<WarehouseCausal> causal;
+        Result fits = order_causal_fits(order, causal);
+        if (fits == 0) {
+            if (!is_blank(page.party_code) && page.party_code != order.party_code &&
+                (kind_ == Kind::load || kind_ == Kind::unload)) {
+                if (show_numbered_message(msg::order_of_another_party) == 1)
+                    return 0;
+            } else
+                take_order_header(order, causal, page);
+            int taken = take_order_rows(desc, order, page);
+            if (taken == 0)
+                (void)show_numbered_message(msg::order_without_rows_to_take);
+        }
+        taken_order_ = order;
+        return fits;
+    }
+
+    void take_order_header(const OrderToTake& order, const std::optional<WarehouseCausal>& causal,
+                           Header& page)
+    {
+        if (causal) {
+            page.causal_code = causal->code;
+            causal_ = causal;
+        }
+        switch (kind_) {
+        case Kind::load:
+        case Kind::unload:
+            page.party_code = order.party_code;
+            if (kind_ == Kind::load) {
+                page.entry_warehouse_code = order.entry_warehouse_code;
+                page.entry_depot_code = order.entry_depot_code;
+            } else {
+                page.exit_warehouse_code = order.exit_warehouse_code;
+                page.exit_depot_code = order.exit_depot_code;
+            }
+            break;
+        case Kind::between_titles:
+            page.exit_warehouse_code = order.entry_warehouse_code;
+            page.entry_warehouse_code = order.entry_warehouse_code;
+            page.exit_depot_code = order.exit_depot_code;
+            page.entry_depot_code = order.entry_depot_code;
+            break;
+        case Kind::between_warehouses:
+            page.exit_warehouse_code = order.exit_warehouse_code;
+            page.entry_warehouse_code = order.entry_warehouse_code;
+            page.exit_depot_code = order.exit_depot_code;
+            page.entry_depot_code = order.entry_depot_code;
+            break;
+        }
+        if (causal_)
+            take_causal_proposals(page, *causal_, kind_);
+    }
+
+    static void take_order_terms(const OrderToTake& order, StockMovement& movement)
+    {
+        movement.transport_mode = order.transport_mode;
+        movement.delivery_terms_code = order.delivery_terms_code;
+        movement.payment_terms_code = order.payment_terms_code;
+        movement.transport_expenses = order.transport_expenses;
+        movement.intra_eu = order.intra_eu;
+        if (order.destination_code)
+            movement.destination_code = *order.destination_code;
+    }
+
+    // How much of the row the stock lets go out, when the company limits fulfilment to it;
+    // none when nothing is there to go.
+    std::optional<Quantity> quantity_available(const OrderToTake& order, const OrderRowToTake& from,
+                                               const Article& article, std::span<const StockWorkRow> rows,
+                                               const Header& page) const
+    {
+        refresh_local_status();
+        bool limited = !order.from_supplier && article.stock_management == YesNo::yes &&
+                       (company_state().status.check_stock_on_fulfilment & 1) != 0;
+        if (!limited)
+            return from.remaining;
+        std::optional<int> slot =
+            business::get_deposit_title_slot(business::code2_of(page.exit_depot_code.view()));
+        Quantity available = slot ? article.stock[0].depot_stock[static_cast<size_t>(*slot)] : Quantity{};
+        available -= quantity_of_article_in_rows(rows, from.article_code);
+        if (available.sign() <= 0)
+            return std::nullopt;
+        if (available >= from.remaining)
+            return from.remaining;
+        return order.partial_fulfilment ? std::optional<Quantity>(available) : std::nullopt;
+    }
+    // Counted from the first row up to the first row without an article.
+    static Quantity quantity_of_article_in_rows(std::span<const StockWorkRow> rows,
+                                                const decltype(StockMovementRow::article_code)& code)
+    {
+        Quantity sum;
+        for (const StockWorkRow& row : rows) {
+            if (!has_article(row))
+                break;
+            if (row.line.article_code.view() == code.view())
+                sum += row.line.quantity;
+        }
+        return sum;
+    }
+
+    StockWorkRow order_work_row(const OrderToTake& order, const OrderRowToTake& from, const Article& article,
+                                const Quantity& quantity) const
+    {
+        business::CompanySettings company = company_settings();
+        StockWorkRow row{};
+        take_article(company, row, article, from.net_unit_price, others_goods(), classes_);
+        row.line.unit.assign_cut(from.unit.view());
+        row.line.order_number = order.order_id;
+        row.line.quantity = quantity;
+        row.stored.order_row_number = from.row_number;
+        row.stored.vat_code = from.vat_code;
+        row.stored.vat_rate = from.vat_rate;
+        row.stored.internal_reference = from.internal_reference;
+        row.stored.agreement_code = from.agreement_code;
+        row.stored.agent_code = order.agent_code;
+        quantity_changed(company, row);
+        row.stored.unit_price_with_vat = from.unit_price_with_vat;
+        row.total_with_vat = business::compute_line_amount(company, quantity, from.unit_price_with_vat);
+        return row;
+    }
+
+    // Each open row of the order with an article goes into the next row without one.
+    int take_order_rows(ArchiveDesc& desc, const OrderToTake& order, const Header& page)
+    {
+        FixedText<2> warehouse = kind_ == Kind::load ? page.entry_warehouse_code : page.exit_warehouse_code;
+        StockMovement movement = shown_movement(desc);
+        movement.date = page.date;
+        std::vector<StockWorkRow> all = WorkRows(desc).all();
+        size_t at = 0;
+        int taken = 0;
+        for (const OrderRowToTake& from : order.rows) {
+            std::optional<Article> article = read_article_in(from.article_code.view(), warehouse);
+            if (!article)
+                continue;
+            std::optional<Quantity> quantity = quantity_available(order, from, *article, all, page);
+            if (!quantity)
+                continue;
+            while (at < all.size() && has_article(all[at]))
+                ++at;
+            if (at == all.size())
+                all.emplace_back();
+            all[at] = order_work_row(order, from, *article, *quantity);
+            lots_at(at).clear();
+            movement_row_lots().mark(all[at], movement, at);
+            ++taken;
+        }
+        CardView* view = card_view_of(desc);
+        while (all.size() > WorkRows(desc).size() && view && grow_rows(desc, *view))
+            ;
+        all.resize(std::min(all.size(), WorkRows(desc).size()));
+        WorkRows(desc).put_all(all);
+        if (view) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_figures(desc, 0);
+        return taken;
     }
 
     // ---- Rows
@@ -809,11 +1000,12 @@ private:
     std::optional<WarehouseCausal> causal_;
     Kind kind_ = Kind::load;
     DepotSlotClasses classes_{};
-    size_t figures_row_ = 0;    // the work row the details page shows, from 0
-    size_t kit_row_ = 0;        // the row whose kit the kit dialog asks the number of
-    std::vector<LotList> lots_; // by work row
-    int32_t lot_movement_ = 0;  // the lot movement the stored rows' lots are in
-    size_t lots_row_ = 0;       // the row whose lots the lot window shows
+    size_t figures_row_ = 0;                 // the work row the details page shows, from 0
+    size_t kit_row_ = 0;                     // the row whose kit the kit dialog asks the number of
+    std::vector<LotList> lots_;              // by work row
+    int32_t lot_movement_ = 0;               // the lot movement the stored rows' lots are in
+    size_t lots_row_ = 0;                    // the row whose lots the lot window shows
+    std::optional<OrderToTake> taken_order_; // the order the header was last filled from
 };
 
 } // namespace

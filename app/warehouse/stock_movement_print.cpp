@@ -6,6 +6,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
 #include "business/amounts.h"
+#include "business/order_fulfilment.h"
 #include "database/db.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
@@ -109,7 +110,7 @@ MovementPrintRow line_of(const business::CompanySettings& company, const StockMo
         line.unload_quantity = row.quantity;
     line.unit_price = shown(row.unit_price);
     line.amount = shown(business::multiply_amount_pair_by_quantity(company, row.unit_price, row.quantity));
-    line.order_number = row.order_link & ~0x40000000;
+    line.order_number = business::order_number_of_link(row.order_link);
     return line;
 }
 

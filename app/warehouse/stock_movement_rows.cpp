@@ -4,6 +4,7 @@
 #include "business/amounts.h"
 #include "business/article_codes.h"
 #include "business/discount_formula.h"
+#include "business/order_fulfilment.h"
 #include "business/prices.h"
 #include "business/stock.h"
 #include "database/db.h"
@@ -257,7 +258,7 @@ StockWorkRow stock_row_of(const business::CompanySettings& company, const StockM
         row.stored.article_id = row.stored_article_id;
     row.stored_fiscal_quantity = stored.fiscal_quantity;
     row.line.unit.assign_cut(stored.unit.view());
-    row.line.order_number = stored.order_link & ~0x40000000;
+    row.line.order_number = business::order_number_of_link(stored.order_link);
     row.line.quantity = stored.quantity;
     row.line.unit_price = stored.unit_price;
     row.line.total = business::compute_line_amount(company, stored.quantity, stored.unit_price);
@@ -284,7 +285,7 @@ std::vector<StockMovementRow> stored_rows_of(const business::CompanySettings& co
         kept.unit_price = row.line.unit_price;
         int32_t order = row.line.order_number;
         kept.order_link =
-            order != 0 && movement.kind == StockMovement::Kind::load ? order | 0x40000000 : order;
+            business::order_link_of(order != 0 && movement.kind == StockMovement::Kind::load, order);
         kept.fiscal_quantity = business::scale_quantity_to_unit(
             company, row.line.quantity, row.line.unit.view(), row.unit_factor, row.main_unit.view());
         bool in_second_unit = !row.second_unit.empty() && row.line.unit.view() == row.second_unit.view() &&

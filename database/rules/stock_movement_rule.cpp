@@ -7,6 +7,7 @@
 
 #include "business/stock.h"
 #include "database/rules/journal_entries.h"
+#include "database/rules/order_rules.h"
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
 #include "database/rules/warehouse.h"
@@ -109,7 +110,7 @@ Result complete_rows(RuleStore& store, const StockMovement& movement, Card& card
         }
         bytes = bytes_of_record(row);
     }
-    return 0;
+    return keep_order_links(store, card.rows);
 }
 
 // ---- Checks ---------------------------------------------------------------------
@@ -249,6 +250,7 @@ public:
     Result added(RuleStore& store, const Card& card) override
     {
         TRY(post_movement(store, card));
+        TRY(follow_order_links(store, nullptr, &card, 0));
         return raise_last_movement_date(store, record_of<StockMovement>(card.master));
     }
 
@@ -258,6 +260,7 @@ public:
         TRY(targets_of(store, before, targets));
         TRY(targets_of(store, after, targets));
         TRY(replay_targets(store, targets, 0));
+        TRY(follow_order_links(store, &before, &after, 0));
         return raise_last_movement_date(store, record_of<StockMovement>(after.master));
     }
 
@@ -266,7 +269,8 @@ public:
     {
         StockTargets targets;
         TRY(targets_of(store, before, targets));
-        return replay_targets(store, targets, before.id);
+        TRY(replay_targets(store, targets, before.id));
+        return follow_order_links(store, &before, nullptr, before.id);
     }
 
 private:
@@ -336,6 +340,7 @@ Result derived_movement_written(RuleStore& store, const Card* before, const Card
         TRY(targets_of(store, after, targets));
         TRY(replay_targets(store, targets, 0));
     }
+    TRY(follow_order_links(store, before, &after, 0));
     return raise_last_movement_date(store, record_of<StockMovement>(after.master));
 }
 
@@ -343,7 +348,8 @@ Result derived_movement_removed(RuleStore& store, const Card& before)
 {
     StockTargets targets;
     TRY(targets_of(store, before, targets));
-    return replay_targets(store, targets, before.id);
+    TRY(replay_targets(store, targets, before.id));
+    return follow_order_links(store, &before, nullptr, before.id);
 }
 
 std::unique_ptr<Rule> stock_movement_rule()

@@ -3,6 +3,7 @@
 
 #include "business/stock.h"
 #include "database/rules/journal_entries.h"
+#include "database/rules/order_rules.h"
 #include "database/rules/rule_records.h"
 #include "database/rules/stock_replay.h"
 #include "database/rules/warehouse.h"
@@ -30,6 +31,10 @@ void add_warehouse_rules(RuleTable& rules)
     rules.add(LotMovement::tag, lot_movement_rule());
     rules.add(FiscalDocument::tag, fiscal_document_rule());
     rules.add(DiscountClass::tag, discount_class_rule());
+    rules.add(CustomerOrder::tag, customer_order_rule());
+    rules.add(SupplierOrder::tag, supplier_order_rule());
+    constexpr uint32_t stock_carried_forward = 0x8;
+    rules.on_flag_cleared(stock_carried_forward, carry_order_fulfilment);
 }
 
 namespace {
@@ -42,9 +47,12 @@ Article::Kind stored_kind(Article::Kind kind)
     return known ? kind : Article::Kind::standard;
 }
 
+// Stock in any block, or quantities on order: figures only a standard article keeps.
 bool holds_stock(const Article& article)
 {
     Article zero{};
+    if (!article.ordered_by_customers.is_zero() || !article.ordered_from_suppliers.is_zero())
+        return true;
     return std::any_of(article.stock.begin(), article.stock.end(), [&](const StockBlock& block) {
         return !business::same_stock_figures(block, zero.stock[0]);
     });

@@ -1,5 +1,6 @@
 #include "storage/exchange/exchange_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velto {
@@ -88,18 +89,22 @@ Result RLLoadExchangeMap(ExchangeMap& map, RFFile& rf, int32_t id)
     int32_t length = 0;
     TRY(RFGetResourceHandle(rf, exchange_map_type, id, &whole, &length));
     OwnedHandle resource(whole);
-    if (length < static_cast<int32_t>(exchange_map_header_size))
-        return GEN_ERR_OUT_OF_RANGE;
     HandleLock bytes(whole);
-    std::memcpy(map.header.data(), bytes.get(), exchange_map_header_size);
-    size_t rest = static_cast<size_t>(length) - exchange_map_header_size;
+    return RLLoadExchangeMapFromBytes(map, {bytes.get<uint8_t>(), static_cast<size_t>(std::max(length, 0))});
+}
+
+Result RLLoadExchangeMapFromBytes(ExchangeMap& map, std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < exchange_map_header_size)
+        return GEN_ERR_OUT_OF_RANGE;
+    std::memcpy(map.header.data(), bytes.data(), exchange_map_header_size);
+    size_t rest = bytes.size() - exchange_map_header_size;
     map.descriptions.reset();
     if (rest > 0) {
         map.descriptions.reset(MHAllocHandle(rest));
         if (!map.descriptions)
             return GEN_ERR_NO_MEMORY;
-        std::memcpy(HandleLock(map.descriptions.get()).get(), bytes.get<uint8_t>() + exchange_map_header_size,
-                    rest);
+        std::memcpy(HandleLock(map.descriptions.get()).get(), bytes.data() + exchange_map_header_size, rest);
     }
     auto handle_id = static_cast<uint32_t>(map.descriptions.get());
     std::memcpy(map.header.data() + handle_word, &handle_id, sizeof handle_id);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace velto {
@@ -47,6 +48,8 @@ struct ExchangeMap
 
 [[nodiscard]] Result RLLoadExchangeMap(ExchangeMap& map, RFFile& rf, int32_t id);
 [[nodiscard]] Result RLLoadExchangeMapFromFile(ExchangeMap& map, const FileSpec& spec, int32_t id);
+// From the stored form that `make_exchange_map` gives.
+[[nodiscard]] Result RLLoadExchangeMapFromBytes(ExchangeMap& map, std::span<const uint8_t> bytes);
 void RLFreeExchangeMap(ExchangeMap& map);
 
 // Builds the stored form of a map (the resource's bytes): tab and carriage

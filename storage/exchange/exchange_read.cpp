@@ -73,13 +73,15 @@ struct LineReader
         return callback ? callback(position, path, record.data, file, token) : Result{0};
     }
 
-    void store(FieldPath path, std::string& token) const
+    // A blank token leaves its field as it was; any other that the field refuses is noted.
+    void store(int32_t column, FieldPath path, std::string& token) const
     {
         FieldRef field;
         if (failed(RLGetFieldRefByPath(&field, record, path, 0)))
             return;
         FieldRef text{reinterpret_cast<uint8_t*>(token.data()), static_cast<uint32_t>(token.size()), 0, 0};
-        (void)RLTransferFieldRef(text, field);
+        if (failed(RLTransferFieldRef(text, field)) && !trimmed_field(token).empty())
+            file.refuse(column, token);
     }
 
     Result fields(const std::vector<std::vector<uint32_t>>& paths) const
@@ -92,7 +94,7 @@ struct LineReader
             if (i == 0)
                 (void)notify(before_first_field, {}, {});
             if (notify(static_cast<int32_t>(i + 1), paths[i], end.token.text) == 0)
-                store(paths[i], end.token.text);
+                store(static_cast<int32_t>(i + 1), paths[i], end.token.text);
             line_ended = end.token.ends_line;
             if (line_ended)
                 break;

@@ -24,6 +24,21 @@ public:
     // The next byte, or the file's end code or error.
     [[nodiscard]] Result next();
     int64_t position() const { return start_ + static_cast<int64_t>(index_); }
+    // The first field of the lines read since the last clear whose text its
+    // field could not take (a date that is none, letters in a number): its
+    // 1-based column and text; column 0 when every field took its text.
+    struct Refusal
+    {
+        int32_t column = 0;
+        std::string text;
+    };
+    const Refusal& refusal() const { return refusal_; }
+    void clear_refusal() { refusal_ = {}; }
+    void refuse(int32_t column, std::string_view text)
+    {
+        if (refusal_.column == 0)
+            refusal_ = {column, std::string(text)};
+    }
     [[nodiscard]] Result seek(int64_t position);
     FAFileHandle* file() const { return file_; }
 
@@ -34,6 +49,7 @@ private:
     std::string buffer_;
     int64_t start_ = 0; // file position of the buffer's first byte
     size_t index_ = 0;
+    Refusal refusal_;
 };
 
 struct ExchangeToken
@@ -74,6 +90,10 @@ inline constexpr int32_t exchange_mark_x = -1;
 [[nodiscard]] Result RLWriteExchangeRecordEx(const ExchangeMap& map, FAFileHandle* file,
                                              const RecordImage& record, const uint8_t* data,
                                              int32_t description, int32_t flags, int32_t mark);
+// The line that the write would give, into `line`.
+[[nodiscard]] Result RLExchangeRecordText(const ExchangeMap& map, const RecordImage& record,
+                                          const uint8_t* data, int32_t description, int32_t flags,
+                                          int32_t mark, std::string& line);
 [[nodiscard]] Result RLWriteExchangeHeader(const ExchangeMap& map, FAFileHandle* file,
                                            const ExchangeNameProc& names);
 [[nodiscard]] Result RLWriteExchangeHeaderEx(const ExchangeMap& map, FAFileHandle* file, int32_t description,

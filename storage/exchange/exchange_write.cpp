@@ -85,6 +85,14 @@ Result RLWriteExchangeRecord(const ExchangeMap& map, FAFileHandle* file, const R
 Result RLWriteExchangeRecordEx(const ExchangeMap& map, FAFileHandle* file, const RecordImage& record,
                                const uint8_t* data, int32_t description, int32_t flags, int32_t mark)
 {
+    std::string line;
+    TRY(RLExchangeRecordText(map, record, data, description, flags, mark, line));
+    return write_line(file, line);
+}
+
+Result RLExchangeRecordText(const ExchangeMap& map, const RecordImage& record, const uint8_t* data,
+                            int32_t description, int32_t flags, int32_t mark, std::string& line)
+{
     std::vector<std::vector<uint32_t>> paths;
     TRY(map.field_list(description, &paths));
     RecordImage image = record;
@@ -100,7 +108,8 @@ Result RLWriteExchangeRecordEx(const ExchangeMap& map, FAFileHandle* file, const
         // A field that is not there still has its column: the heading and the reader count it.
         columns.push_back(succeeded(RLGetFieldRefByPath(&field, image, path, 0)) ? column_text(field) : "");
     }
-    return write_line(file, joined(columns, flags));
+    line = joined(columns, flags);
+    return 0;
 }
 
 Result RLWriteExchangeHeader(const ExchangeMap& map, FAFileHandle* file, const ExchangeNameProc& names)

@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/rules/order_rules.h"
 #include "database/server_detail.h"
 #include "platform/text/checksum.h"
 #include "records/archive_catalog.h"
@@ -716,11 +717,15 @@ TEST_F(CardDeletes, WhatTheCompanyCannotDoWithoutIsNeverDeleted)
     add_warehouse("02");
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 1), 0);
     EXPECT_EQ(VDXAskDelete(Warehouse::tag, 99), db::no_record);
-    SupplierOrder order{}; // its archive has no posting rule yet
+    // An archive that posts figures is deleted only through its rule: without it, not at all.
+    db::RuleTable& rules = db::Server::instance().rules();
+    rules.remove(SupplierOrder::tag);
+    SupplierOrder order{};
     int32_t moved = VDXPutRecordFromRecID(SupplierOrder::tag, 0, &order, sizeof order);
     EXPECT_EQ(VDXAskDelete(SupplierOrder::tag, moved), db::posting_not_available)
         << "asked first, told the same";
     EXPECT_EQ(VDXDeleteArc(SupplierOrder::tag, moved), db::posting_not_available);
+    rules.add(SupplierOrder::tag, db::supplier_order_rule());
 }
 
 // A code in any repetition of a repeated group is checked, and keeps the

@@ -3,6 +3,7 @@
 // and a second run never overwrites it.
 
 #include "database/db.h"
+#include "database/order_check.h"
 #include "database/rules/journal_entries.h"
 #include "database/server.h"
 #include "database/stock_check.h"
@@ -12,11 +13,13 @@
 #include "records/ledger_account.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
+#include "records/supplier_order.h"
 #include "records/system_status.h"
 #include "tools/demo/demo_company.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <unistd.h>
 
 namespace velto {
@@ -131,6 +134,18 @@ TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
     db::LotCheckResult lots;
     ASSERT_EQ(db::verify_lots(false, lots), 0);
     EXPECT_TRUE(lots.differences.empty());
+
+    // The suppliers' orders: most came whole, some in part, the last not yet.
+    std::map<SupplierOrder::OrderStatus, int> orders;
+    for (const SupplierOrder& order : db::scan<SupplierOrder>(1))
+        ++orders[order.order_status];
+    EXPECT_GT(orders[SupplierOrder::OrderStatus::fulfilled], 20);
+    EXPECT_GT(orders[SupplierOrder::OrderStatus::partly_fulfilled], 5);
+    EXPECT_EQ(orders[SupplierOrder::OrderStatus::open], 2);
+    db::OrderCheckResult check;
+    ASSERT_EQ(db::verify_orders(settings, check), 0);
+    EXPECT_TRUE(check.orders.empty()) << check.orders.size() << " orders differ";
+    EXPECT_TRUE(check.articles.empty()) << check.articles.size() << " articles differ";
     close();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/demo/demo_warehouse.h"
 
+#include "business/order_fulfilment.h"
 #include "database/cards.h"
 #include "database/db.h"
 #include "records/agreement_row.h"
@@ -14,6 +15,8 @@
 #include "records/record_support.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
+#include "records/supplier_order.h"
+#include "records/supplier_order_row.h"
 
 #include <map>
 #include <random>
@@ -234,6 +237,60 @@ MovementCard stock_movement(const char* causal, DayNumber date, std::string_view
     return card;
 }
 
+// ---- The suppliers' orders: each purchase of goods was ordered a week before
+// it came, and its load names the order's rows. Every third order asked for
+// half as much again as came; the last two orders of the year have not come
+// at all.
+
+using OrderCard = db::CardOf<SupplierOrder, SupplierOrderRow>;
+
+OrderCard supplier_order(const MovementCard& load, int32_t number)
+{
+    OrderCard order;
+    order.master.apply_defaults();
+    order.master.type_code.assign_cut("10");
+    order.master.number = number;
+    order.master.date = load.master.date.plus_days(-7);
+    order.master.delivery_date = load.master.date;
+    order.master.supplier_code = load.master.party_code;
+    order.master.warehouse_causal_code.assign_cut("CAF");
+    order.master.entry_warehouse_code.assign_cut("01");
+    order.master.entry_depot_code.assign_cut("01");
+    order.master.flags.set(SupplierOrder::Flags::confirmed);
+    for (const StockMovementRow& moved : load.rows) {
+        SupplierOrderRow row{};
+        row.apply_defaults();
+        row.article_code = moved.article_code;
+        row.unit.assign_cut("PZ");
+        row.quantity = moved.quantity;
+        row.unit_price = row.net_unit_price = row.fiscal_unit_price = moved.unit_price;
+        row.fiscal_quantity = row.quantity;
+        row.delivery_date = load.master.date;
+        order.rows.push_back(row);
+    }
+    return order;
+}
+
+// The order written through the archive's rules, and the load's rows naming its rows.
+Result order_goods(MovementCard& load, int32_t number, bool more_than_came)
+{
+    OrderCard order = supplier_order(load, number);
+    if (more_than_came)
+        for (SupplierOrderRow& row : order.rows) {
+            std::string whole = row.quantity.text();
+            int64_t came = std::stoll(whole.substr(0, whole.find(',')));
+            row.quantity = row.fiscal_quantity = Quantity(came + (came + 1) / 2, 0);
+        }
+    Result id = db::add_card(order);
+    if (failed(id))
+        return id;
+    for (size_t n = 0; n < load.rows.size(); ++n) {
+        load.rows[n].order_link = business::order_link_of(true, static_cast<int32_t>(id));
+        load.rows[n].order_row_number = static_cast<int16_t>(n + 1);
+    }
+    return 0;
+}
+
 } // namespace
 
 Result add_fixed_assets(int year)
@@ -372,6 +429,7 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
     for (const StockArticle& article : articles)
         add_row(opening, article.code, 60, article.purchase_cents);
     TRY(db::add_card(opening));
+    int32_t orders = 0;
     for (const GoodsDocument& document : goods) {
         const char* causal = document.purchase ? "CAF" : document.returned ? "RCL" : "VEN";
         const auto& from = document.purchase ? of_supplier[std::clamp(document.supplier, 0, 1)] : all;
@@ -381,6 +439,10 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         card.master.invoice_number.assign_cut(document.number);
         card.master.invoice_date = document.date;
         add_rows_worth(card, {pick(from), pick(from), pick(from)}, document.purchase, document.cents);
+        if (document.purchase) {
+            ++orders;
+            TRY(order_goods(card, orders, orders % 3 == 0));
+        }
         TRY(db::add_card(card));
     }
     for (int month = 1; month <= 12; ++month) {
@@ -397,6 +459,15 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
             add_row(card, article->code, 5, article->purchase_cents);
         }
         TRY(db::add_card(card));
+    }
+    // Ordered since the last load, not yet come.
+    for (const StockArticle* waited : {pick(of_supplier[0]), pick(of_supplier[1])}) {
+        DayNumber date = std::min(until, DayNumber::from_date(20, 12, year).value());
+        MovementCard coming =
+            stock_movement("CAF", date.plus_days(7), waited->supplier == 0 ? "F00001" : "F00002");
+        add_row(coming, waited->code, 24, waited->purchase_cents);
+        OrderCard order = supplier_order(coming, ++orders);
+        TRY(db::add_card(order));
     }
     return 0;
 }

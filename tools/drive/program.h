@@ -77,6 +77,13 @@ struct Program
                         std::string* text) = nullptr;
     // Whether the archive keeps a record of that id. Null for a program without archives.
     bool (*record_stored)(const std::string& tag, const std::string& record) = nullptr;
+    // A new card written through the archive's checks and rules, as its window
+    // would save it: its fields and those of each of its rows, named by their
+    // tags, take the values as a person types them (a date as 01/03/2026).
+    // The archive's refusal is the result. Null for a program without archives.
+    using FieldValues = std::vector<std::pair<std::string, std::string>>;
+    Result (*card_write)(const std::string& tag, const FieldValues& master,
+                         const std::vector<FieldValues>& rows) = nullptr;
 };
 
 // Defined by the program linked into the driver.

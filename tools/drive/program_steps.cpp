@@ -163,6 +163,29 @@ Driver::Outcome Driver::plain_write(const Step& step, int)
     return Outcome::done;
 }
 
+// "card-write TAG FIELD VALUE... [row FIELD VALUE...]...": a new card through the archive's rules.
+Driver::Outcome Driver::card_write(const Step& step, int)
+{
+    if (!program_.card_write)
+        fail(step.where, "\"card-write\" needs a program that keeps archives");
+    Program::FieldValues master;
+    std::vector<Program::FieldValues> rows;
+    for (size_t i = 1; i < step.words.size();) {
+        if (step.words[i] == "row") {
+            rows.emplace_back();
+            ++i;
+            continue;
+        }
+        if (i + 1 >= step.words.size())
+            fail(step.where, "write card-write TAG FIELD VALUE... [row FIELD VALUE...]...");
+        (rows.empty() ? master : rows.back()).emplace_back(step.words[i], step.words[i + 1]);
+        i += 2;
+    }
+    if (Result written = program_.card_write(step.words[0], master, rows); failed(written))
+        fail(step.where, "the card of " + step.words[0] + " was refused, error " + std::to_string(written));
+    return Outcome::done;
+}
+
 // "expect-stored TAG ID FIELD VALUE": the stored record's text field holds the value.
 Driver::Outcome Driver::expect_stored(const Step& step, int)
 {

@@ -192,6 +192,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"plain-write", 4, 12, &Driver::plain_write},
         {"expect-stored", 4, 4, &Driver::expect_stored},
         {"expect-gone", 2, 2, &Driver::expect_gone},
+        {"card-write", 3, 99, &Driver::card_write},
     };
     for (const StepKind& kind : kinds)
         if (kind.verb == verb)

@@ -9,6 +9,7 @@
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
+#include "database/cards.h"
 #include "database/new_archive.h"
 #include "database/vdx.h"
 #include "platform/core/text.h"
@@ -20,7 +21,9 @@
 #include "tools/drive/program.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace velto::drive {
 namespace {
@@ -190,6 +193,94 @@ bool record_stored(const std::string& tag, const std::string& record)
     return succeeded(read_stored(tag, record, stored)) && stored.id != 0;
 }
 
+// Any plain field of the archive by its tag, or null.
+const FieldDesc* tagged_field(Tag archive, const std::string& tag)
+{
+    auto table = std::ranges::find(stored_archive_fields(), archive, &StoredFields::tag);
+    if (tag.size() != 4 || table == stored_archive_fields().end())
+        return nullptr;
+    for (const FieldDesc& desc : table->fields)
+        if (desc.tag == Tag::from_text(tag) && !desc.is_group())
+            return &desc;
+    return nullptr;
+}
+
+// The field takes the value as a person would type it.
+Result set_field(Tag archive, std::string& bytes, const std::string& tag, const std::string& value)
+{
+    const FieldDesc* desc = tagged_field(archive, tag);
+    if (!desc || desc->end() > bytes.size())
+        return GEN_ERR_BAD_PARAM;
+    char* at = bytes.data() + desc->offset;
+    switch (desc->type()) {
+    case FieldType::text:
+    case FieldType::coded_text:
+        if (value.size() > desc->size)
+            return GEN_ERR_BAD_PARAM;
+        std::memcpy(at, (value + std::string(desc->size - value.size(), ' ')).data(), desc->size);
+        return 0;
+    case FieldType::decimal:
+        DNTextToDecimal(static_cast<int>(desc->size), -1, Rounding::half_up, value,
+                        reinterpret_cast<uint8_t*>(at));
+        return 0;
+    case FieldType::integer:
+    case FieldType::coded_number: {
+        int64_t number = std::atoll(value.c_str());
+        if (desc->size > sizeof number)
+            return GEN_ERR_BAD_PARAM;
+        std::memcpy(at, &number, desc->size); // little-endian, as stored
+        return 0;
+    }
+    case FieldType::date: {
+        int day = 0, month = 0, year = 0;
+        std::optional<DayNumber> date;
+        if (std::sscanf(value.c_str(), "%d/%d/%d", &day, &month, &year) == 3)
+            date = DayNumber::from_date(day, month, year);
+        if (!date || desc->size != sizeof(DayNumber))
+            return GEN_ERR_BAD_PARAM;
+        std::memcpy(at, &*date, sizeof(DayNumber));
+        return 0;
+    }
+    default:
+        return GEN_ERR_BAD_PARAM;
+    }
+}
+
+Result card_write(const std::string& tag, const Program::FieldValues& master,
+                  const std::vector<Program::FieldValues>& rows)
+{
+    auto layout = std::ranges::find(stored_archives(), Tag::from_text(tag), &ArchiveLayout::tag);
+    if (tag.size() != 4 || layout == stored_archives().end())
+        return GEN_ERR_NOT_FOUND;
+    Tag rows_tag = (*layout)->rows;
+    auto row_layout = std::ranges::find(stored_archives(), rows_tag, &ArchiveLayout::tag);
+    if (!rows.empty() && row_layout == stored_archives().end())
+        return GEN_ERR_BAD_PARAM;
+    std::string record((*layout)->record_size, '\0');
+    for (const auto& [field, value] : master)
+        TRY(set_field((*layout)->tag, record, field, value));
+    size_t row_size = rows.empty() ? 0 : (*row_layout)->record_size;
+    std::string all_rows;
+    for (const Program::FieldValues& fields : rows) {
+        std::string row(row_size, '\0');
+        for (const auto& [field, value] : fields)
+            TRY(set_field(rows_tag, row, field, value));
+        all_rows += row;
+    }
+    auto span_of = [](const std::string& text) {
+        return db::ConstBuffer(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    };
+    db::CardBytes card{(*layout)->tag,
+                       0,
+                       0,
+                       span_of(record),
+                       span_of(all_rows),
+                       static_cast<int16_t>(rows.size()),
+                       static_cast<int32_t>(row_size)};
+    db::CardAnswer answer = db::send_card(db::RequestCode::add_record, false, card);
+    return answer.status;
+}
+
 } // namespace
 
 const Program& driven_program()
@@ -211,7 +302,8 @@ const Program& driven_program()
                                  first_open_answers(),
                                  plain_write,
                                  stored_text,
-                                 record_stored};
+                                 record_stored,
+                                 card_write};
     return program;
 }
 

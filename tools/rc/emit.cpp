@@ -180,13 +180,17 @@ OutputFile emit_program_resources_source(const Build& build)
 // Every archive the records declare, so that the store knows them all at open.
 OutputFile emit_archive_catalog_source(const Build& build)
 {
-    std::ostringstream includes, list, fields;
+    std::ostringstream includes, list, fields, forms;
     std::set<std::string> units;
     for (const auto& record : build.records) {
-        if (record->is_group || record->tag.empty() || record->variant)
+        if (record->is_group || record->tag.empty() || record->is_empty_form())
             continue;
         if (units.insert(record->unit).second)
             includes << "#include \"" << record->unit << ".h\"\n";
+        forms << "        {" << record->name << "::tag, " << record->variant << ", " << record->name
+              << "::fields, " << record->name << "::size, " << record->name << "::exchange},\n";
+        if (record->variant)
+            continue;
         list << "    &" << record->name << "::archive,\n";
         fields << "        {" << record->name << "::tag, " << record->name << "::fields, " << record->name
                << "::info, " << record->name << "::list_columns, " << record->name << "::caption},\n";
@@ -201,7 +205,10 @@ OutputFile emit_archive_catalog_source(const Build& build)
         << "    return std::span(layouts).first(std::size(layouts) - 1);\n}\n\n"
         << "std::span<const StoredFields> stored_archive_fields()\n{\n"
         << "    static constexpr StoredFields all[] = {\n"
-        << fields.str() << "    };\n    return all;\n}\n\n} // namespace velto\n";
+        << fields.str() << "    };\n    return all;\n}\n\n"
+        << "std::span<const ExchangeForm> exchange_forms()\n{\n"
+        << "    static constexpr ExchangeForm all[] = {\n"
+        << forms.str() << "    };\n    return all;\n}\n\n} // namespace velto\n";
     return {"records/archive_catalog.cpp", out.str()};
 }
 

@@ -268,12 +268,7 @@ Result fasy_next_row(FasyState& state, ReceiptRow* row)
 {
     if (!row)
         return GEN_ERR_NULL_POINTER;
-    std::lock_guard guard(state.lock);
-    if (state.ready.empty())
-        return REG_NOTHING_WAITING;
-    *row = state.ready.front();
-    state.ready.pop_front();
-    return 0;
+    return state.rows.take_first(row);
 }
 
 std::string fasy_printable(std::string_view text, bool in_field)

@@ -13,6 +13,7 @@
 
 #include "app/cashreg/fasy/fasy_link.h"
 #include "app/cashreg/register_interface.h"
+#include "app/cashreg/worker_lists.h"
 #include "platform/shell/thread.h"
 
 #include <atomic>
@@ -72,10 +73,8 @@ struct FasyState
     ThreadRecord worker;
     std::mutex lock;
 
-    // External mode, under the lock: the receipt being read from the journal, and the rows of
-    // finished receipts, oldest first.
-    std::vector<ReceiptRow> in_progress;
-    std::deque<ReceiptRow> ready;
+    // External mode: the receipt being read from the journal, and the rows of finished receipts.
+    ReceiptRowLists rows;
     // Slave mode: the one command waiting for the register's poll (under the lock; the
     // count also read by the waiting side without it).
     std::string pending_command;
@@ -105,7 +104,7 @@ void fasy_slave_worker(Param state);
 
 // Journal records, as the external worker meets them.
 void fasy_journal_record(FasyState& state, std::string_view payload);
-// Under the lock: a finished receipt's rows go to the ready list.
+// A finished receipt's rows go to the ready list.
 void fasy_commit_receipt(FasyState& state);
 [[nodiscard]] Result fasy_next_row(FasyState& state, ReceiptRow* row);
 // The 34-character answer to a PLU request from the answer record in plu_buffer.

@@ -74,8 +74,7 @@ int16_t sale_kind(char c)
 
 void add_row(FasyState& state, const ReceiptRow& row)
 {
-    std::lock_guard guard(state.lock);
-    state.in_progress.push_back(row);
+    state.rows.add(row);
 }
 
 ReceiptRow numbered_row(FasyState& state)
@@ -139,17 +138,14 @@ void open_receipt(FasyState& state, const Record& record)
 
 void void_receipt(FasyState& state)
 {
-    std::lock_guard guard(state.lock);
-    state.in_progress.clear();
+    state.rows.drop_receipt();
 }
 
 } // namespace
 
 void fasy_commit_receipt(FasyState& state)
 {
-    std::lock_guard guard(state.lock);
-    state.ready.insert(state.ready.end(), state.in_progress.begin(), state.in_progress.end());
-    state.in_progress.clear();
+    (void)state.rows.commit();
 }
 
 void fasy_journal_record(FasyState& state, std::string_view payload)
