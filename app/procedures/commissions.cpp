@@ -295,8 +295,10 @@ Result generate_commissions(CommissionSource source, DayNumber from, DayNumber t
         return 0;
     CommissionRun run;
     Result result = write_commissions(source, from, to, progress_step, run);
+    // A run the user stopped halfway has not generated up to its end.
+    const bool stopped = is_progress_stopped() != 0;
     finish_progress(total);
-    if (succeeded(result))
+    if (succeeded(result) && !stopped)
         result = write_status([&](SystemStatus& status) { status.commissions_generated_date = to; });
     close_progress_window();
     return told(result, run, generation_tag, "registrazioni di provvigioni");
