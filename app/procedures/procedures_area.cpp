@@ -9,6 +9,7 @@
 #include "app/procedures/payment_orders.h"
 #include "app/procedures/procedure_window.h"
 #include "app/procedures/reconciliation.h"
+#include "app/procedures/commissions.h"
 #include "app/procedures/stock_checks.h"
 #include "app/shell/commands.h"
 #include "app/shell/common_pool.h"
@@ -207,6 +208,7 @@ void register_procedures_area()
     register_year_end_windows();
     register_payment_orders_window();
     register_stock_checks();
+    register_commissions();
 }
 
 } // namespace velto
