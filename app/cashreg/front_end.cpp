@@ -4,12 +4,12 @@
 #include "app/cashreg/fasy/fasy_driver.h"
 #include "app/cashreg/plu_records.h"
 #include "app/cashreg/plu_table.h"
-#include "app/cashreg/receipt_collection.h"
 #include "app/cashreg/rch/rch_driver.h"
+#include "app/cashreg/receipt_collection.h"
 #include "app/shell/company.h"
 #include "app/shell/settings.h"
-#include "platform/graphics/dialogs.h"
 #include "platform/core/text.h"
+#include "platform/graphics/dialogs.h"
 
 #include <cstring>
 #include <string>
@@ -220,11 +220,21 @@ void show_cash_register_error(Result code)
 {
     std::string what;
     switch (static_cast<int32_t>(code)) {
-    case -26: what = "'COMANDO RIFIUTATO'."; break;
-    case -25: what = "'FORMATO DEL COMANDO SCORRETTO'."; break;
-    case -24: what = "'FORMATO DEI DATI SCORRETTO'."; break;
-    case -6: what = "'CASSA IMPEGNATA'."; break;
-    default: what = "la cassa potrebbe essere spenta, non collegata o con uno scontrino aperto."; break;
+    case -26:
+        what = "'COMANDO RIFIUTATO'.";
+        break;
+    case -25:
+        what = "'FORMATO DEL COMANDO SCORRETTO'.";
+        break;
+    case -24:
+        what = "'FORMATO DEI DATI SCORRETTO'.";
+        break;
+    case -6:
+        what = "'CASSA IMPEGNATA'.";
+        break;
+    default:
+        what = "la cassa potrebbe essere spenta, non collegata o con uno scontrino aperto.";
+        break;
     }
     std::string text = "Errore nell'attivazione della cassa: " + what + "\r(Errore " +
                        std::to_string(static_cast<int32_t>(code)) + ")\r\r";

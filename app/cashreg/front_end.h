@@ -13,13 +13,13 @@
 
 #include "app/cashreg/register_interface.h"
 #include "app/shell/progress.h"
+#include "database/vdx.h"
 #include "platform/shell/tick_tasks.h"
 #include "platform/shell/timeout.h"
 #include "records/article.h"
 #include "records/product_category.h"
 #include "records/receipt.h"
 #include "records/receipt_line.h"
-#include "database/vdx.h"
 
 #include <array>
 #include <cstdint>

@@ -125,12 +125,23 @@ std::string plu_price_text(const Article& article, const SystemStatus& status, b
 {
     const AmountPair* price = nullptr;
     switch (static_cast<int>(status.cash_register_price_kind)) {
-    case 1: price = &article.list_price; break;
-    case 2: price = &supplier_price(article); break;
-    case 3: price = &article.sale_price; break;
-    case 4: price = &article.sale_price_with_vat; break;
-    case 5: price = list_price ? list_price : &article.sale_price_with_vat; break;
-    default: break;
+    case 1:
+        price = &article.list_price;
+        break;
+    case 2:
+        price = &supplier_price(article);
+        break;
+    case 3:
+        price = &article.sale_price;
+        break;
+    case 4:
+        price = &article.sale_price_with_vat;
+        break;
+    case 5:
+        price = list_price ? list_price : &article.sale_price_with_vat;
+        break;
+    default:
+        break;
     }
     if (article.priced_by_weight == YesNo::yes)
         price = &article.sale_price_with_vat;
@@ -145,18 +156,24 @@ std::string plu_price_text(const Article& article, const SystemStatus& status, b
 int32_t register_code_key(const SystemStatus& status)
 {
     switch (static_cast<int>(status.cash_register_code_kind)) {
-    case 1: return Article::by_barcode.number;
-    case 3: return Article::by_alternative_code.number;
-    default: return Article::by_code.number;
+    case 1:
+        return Article::by_barcode.number;
+    case 3:
+        return Article::by_alternative_code.number;
+    default:
+        return Article::by_code.number;
     }
 }
 
 std::string register_code_of(const Article& article, const SystemStatus& status)
 {
     switch (static_cast<int>(status.cash_register_code_kind)) {
-    case 1: return std::string(article.barcode.stored());
-    case 3: return std::string(article.alternative_code.stored());
-    default: return std::string(article.code.stored());
+    case 1:
+        return std::string(article.barcode.stored());
+    case 3:
+        return std::string(article.alternative_code.stored());
+    default:
+        return std::string(article.code.stored());
     }
 }
 

@@ -5,8 +5,8 @@
 // records here, so that a register sees one article alike on every road.
 
 #include "app/cashreg/register_interface.h"
-#include "records/article.h"
 #include "platform/dates/day_number.h"
+#include "records/article.h"
 #include "records/system_status.h"
 
 #include <string>

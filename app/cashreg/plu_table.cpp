@@ -6,11 +6,11 @@
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "database/db.h"
+#include "platform/core/text.h"
 #include "platform/dates/dates.h"
 #include "platform/files/file_access.h"
 #include "platform/files/file_info.h"
 #include "platform/graphics/dialogs.h"
-#include "platform/core/text.h"
 #include "records/article_change.h"
 #include "records/fiscal_meter.h"
 #include "records/list_price.h"
@@ -176,7 +176,8 @@ Result plu_record_from_article(CashRegisterFrontEnd& front, const Article& artic
     const SystemStatus& status = company_state().status;
     bool category_found = skip_category;
     if (!skip_category) {
-        db::Found<ProductCategory> category = find_by_code(ProductCategory::by_code, article.category_code.view());
+        db::Found<ProductCategory> category =
+            find_by_code(ProductCategory::by_code, article.category_code.view());
         if (category.error)
             return category.error;
         category_found = bool(category);
@@ -204,12 +205,15 @@ Result plu_record_from_article(CashRegisterFrontEnd& front, const Article& artic
     }
     std::string price = plu_price_text(shown, status, is_lire_year(), today, listed ? &*listed : nullptr);
     std::string code = register_code_of(article, status);
-    bool long_descriptions = status.cash_register_options.has(SystemStatus::CashRegisterOptions::extended_description);
-    std::string description(long_descriptions ? article.description.stored() : article.receipt_description.stored());
+    bool long_descriptions =
+        status.cash_register_options.has(SystemStatus::CashRegisterOptions::extended_description);
+    std::string description(long_descriptions ? article.description.stored()
+                                              : article.receipt_description.stored());
     std::string department = department_text(front, category_found);
     if (!format.record)
         return GEN_ERR_NULL_POINTER;
-    return build_plu_record(format.record, format, front.code_flags, {code, description, price, " ", department});
+    return build_plu_record(format.record, format, front.code_flags,
+                            {code, description, price, " ", department});
 }
 
 Result load_plu_table(CashRegisterFrontEnd& front, bool save, uint32_t* flags)
@@ -238,7 +242,9 @@ Result load_plu_table(CashRegisterFrontEnd& front, bool save, uint32_t* flags)
     case PluFileFault::memory:
         show_stop("Impossibile creare la tabella per '" + name + "'. Aumentare la memoria del programma.");
         break;
-    case PluFileFault::inconsistent: show_stop("Inconsistenza dei codici nel file PLU '" + name + "'."); break;
+    case PluFileFault::inconsistent:
+        show_stop("Inconsistenza dei codici nel file PLU '" + name + "'.");
+        break;
     case PluFileFault::information:
     case PluFileFault::open:
     case PluFileFault::read:
@@ -378,10 +384,15 @@ PluUpdateOp update_op_of(uint16_t operation, bool* known)
 {
     *known = true;
     switch (operation) {
-    case 1: return plu_add;
-    case 2: return plu_replace;
-    case 3: return plu_delete;
-    default: *known = false; return plu_replace;
+    case 1:
+        return plu_add;
+    case 2:
+        return plu_replace;
+    case 3:
+        return plu_delete;
+    default:
+        *known = false;
+        return plu_replace;
     }
 }
 

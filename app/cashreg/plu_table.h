@@ -22,18 +22,19 @@ enum class PluFileFault : int32_t
 };
 
 // The records of the file in the interface's table: their count, 0 when there is no file.
-[[nodiscard]] Result plu_table_load_file(RegisterInterface* reg, const FileSpec& folder, std::string_view name,
-                                         PluFileFault* fault);
+[[nodiscard]] Result plu_table_load_file(RegisterInterface* reg, const FileSpec& folder,
+                                         std::string_view name, PluFileFault* fault);
 // The whole table into a new file; a file that cannot be written whole is removed.
-[[nodiscard]] Result plu_table_save_file(RegisterInterface* reg, const FileSpec& folder, std::string_view name);
+[[nodiscard]] Result plu_table_save_file(RegisterInterface* reg, const FileSpec& folder,
+                                         std::string_view name);
 
 // The table's file of the open archive.
 std::string plu_table_file_name();
 
 // A PLU record of an article into the descriptor's record, in its format. From the
 // change log, the promotion is not part of the image and no promotional price applies.
-[[nodiscard]] Result plu_record_from_article(CashRegisterFrontEnd& front, const Article& article, bool from_log,
-                                             PluDescriptor& format, bool skip_category);
+[[nodiscard]] Result plu_record_from_article(CashRegisterFrontEnd& front, const Article& article,
+                                             bool from_log, PluDescriptor& format, bool skip_category);
 
 // The table from its file, else rebuilt from the articles (and then saved with `save`),
 // adding REG_FLAG_PLU_REBUILT to `flags`; its count, or the error already shown.

@@ -7,10 +7,10 @@
 #include "app/shell/settings.h"
 #include "business/amounts.h"
 #include "database/request.h"
+#include "platform/core/text.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/graphics/dialogs.h"
-#include "platform/core/text.h"
 
 #include <cstring>
 #include <string>
@@ -77,8 +77,8 @@ Receipt header_of(ReceiptRow& end)
     if (fields.month == 0)
         fields.month = static_cast<uint8_t>(today.month);
     int year = fields.year % 100;
-    receipt.register_number = fields.register_number != 0 ? fields.register_number
-                                                           : static_cast<int16_t>(get_tbmf_number());
+    receipt.register_number =
+        fields.register_number != 0 ? fields.register_number : static_cast<int16_t>(get_tbmf_number());
     receipt.number = fields.receipt_number != 0 ? fields.receipt_number : int16_t{9999};
     receipt.operator_number = fields.operator_number;
     receipt.date = DayNumber::from_date(fields.day, fields.month, year < 32 ? 2000 + year : 1900 + year)
@@ -100,10 +100,11 @@ VDXRequest* receipt_request(CashRegisterFrontEnd& front, uint16_t code)
     VDXRequest* request = VDXInitNewReq(&header);
     if (!request)
         return nullptr;
-    bool appended = VDXAppendData2Req(request, &front.receipt_header, sizeof(Receipt)) &&
-                    (front.receipt_rows.empty() ||
-                     VDXAppendData2Req(request, front.receipt_rows.data(),
-                                       static_cast<int32_t>(front.receipt_rows.size() * sizeof(ReceiptLine))));
+    bool appended =
+        VDXAppendData2Req(request, &front.receipt_header, sizeof(Receipt)) &&
+        (front.receipt_rows.empty() ||
+         VDXAppendData2Req(request, front.receipt_rows.data(),
+                           static_cast<int32_t>(front.receipt_rows.size() * sizeof(ReceiptLine))));
     if (!appended) {
         (void)VDXDestroyReq(request);
         return nullptr;
@@ -225,8 +226,9 @@ void price_weighed_item(CashRegisterFrontEnd& front)
 void begin_receipt_write(CashRegisterFrontEnd& front)
 {
     front.write_status = 0;
-    Result sent = send_request(front, receipt_request(front, db::check_only | uint16_t(db::RequestCode::add_card)),
-                               CollectionStep::receipt_check);
+    Result sent =
+        send_request(front, receipt_request(front, db::check_only | uint16_t(db::RequestCode::add_card)),
+                     CollectionStep::receipt_check);
     if (failed(sent)) {
         show_lost_receipt(sent);
         end_receipt(front);
@@ -265,7 +267,8 @@ void loop_top(CashRegisterFrontEnd& front)
                 int32_t key = register_code_key(company_state().status);
                 std::string bytes = code;
                 bytes.resize(16, ' ');
-                if (succeeded(send_request(front, read_by_key(Article::tag, key, bytes), CollectionStep::article_read)))
+                if (succeeded(send_request(front, read_by_key(Article::tag, key, bytes),
+                                           CollectionStep::article_read)))
                     return;
             }
             answer_plu_request(front);
@@ -294,7 +297,8 @@ void article_read(CashRegisterFrontEnd& front)
         return;
     }
     std::string category(front.article.category_code.stored());
-    if (failed(send_request(front, read_by_key(ProductCategory::tag, ProductCategory::by_code.number, category),
+    if (failed(send_request(front,
+                            read_by_key(ProductCategory::tag, ProductCategory::by_code.number, category),
                             CollectionStep::category_read))) {
         front.category.department = 1;
         front.step = CollectionStep::category_read;
@@ -307,7 +311,8 @@ void category_read(CashRegisterFrontEnd& front)
     if (front.request) {
         Result status = front.request->header.status();
         if (status == 0)
-            std::memcpy(static_cast<void*>(&front.category), VDXGetMasterPtr(front.request), sizeof(ProductCategory));
+            std::memcpy(static_cast<void*>(&front.category), VDXGetMasterPtr(front.request),
+                        sizeof(ProductCategory));
         if (failed(finish_request(front)))
             front.category.department = 1;
     }
@@ -391,11 +396,21 @@ void receipt_collection_task(TickTask*, Param data, int32_t)
     if (front.request && !request_complete(front))
         return;
     switch (front.step) {
-    case CollectionStep::loop_top: loop_top(front); break;
-    case CollectionStep::article_read: article_read(front); break;
-    case CollectionStep::category_read: category_read(front); break;
-    case CollectionStep::receipt_check: receipt_checked(front); break;
-    case CollectionStep::receipt_add: receipt_added(front); break;
+    case CollectionStep::loop_top:
+        loop_top(front);
+        break;
+    case CollectionStep::article_read:
+        article_read(front);
+        break;
+    case CollectionStep::category_read:
+        category_read(front);
+        break;
+    case CollectionStep::receipt_check:
+        receipt_checked(front);
+        break;
+    case CollectionStep::receipt_add:
+        receipt_added(front);
+        break;
     }
 }
 
@@ -462,7 +477,8 @@ Result collect_receipts_job(CashRegisterFrontEnd& front)
         (void)OSDisposeCursorAnimation(&busy);
     }
     if (failed(result))
-        (void)OSAlert(alert_stop | alert_beep, "Operazione terminata con codice: %d", static_cast<int32_t>(result));
+        (void)OSAlert(alert_stop | alert_beep, "Operazione terminata con codice: %d",
+                      static_cast<int32_t>(result));
     return 0;
 }
 

@@ -175,20 +175,24 @@ EntryDocument entry_document(const ArchiveDesc& desc)
     }
 }
 
-std::optional<FiscalDocument> posted_document(const EntryDocument& entry)
+// The document the entry was posted from: none when the entry names no party or no document matches;
+// a walk that fails is the answer.
+Result posted_document(const EntryDocument& entry, std::optional<FiscalDocument>& found)
 {
+    found.reset();
     if (entry.party.empty())
-        return std::nullopt;
+        return 0;
     FixedText<6> party;
     party.assign_cut(entry.party);
-    for (const FiscalDocument& document : db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number,
-                                                                   db::key_bytes(party.stored()))) {
-        if (document.customer_code != party)
-            break;
-        if (document.date == entry.date && document_number_text(document) == entry.number)
-            return document;
-    }
-    return std::nullopt;
+    return db::each<FiscalDocument>(FiscalDocument::by_customer_code_id.number, db::key_bytes(party.stored()),
+                                    [&](const FiscalDocument& document) {
+                                        if (document.customer_code != party)
+                                            return false;
+                                        if (document.date == entry.date &&
+                                            document_number_text(document) == entry.number)
+                                            found = document;
+                                        return !found;
+                                    });
 }
 
 // A document of the entry's own data, when none is on file.
@@ -212,7 +216,9 @@ FiscalDocument document_from_entry(const EntryDocument& entry)
 Result write_entry_idoc(const ArchiveDesc& desc, FAFileHandle* file)
 {
     EntryDocument entry = entry_document(desc);
-    FiscalDocument document = posted_document(entry).value_or(document_from_entry(entry));
+    std::optional<FiscalDocument> posted;
+    TRY(posted_document(entry, posted));
+    FiscalDocument document = posted.value_or(document_from_entry(entry));
     size_t row_size = desc.variant >= 0 && desc.variant < max_record_variants
                           ? static_cast<size_t>(std::max(desc.row_len[size_t(desc.variant)], 0))
                           : 0;

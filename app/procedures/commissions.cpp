@@ -58,7 +58,8 @@ Commission document_part(const FiscalDocument& document)
 {
     Commission work{};
     work.year = static_cast<int16_t>(document.date.date().year);
-    work.document_number.assign_cut(business::format_doc_number(document.number, document.suffix.stored(), 10));
+    work.document_number.assign_cut(
+        business::format_doc_number(document.number, document.suffix.stored(), 10));
     work.document_date = document.date;
     work.customer_code = document.customer_code;
     work.causal_code = document.warehouse_causal_code;
@@ -81,7 +82,8 @@ void compute_amounts(const business::CompanySettings& company, Commission& c)
 }
 
 // The fixed percentage of a row read from its agent or article; zero when that record is gone.
-Percent looked_up_percent(CommissionSource source, const FiscalDocument& document, const FiscalDocumentRow& row)
+Percent looked_up_percent(CommissionSource source, const FiscalDocument& document,
+                          const FiscalDocumentRow& row)
 {
     if (source == CommissionSource::agents) {
         // The document's agent, also for a row booked to another one.

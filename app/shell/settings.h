@@ -105,9 +105,9 @@ using DictionaryBlock = std::function<Result(Tag type, int32_t id, void* out, in
 inline constexpr std::string_view default_software_producer_tax_number = "00000000000";
 struct ProfileTexts
 {
-    std::string receipt_header;  // nrte
-    std::string receipt_header2; // inim
-    std::string barcode_font;    // falf
+    std::string receipt_header;      // nrte
+    std::string receipt_header2;     // inim
+    std::string barcode_font;        // falf
     std::string register_modem_init; // mini: sent to the register's modem first
     std::string register_modem_dial; // etrn: sent second
     // The software maker's tax number, which every record of the VAT models'

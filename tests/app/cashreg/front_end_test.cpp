@@ -44,7 +44,8 @@ TEST(PluRecords, FieldsTakeTheirWidths)
         std::string record;
     } cases[] = {
         {plu_strip_leading_zeros, "  0080012345", "        80012345VITI M6     00000250 07"},
-        {plu_strip_leading_zeros | plu_ean13_codes, "8001234567890", "    800123456789VITI M6     00000250 07"},
+        {plu_strip_leading_zeros | plu_ean13_codes, "8001234567890",
+         "    800123456789VITI M6     00000250 07"},
         {0, "0042", "            0042VITI M6     00000250 07"},
     };
     for (const Case& c : cases) {
@@ -109,7 +110,8 @@ protected:
         config.cash_register_active = 1;
         config.cash_register_kind = register_kind_rch;
         config.cash_register_port = 1;
-        config.cash_register_options.set_bits(uint32_t(ProgramConfig::CashRegisterOptions::automatic_receipt_reading));
+        config.cash_register_options.set_bits(
+            uint32_t(ProgramConfig::CashRegisterOptions::automatic_receipt_reading));
         config.cash_register_parameters.clear();
     }
     void TearDown() override
@@ -172,18 +174,19 @@ TEST_F(CashRegisterFrontEndTest, ActivationLoadsTheArticlesAndAReceiptIsCollecte
     ASSERT_EQ(FAGetFileInfo(&file, &info), 0);
     EXPECT_EQ(info.size_low, 13u * 39u);
 
-    sim.add_journal_block({item_record(1, 0, 2, 251, 100), item_record(1, 0, 2, 252, 100),
-                           end_record(1, 15, 1, 503, 12, 10)});
+    sim.add_journal_block(
+        {item_record(1, 0, 2, 251, 100), item_record(1, 0, 2, 252, 100), end_record(1, 15, 1, 503, 12, 10)});
     run_collection(20);
     std::vector<Receipt> receipts = stored_receipts();
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_EQ(receipts[0].number, 12);
     int rows = 0;
-    EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipts[0].header.id, [&](const ReceiptLine& line) {
-                  ++rows;
-                  EXPECT_EQ(line.department, 2);
-                  return Result{0};
-              }),
+    EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipts[0].header.id,
+                                               [&](const ReceiptLine& line) {
+                                                   ++rows;
+                                                   EXPECT_EQ(line.department, 2);
+                                                   return Result{0};
+                                               }),
               0);
     EXPECT_EQ(rows, 2);
     EXPECT_TRUE(alerts.shown.empty());

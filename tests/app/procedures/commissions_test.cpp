@@ -11,7 +11,6 @@
 #include "records/system_status.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace velto::testing {
