@@ -552,12 +552,16 @@ private:
 
     // ---- Header follow-ups
 
+    // None when no type is of supplier orders, or the types cannot be read: the user types one then.
     static std::optional<DocumentType> first_order_type()
     {
-        for (const DocumentType& type : db::scan<DocumentType>(DocumentType::by_code.number))
+        std::optional<DocumentType> found;
+        Result walked = db::each<DocumentType>(DocumentType::by_code.number, [&](const DocumentType& type) {
             if (type.kind == DocumentType::Kind::supplier_order)
-                return type;
-        return std::nullopt;
+                found = type;
+            return !found;
+        });
+        return failed(walked) ? std::nullopt : found;
     }
 
     Result type_typed(ArchiveDesc& desc, Header& page)
