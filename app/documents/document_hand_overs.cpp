@@ -4,6 +4,7 @@
 #include "app/cards/card_controls.h"
 #include "app/cards/card_requests.h"
 #include "app/documents/document_confirmation.h"
+#include "app/documents/document_kits.h"
 #include "app/documents/document_state.h"
 #include "app/documents/document_totals_page.h"
 #include "app/documents/row_pricing.h"
@@ -76,8 +77,9 @@ void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> row
     }
 }
 
-void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
-                            const Article& article, std::string_view forced_vat_code)
+namespace {
+
+RowPricingContext row_context(ArchiveDesc& desc, std::string_view forced_vat_code)
 {
     FiscalDocument document = shown_document(desc);
     RowPricingContext context;
@@ -89,10 +91,14 @@ void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& 
     context.forced_vat_code.assign_cut(forced_vat_code.substr(0, forced_vat_code.find('\0')));
     context.customer_has_class = customer_has_discount_class(document.customer_code.view());
     context.today = DTGetToday();
-    FiscalDocumentRow priced = row.stored;
-    if (fill_row_from_article(article, context, priced).agreement_row_missing)
-        (void)ask_user(Tag("NOAC"), buttons::go_on);
-    complete_row_from_article(article, context, priced);
+    return context;
+}
+
+} // namespace
+
+void take_priced_row(const business::CompanySettings& company, DocWorkRow& row,
+                     const FiscalDocumentRow& priced)
+{
     Quantity quantity = row.line.quantity;
     copy_by_tag(priced, row.line);
     row.line.quantity = quantity;
@@ -104,10 +110,21 @@ void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& 
     compute_work_row(company, row, {});
 }
 
-Result explode_document_kit(ArchiveDesc&, size_t)
+void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
+                            const Article& article, std::string_view forced_vat_code)
 {
-    (void)command_not_available();
-    return 0;
+    RowPricingContext context = row_context(desc, forced_vat_code);
+    FiscalDocumentRow priced = row.stored;
+    if (fill_row_from_article(article, context, priced).agreement_row_missing)
+        (void)ask_user(Tag("NOAC"), buttons::go_on);
+    complete_row_from_article(article, context, priced);
+    take_priced_row(company, row, priced);
+}
+
+Result document_kit_rows(ArchiveDesc& desc, const FixedText<16>& kit_code, const Quantity& kits,
+                         std::string_view forced_vat_code, std::vector<FiscalDocumentRow>& rows)
+{
+    return kit_document_rows(kit_code, kits, row_context(desc, forced_vat_code), rows);
 }
 
 // A document is confirmed as it is stored: one changed or never saved is saved first.

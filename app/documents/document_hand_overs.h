@@ -1,6 +1,6 @@
 #pragma once
 // Where the document card hands over to the work done beside it: the VAT
-// summary and totals, a row priced from its article, a kit exploded into its
+// summary and totals, a row priced from its article, the rows of a kit's
 // components, and the confirmation. Each is called from here only, so that
 // connecting the real work is a change of this file.
 
@@ -10,6 +10,8 @@
 #include "records/article.h"
 
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -23,8 +25,14 @@ void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> row
 void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
                             const Article& article, std::string_view forced_vat_code);
 
-// The kit's row becomes its components' rows: not in the program yet; the row stays as typed.
-Result explode_document_kit(ArchiveDesc& desc, size_t row);
+// A row priced elsewhere taken into the work row, its quantity kept.
+void take_priced_row(const business::CompanySettings& company, DocWorkRow& row,
+                     const FiscalDocumentRow& priced);
+
+// The rows that replace a kit's row, priced under the document's header.
+[[nodiscard]] Result document_kit_rows(ArchiveDesc& desc, const FixedText<16>& kit_code, const Quantity& kits,
+                                       std::string_view forced_vat_code,
+                                       std::vector<FiscalDocumentRow>& rows);
 
 // Confirmation and print of the document shown: not in the program yet.
 Result confirm_shown_document(ArchiveDesc& desc);

@@ -162,10 +162,19 @@ Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
     }
     KitCondition condition = kit_condition(kit, context, fixed_prices);
     AmountPair list_total = condition.net_price ? kit_list_total(company, kit) : AmountPair{};
-    for (const db::KitPart& part : kit.parts)
-        rows.push_back(part.article ? component_row(company, part, context, condition, list_total, priced_kit,
-                                                    fixed_prices)
-                                    : cleared_record<FiscalDocumentRow>());
+    bool long_descriptions =
+        status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::extra_description);
+    for (const db::KitPart& part : kit.parts) {
+        if (!part.article) {
+            rows.push_back(cleared_record<FiscalDocumentRow>());
+            continue;
+        }
+        rows.push_back(
+            component_row(company, part, context, condition, list_total, priced_kit, fixed_prices));
+        if (long_descriptions)
+            for (FiscalDocumentRow& line : text_rows(part.article->extended_description.view()))
+                rows.push_back(line);
+    }
     return 0;
 }
 

@@ -62,8 +62,9 @@ std::vector<FiscalDocumentRow> text_rows(std::string_view text);
 
 // The rows that replace a kit row: the two header rows when the company
 // writes them (or the priced kit's row and its "Composto da"), then one row
-// per component in the kit's order; a component no longer an article keeps
-// its place as an empty row. no_record when the code names no kit.
+// per component in the kit's order, each followed by its long description
+// as rows of text when the company writes them; a component no longer an
+// article keeps its place as an empty row. no_record when the code names no kit.
 [[nodiscard]] Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
                                        const RowPricingContext& context,
                                        std::vector<FiscalDocumentRow>& rows);

@@ -5,12 +5,14 @@
 // the bills come with its confirmation.
 #include "app/cards/archive_card.h"
 #include "app/cards/card_controls.h"
+#include "app/cards/card_dialogs.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
 #include "app/documents/document_hand_overs.h"
+#include "app/documents/document_kits.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
 #include "app/documents/last_prices.h"
@@ -309,6 +311,14 @@ public:
             make_shown_einvoice(desc, WorkRows(desc).all());
         else if (control == item::fiscal_document_card::xbu2)
             (void)command_not_available();
+    }
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
+    {
+        if (dialog != kit_dialog)
+            return;
+        Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
+        if (failed(expanded))
+            show_message(expanded);
     }
     // AltGr with the up arrow: the document's stock movement; with the down
     // arrow: the customer order of the row; with "*": the number opens again.
@@ -707,30 +717,150 @@ private:
             code = substitute;
         }
         row.line.article_code = code;
-        if (article.kind == Article::Kind::kit)
-            return explode_document_kit(desc, index);
+        if (article.kind == Article::Kind::kit) {
+            kit_row_ = index;
+            dialog_card() = &desc;
+            open_card_dialog(kit_window);
+            return 0;
+        }
         std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
             return msg::code_not_found;
-        business::CompanySettings company = company_settings();
-        DocWorkRow filled = cleared_doc_work_row();
-        filled.line.article_code = code;
-        filled.line.description =
-            document_state().second_description && !is_blank(stocked->foreign_description)
-                ? stocked->foreign_description
-                : stocked->description;
-        filled.line.unit.assign_cut(stocked->unit.view());
-        filled.line.lots_mark.assign_cut("- ");
-        filled.flags = DocWorkRow::filled;
-        take_article_data(company, filled, *stocked);
-        filled.stored.agent_code = read_page<Header>(desc, header_page)
-                                       ? read_page<Header>(desc, header_page)->agent_code
-                                       : FixedText<4>{};
-        price_row_from_article(desc, company, filled, *stocked, document_state().forced_vat_code.view());
-        compute_work_row(company, filled, general_discount(desc));
+        DocWorkRow filled = article_row(desc, code, *stocked);
+        price_row_from_article(desc, company_settings(), filled, *stocked,
+                               document_state().forced_vat_code.view());
+        compute_work_row(company_settings(), filled, general_discount(desc));
         row = filled;
         return 0;
     }
+
+    // A row of the article before it is priced: its texts and its stock figures.
+    DocWorkRow article_row(ArchiveDesc& desc, const business::ArticleCode& code, const Article& stocked)
+    {
+        DocWorkRow filled = cleared_doc_work_row();
+        filled.line.article_code = code;
+        filled.line.description =
+            document_state().second_description && !is_blank(stocked.foreign_description)
+                ? stocked.foreign_description
+                : stocked.description;
+        filled.line.unit.assign_cut(stocked.unit.view());
+        filled.line.lots_mark.assign_cut("- ");
+        filled.flags = DocWorkRow::filled;
+        take_article_data(company_settings(), filled, stocked);
+        filled.stored.agent_code = read_page<Header>(desc, header_page)
+                                       ? read_page<Header>(desc, header_page)->agent_code
+                                       : FixedText<4>{};
+        return filled;
+    }
+
+    // ---- Kits
+
+    // The kit's row gives way to its components' rows; the rows after it move
+    // down when they are in the way, onto a page added when the rows run out.
+    Result expand_kit(ArchiveDesc& desc, const Quantity& kits)
+    {
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ >= all.size())
+            return 0;
+        FixedText<16> kit_code = all[kit_row_].line.article_code;
+        all[kit_row_] = cleared_doc_work_row();
+        std::vector<FiscalDocumentRow> kit_rows;
+        Result made =
+            document_kit_rows(desc, kit_code, kits, document_state().forced_vat_code.view(), kit_rows);
+        if (failed(made)) {
+            put_rows(desc, all);
+            return made == db::no_record ? Result{0} : made;
+        }
+        std::vector<DocWorkRow> placed;
+        for (const FiscalDocumentRow& row : kit_rows)
+            placed.push_back(kit_work_row(desc, row));
+        TRY(place_rows(desc, all, kit_row_, placed));
+        put_rows(desc, all);
+        return 0;
+    }
+    Result clear_kit_row(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ < all.size())
+            all[kit_row_] = cleared_doc_work_row();
+        put_rows(desc, all);
+        return 0;
+    }
+
+    DocWorkRow kit_work_row(ArchiveDesc& desc, const FiscalDocumentRow& row)
+    {
+        business::CompanySettings company = company_settings();
+        DocWorkRow work = cleared_doc_work_row();
+        if (is_blank(row.article_code))
+            return work;
+        if (is_descriptive_code(row.article_code.view())) {
+            work.line.article_code = row.article_code;
+            work.line.description = row.description;
+            work.line.lots_mark.assign_cut("- ");
+            work.stored = row;
+            work.flags = DocWorkRow::filled;
+            return work;
+        }
+        if (std::optional<Article> stocked = read_article_in(row.article_code.view(), rows_warehouse(desc)))
+            work = article_row(desc, row.article_code, *stocked);
+        FixedText<4> agent = work.stored.agent_code;
+        work.line.quantity = row.quantity;
+        take_priced_row(company, work, row);
+        if (is_blank(work.stored.agent_code))
+            work.stored.agent_code = agent;
+        compute_work_row(company, work, general_discount(desc));
+        work.stored.fiscal_quantity = work.line.quantity;
+        work.stored.fiscal_unit_price = work.stored.net_unit_price;
+        return work;
+    }
+
+    // The rows from `at` on; the rows after move down unless the ones the kit takes are free.
+    Result place_rows(ArchiveDesc& desc, std::vector<DocWorkRow>& all, size_t at,
+                      const std::vector<DocWorkRow>& placed)
+    {
+        size_t end = std::min(all.size(), at + placed.size());
+        bool free =
+            std::none_of(all.begin() + static_cast<ptrdiff_t>(at), all.begin() + static_cast<ptrdiff_t>(end),
+                         [](const DocWorkRow& row) { return row_has_code(row); });
+        size_t used = all.size();
+        while (used > at + 1 && !row_has_code(all[used - 1]))
+            --used;
+        size_t needed = free ? at + placed.size() : used + placed.size() - 1;
+        CardView* view = card_view_of(desc);
+        if (needed > all.size()) {
+            if (!view || !add_detail_page_behind(desc, *view))
+                return msg::rows_do_not_fit;
+            all.resize(WorkRows(desc).size(), cleared_doc_work_row());
+            if (needed > all.size())
+                return msg::rows_do_not_fit;
+        }
+        if (!free) {
+            all.erase(all.begin() + static_cast<ptrdiff_t>(at));
+            all.insert(all.begin() + static_cast<ptrdiff_t>(at), placed.size(), cleared_doc_work_row());
+            all.resize(all.size() - placed.size() + 1);
+        }
+        std::copy(placed.begin(), placed.end(), all.begin() + static_cast<ptrdiff_t>(at));
+        return 0;
+    }
+
+    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all)
+    {
+        WorkRows(desc).put_all(all);
+        desc.set(ADF_CHANGED);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_package_totals(desc);
+        show_transport_charge(desc);
+        current_row_ = kit_row_;
+        show_row_details(desc, kit_row_);
+        refresh_document_summary(desc, WorkRows(desc).all());
+    }
+
+    static constexpr Tag kit_dialog{"HMKT"};
 
     void recompute_rows(ArchiveDesc& desc, const std::string& formula)
     {
@@ -934,6 +1064,7 @@ private:
     }
 
     size_t current_row_ = 0;                 // the work row the details show, from 0
+    size_t kit_row_ = 0;                     // the row whose kit the kit window asks the number of
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     int32_t lot_movement_kept_ = 0;          // of the document being deleted
 };

@@ -13,6 +13,7 @@
 #include "app/cards/card_state.h"
 #include "app/documents/document_numbers.h"
 #include "app/documents/document_state.h"
+#include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/supplier_order_print.h"
@@ -343,6 +344,11 @@ public:
     {
         if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
             show_message(msg::rows_do_not_fit);
+        if (dialog == kit_dialog) {
+            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
+            if (failed(expanded))
+                show_message(expanded);
+        }
     }
     // AltGr (or Alt) with "*": the number of a confirmed order opens again.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
@@ -822,8 +828,12 @@ private:
             code = head;
         }
         row.line.article_code = code;
-        if (article.kind == Article::Kind::kit)
-            return command_not_available(); // kits come with the kit rows of orders
+        if (article.kind == Article::Kind::kit) {
+            kit_row_ = typed_row_;
+            dialog_card() = &desc;
+            open_card_dialog(kit_window);
+            return 0;
+        }
         if (!just_chosen_ && alternative_codes_offered()) {
             std::vector<Article> named = find_articles_by_alt_codes(
                 article.code.view(), article.alternative_code.view(), article.barcode.view());
@@ -1198,6 +1208,147 @@ private:
                                            : nullptr;
     }
 
+    // ---- Kits
+
+    // The kit's row gives way to its components' rows, within the page of rows shown.
+    Result expand_kit(ArchiveDesc& desc, const Quantity& kits)
+    {
+        keep_shown_lines(desc);
+        std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
+        size_t first = first_row_shown(desc);
+        if (kit_row_ < first || kit_row_ >= all.size())
+            return 0;
+        FixedText<16> kit_code = all[kit_row_].line.article_code;
+        all[kit_row_] = cleared_supplier_order_row();
+        size_t page_end = std::min(all.size(), first + static_cast<size_t>(rows_per_page));
+        std::array<bool, rows_per_page> used{};
+        for (size_t index = first; index < page_end; ++index)
+            used[index - first] = row_has_code(all[index]);
+        size_t current = kit_row_ - first;
+        Result room =
+            check_order_kit_room(kit_code, std::span<const bool>(used.data(), page_end - first), current);
+        if (failed(room)) {
+            put_rows(desc, all, kit_row_);
+            return room;
+        }
+        std::vector<SupplierOrderWorkRow> filled;
+        std::vector<SupplierOrderRow> kit_rows;
+        TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
+        std::vector<SupplierOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
+        place_in_page(all, first, page_end, kit_row_, placed);
+        put_rows(desc, all, kit_row_);
+        return 0;
+    }
+    Result clear_kit_row(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ < all.size())
+            all[kit_row_] = cleared_supplier_order_row();
+        put_rows(desc, all, kit_row_);
+        return 0;
+    }
+
+    // Each component is priced as if its code were typed; the kit's own prices go over that.
+    OrderKitPricing kit_pricing(ArchiveDesc& desc, std::vector<SupplierOrderWorkRow>& filled)
+    {
+        OrderKitPricing pricing;
+        Header header = header_of(desc);
+        pricing.fill_row = [this, &desc, &filled, header](const Article& article, SupplierOrderRow& row) {
+            SupplierOrderWorkRow work = cleared_supplier_order_row();
+            work.line.article_code = article.code;
+            if (std::optional<Article> stocked =
+                    read_article_in(article.code.view(), header.entry_warehouse_code))
+                fill_from_article(desc, work, *stocked, header);
+            filled.push_back(work);
+            row.article_code = work.line.article_code;
+            row.unit_price = work.line.unit_price;
+            row.discount = work.line.discount;
+        };
+        pricing.list_price = [header](const Article& article) -> std::optional<AmountPair> {
+            if (header.price_list_number == 0)
+                return std::nullopt;
+            AmountPair none{};
+            AmountPair listed = get_price_list_price(header.price_list_number, article.header.id,
+                                                     header.currency_code.view(), none);
+            return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
+        };
+        pricing.supplier_code = header.supplier_code;
+        pricing.supplier_has_class = state_.supplier_has_class;
+        pricing.net_price_with_zero_discount = alternative_codes_offered();
+        return pricing;
+    }
+
+    // The work rows of the kit's rows: the components as filled, with the
+    // kit's quantity, price and discount; the text rows as descriptive rows.
+    std::vector<SupplierOrderWorkRow> kit_work_rows(ArchiveDesc& desc, std::span<const SupplierOrderRow> rows,
+                                                    std::span<const SupplierOrderWorkRow> filled)
+    {
+        business::CompanySettings company = company_settings();
+        std::string discount = general_discount(desc);
+        std::vector<SupplierOrderWorkRow> placed;
+        size_t next = 0;
+        for (const SupplierOrderRow& row : rows) {
+            SupplierOrderWorkRow work = cleared_supplier_order_row();
+            std::string_view code = row.article_code.view();
+            if (!code.empty() && code.front() == '#') {
+                work.line.article_code = row.article_code;
+                copy_text(work.line.description, row.description);
+                work.stored.description = row.description;
+                work.figures.flags |= OrderRowFigures::in_use;
+                work.figures.article_id = -1;
+            } else if (!is_blank(row.article_code) && next < filled.size()) {
+                work = filled[next++];
+                work.line.quantity = row.quantity;
+                work.line.unit_price = row.unit_price;
+                work.line.discount = row.discount;
+                price_supplier_order_row(company, work, discount);
+                update_remaining(company, work);
+            }
+            placed.push_back(work);
+        }
+        return placed;
+    }
+
+    // The kit's rows from its place on; the rows after it move down into the
+    // page's free rows at its end, which the room check has counted.
+    static void place_in_page(std::vector<SupplierOrderWorkRow>& all, size_t first, size_t page_end,
+                              size_t at, const std::vector<SupplierOrderWorkRow>& placed)
+    {
+        std::vector<SupplierOrderWorkRow> page(all.begin() + static_cast<ptrdiff_t>(first),
+                                               all.begin() + static_cast<ptrdiff_t>(page_end));
+        size_t current = at - first;
+        bool free = std::none_of(page.begin() + static_cast<ptrdiff_t>(current),
+                                 page.begin() +
+                                     static_cast<ptrdiff_t>(std::min(page.size(), current + placed.size())),
+                                 [](const SupplierOrderWorkRow& row) { return row_has_code(row); });
+        if (free) {
+            for (size_t n = 0; n < placed.size() && current + n < page.size(); ++n)
+                if (row_has_code(placed[n]) || !row_has_code(page[current + n]))
+                    page[current + n] = placed[n];
+        } else {
+            page.erase(page.begin() + static_cast<ptrdiff_t>(current));
+            page.insert(page.begin() + static_cast<ptrdiff_t>(current), placed.begin(), placed.end());
+            page.resize(page_end - first, cleared_supplier_order_row());
+        }
+        std::copy(page.begin(), page.end(), all.begin() + static_cast<ptrdiff_t>(first));
+    }
+
+    void put_rows(ArchiveDesc& desc, const std::vector<SupplierOrderWorkRow>& all, size_t current)
+    {
+        WorkRows(desc).put_all(all);
+        desc.set(ADF_CHANGED);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        refresh_totals(desc);
+        current_row_ = current;
+        show_row_details(desc, current);
+    }
+
+    static constexpr Tag kit_dialog{"HMKT"};
+
     // ---- The descriptive rows window
 
     // The current row's description, and with Ctrl the descriptive rows that follow it.
@@ -1295,6 +1446,7 @@ private:
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
     size_t typed_row_ = 0;     // the row whose cell is being checked
+    size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of
     bool just_chosen_ = false; // its code came from the alternative codes' window
 };
 

@@ -102,6 +102,31 @@ TEST_F(DocumentKits, ThreeKitsOfTwoAAndOneBUnderTheirHeaderRows)
     EXPECT_EQ(explode("1").size(), 2u);
 }
 
+TEST_F(DocumentKits, ALongDescriptionFollowsItsComponentAsRowsOfText)
+{
+    Article chain = cleared_record<Article>();
+    chain.code.assign_cut("C");
+    chain.description.assign_cut("Catena");
+    chain.vat_code.assign_cut("22");
+    chain.extended_description.assign_cut(std::string(40, 'x') + "catena in acciaio");
+    add(chain);
+    add_component("C", "1", "10");
+    change(company_state().status, [](SystemStatus& status) {
+        status.kit_header_rows = 0;
+        status.extra_description_options.set(SystemStatus::ExtraDescriptionOptions::extra_description);
+    });
+    std::vector<FiscalDocumentRow> rows = explode("1");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1].article_code.view(), "B");
+    EXPECT_EQ(rows[2].article_code.view(), "C");
+    EXPECT_EQ(rows[3].article_code.view(), descriptive_row_code);
+    EXPECT_EQ(rows[3].description.view(), std::string(40, 'x'));
+    EXPECT_EQ(rows[4].description.view(), "catena in acciaio");
+
+    change(company_state().status, [](SystemStatus& status) { status.extra_description_options = {}; });
+    EXPECT_EQ(explode("1").size(), 3u);
+}
+
 TEST_F(DocumentKits, AKitNetPriceIsSharedByTheComponentsValues)
 {
     // Components worth 60,00 and 40,00 in one kit; the customer's class sells the kit at 90,00.
