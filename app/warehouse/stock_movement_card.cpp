@@ -167,6 +167,7 @@ public:
         lots_.clear();
         lot_movement_ = 0;
         taken_order_.reset();
+        show_lots_column(desc);
         show_marks(desc, {});
         desc.page1_lock_code = 0;
         if (CardView* view = card_view_of(desc))
@@ -361,6 +362,7 @@ private:
             return msg::causal_unfit_for_document;
         causal_ = *causal;
         kind_ = kind;
+        show_lots_column(desc);
         take_causal_proposals(page, *causal, kind);
         return titles_fit(page);
     }
@@ -798,6 +800,7 @@ private:
         classes_ = read_depot_slot_classes();
         StockMovement movement = master(desc);
         kind_ = movement.kind;
+        show_lots_column(desc);
         causal_.reset();
         if (db::Found<WarehouseCausal> causal =
                 find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
@@ -939,6 +942,13 @@ private:
     {
         return has_article(row) && row.keeps_lots == static_cast<int16_t>(YesNo::yes) &&
                movement_keeps_lots(shown_movement(desc)) && desc.edit_state != CARD_IDLE;
+    }
+    // The lots mark is hidden where the company follows no lots for the movement's kind.
+    void show_lots_column(ArchiveDesc& desc) const
+    {
+        if (CardView* view = card_view_of(desc))
+            view->set_field_option(lines_page, line_tags::lots_mark,
+                                   cell_hidden | (lots_followed_for(kind_) ? 0 : field_opt_set));
     }
     // The lots of the row the caret is on, while the movement is being edited.
     void enable_row_lots(ArchiveDesc& desc)
