@@ -11,6 +11,8 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/counters.h"
+#include "app/shell/settings.h"
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/article_prices.h"
@@ -43,6 +45,10 @@ using namespace literals;
 namespace {
 
 using Kind = Article::Kind;
+using business::ArticleCodeFormat;
+using business::automatic_article_code;
+using business::automatic_barcode;
+using business::automatic_distributor_code;
 using StandardPage = StandardArticlePageBuffer;
 using KitPage = KitArticlePageBuffer;
 using AssociatedPage = AssociatedArticlePageBuffer;
@@ -262,20 +268,111 @@ constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::vat_code, accepting<sale_price_typed>},
 };
 
-// The next automatic barcode: the company's prefix, a number of three digits
-// and the check digit. A number past 999 would repeat an older article's
-// barcode, so none is given then.
-std::optional<std::string> automatic_barcode(const SystemStatus& status)
+// ---- Automatic numbers
+
+// The numbers a new article is given when it is started; they are used up
+// once the card is collected, for a check or for the save.
+struct NextNumbers
 {
-    int number = status.last_barcode_number + 1;
-    if (number > 999 || number < 1)
-        return std::nullopt;
-    std::string prefix(status.barcode_prefix.view().substr(0, 9));
-    prefix.resize(9, '0');
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    std::string twelve = prefix + digits;
-    return twelve + business::ean13_check_digit(twelve);
+    int32_t article = 0; // 0 while codes are typed
+    int32_t barcode = 0;
+    int32_t distributor = 0;
+    std::string prefix = "0000"; // a prefixed code's first characters, from the producer
+};
+
+bool automatic_article_codes()
+{
+    return company_state().status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_codes);
+}
+bool automatic_barcodes()
+{
+    return company_state().status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_barcodes);
+}
+bool automatic_distributor_codes()
+{
+    return program_config().extra_flags.has(ProgramConfig::ExtraFlags::partner_edition);
+}
+
+ArticleCodeFormat article_code_format()
+{
+    const ProgramConfig& config = program_config();
+    if (config.flags.has(ProgramConfig::Flags::prefixed_article_codes))
+        return ArticleCodeFormat::prefix_and_seven_digits;
+    if (config.flags.has(ProgramConfig::Flags::customer_edition))
+        return ArticleCodeFormat::prefix_category_and_five_digits;
+    return ArticleCodeFormat::six_digits;
+}
+
+NextNumbers prepare_numbers()
+{
+    NextNumbers next;
+    if (automatic_article_codes()) {
+        refresh_local_status();
+        (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
+        next.article = get_last_article_number() + 1;
+    }
+    const SystemStatus& status = company_state().status;
+    if (automatic_barcodes())
+        next.barcode = status.last_barcode_number + 1;
+    if (automatic_distributor_codes())
+        next.distributor = status.last_distributor_code_number + 1;
+    return next;
+}
+
+// The numbers of a new article are taken: another article started after this check gets the next ones.
+void use_up_numbers(const NextNumbers& next)
+{
+    if (next.article > 0)
+        if (Result updated = VDXUpdateULXX(next.article, -1); failed(updated))
+            show_write_failure(updated, Article::tag, "Il numero dell'articolo non è stato registrato."_w);
+    if (!automatic_barcodes() && !automatic_distributor_codes())
+        return;
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    if (automatic_barcodes() && next.barcode > 0 && next.barcode <= 999)
+        status.last_barcode_number = static_cast<int16_t>(next.barcode);
+    if (automatic_distributor_codes() && next.distributor > 0)
+        status.last_distributor_code_number = next.distributor;
+    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
+        show_write_failure(written, Article::tag, "I numeri di BarCode e distributore non sono stati registrati."_w);
+}
+
+// A prefixed code begins with the producer's internal reference; none, or a
+// producer without one, gives zeros; a producer not found changes nothing.
+void take_producer_prefix(std::string_view producer_code, NextNumbers& next)
+{
+    if (article_code_format() == ArticleCodeFormat::six_digits)
+        return;
+    if (producer_code.find_first_not_of(' ') == std::string_view::npos) {
+        next.prefix = "0000";
+        return;
+    }
+    std::optional<CustomerSupplier> producer = linked_record(CustomerSupplier::by_code, producer_code);
+    if (!producer)
+        return;
+    std::string_view reference = producer->internal_reference.view();
+    next.prefix = reference.find_first_not_of(' ') == std::string_view::npos
+                      ? std::string("0000")
+                      : std::string(reference.substr(0, std::min<size_t>(reference.size(), 4)));
+}
+
+// A new article's code, barcode and distributor code from its numbers; a page without one of them keeps none.
+template <class Page>
+void number_codes(Page& page, const NextNumbers& next)
+{
+    if (next.article > 0)
+        page.code.assign_cut(
+            automatic_article_code(article_code_format(), next.prefix, page.category_code.view(), next.article));
+    if (automatic_barcodes()) {
+        if (std::optional<std::string> barcode = automatic_barcode(company_state().status.barcode_prefix.view(),
+                                                                   next.barcode))
+            page.barcode.assign_cut(*barcode);
+        else
+            show_message(msg::barcodes_used_up);
+    }
+    if constexpr (requires { page.distributor_code; })
+        if (next.distributor > 0)
+            page.distributor_code.assign_cut(automatic_distributor_code(next.distributor));
 }
 
 // ---- Kits
@@ -467,6 +564,8 @@ public:
         article.ordered_from_suppliers = {};
         set_master(desc, article);
         show_record(desc);
+        numbers_ = prepare_numbers();
+        renumber(desc);
     }
     void form_collected(ArchiveDesc& desc) override;
     // "Listini": the price list chosen becomes the company's active one, and its price shows.
@@ -498,7 +597,9 @@ public:
         case 1:
             if (field == S::active_list_price)
                 edited_list_price_ = true;
-            return run_page_check<StandardPage>(desc, record, field, standard_checks);
+            TRY(run_page_check<StandardPage>(desc, record, field, standard_checks));
+            code_follows(desc, record, field);
+            return 0;
         case 2:
             return check_kit_field(desc, record, field);
         default:
@@ -537,12 +638,29 @@ public:
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        if (page != 1 || desc.kind != 1)
+        if (page != 1)
             return;
-        (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
-            new_standard_article(edit);
+        // The page of a new article is set up before the card hears of it: its numbers are drawn here.
+        if (!desc.has(ADF_COPY))
+            numbers_ = prepare_numbers();
+        auto numbered = [&]<class Page>(const PageEdit<Page>& edit) {
+            if (!edit.desc.has(ADF_COPY))
+                number_codes(edit.page, numbers_);
             return Result{0};
-        });
+        };
+        switch (desc.kind) {
+        case 1:
+            (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
+                new_standard_article(edit);
+                return numbered(edit);
+            });
+            break;
+        case 2:
+            (void)edit_page<KitPage>(desc, record, numbered);
+            break;
+        default:
+            (void)edit_page<AssociatedPage>(desc, record, numbered);
+        }
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
@@ -590,6 +708,36 @@ private:
         send_card_control(desc, supplier_button, WEnableParts, 0, offered ? 1 : 0);
     }
     void new_standard_article(const PageEdit<StandardPage>& edit);
+    // A copy is a new article: its codes are numbered again.
+    void renumber(ArchiveDesc& desc)
+    {
+        auto numbered = [&]<class Page>(const PageEdit<Page>& edit) {
+            if constexpr (requires { edit.page.producer_code; })
+                take_producer_prefix(edit.page.producer_code.view(), numbers_);
+            number_codes(edit.page, numbers_);
+        };
+        if (desc.kind == 1)
+            edit_page<StandardPage>(desc, numbered);
+        else if (desc.kind == 2)
+            edit_page<KitPage>(desc, numbered);
+        else
+            edit_page<AssociatedPage>(desc, numbered);
+    }
+    // The code may hold the category and the producer's prefix: a new article's is built again.
+    void code_follows(ArchiveDesc& desc, const RecordImage& record, Tag field)
+    {
+        if (desc.record_id != 0 || numbers_.article <= 0 || desc.kind != 1)
+            return;
+        if (field != S::category_code && field != S::producer_code)
+            return;
+        (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
+            if (field == S::producer_code)
+                take_producer_prefix(edit.page.producer_code.view(), numbers_);
+            edit.page.code.assign_cut(automatic_article_code(article_code_format(), numbers_.prefix,
+                                                             edit.page.category_code.view(), numbers_.article));
+            return Result{0};
+        });
+    }
     Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
     void show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows);
 
@@ -599,6 +747,7 @@ private:
         AmountPair price;
     };
     bool edited_list_price_ = false;
+    NextNumbers numbers_;
     // The article's three suppliers and the active one, as "Fornitore attivo" last left them;
     // the page shows and edits the active one.
     std::array<SupplierEntry, 3> suppliers_{};
@@ -696,13 +845,6 @@ void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
     page.unit_factor = Quantity(1, 0);
     page.lot_management = YesNo::no;
     page.list_number = company_state().status.active_price_list;
-    const SystemStatus& status = company_state().status;
-    if (!status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_barcodes))
-        return;
-    if (std::optional<std::string> barcode = automatic_barcode(status))
-        page.barcode.assign_cut(*barcode);
-    else
-        show_message(msg::barcodes_used_up);
 }
 
 Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field)
@@ -799,6 +941,8 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
         }
     }
     set_master(desc, article);
+    if (desc.record_id == 0)
+        use_up_numbers(numbers_);
     pending_list_price_.reset();
     if (desc.kind == 1 && edited_list_price_)
         if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);

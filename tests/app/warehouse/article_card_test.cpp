@@ -9,6 +9,8 @@
 #include "app/shell/prompts.h"
 #include "app/warehouse/article_prices.h"
 #include "records/article.h"
+#include "records/common_data.h"
+#include "records/system_status.h"
 #include "records/currency.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
@@ -132,6 +134,36 @@ TEST_F(ArticleCardTest, AutomaticBarcodesStopAtTheLastNumberOfThePrefix)
     start_new_record(*desc, *view);
     EXPECT_TRUE(view->page.barcode.empty());
     EXPECT_EQ(shown, std::vector<Result>{msg::barcodes_used_up});
+}
+
+// The numbers are used up once the card is collected, by a check as by the save:
+// an article checked and then abandoned leaves them taken.
+TEST_F(ArticleCardTest, AutomaticNumbersAreTakenWhenTheCardIsCollected)
+{
+    SystemStatus& status = company_state().status;
+    status.article_coding_options.set(SystemStatus::ArticleCodingOptions::automatic_codes);
+    status.article_coding_options.set(SystemStatus::ArticleCodingOptions::automatic_barcodes);
+    status.barcode_prefix.assign_cut("800123456");
+    status.last_barcode_number = 41;
+    status.last_article_number = 122;
+    ASSERT_TRUE(succeeded(db::put(status, company_state().company_index + 1)));
+    CommonData& common = company_state().common;
+    common.last_article_number = 122;
+    ASSERT_TRUE(succeeded(db::put(common, 1)));
+
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.code.view(), "000123");
+    EXPECT_EQ(view->page.barcode.view(), "8001234560423");
+    EXPECT_EQ(view->final_check(), 0);
+    EXPECT_TRUE(end_card_editing(*desc, *view, true));
+
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.code.view(), "000124");
+    EXPECT_EQ(view->page.barcode.view(), "8001234560430");
+    view->changed = true;
+    save_card(*desc, *view);
+    EXPECT_TRUE(db::find<Article>(1, key_of("000124" + std::string(10, ' '))));
+    EXPECT_EQ(company_state().status.last_barcode_number, 43);
 }
 
 TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)
