@@ -27,6 +27,8 @@
 #include "records/list_price.h"
 #include "records/price_list.h"
 #include "records/product_category.h"
+#include "records/stock_movement_row.h"
+#include "business/due_dates.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
@@ -230,6 +232,44 @@ Result standard_category_typed(const PageEdit<StandardPage>& edit)
     if (!category->markup_formula.empty() && category->markup_formula.view() != page.markup_formula.view()) {
         page.markup_formula = category->markup_formula;
         chain_from_purchase_price(page);
+    }
+    return 0;
+}
+
+// Whether a stock-movement row of the article is dated on or after the day.
+Result article_has_movements_since(const FixedText<16>& article, DayNumber day, bool& found)
+{
+    found = false;
+    // The key begins with the article code.
+    std::string_view code = article.stored();
+    std::vector<unsigned char> from(code.begin(), code.end());
+    db::Scan<StockMovementRow> rows(StockMovementRow::by_article_code_year_index_date_master_id.number, from);
+    for (const StockMovementRow& row : rows) {
+        if (row.article_code != article)
+            break;
+        if (business::is_date_from_start(day, row.date)) {
+            found = true;
+            break;
+        }
+    }
+    return rows.error();
+}
+
+// Lots turned on for an article already moved after lots began would leave
+// those movements without their lots.
+Result lots_turned_on(const FixedText<16>& article)
+{
+    using Handling = SystemStatus::LotHandling;
+    const SystemStatus& status = company_state().status;
+    const std::pair<Handling, DayNumber> starts[] = {{Handling::loads, status.load_lots_start_date},
+                                                     {Handling::unloads, status.unload_lots_start_date}};
+    for (const auto& [side, start] : starts) {
+        if (!status.lot_handling.has(side))
+            continue;
+        bool moved = false;
+        TRY(article_has_movements_since(article, start, moved));
+        if (moved)
+            return msg::lots_after_movements;
     }
     return 0;
 }
@@ -598,6 +638,10 @@ public:
             if (field == S::active_list_price)
                 edited_list_price_ = true;
             TRY(run_page_check<StandardPage>(desc, record, field, standard_checks));
+            if (field == S::lot_management && desc.record_id != 0 && shown_lots_ != YesNo::yes)
+                if (std::optional<StandardPage> shown = read_page<StandardPage>(record);
+                    shown && shown->lot_management == YesNo::yes)
+                    TRY(lots_turned_on(shown->code));
             code_follows(desc, record, field);
             return 0;
         case 2:
@@ -748,6 +792,7 @@ private:
     };
     bool edited_list_price_ = false;
     NextNumbers numbers_;
+    YesNo shown_lots_ = YesNo::no; // the lots flag of the stored article as it was shown
     // The article's three suppliers and the active one, as "Fornitore attivo" last left them;
     // the page shows and edits the active one.
     std::array<SupplierEntry, 3> suppliers_{};
@@ -761,6 +806,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
 {
     Article article = master(desc);
     edited_list_price_ = false;
+    shown_lots_ = article.lot_management;
     suppliers_ = article.suppliers;
     active_ = active_supplier_index(article) + 1;
     if (desc.kind == 1) {

@@ -10,6 +10,7 @@
 #include "app/warehouse/article_prices.h"
 #include "records/article.h"
 #include "records/common_data.h"
+#include "records/stock_movement_row.h"
 #include "records/system_status.h"
 #include "records/currency.h"
 #include "records/kit_component.h"
@@ -71,7 +72,8 @@ class ArticleCardTest : public OneCardTest<TypedPageView<StandardArticlePageBuff
 protected:
     ArticleCardTest()
         : OneCardTest(Article::tag,
-                      {Article::archive, KitComponent::archive, PriceList::archive, ListPrice::archive})
+                      {Article::archive, KitComponent::archive, PriceList::archive, ListPrice::archive,
+                       StockMovementRow::archive})
     {}
 
     void SetUp() override
@@ -164,6 +166,43 @@ TEST_F(ArticleCardTest, AutomaticNumbersAreTakenWhenTheCardIsCollected)
     save_card(*desc, *view);
     EXPECT_TRUE(db::find<Article>(1, key_of("000124" + std::string(10, ' '))));
     EXPECT_EQ(company_state().status.last_barcode_number, 43);
+}
+
+// Lots turned on for a stored article already moved since lots began are refused.
+TEST_F(ArticleCardTest, LotsAreRefusedForAnArticleMovedSinceLotsBegan)
+{
+    start_new_record(*desc, *view);
+    view->page.lot_management = YesNo::yes; // a new article is never refused
+    EXPECT_EQ(view->leave(S::lot_management), 0);
+    view->page.lot_management = YesNo::no;
+    int32_t id = save_article("VITE-M6");
+    StockMovementRow row = blank_record<StockMovementRow>();
+    row.master_id = 1;
+    row.row_number = 1;
+    row.article_code.assign_cut("VITE-M6");
+    row.date = *DayNumber::from_date(5, 3, 2026);
+    add(row);
+
+    SystemStatus& status = company_state().status;
+    status.lot_handling.set(SystemStatus::LotHandling::unloads);
+    struct Case
+    {
+        int start_day;
+        Result wanted;
+    };
+    for (Case c : {Case{1, msg::lots_after_movements}, Case{5, msg::lots_after_movements}, Case{6, 0}}) {
+        status.unload_lots_start_date = *DayNumber::from_date(c.start_day, 3, 2026);
+        show_stored_record(*desc, *view, id);
+        view->page.lot_management = YesNo::yes;
+        EXPECT_EQ(view->leave(S::lot_management), c.wanted) << "lots from day " << c.start_day;
+    }
+    // Lots followed for loads alone, from before the movement: their start counts.
+    status.lot_handling = {};
+    status.lot_handling.set(SystemStatus::LotHandling::loads);
+    status.load_lots_start_date = *DayNumber::from_date(1, 3, 2026);
+    show_stored_record(*desc, *view, id);
+    view->page.lot_management = YesNo::yes;
+    EXPECT_EQ(view->leave(S::lot_management), msg::lots_after_movements);
 }
 
 TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)
