@@ -3,6 +3,8 @@
 // associated with a standard one under another code.
 #include "app/cards/archive_card.h"
 #include "app/cards/archive_elements.h"
+#include "app/cards/card_flows.h"
+#include "platform/graphics/cursors.h"
 #include "app/cards/card_registry.h"
 #include "app/shell/articles.h"
 #include "app/shell/company.h"
@@ -62,7 +64,14 @@ constexpr Tag kind_popup("TIPO");
 constexpr Tag extra_buttons("xbut");
 constexpr Tag supplier_button("xbu2");
 constexpr int rows_page = 2;
-constexpr int32_t all_kinds = 0x7;
+constexpr int32_t standard_and_kit = 0x3, associated_kind = 0x4;
+
+// The kinds a new article may take: an associated article only where the program offers them.
+int32_t offered_kinds()
+{
+    bool associated = program_config().enabled_modules.has(ProgramConfig::EnabledModules::associated_articles);
+    return standard_and_kit | (associated ? associated_kind : 0);
+}
 
 int kind_number(Kind kind)
 {
@@ -583,7 +592,7 @@ public:
         suppliers_ = cleared_record<Article>().suppliers;
         active_ = 1;
         offer_suppliers(desc, true);
-        send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
+        send_card_control(desc, kind_popup, WEnableParts, 0, offered_kinds());
     }
     // "Forn.Attivo" changes the record: only while the card may change it.
     void locked(ArchiveDesc& desc) override { offer_suppliers(desc, true); }
@@ -608,6 +617,18 @@ public:
         renumber(desc);
     }
     void form_collected(ArchiveDesc& desc) override;
+    // AltGr with 1, 2 or 3 on a new article: that kind, as if chosen in the popup.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) == 0 || character < '1' || character > '3')
+            return;
+        int32_t kind = character - '0';
+        CardView* view = card_view_of(desc);
+        if (!view || get_card_state(desc) != card_state_new || !(offered_kinds() & (1 << (kind - 1))))
+            return;
+        set_card_control_value(desc, kind_popup, static_cast<uint32_t>(kind));
+        change_card_kind(desc, *view);
+    }
     // "Listini": the price list chosen becomes the company's active one, and its price shows.
     // "Forn.Attivo": the three suppliers, while the card may be changed.
     void command(ArchiveDesc& desc, Tag control, int32_t) override
