@@ -16,6 +16,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/warehouse/lot_entry.h"
+#include "resources/documents/documents.h"
 #include "app/warehouse/movement_lots.h"
 #include "app/warehouse/movement_orders.h"
 #include "app/warehouse/stock_movement_print.h"
@@ -276,10 +277,11 @@ public:
         keep_shown_lines(desc);
         std::vector<StockWorkRow> rows = WorkRows(desc).all();
         TRY(check_rows_without_article(rows));
+        StockMovement movement = shown_movement(desc);
         // An initial stock is taken as it stands, without its lots.
-        if (causal_ && causal_->type == WarehouseCausal::Type::initial_stock)
-            return 0;
-        return check_rows_lots(rows, shown_movement(desc));
+        if (!causal_ || causal_->type != WarehouseCausal::Type::initial_stock)
+            TRY(check_rows_lots(rows, movement));
+        return check_date_in_working_year(movement.date);
     }
     bool writes_alongside() const override { return true; }
     Result save_alongside(ArchiveDesc& desc, int32_t id, bool new_record) override
@@ -615,6 +617,8 @@ private:
         Article article{};
         if (!find_article_by_code(code, article))
             return msg::code_not_found;
+        if (!follow_to_group_head(code, article))
+            return msg::substitute_not_found;
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
             open_kit_dialog(desc, index);
