@@ -709,13 +709,8 @@ private:
         Article article{};
         if (!find_article_by_code(code, article))
             return msg::code_not_found;
-        // A replaced article stands for its substitute, which may itself be replaced.
-        for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
-            business::ArticleCode substitute = article.main_article_code;
-            if (hops == 16 || !find_article_by_code(substitute, article))
-                return msg::substitute_not_found;
-            code = substitute;
-        }
+        if (!follow_to_group_head(code, article))
+            return msg::substitute_not_found;
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
             kit_row_ = index;

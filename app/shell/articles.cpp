@@ -97,6 +97,18 @@ bool find_article_by_code(business::ArticleCode& code, Article& article)
     return found;
 }
 
+bool follow_to_group_head(business::ArticleCode& code, Article& article)
+{
+    constexpr int most_heads = 16;
+    for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
+        business::ArticleCode head = article.main_article_code;
+        if (hops == most_heads || !find_article_by_code(head, article))
+            return false;
+        code = head;
+    }
+    return true;
+}
+
 namespace {
 
 struct Candidates

@@ -17,6 +17,11 @@ namespace velto {
 // becomes its own code. Otherwise `code` stays as typed.
 bool find_article_by_code(business::ArticleCode& code, Article& article);
 
+// An associated article stands for its group head, which may itself be
+// associated: `article` and `code` become the first head of another kind.
+// False when a head is missing or the heads go round in a circle.
+bool follow_to_group_head(business::ArticleCode& code, Article& article);
+
 // Every article a code may name: the one whose own code it is first, then
 // those with it as alternative code or barcode, each once. `code` is the
 // own code of the article found, `alternative` and `barcode` that article's

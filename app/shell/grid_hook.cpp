@@ -74,13 +74,12 @@ const LabelRename customer_document_labels[] = {
     {"Ticket", "TelRef"},
 };
 
-constexpr uint32_t partner_edition_flag = 0x10; // FLG2
 constexpr int32_t partner_article_layout = 239;
 constexpr int32_t customer_document_layout = 107;
 
 std::span<const LabelRename> renames_for(int32_t layout, const ProgramConfig& config)
 {
-    if (layout == partner_article_layout && (config.extra_flags.bits() & partner_edition_flag))
+    if (layout == partner_article_layout && config.extra_flags.has(ProgramConfig::ExtraFlags::partner_edition))
         return partner_article_labels;
     if (layout == customer_document_layout && config.flags.has(ProgramConfig::Flags::customer_edition))
         return customer_document_labels;

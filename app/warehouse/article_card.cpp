@@ -3,6 +3,8 @@
 // associated with a standard one under another code.
 #include "app/cards/archive_card.h"
 #include "app/cards/archive_elements.h"
+#include "app/cards/card_flows.h"
+#include "platform/graphics/cursors.h"
 #include "app/cards/card_registry.h"
 #include "app/shell/articles.h"
 #include "app/shell/company.h"
@@ -11,6 +13,8 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/counters.h"
+#include "app/shell/settings.h"
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/article_prices.h"
@@ -25,6 +29,8 @@
 #include "records/list_price.h"
 #include "records/price_list.h"
 #include "records/product_category.h"
+#include "records/stock_movement_row.h"
+#include "business/due_dates.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
@@ -43,6 +49,10 @@ using namespace literals;
 namespace {
 
 using Kind = Article::Kind;
+using business::ArticleCodeFormat;
+using business::automatic_article_code;
+using business::automatic_barcode;
+using business::automatic_distributor_code;
 using StandardPage = StandardArticlePageBuffer;
 using KitPage = KitArticlePageBuffer;
 using AssociatedPage = AssociatedArticlePageBuffer;
@@ -54,7 +64,14 @@ constexpr Tag kind_popup("TIPO");
 constexpr Tag extra_buttons("xbut");
 constexpr Tag supplier_button("xbu2");
 constexpr int rows_page = 2;
-constexpr int32_t all_kinds = 0x7;
+constexpr int32_t standard_and_kit = 0x3, associated_kind = 0x4;
+
+// The kinds a new article may take: an associated article only where the program offers them.
+int32_t offered_kinds()
+{
+    bool associated = program_config().enabled_modules.has(ProgramConfig::EnabledModules::associated_articles);
+    return standard_and_kit | (associated ? associated_kind : 0);
+}
 
 int kind_number(Kind kind)
 {
@@ -228,6 +245,44 @@ Result standard_category_typed(const PageEdit<StandardPage>& edit)
     return 0;
 }
 
+// Whether a stock-movement row of the article is dated on or after the day.
+Result article_has_movements_since(const FixedText<16>& article, DayNumber day, bool& found)
+{
+    found = false;
+    // The key begins with the article code.
+    std::string_view code = article.stored();
+    std::vector<unsigned char> from(code.begin(), code.end());
+    db::Scan<StockMovementRow> rows(StockMovementRow::by_article_code_year_index_date_master_id.number, from);
+    for (const StockMovementRow& row : rows) {
+        if (row.article_code != article)
+            break;
+        if (business::is_date_from_start(day, row.date)) {
+            found = true;
+            break;
+        }
+    }
+    return rows.error();
+}
+
+// Lots turned on for an article already moved after lots began would leave
+// those movements without their lots.
+Result lots_turned_on(const FixedText<16>& article)
+{
+    using Handling = SystemStatus::LotHandling;
+    const SystemStatus& status = company_state().status;
+    const std::pair<Handling, DayNumber> starts[] = {{Handling::loads, status.load_lots_start_date},
+                                                     {Handling::unloads, status.unload_lots_start_date}};
+    for (const auto& [side, start] : starts) {
+        if (!status.lot_handling.has(side))
+            continue;
+        bool moved = false;
+        TRY(article_has_movements_since(article, start, moved));
+        if (moved)
+            return msg::lots_after_movements;
+    }
+    return 0;
+}
+
 // A supplier with a discount class gives its formula as the supplier's discount.
 Result supplier_typed(const PageEdit<StandardPage>& edit)
 {
@@ -262,20 +317,111 @@ constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::vat_code, accepting<sale_price_typed>},
 };
 
-// The next automatic barcode: the company's prefix, a number of three digits
-// and the check digit. A number past 999 would repeat an older article's
-// barcode, so none is given then.
-std::optional<std::string> automatic_barcode(const SystemStatus& status)
+// ---- Automatic numbers
+
+// The numbers a new article is given when it is started; they are used up
+// once the card is collected, for a check or for the save.
+struct NextNumbers
 {
-    int number = status.last_barcode_number + 1;
-    if (number > 999 || number < 1)
-        return std::nullopt;
-    std::string prefix(status.barcode_prefix.view().substr(0, 9));
-    prefix.resize(9, '0');
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    std::string twelve = prefix + digits;
-    return twelve + business::ean13_check_digit(twelve);
+    int32_t article = 0; // 0 while codes are typed
+    int32_t barcode = 0;
+    int32_t distributor = 0;
+    std::string prefix = "0000"; // a prefixed code's first characters, from the producer
+};
+
+bool automatic_article_codes()
+{
+    return company_state().status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_codes);
+}
+bool automatic_barcodes()
+{
+    return company_state().status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_barcodes);
+}
+bool automatic_distributor_codes()
+{
+    return program_config().extra_flags.has(ProgramConfig::ExtraFlags::partner_edition);
+}
+
+ArticleCodeFormat article_code_format()
+{
+    const ProgramConfig& config = program_config();
+    if (config.flags.has(ProgramConfig::Flags::prefixed_article_codes))
+        return ArticleCodeFormat::prefix_and_seven_digits;
+    if (config.flags.has(ProgramConfig::Flags::customer_edition))
+        return ArticleCodeFormat::prefix_category_and_five_digits;
+    return ArticleCodeFormat::six_digits;
+}
+
+NextNumbers prepare_numbers()
+{
+    NextNumbers next;
+    if (automatic_article_codes()) {
+        refresh_local_status();
+        (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
+        next.article = get_last_article_number() + 1;
+    }
+    const SystemStatus& status = company_state().status;
+    if (automatic_barcodes())
+        next.barcode = status.last_barcode_number + 1;
+    if (automatic_distributor_codes())
+        next.distributor = status.last_distributor_code_number + 1;
+    return next;
+}
+
+// The numbers of a new article are taken: another article started after this check gets the next ones.
+void use_up_numbers(const NextNumbers& next)
+{
+    if (next.article > 0)
+        if (Result updated = VDXUpdateULXX(next.article, -1); failed(updated))
+            show_write_failure(updated, Article::tag, "Il numero dell'articolo non è stato registrato."_w);
+    if (!automatic_barcodes() && !automatic_distributor_codes())
+        return;
+    refresh_local_status();
+    SystemStatus& status = company_state().status;
+    if (automatic_barcodes() && next.barcode > 0 && next.barcode <= 999)
+        status.last_barcode_number = static_cast<int16_t>(next.barcode);
+    if (automatic_distributor_codes() && next.distributor > 0)
+        status.last_distributor_code_number = next.distributor;
+    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
+        show_write_failure(written, Article::tag, "I numeri di BarCode e distributore non sono stati registrati."_w);
+}
+
+// A prefixed code begins with the producer's internal reference; none, or a
+// producer without one, gives zeros; a producer not found changes nothing.
+void take_producer_prefix(std::string_view producer_code, NextNumbers& next)
+{
+    if (article_code_format() == ArticleCodeFormat::six_digits)
+        return;
+    if (producer_code.find_first_not_of(' ') == std::string_view::npos) {
+        next.prefix = "0000";
+        return;
+    }
+    std::optional<CustomerSupplier> producer = linked_record(CustomerSupplier::by_code, producer_code);
+    if (!producer)
+        return;
+    std::string_view reference = producer->internal_reference.view();
+    next.prefix = reference.find_first_not_of(' ') == std::string_view::npos
+                      ? std::string("0000")
+                      : std::string(reference.substr(0, std::min<size_t>(reference.size(), 4)));
+}
+
+// A new article's code, barcode and distributor code from its numbers; a page without one of them keeps none.
+template <class Page>
+void number_codes(Page& page, const NextNumbers& next)
+{
+    if (next.article > 0)
+        page.code.assign_cut(
+            automatic_article_code(article_code_format(), next.prefix, page.category_code.view(), next.article));
+    if (automatic_barcodes()) {
+        if (std::optional<std::string> barcode = automatic_barcode(company_state().status.barcode_prefix.view(),
+                                                                   next.barcode))
+            page.barcode.assign_cut(*barcode);
+        else
+            show_message(msg::barcodes_used_up);
+    }
+    if constexpr (requires { page.distributor_code; })
+        if (next.distributor > 0)
+            page.distributor_code.assign_cut(automatic_distributor_code(next.distributor));
 }
 
 // ---- Kits
@@ -446,7 +592,7 @@ public:
         suppliers_ = cleared_record<Article>().suppliers;
         active_ = 1;
         offer_suppliers(desc, true);
-        send_card_control(desc, kind_popup, WEnableParts, 0, all_kinds);
+        send_card_control(desc, kind_popup, WEnableParts, 0, offered_kinds());
     }
     // "Forn.Attivo" changes the record: only while the card may change it.
     void locked(ArchiveDesc& desc) override { offer_suppliers(desc, true); }
@@ -467,8 +613,22 @@ public:
         article.ordered_from_suppliers = {};
         set_master(desc, article);
         show_record(desc);
+        numbers_ = prepare_numbers();
+        renumber(desc);
     }
     void form_collected(ArchiveDesc& desc) override;
+    // AltGr with 1, 2 or 3 on a new article: that kind, as if chosen in the popup.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) == 0 || character < '1' || character > '3')
+            return;
+        int32_t kind = character - '0';
+        CardView* view = card_view_of(desc);
+        if (!view || get_card_state(desc) != card_state_new || !(offered_kinds() & (1 << (kind - 1))))
+            return;
+        set_card_control_value(desc, kind_popup, static_cast<uint32_t>(kind));
+        change_card_kind(desc, *view);
+    }
     // "Listini": the price list chosen becomes the company's active one, and its price shows.
     // "Forn.Attivo": the three suppliers, while the card may be changed.
     void command(ArchiveDesc& desc, Tag control, int32_t) override
@@ -498,7 +658,13 @@ public:
         case 1:
             if (field == S::active_list_price)
                 edited_list_price_ = true;
-            return run_page_check<StandardPage>(desc, record, field, standard_checks);
+            TRY(run_page_check<StandardPage>(desc, record, field, standard_checks));
+            if (field == S::lot_management && desc.record_id != 0 && shown_lots_ != YesNo::yes)
+                if (std::optional<StandardPage> shown = read_page<StandardPage>(record);
+                    shown && shown->lot_management == YesNo::yes)
+                    TRY(lots_turned_on(shown->code));
+            code_follows(desc, record, field);
+            return 0;
         case 2:
             return check_kit_field(desc, record, field);
         default:
@@ -537,12 +703,29 @@ public:
     }
     void put_defaults(ArchiveDesc& desc, int page, const RecordImage& record) override
     {
-        if (page != 1 || desc.kind != 1)
+        if (page != 1)
             return;
-        (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
-            new_standard_article(edit);
+        // The page of a new article is set up before the card hears of it: its numbers are drawn here.
+        if (!desc.has(ADF_COPY))
+            numbers_ = prepare_numbers();
+        auto numbered = [&]<class Page>(const PageEdit<Page>& edit) {
+            if (!edit.desc.has(ADF_COPY))
+                number_codes(edit.page, numbers_);
             return Result{0};
-        });
+        };
+        switch (desc.kind) {
+        case 1:
+            (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
+                new_standard_article(edit);
+                return numbered(edit);
+            });
+            break;
+        case 2:
+            (void)edit_page<KitPage>(desc, record, numbered);
+            break;
+        default:
+            (void)edit_page<AssociatedPage>(desc, record, numbered);
+        }
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
@@ -590,6 +773,36 @@ private:
         send_card_control(desc, supplier_button, WEnableParts, 0, offered ? 1 : 0);
     }
     void new_standard_article(const PageEdit<StandardPage>& edit);
+    // A copy is a new article: its codes are numbered again.
+    void renumber(ArchiveDesc& desc)
+    {
+        auto numbered = [&]<class Page>(const PageEdit<Page>& edit) {
+            if constexpr (requires { edit.page.producer_code; })
+                take_producer_prefix(edit.page.producer_code.view(), numbers_);
+            number_codes(edit.page, numbers_);
+        };
+        if (desc.kind == 1)
+            edit_page<StandardPage>(desc, numbered);
+        else if (desc.kind == 2)
+            edit_page<KitPage>(desc, numbered);
+        else
+            edit_page<AssociatedPage>(desc, numbered);
+    }
+    // The code may hold the category and the producer's prefix: a new article's is built again.
+    void code_follows(ArchiveDesc& desc, const RecordImage& record, Tag field)
+    {
+        if (desc.record_id != 0 || numbers_.article <= 0 || desc.kind != 1)
+            return;
+        if (field != S::category_code && field != S::producer_code)
+            return;
+        (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
+            if (field == S::producer_code)
+                take_producer_prefix(edit.page.producer_code.view(), numbers_);
+            edit.page.code.assign_cut(automatic_article_code(article_code_format(), numbers_.prefix,
+                                                             edit.page.category_code.view(), numbers_.article));
+            return Result{0};
+        });
+    }
     Result check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field);
     void show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows);
 
@@ -599,6 +812,8 @@ private:
         AmountPair price;
     };
     bool edited_list_price_ = false;
+    NextNumbers numbers_;
+    YesNo shown_lots_ = YesNo::no; // the lots flag of the stored article as it was shown
     // The article's three suppliers and the active one, as "Fornitore attivo" last left them;
     // the page shows and edits the active one.
     std::array<SupplierEntry, 3> suppliers_{};
@@ -612,6 +827,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
 {
     Article article = master(desc);
     edited_list_price_ = false;
+    shown_lots_ = article.lot_management;
     suppliers_ = article.suppliers;
     active_ = active_supplier_index(article) + 1;
     if (desc.kind == 1) {
@@ -696,13 +912,6 @@ void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
     page.unit_factor = Quantity(1, 0);
     page.lot_management = YesNo::no;
     page.list_number = company_state().status.active_price_list;
-    const SystemStatus& status = company_state().status;
-    if (!status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_barcodes))
-        return;
-    if (std::optional<std::string> barcode = automatic_barcode(status))
-        page.barcode.assign_cut(*barcode);
-    else
-        show_message(msg::barcodes_used_up);
 }
 
 Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field)
@@ -799,6 +1008,8 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
         }
     }
     set_master(desc, article);
+    if (desc.record_id == 0)
+        use_up_numbers(numbers_);
     pending_list_price_.reset();
     if (desc.kind == 1 && edited_list_price_)
         if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);

@@ -60,6 +60,13 @@ Result lot_of(const StockWorkRow& row, const LotEntry& entry, int32_t& id)
 } // namespace
 
 // The status as the company last read it: the options change in this program's own window.
+bool lots_followed_for(StockMovement::Kind kind)
+{
+    const SystemStatus& status = company_state().status;
+    return (kind == StockMovement::Kind::load && status.lot_handling.has(Status::LotHandling::loads)) ||
+           (kind == StockMovement::Kind::unload && status.lot_handling.has(Status::LotHandling::unloads));
+}
+
 bool movement_keeps_lots(const StockMovement& movement)
 {
     const SystemStatus& status = company_state().status;

@@ -11,6 +11,8 @@
 
 namespace velto {
 
+// Whether the company follows lots for movements of this kind (loads or unloads), from any day.
+bool lots_followed_for(StockMovement::Kind kind);
 // Whether the rows of the movement keep lots: lots are followed for its kind
 // (loads or unloads) from a start day the movement's date is not before.
 bool movement_keeps_lots(const StockMovement& movement);

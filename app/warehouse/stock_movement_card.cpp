@@ -16,6 +16,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/warehouse/lot_entry.h"
+#include "resources/documents/documents.h"
 #include "app/warehouse/movement_lots.h"
 #include "app/warehouse/movement_orders.h"
 #include "app/warehouse/stock_movement_print.h"
@@ -167,6 +168,7 @@ public:
         lots_.clear();
         lot_movement_ = 0;
         taken_order_.reset();
+        show_lots_column(desc);
         show_marks(desc, {});
         desc.page1_lock_code = 0;
         if (CardView* view = card_view_of(desc))
@@ -275,10 +277,11 @@ public:
         keep_shown_lines(desc);
         std::vector<StockWorkRow> rows = WorkRows(desc).all();
         TRY(check_rows_without_article(rows));
+        StockMovement movement = shown_movement(desc);
         // An initial stock is taken as it stands, without its lots.
-        if (causal_ && causal_->type == WarehouseCausal::Type::initial_stock)
-            return 0;
-        return check_rows_lots(rows, shown_movement(desc));
+        if (!causal_ || causal_->type != WarehouseCausal::Type::initial_stock)
+            TRY(check_rows_lots(rows, movement));
+        return check_date_in_working_year(movement.date);
     }
     bool writes_alongside() const override { return true; }
     Result save_alongside(ArchiveDesc& desc, int32_t id, bool new_record) override
@@ -361,6 +364,7 @@ private:
             return msg::causal_unfit_for_document;
         causal_ = *causal;
         kind_ = kind;
+        show_lots_column(desc);
         take_causal_proposals(page, *causal, kind);
         return titles_fit(page);
     }
@@ -613,6 +617,8 @@ private:
         Article article{};
         if (!find_article_by_code(code, article))
             return msg::code_not_found;
+        if (!follow_to_group_head(code, article))
+            return msg::substitute_not_found;
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
             open_kit_dialog(desc, index);
@@ -798,6 +804,7 @@ private:
         classes_ = read_depot_slot_classes();
         StockMovement movement = master(desc);
         kind_ = movement.kind;
+        show_lots_column(desc);
         causal_.reset();
         if (db::Found<WarehouseCausal> causal =
                 find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
@@ -939,6 +946,13 @@ private:
     {
         return has_article(row) && row.keeps_lots == static_cast<int16_t>(YesNo::yes) &&
                movement_keeps_lots(shown_movement(desc)) && desc.edit_state != CARD_IDLE;
+    }
+    // The lots mark is hidden where the company follows no lots for the movement's kind.
+    void show_lots_column(ArchiveDesc& desc) const
+    {
+        if (CardView* view = card_view_of(desc))
+            view->set_field_option(lines_page, line_tags::lots_mark,
+                                   cell_hidden | (lots_followed_for(kind_) ? 0 : field_opt_set));
     }
     // The lots of the row the caret is on, while the movement is being edited.
     void enable_row_lots(ArchiveDesc& desc)

@@ -45,5 +45,36 @@ TEST(ArticleCodes, WeighedItemLosesItsPrice)
     EXPECT_EQ(weighed_item_code(code("2123450012347")), code("2123450000005"));
 }
 
+TEST(ArticleCodes, AutomaticCodesByFormat)
+{
+    using F = ArticleCodeFormat;
+    struct Case
+    {
+        F format;
+        std::string_view prefix, category;
+        int32_t number;
+        std::string_view code;
+    };
+    const Case cases[] = {
+        {F::six_digits, "0000", "", 123, "000123"},
+        {F::six_digits, "0000", "", 1234567, "123456"}, // too long: its leading digits
+        {F::prefix_and_seven_digits, "ACME", "", 42, "ACM0000042"},
+        {F::prefix_category_and_five_digits, "0000", "UT", 42, "000UT  00042"},
+        {F::prefix_category_and_five_digits, "ACME", "UTENSILI", 42, "ACMUTEN00042"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(automatic_article_code(c.format, c.prefix, c.category, c.number), c.code) << c.code;
+}
+
+TEST(ArticleCodes, AutomaticBarcodeAndDistributorCode)
+{
+    EXPECT_EQ(automatic_barcode("800123456", 42), "8001234560423");
+    EXPECT_EQ(automatic_barcode("8001", 7), "8001000000078"); // a short prefix is zero-filled
+    EXPECT_EQ(automatic_barcode("800123456", 0), std::nullopt);
+    EXPECT_EQ(automatic_barcode("800123456", 1000), std::nullopt);
+    // 2 + 7 x 3 = 23: the check digit is 7.
+    EXPECT_EQ(automatic_distributor_code(7), "2000000000077");
+}
+
 } // namespace
 } // namespace velto::business

@@ -90,8 +90,10 @@ void for_each_cell(const std::function<void(const Cell&)>& visit)
         FieldGrid* grid = FMGetItemGrid(form, item.number);
         if (!grid || item.has(item_hidden))
             return;
+        // A column out of use draws neither label nor value: nobody sees it.
         for (int16_t i = 0; i < grid->cell_count() && grid->first_shown + i < grid->end_shown; ++i)
-            visit(cell_of(grid, i));
+            if (!grid->cell(i).has(cell_hidden))
+                visit(cell_of(grid, i));
     });
 }
 
@@ -290,7 +292,9 @@ bool field_hidden(std::string_view name)
         if (first <= 0)
             return;
         int32_t field = first - 1 + (row - 1) * grid->fields_per_row();
-        hidden = hidden || (field < grid->total_fields() && !grid->shown(static_cast<int16_t>(field)));
+        hidden = hidden || (field < grid->total_fields() &&
+                            (!grid->shown(static_cast<int16_t>(field)) ||
+                             grid->cell_of_field(static_cast<int16_t>(field)).has(cell_hidden)));
     });
     return hidden;
 }

@@ -9,6 +9,9 @@
 #include "app/shell/prompts.h"
 #include "app/warehouse/article_prices.h"
 #include "records/article.h"
+#include "records/common_data.h"
+#include "records/stock_movement_row.h"
+#include "records/system_status.h"
 #include "records/currency.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
@@ -69,7 +72,8 @@ class ArticleCardTest : public OneCardTest<TypedPageView<StandardArticlePageBuff
 protected:
     ArticleCardTest()
         : OneCardTest(Article::tag,
-                      {Article::archive, KitComponent::archive, PriceList::archive, ListPrice::archive})
+                      {Article::archive, KitComponent::archive, PriceList::archive, ListPrice::archive,
+                       StockMovementRow::archive})
     {}
 
     void SetUp() override
@@ -132,6 +136,73 @@ TEST_F(ArticleCardTest, AutomaticBarcodesStopAtTheLastNumberOfThePrefix)
     start_new_record(*desc, *view);
     EXPECT_TRUE(view->page.barcode.empty());
     EXPECT_EQ(shown, std::vector<Result>{msg::barcodes_used_up});
+}
+
+// The numbers are used up once the card is collected, by a check as by the save:
+// an article checked and then abandoned leaves them taken.
+TEST_F(ArticleCardTest, AutomaticNumbersAreTakenWhenTheCardIsCollected)
+{
+    SystemStatus& status = company_state().status;
+    status.article_coding_options.set(SystemStatus::ArticleCodingOptions::automatic_codes);
+    status.article_coding_options.set(SystemStatus::ArticleCodingOptions::automatic_barcodes);
+    status.barcode_prefix.assign_cut("800123456");
+    status.last_barcode_number = 41;
+    status.last_article_number = 122;
+    ASSERT_TRUE(succeeded(db::put(status, company_state().company_index + 1)));
+    CommonData& common = company_state().common;
+    common.last_article_number = 122;
+    ASSERT_TRUE(succeeded(db::put(common, 1)));
+
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.code.view(), "000123");
+    EXPECT_EQ(view->page.barcode.view(), "8001234560423");
+    EXPECT_EQ(view->final_check(), 0);
+    EXPECT_TRUE(end_card_editing(*desc, *view, true));
+
+    start_new_record(*desc, *view);
+    EXPECT_EQ(view->page.code.view(), "000124");
+    EXPECT_EQ(view->page.barcode.view(), "8001234560430");
+    view->changed = true;
+    save_card(*desc, *view);
+    EXPECT_TRUE(db::find<Article>(1, key_of("000124" + std::string(10, ' '))));
+    EXPECT_EQ(company_state().status.last_barcode_number, 43);
+}
+
+// Lots turned on for a stored article already moved since lots began are refused.
+TEST_F(ArticleCardTest, LotsAreRefusedForAnArticleMovedSinceLotsBegan)
+{
+    start_new_record(*desc, *view);
+    view->page.lot_management = YesNo::yes; // a new article is never refused
+    EXPECT_EQ(view->leave(S::lot_management), 0);
+    view->page.lot_management = YesNo::no;
+    int32_t id = save_article("VITE-M6");
+    StockMovementRow row = blank_record<StockMovementRow>();
+    row.master_id = 1;
+    row.row_number = 1;
+    row.article_code.assign_cut("VITE-M6");
+    row.date = *DayNumber::from_date(5, 3, 2026);
+    add(row);
+
+    SystemStatus& status = company_state().status;
+    status.lot_handling.set(SystemStatus::LotHandling::unloads);
+    struct Case
+    {
+        int start_day;
+        Result wanted;
+    };
+    for (Case c : {Case{1, msg::lots_after_movements}, Case{5, msg::lots_after_movements}, Case{6, 0}}) {
+        status.unload_lots_start_date = *DayNumber::from_date(c.start_day, 3, 2026);
+        show_stored_record(*desc, *view, id);
+        view->page.lot_management = YesNo::yes;
+        EXPECT_EQ(view->leave(S::lot_management), c.wanted) << "lots from day " << c.start_day;
+    }
+    // Lots followed for loads alone, from before the movement: their start counts.
+    status.lot_handling = {};
+    status.lot_handling.set(SystemStatus::LotHandling::loads);
+    status.load_lots_start_date = *DayNumber::from_date(1, 3, 2026);
+    show_stored_record(*desc, *view, id);
+    view->page.lot_management = YesNo::yes;
+    EXPECT_EQ(view->leave(S::lot_management), msg::lots_after_movements);
 }
 
 TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)
