@@ -5,6 +5,7 @@
 #include "app/cards/card_registry.h"
 #include "app/cards/cards_area.h"
 #include "app/cards/list_window.h"
+#include "app/cashreg/front_end.h"
 #include "app/costs/costs_area.h"
 #include "app/documents/document_area.h"
 #include "app/exchange/exchange_area.h"
@@ -37,6 +38,7 @@ void register_program_areas()
     register_warehouse_area();
     register_document_area();
     register_exchange_area();
+    cashreg::install_cash_register_steps();
 }
 
 } // namespace velto

@@ -78,12 +78,16 @@ std::optional<size_t> chosen_by_rules(const CompanySettings& company, const VatS
     return chosen;
 }
 
-std::optional<size_t> first_free_line(const VatSummaryLines& lines)
+std::optional<size_t> free_line(const VatSummaryLines& lines, bool last)
 {
+    std::optional<size_t> free;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].used())
-            return i;
-    return std::nullopt;
+        if (!lines[i].used()) {
+            free = i;
+            if (!last)
+                break;
+        }
+    return free;
 }
 
 // Where no rule chose: the first line, or a new line of the code the expenses must have.
@@ -91,7 +95,7 @@ std::optional<size_t> fallback_line(VatSummaryLines& lines, const SummarySetting
 {
     if (!old_rate && !(settings.expenses_rule & expenses_on_company_code))
         return 0;
-    std::optional<size_t> free = first_free_line(lines);
+    std::optional<size_t> free = free_line(lines, settings.expenses_on_last_free_line && !old_rate);
     if (free) {
         if (old_rate)
             lines[*free].vat_code.assign_cut(old_expenses_code);

@@ -70,6 +70,9 @@ struct SummarySettings
     // unless the program keeps their whole summary.
     bool vat_only = false;
     bool keep_summary_when_vat_only = false;
+    // Where the expenses go when they need a line of the company's code: the
+    // documents take the first free line, the orders the last.
+    bool expenses_on_last_free_line = false;
 };
 
 inline constexpr Result too_many_vat_codes = -985;

@@ -104,7 +104,8 @@ ContractCodes find_contract_codes(std::string_view reference)
         if (marker == std::string_view::npos || marker + 4 >= reference.size())
             return std::nullopt;
         size_t end = other != std::string_view::npos && other > marker ? other : reference.size();
-        std::string_view code = trim_end(reference.substr(marker + 4, std::min<size_t>(end - marker - 4, 15)));
+        std::string_view code =
+            trim_end(reference.substr(marker + 4, std::min<size_t>(end - marker - 4, 15)));
         if (code.empty())
             return std::nullopt;
         return std::string(code);

@@ -51,7 +51,8 @@ template <int N>
 std::string xml_decimal_2_to_8(const Decimal<N>& value)
 {
     int scale = value.scale();
-    return xml_decimal(scale < 2 || scale > 8 ? value.with_scale(scale < 2 ? 2 : 8, Rounding::half_up) : value);
+    return xml_decimal(scale < 2 || scale > 8 ? value.with_scale(scale < 2 ? 2 : 8, Rounding::half_up)
+                                              : value);
 }
 
 // The CUP and CIG codes of a public contract written in a reference text as

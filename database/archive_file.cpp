@@ -68,14 +68,17 @@ Result check_header(const std::string& path, int32_t version, int32_t& stored)
     return 0;
 }
 
-// Each call is a savepoint, whose undo pages go to a journal held in memory (a
-// temporary file costs a system call per page). The cache holds a large
+// Each call is a savepoint. Its undo pages stay in memory only while they are
+// few, then go to a temporary file: a journal held wholly in memory is walked
+// from its start at the end of every statement, so that a call rewriting a
+// whole archive paid more for each statement the more it had written. The
+// cache holds a large
 // transaction's hot index pages so that it spills little; the hot key entries
 // the writer keeps itself (entry_blocks.h). Pages are read into the cache, not
 // mapped: a report that walks a large archive through a map would keep all of
 // it resident, and reads no faster for it.
 constexpr const char* settings = "PRAGMA synchronous=FULL; PRAGMA cache_size=-32768; "
-                                 "PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0";
+                                 "PRAGMA temp_store=FILE; PRAGMA mmap_size=0";
 // The reader serves other threads only while a transaction is open.
 constexpr const char* reader_settings = "PRAGMA cache_size=-8192; PRAGMA mmap_size=0";
 
@@ -302,9 +305,12 @@ FreeSpace& free_space_probe()
 constexpr uintmax_t full_disk_margin = 1 << 20;
 
 // A full disk fails the opening's write of its log or the log's index, which
-// SQLite answers as an error of input or output: the user must hear which.
+// SQLite answers as an error of input or output: the user must hear which. A
+// file cut short or damaged before it could be opened is taken for no archive.
 Result opening_failure(Result failure, const std::string& path)
 {
+    if (failure == damaged_page)
+        return not_an_archive;
     if (failure != storage_failure)
         return failure;
     std::string folder = std::filesystem::absolute(path).parent_path().string();

@@ -2,8 +2,7 @@
 // Typed wrappers over the archive calls for records declared as structs:
 // a struct names its archive (`Record::tag`) and is stored as its bytes.
 //
-//     for (const Bank& bank : db::scan<Bank>(Bank::by_abi, abi))
-//         ...
+//     TRY(db::each<Bank>(Bank::by_abi.number, db::key_bytes(abi), [&](const Bank& bank) { ... }));
 //     db::Transaction transaction;
 //     ... writes ...
 //     return transaction.commit();
@@ -127,7 +126,8 @@ Result for_each_detail(int32_t master, Visit&& visit)
 }
 
 // The records of one key from a start key on, in key order; closes itself.
-// A failure ends the walk and stays in `error()`.
+// A failure ends the walk and stays in `error()`, which the code after the
+// loop must read: a walk with nothing to do after it is `each` below.
 template <StoredRecord R>
 class Scan
 {
@@ -200,6 +200,41 @@ template <StoredRecord R>
 Scan<R> scan(int32_t key_number, std::span<const unsigned char> from = {})
 {
     return Scan<R>(key_number, from);
+}
+
+// Each record of one key from a start key on, in key order, to `visit`; the
+// walk's failure is the answer, so that a damaged index met halfway is never
+// taken for the end of the list. `visit` answers true to go on and false to
+// stop; or 0 to go on, end_of_scan to stop, and a failure, which ends the
+// walk and is given back. One that answers nothing sees every record.
+//
+//     TRY(db::each<Bank>(Bank::by_abi.number, from, [&](const Bank& bank) { ...; return true; }));
+template <StoredRecord R, typename Visit>
+[[nodiscard]] Result each(int32_t key_number, std::span<const unsigned char> from, Visit&& visit)
+{
+    using Answer = std::invoke_result_t<Visit&, const R&>;
+    Scan<R> scan(key_number, from);
+    for (const R& record : scan) {
+        if constexpr (std::is_void_v<Answer>) {
+            visit(record);
+        } else if constexpr (std::is_same_v<Answer, bool>) {
+            if (!visit(record))
+                break;
+        } else {
+            Result answer = visit(record);
+            if (answer == end_of_scan)
+                break;
+            if (failed(answer))
+                return answer;
+        }
+    }
+    return scan.error();
+}
+
+template <StoredRecord R, typename Visit>
+[[nodiscard]] Result each(int32_t key_number, Visit&& visit)
+{
+    return each<R>(key_number, {}, std::forward<Visit>(visit));
 }
 
 // Each entry of a key from `from` on, as its record's id and its key bytes,

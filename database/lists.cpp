@@ -318,14 +318,14 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         return succeeded(slot.failure) && scan.ahead_size < scan_batch;
     });
     if (failed(walked))
-        return walked;
+        return noted_damage(walked, desc);
     for (size_t n = 0; joined && n < scan.ahead_size && succeeded(scan.ahead[n].failure); ++n) {
         Scan::Ahead& slot = scan.ahead[n];
         Result read = read_row(row_key(desc.tag, context.company, slot.entry.id), slot.data);
         if (read == no_record) {
             slot.data.clear();
         } else if (failed(read)) {
-            slot.failure = read;
+            slot.failure = noted_damage(read, desc);
             scan.ahead_size = n + 1;
         } else {
             slot.data.resize(desc.record_size, '\0');

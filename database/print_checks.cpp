@@ -15,17 +15,18 @@ NumberingCheck check_register_numbering(std::string_view register_code, DayNumbe
     start.registration_date = from;
     NumberingCheck out;
     int32_t expected = 0;
-    for (const JournalEntry& entry : scan<JournalEntry>(
-             JournalEntry::by_vat_register_code_registration_date_vat_protocol.number, start.first(2))) {
+    const auto& key = JournalEntry::by_vat_register_code_registration_date_vat_protocol;
+    out.error = each<JournalEntry>(key.number, start.first(2), [&](const JournalEntry& entry) {
         if (entry.vat_register_code != start.vat_register_code || entry.registration_date > to || !step())
-            break;
+            return false;
         ++out.checked;
         if (out.checked > 1 && entry.vat_protocol != expected) {
             out.verdict = entry.vat_protocol > expected ? Numbering::gap : Numbering::repeated;
-            break;
+            return false;
         }
         expected = entry.vat_protocol + 1;
-    }
+        return true;
+    });
     return out;
 }
 
@@ -34,16 +35,17 @@ JournalTotals journal_totals(DayNumber from, DayNumber to, const std::function<b
     JournalTotals out;
     JournalRow::keys::by_registration_date start;
     start.registration_date = from;
-    for (const JournalRow& row : scan<JournalRow>(JournalRow::by_registration_date.number, start.bytes())) {
-        if (row.registration_date > to)
-            break;
-        if (!step()) {
-            out.stopped = true;
-            break;
-        }
-        out.debit += row.debit_amount;
-        out.credit += row.credit_amount;
-    }
+    out.error =
+        each<JournalRow>(JournalRow::by_registration_date.number, start.bytes(), [&](const JournalRow& row) {
+            if (row.registration_date > to)
+                return false;
+            out.stopped = !step();
+            if (out.stopped)
+                return false;
+            out.debit += row.debit_amount;
+            out.credit += row.credit_amount;
+            return true;
+        });
     return out;
 }
 

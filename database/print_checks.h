@@ -6,6 +6,7 @@
 //     db::NumberingCheck checked = db::check_register_numbering("01", from, to, [] { return true; });
 //     if (checked.verdict == db::Numbering::gap) ...
 
+#include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "platform/numbers/decimal_value.h"
 
@@ -25,6 +26,7 @@ struct NumberingCheck
 {
     Numbering verdict = Numbering::in_order;
     int32_t checked = 0; // entries looked at, the irregular one included
+    Result error = 0;    // a failed read: the verdict says nothing
 };
 
 // The register's entries between the dates in the register's order; `step`
@@ -36,6 +38,7 @@ struct JournalTotals
 {
     Amount debit, credit;
     bool stopped = false;
+    Result error = 0; // a failed read: the totals say nothing
 };
 
 // The debit and credit amounts of every row dated between the two days, both fiscal years.

@@ -228,12 +228,12 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record, Re
         return 0;
     }
     if (Result read = read_row(row_key(context.desc->tag, context.company, id), record); read != 0)
-        return read;
+        return noted_damage(read, *context.desc);
     record.resize(context.desc->record_size, '\0');
     if (!context.desc->company_parts.empty())
-        TRY(read_figures(context, id, record));
+        TRY(noted_damage(read_figures(context, id, record), *context.desc));
     if (context.desc->warehouse_offset)
-        TRY(read_stock(context, id, record));
+        TRY(noted_damage(read_stock(context, id, record), *context.desc));
     if (remember == Remember::yes)
         cache_record(context, id, record);
     return 0;

@@ -51,6 +51,10 @@ std::string_view result_text(Result code)
     case damaged_schema:
         return "Le definizioni delle tabelle dell'archivio sono danneggiate: l'archivio non è stato aperto. "
                "Ripristinare l'ultima copia di sicurezza dell'archivio."_w;
+    case damaged_page:
+        return "Una parte del file dell'archivio è danneggiata e non si legge: la lettura è stata "
+               "interrotta. "
+               "Ripristinare l'ultima copia di sicurezza dell'archivio."_w;
     case bad_argument:
         return "Richiesta non valida.";
     case storage_failure:

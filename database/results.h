@@ -29,6 +29,9 @@ inline constexpr Result damaged_record = -7110;
 // A table's stored definition is not the one the program writes: its
 // statements would fail, or read another table's rows.
 inline constexpr Result damaged_schema = -7111;
+// A page of the open archive's file that SQLite itself finds damaged: what it
+// held is lost, and only a backup copy brings it back.
+inline constexpr Result damaged_page = -7112;
 inline constexpr Result bad_argument = -7103;
 inline constexpr Result storage_failure = -7104;
 inline constexpr Result read_only_file = -7105;
@@ -45,10 +48,11 @@ inline constexpr Result bad_starter_data = -7123;
 inline bool is_damage(Result code)
 {
     return code == damaged_index || code == damaged_record || code == damaged_schema ||
-           code == not_an_archive;
+           code == damaged_page || code == not_an_archive;
 }
 
-// The archive whose indexes the last damaged_index was met in; none before.
+// The archive whose indexes the last damaged_index, or whose records the last
+// damaged_page, was met in; none before.
 Tag damaged_archive();
 
 // The message a user reads for one of the codes above; empty for any other.

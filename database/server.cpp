@@ -110,6 +110,13 @@ void Server::heard_damage(std::string_view first)
             damaged_archive_ = tag.value;
 }
 
+Result Server::noted_damage(Result read, const ArchiveDesc& desc)
+{
+    if (read == damaged_page)
+        damaged_archive_ = desc.tag.value;
+    return read;
+}
+
 Tag damaged_archive()
 {
     return Tag(Server::instance().damaged_archive());

@@ -127,7 +127,7 @@ public:
     void unload();
     // Caps the file at `pages` pages of 4 KB, as a full disk would.
     [[nodiscard]] Result limit_size(int64_t pages);
-    // The archive of the last damaged key block a read met (its tag's value), or 0.
+    // The archive of the last damaged key block or page a read met (its tag's value), or 0.
     uint32_t damaged_archive() const { return damaged_archive_; }
     // Archives must be described before they are used; describing again replaces.
     // An archive whose key lists a record by listings of unequal lengths is refused.
@@ -570,6 +570,8 @@ private:
     void describe_own_archives();
     // A damaged key block met by a read: the archive whose lists it holds.
     void heard_damage(std::string_view first);
+    // A read's answer; a damaged page it met is remembered as the archive's.
+    Result noted_damage(Result read, const ArchiveDesc& desc);
     struct ClientStamp client_view();
     Result write_log(Tag tag, Bytes record);
     Result write_pending_logs();

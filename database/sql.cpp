@@ -248,8 +248,9 @@ Result result_of(int sqlite_code)
     case SQLITE_LOCKED:
         return open_elsewhere;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
         return not_an_archive;
+    case SQLITE_CORRUPT:
+        return damaged_page;
     case SQLITE_READONLY:
         return read_only_file;
     case SQLITE_FULL:

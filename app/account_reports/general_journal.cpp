@@ -52,12 +52,12 @@ int month_of(DayNumber day)
 
 // The earliest date every VAT register has been printed up to in final form;
 // the last day when there is no register.
-DayNumber vat_registers_printed_up_to()
+Result vat_registers_printed_up_to(DayNumber& earliest)
 {
-    DayNumber earliest(DayNumber::last);
-    for (const VatRegister& vat_register : db::scan<VatRegister>(VatRegister::by_code.number))
+    earliest = DayNumber(DayNumber::last);
+    return db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& vat_register) {
         earliest = std::min(earliest, vat_register.last_printed_date);
-    return earliest;
+    });
 }
 
 // Where a walk of the entries by date starts; the scan keeps its own copy.
@@ -127,6 +127,7 @@ Result JournalPrint::entries()
         if (!options_.to.is_null() && entry.registration_date > options_.to)
             break;
         TRY(this->entry(entry));
+        TRY(causals_.error());
     }
     return scan.error();
 }
@@ -318,8 +319,14 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
         return printed; // cancelled in the dialog: nothing printed
     if (run.destination() != PrintDestination::printer)
         printed.reprint = true;
-    if (failed(run_checks(options, printed.reprint)))
-        return printed; // the user gave up at a check
+    // The user may give up at a check; a check that cannot read what it checks stops the print.
+    if (Result checked = run_checks(options, printed.reprint); failed(checked)) {
+        if (checked != check_declined) {
+            report_generic_error(checked);
+            printed.failure = checked;
+        }
+        return printed;
+    }
     (void)RPSetPageNumber(run.job(), company_state().status.journal_last_page + 1);
     fill_heading(run, options);
     JournalPrint journal(run, options);
@@ -377,7 +384,12 @@ bool final_print_allowed(const GeneralJournalOptions& options, bool& reprint)
         reprint = true;
     }
     DayNumber to = options.to.is_null() ? DayNumber(DayNumber::last) : options.to;
-    if (to > vat_registers_printed_up_to()) {
+    DayNumber registers_printed;
+    if (Result read = vat_registers_printed_up_to(registers_printed); failed(read)) {
+        report_read_failure(read, VatRegister::tag);
+        return false;
+    }
+    if (to > registers_printed) {
         (void)show_numbered_message(msg::journal_beyond_vat_registers);
         return false;
     }
@@ -470,35 +482,34 @@ int32_t record_id(const Record& record)
 }
 
 // Every record of an archive linked to the entry by `key` loses its link; a
-// failed write is logged, and the others are still unlinked.
+// failed write is logged, and the others are still unlinked. A failed read of
+// the links is the answer, and nothing is unlinked.
 template <class Record>
-void unlink_from_entry(const RecordKey<Record>& key, int32_t entry, int32_t error_code)
+Result unlink_from_entry(const RecordKey<Record>& key, int32_t entry, int32_t error_code)
 {
     // The records are gathered first: a write under an open scan of the key it changes would move the scan.
     std::vector<std::pair<int32_t, Record>> linked;
-    for (const Record& record : db::scan<Record>(key.number, db::key_bytes(entry))) {
+    TRY(db::each<Record>(key.number, db::key_bytes(entry), [&](const Record& record) {
         if (record.journal_entry_number != entry)
-            break;
+            return false;
         linked.emplace_back(0, record);
-    }
+        return true;
+    }));
     for (auto& [id, record] : linked) {
         id = record_id(record);
         record.journal_entry_number = 0;
         if (id <= 0 || failed(db::put(record, id)))
             (void)VDXAdd_Internal_Err(Record::tag, error_code, entry, nullptr);
     }
+    return 0;
 }
 
-void clear_deferred_vat_links(int32_t entry)
+Result clear_entry_links(int32_t entry)
 {
-    unlink_from_entry(DeferredVat::by_journal_entry_number, entry, 19004);
-    unlink_from_entry(DeferredVatRow::by_journal_entry_number, entry, 19005);
-}
-
-void clear_open_item_links(int32_t entry)
-{
-    unlink_from_entry(OpenItem::by_journal_entry_number, entry, 19000);
-    unlink_from_entry(OpenItemRow::by_journal_entry_number, entry, 19001);
+    TRY(unlink_from_entry(DeferredVat::by_journal_entry_number, entry, 19004));
+    TRY(unlink_from_entry(DeferredVatRow::by_journal_entry_number, entry, 19005));
+    TRY(unlink_from_entry(OpenItem::by_journal_entry_number, entry, 19000));
+    return unlink_from_entry(OpenItemRow::by_journal_entry_number, entry, 19001);
 }
 
 } // namespace
@@ -519,11 +530,11 @@ Result update_journal_links(DayNumber from, DayNumber last_printed, int32_t entr
     Result result = scan.error();
     if (succeeded(result)) {
         db::Transaction transaction;
-        for (int32_t entry : entries) {
-            clear_deferred_vat_links(entry);
-            clear_open_item_links(entry);
-        }
-        result = transaction.commit();
+        for (int32_t entry : entries)
+            if (result = clear_entry_links(entry); failed(result))
+                break;
+        if (succeeded(result))
+            result = transaction.commit();
     }
     close_status_box(box);
     if (failed(result))

@@ -32,19 +32,24 @@ using RowFlag = JournalRow::Flags;
 
 bool special_switch = false;
 
-std::optional<AccountingCausal> read_causal(std::string_view code)
+std::optional<AccountingCausal> read_causal(std::string_view code, Result& failure)
 {
-    AccountingCausal found{};
-    return get_tbcc_kind(code, &found) != 0 ? std::optional(found) : std::nullopt;
+    db::Found<AccountingCausal> found = find_by_code(AccountingCausal::by_code, code);
+    failure = found.error;
+    return found.record;
 }
 
-std::string read_account_name(std::string_view code)
+std::string read_account_name(std::string_view code, Result& failure)
 {
+    if (code.empty())
+        return {};
     if (business::is_party_account(business::classify_account_code(code))) {
-        auto party = record_named(CustomerSupplier::by_code, code);
+        db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, code);
+        failure = party.error;
         return party ? party->name.str() : "";
     }
-    auto account = record_named(LedgerAccount::by_code, code);
+    db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, code);
+    failure = account.error;
     return account ? account->description.str() : "";
 }
 
@@ -64,6 +69,8 @@ public:
     }
     const std::string& account_name(std::string_view code) { return names_.get(code, read_account_name); }
     bool cost_or_revenue(std::string_view code) { return cost_or_revenue_.get(code, read_cost_or_revenue); }
+    // A causal or name that did not read was printed blank.
+    Result error() const { return failed(causals_.error()) ? causals_.error() : names_.error(); }
 
 private:
     ReadOnce<std::optional<AccountingCausal>> causals_;
@@ -340,11 +347,13 @@ Result print_selected(PrintRun& run, const JournalEntrySelection& selection, Fla
             return print_stopped;
         run.step(++position);
         Verdict verdict = filter.judge(entry);
+        TRY(lookups.error());
         if (verdict == Verdict::stop)
             break;
         if (verdict == Verdict::skip)
             continue;
         TRY(block.print_entry_block(entry));
+        TRY(lookups.error());
         printed_any = true;
     }
     if (succeeded(scan.error()) && !printed_any)

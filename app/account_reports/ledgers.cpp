@@ -192,7 +192,8 @@ Result LedgerPrint::account(std::string_view code, std::string_view description,
         failed(gathered) || (ledger.rows.empty() && !options_.with_empty))
         return gathered;
     TRY(open(ledger, lines, party, master_type));
-    return print_ledger_rows(ledger);
+    TRY(print_ledger_rows(ledger));
+    return causals_.error();
 }
 
 // The balance brought forward: the year's starting balance and the rows

@@ -13,8 +13,6 @@ namespace velto {
 
 namespace {
 
-constexpr Result stop_printing = -1;
-
 // The progress moves and the user's stop is heard while a check runs.
 struct CheckProgress
 {
@@ -32,7 +30,7 @@ Result warn(TextKey text, std::string_view description = {})
     std::string message = report_text(text);
     if (size_t at = message.find("%s"); at != std::string::npos)
         message.replace(at, 2, description);
-    return ask_text(message, buttons::accept) == 0 ? Result{0} : stop_printing;
+    return ask_text(message, buttons::accept) == 0 ? Result{0} : check_declined;
 }
 
 } // namespace
@@ -40,26 +38,29 @@ Result warn(TextKey text, std::string_view description = {})
 Result check_vat_register_numbering(DayNumber from, DayNumber to, bool& found)
 {
     CheckProgress progress;
-    for (const VatRegister& vat_register : db::scan<VatRegister>(VatRegister::by_code.number)) {
+    return db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& vat_register) -> Result {
         db::NumberingCheck checked =
             db::check_register_numbering(vat_register.code.stored(), from, to, std::ref(progress));
+        TRY(checked.error);
         if (check_print_stop() < 0)
-            return stop_printing;
+            return check_declined;
         if (checked.verdict == db::Numbering::in_order)
-            continue;
+            return 0;
         found = true;
-        return warn(checked.verdict == db::Numbering::gap ? text::protocol_missing : text::protocol_repeated,
-                    vat_register.description.view());
-    }
-    return 0;
+        Result answer =
+            warn(checked.verdict == db::Numbering::gap ? text::protocol_missing : text::protocol_repeated,
+                 vat_register.description.view());
+        return failed(answer) ? answer : db::end_of_scan;
+    });
 }
 
 Result check_journal_balance(DayNumber from, DayNumber to, bool& found)
 {
     CheckProgress progress;
     db::JournalTotals totals = db::journal_totals(from, to, std::ref(progress));
+    TRY(totals.error);
     if (totals.stopped)
-        return stop_printing;
+        return check_declined;
     if (totals.debit == totals.credit)
         return 0;
     found = true;

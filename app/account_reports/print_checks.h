@@ -7,12 +7,16 @@
 
 namespace velto {
 
+// The user would rather stop at a warning, or stopped the print.
+inline constexpr Result check_declined = -1;
+
 // Every VAT register's protocols between the dates: at the first register
-// out of sequence `found` is set and the user is warned. 0 to go on, -1 when
-// the user would rather stop (or stopped the print).
+// out of sequence `found` is set and the user is warned. 0 to go on,
+// check_declined, or the failure of a read.
 [[nodiscard]] Result check_vat_register_numbering(DayNumber from, DayNumber to, bool& found);
 // Debits and credits of the journal between the dates; when they differ
-// `found` is set and the user is warned. 0 to go on, -1 to stop.
+// `found` is set and the user is warned. 0 to go on, check_declined, or the
+// failure of a read.
 [[nodiscard]] Result check_journal_balance(DayNumber from, DayNumber to, bool& found);
 
 } // namespace velto

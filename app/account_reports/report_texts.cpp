@@ -29,10 +29,11 @@ std::string format_report_date(DayNumber day)
     return std::string(text, static_cast<size_t>(std::max(length, 0)));
 }
 
-std::string read_causal_description(std::string_view code)
+std::string read_causal_description(std::string_view code, Result& failure)
 {
-    AccountingCausal causal{};
-    return get_tbcc_kind(code, &causal) != 0 ? std::string(causal.description.view()) : "";
+    db::Found<AccountingCausal> causal = find_by_code(AccountingCausal::by_code, code);
+    failure = causal.error;
+    return causal ? std::string(causal->description.view()) : "";
 }
 
 } // namespace velto

@@ -113,7 +113,7 @@ private:
     bool close_account();
     void add_group_totals(int master_type, const Totals& totals);
     bool close_master();
-    bool find_previous_result();
+    Result find_previous_result();
     bool sub_account(const LedgerAccount& account);
     bool party(const CustomerSupplier& party);
     bool add_line(std::string_view code, std::string_view description, std::string_view group,
@@ -190,28 +190,33 @@ bool TrialBalancePrint::close_master()
 // The previous year's result goes to the profit or the loss account while
 // the previous year is still open and its balances are added: the sum of the
 // balances that the assets, the liabilities and the outside masters carry over.
-bool TrialBalancePrint::find_previous_result()
+Result TrialBalancePrint::find_previous_result()
 {
     if (options_.basis == BalanceBasis::between_dates)
-        return true;
+        return 0;
     Amount result;
     int master_type = 0;
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number)) {
+    bool adds_previous = true;
+    TRY(db::each<LedgerAccount>(LedgerAccount::by_code.number, [&](const LedgerAccount& account) -> Result {
         if (run_.stop_asked())
-            return false;
+            return print_stopped;
         if (account.level == LedgerAccount::Level::master)
             master_type = static_cast<int>(account.master_type);
         else if (account.level == LedgerAccount::Level::sub_account && carried_over(master_type)) {
             std::optional<Amount> carried = added_previous_balance(account.year_totals(1));
-            if (!carried)
-                return true; // the company adds no previous balances
+            adds_previous = carried.has_value();
+            if (!adds_previous)
+                return db::end_of_scan; // the company adds no previous balances
             result += *carried;
             previous_result_ = result;
         }
-    }
+        return 0;
+    }));
+    if (!adds_previous)
+        return 0;
     const FixedCodes& fixed = company_state().fixed;
     result_account_ = result.sign() < 0 ? fixed.loss_account : fixed.profit_account;
-    return true;
+    return 0;
 }
 
 bool TrialBalancePrint::add_line(std::string_view code, std::string_view description, std::string_view group,
@@ -243,8 +248,7 @@ bool TrialBalancePrint::sub_account(const LedgerAccount& account)
 
 Result TrialBalancePrint::accounts()
 {
-    if (!find_previous_result())
-        return print_stopped;
+    TRY(find_previous_result());
     TRY(walk_chart({}, {}, [&](const LedgerAccount& account, LedgerAccount::MasterType type) -> Result {
         if (!step())
             return print_stopped;
@@ -516,6 +520,11 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
 
 Result print_trial_balance(const TrialBalanceOptions& options)
 {
+    // Figures that damage hides read as zeros: the balance would print wrong.
+    if (Result stored = db::check_stock_rows(); failed(stored)) {
+        report_generic_error(stored);
+        return stored;
+    }
     PrintRun run({.busy = trial_balance_report,
                   .report = trial_balance_report,
                   .layout = TrialBalance::id,

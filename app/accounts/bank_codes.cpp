@@ -58,20 +58,21 @@ std::optional<IbanParts> split_iban(std::string_view iban)
                      iban.substr(5, 5), iban.substr(10, 5), iban.substr(15, 12)};
 }
 
-std::optional<Bank> find_bank_by_iban(std::string_view iban)
+db::Found<Bank> find_bank_by_iban(std::string_view iban)
 {
     std::optional<IbanParts> parts = split_iban(iban);
     if (!parts)
-        return std::nullopt;
+        return {};
     std::string abi(parts->abi);
-    std::span<const unsigned char> from = db::key_bytes(abi);
-    for (const Bank& bank : db::scan<Bank>(Bank::by_abi.number, from)) {
+    db::Found<Bank> found;
+    found.error = db::each<Bank>(Bank::by_abi.number, db::key_bytes(abi), [&](const Bank& bank) {
         if (bank.abi.view().substr(0, 5) != parts->abi)
-            break;
+            return false;
         if (bank.cab.view().substr(0, 5) == parts->cab && bank.iban_country.view() == parts->country)
-            return bank;
-    }
-    return std::nullopt;
+            found.record = bank;
+        return !found;
+    });
+    return found;
 }
 
 std::optional<std::string> find_free_bank_code(std::string_view seed)

@@ -3,6 +3,7 @@
 // account, the Italian IBAN put together from its parts, the bank of an IBAN
 // and a free code for a new bank.
 
+#include "database/db.h"
 #include "records/bank.h"
 
 #include <optional>
@@ -27,7 +28,7 @@ struct IbanParts
 std::optional<IbanParts> split_iban(std::string_view iban);
 
 // The bank with the IBAN's ABI, CAB and country.
-std::optional<Bank> find_bank_by_iban(std::string_view iban);
+db::Found<Bank> find_bank_by_iban(std::string_view iban);
 // The first of the codes from `seed` that no bank has, raising its last five
 // characters one at a time up to "Z"; nothing once every one is "Z" and taken,
 // nor when the banks cannot be read (the failure is reported).

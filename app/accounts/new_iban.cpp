@@ -7,6 +7,7 @@
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_state.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
 #include "database/db.h"
 #include "platform/core/text.h"
@@ -51,7 +52,10 @@ std::string trimmed(std::string_view text)
 // The bank the IBAN names, else a free code for a new one.
 void propose_bank(NewIbanPageBuffer& buffer)
 {
-    if (std::optional<Bank> bank = find_bank_by_iban(buffer.iban.view())) {
+    db::Found<Bank> bank = find_bank_by_iban(buffer.iban.view());
+    if (failed(bank.error)) {
+        report_read_failure(bank.error, Bank::tag);
+    } else if (bank) {
         buffer.bank_code = bank->code;
         buffer.description = bank->description;
     } else if (std::optional<std::string> code = find_free_bank_code(dialog().seed)) {
@@ -128,8 +132,12 @@ std::string iban_part(const NewIbanPageBuffer& iban, size_t from, size_t to)
 
 void add_bank_of(const NewIbanPageBuffer& iban)
 {
-    if (find_bank_by_iban(iban.iban.view()))
+    // A bank that cannot be looked for is not added twice.
+    if (db::Found<Bank> known = find_bank_by_iban(iban.iban.view()); known || failed(known.error)) {
+        if (failed(known.error))
+            report_read_failure(known.error, Bank::tag);
         return;
+    }
     Bank bank{};
     RLClearRecord(record_image(bank));
     bank.code = iban.bank_code;

@@ -199,6 +199,16 @@ void goto_detail_page(ArchiveDesc& desc, CardView& view, int32_t page_number)
     after_page_change(desc, view);
 }
 
+bool add_detail_page_behind(ArchiveDesc& desc, CardView& view)
+{
+    int32_t shown = desc.page, count = desc.page_count;
+    append_detail_page(desc);
+    desc.page = shown;
+    show_detail_page(desc, view, false);
+    show_page_label(desc, view);
+    return desc.page_count > count;
+}
+
 void refresh_card_pages(ArchiveDesc&, CardView& view)
 {
     for (int page = 1; page <= card_pages; ++page)

@@ -37,6 +37,8 @@ void put_detail_page(const ArchiveDesc& desc, const RecordImage& rows);
 void keep_detail_page(ArchiveDesc& desc, const RecordImage& rows);
 void change_detail_page(ArchiveDesc& desc, CardView& view, DetailPageButton button);
 void goto_detail_page(ArchiveDesc& desc, CardView& view, int32_t page_number);
+// A page of empty rows after the last, the page shown staying: false when no room was found.
+bool add_detail_page_behind(ArchiveDesc& desc, CardView& view);
 // Each page shows every field again from its record.
 void refresh_card_pages(ArchiveDesc& desc, CardView& view);
 

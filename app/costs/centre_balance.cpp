@@ -409,15 +409,17 @@ Result CentreBalancePrint::read_accounts()
     });
 }
 
-bool has_rows(std::string_view centre)
+Result has_rows(std::string_view centre, bool& any)
 {
     const auto& key = CostCentreMovementRow::by_cost_centre_code_registration_date_master_id_row_number;
     CostCentreMovementRow probe{};
     probe.cost_centre_code.assign_cut(centre);
-    for (const CostCentreMovementRow& row :
-         db::scan<CostCentreMovementRow>(key.number, key_prefix(key, probe, 1)))
-        return row.cost_centre_code == probe.cost_centre_code;
-    return false;
+    any = false;
+    return db::each<CostCentreMovementRow>(key.number, key_prefix(key, probe, 1),
+                                           [&](const CostCentreMovementRow& row) {
+                                               any = row.cost_centre_code == probe.cost_centre_code;
+                                               return false;
+                                           });
 }
 
 Totals CentreBalancePrint::centre_totals(const CostCentre& centre, const std::optional<Percent>& share)
@@ -473,7 +475,9 @@ Result CentreBalancePrint::by_centre()
             continue;
         if (!list_ && !options_.to_code.empty() && std::string_view(options_.to_code) < centre.code.view())
             break;
-        if (!has_rows(centre.code.view()))
+        bool moved = false;
+        TRY(has_rows(centre.code.view(), moved));
+        if (!moved)
             continue;
         std::optional<Percent> share = share_of(listed);
         Totals totals = centre_totals(centre, share);
@@ -510,7 +514,11 @@ Result CentreBalancePrint::by_aggregation()
         for (const AggregatedCentre& member :
              expand_ca_aggregation(aggregation.code.view(), read_stored_aggregation)) {
             auto centre = find_by_code(CostCentre::by_code, member.cost_centre_code);
-            if (!centre || !has_rows(centre->code.view()))
+            TRY(centre.error);
+            bool moved = false;
+            if (centre)
+                TRY(has_rows(centre->code.view(), moved));
+            if (!moved)
                 continue;
             type_totals(direct, indirect, *centre).add(centre_totals(*centre, share_of(&member)));
         }

@@ -177,36 +177,38 @@ Result delete_movement(int32_t movement_number)
     return killed == db::no_record ? Result{0} : killed;
 }
 
-Allocation read_side_allocation(int32_t entry_number, int16_t journal_row, MovementSide side,
-                                const Amount& amount, bool reversed)
+Result read_side_allocation(int32_t entry_number, int16_t journal_row, MovementSide side,
+                            const Amount& amount, bool reversed, Allocation& allocation)
 {
     CostCentreMovementRow probe{};
     probe.journal_entry_number = entry_number;
     probe.journal_row_number = journal_row;
     probe.side = side;
     const auto& key = CostCentreMovementRow::by_journal_entry_number_journal_row_number_side_master_id;
-    Allocation allocation;
-    for (const CostCentreMovementRow& row :
-         db::scan<CostCentreMovementRow>(key.number, key_prefix(key, probe, 3))) {
-        if (row.journal_entry_number != entry_number || row.journal_row_number != journal_row ||
-            row.side != side)
-            break;
-        AllocationRow allocated = cleared_allocation_row();
-        allocated.cost_centre_code = row.cost_centre_code;
-        if (auto centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view()))
-            allocated.cost_centre_description.assign_cut(centre->description.view());
-        allocated.account_code = row.account_code;
-        allocated.value = reversed ? -row.amount : row.amount;
-        allocated.share = business::compute_share_percent(amount, allocated.value);
-        allocated.valid_from = allocated.kept_from = allocated.edited_from = row.valid_from;
-        allocated.valid_to = allocated.kept_to = allocated.edited_to = row.valid_to;
-        allocated.out_of_budget = allocated.edited_out_of_budget = static_cast<int16_t>(row.out_of_budget);
-        allocated.repeatable = allocated.edited_repeatable = static_cast<int16_t>(row.repeatable);
-        allocated.asset_code = row.job_code;
-        allocation.push_back(allocated);
-    }
+    allocation.clear();
+    TRY(db::each<CostCentreMovementRow>(
+        key.number, key_prefix(key, probe, 3), [&](const CostCentreMovementRow& row) {
+            if (row.journal_entry_number != entry_number || row.journal_row_number != journal_row ||
+                row.side != side)
+                return false;
+            AllocationRow allocated = cleared_allocation_row();
+            allocated.cost_centre_code = row.cost_centre_code;
+            if (auto centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view()))
+                allocated.cost_centre_description.assign_cut(centre->description.view());
+            allocated.account_code = row.account_code;
+            allocated.value = reversed ? -row.amount : row.amount;
+            allocated.share = business::compute_share_percent(amount, allocated.value);
+            allocated.valid_from = allocated.kept_from = allocated.edited_from = row.valid_from;
+            allocated.valid_to = allocated.kept_to = allocated.edited_to = row.valid_to;
+            allocated.out_of_budget = allocated.edited_out_of_budget =
+                static_cast<int16_t>(row.out_of_budget);
+            allocated.repeatable = allocated.edited_repeatable = static_cast<int16_t>(row.repeatable);
+            allocated.asset_code = row.job_code;
+            allocation.push_back(allocated);
+            return true;
+        }));
     complete_shares(allocation, amount);
-    return allocation;
+    return 0;
 }
 
 } // namespace velto

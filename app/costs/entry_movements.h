@@ -52,8 +52,8 @@ int32_t movement_of_entry(int32_t entry_number);
 
 // One side of a journal row read back from the entry's movement, the shares
 // worked out over `amount`; empty when the movement has no row for it.
-Allocation read_side_allocation(int32_t entry_number, int16_t journal_row, MovementSide side,
-                                const Amount& amount, bool reversed);
+[[nodiscard]] Result read_side_allocation(int32_t entry_number, int16_t journal_row, MovementSide side,
+                                          const Amount& amount, bool reversed, Allocation& allocation);
 
 // The movement of an entry written by code rather than typed: each row posting to a cost or
 // revenue sub-account allocated by that account's rule, or by the rule and centres the row

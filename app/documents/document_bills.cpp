@@ -75,19 +75,21 @@ std::span<const unsigned char> day_key(const DayNumber& day)
 }
 
 // An open bill of the same day, customer, banks, kind and state with a free slot for one more document.
-std::optional<Bill> bill_to_group_onto(const Bill& image)
+db::Found<Bill> bill_to_group_onto(const Bill& image)
 {
-    for (const Bill& bill : db::scan<Bill>(Bill::by_due_date.number, day_key(image.due_date))) {
+    db::Found<Bill> found;
+    found.error = db::each<Bill>(Bill::by_due_date.number, day_key(image.due_date), [&](const Bill& bill) {
         if (bill.due_date != image.due_date)
-            break;
+            return false;
         bool free_slot = std::any_of(bill.documents.begin(), bill.documents.end(),
                                      [](const BillDocument& d) { return d.document_number.empty(); });
         if (free_slot && bill.customer_code == image.customer_code && bill.bank_code == image.bank_code &&
             bill.company_bank_code == image.company_bank_code && bill.kind == image.kind &&
             bill.flags == image.flags)
-            return bill;
-    }
-    return std::nullopt;
+            found.record = bill;
+        return !found;
+    });
+    return found;
 }
 
 Result write_bill(Bill& bill)
@@ -101,18 +103,22 @@ Result add_maturity(const FiscalDocument& document, const Bill& image, const Amo
 {
     Bill bill = image;
     bill.amount = bill.documents[0].amount_due = amount;
-    if (grouped)
-        if (std::optional<Bill> open = bill_to_group_onto(bill)) {
+    if (grouped) {
+        db::Found<Bill> open = bill_to_group_onto(bill);
+        TRY(open.error); // not a bill of its own beside the one it belongs on
+        if (open) {
+            Bill& onto = *open.record;
             BillDocument entry = document_entry(document);
             entry.amount_due = amount;
-            for (BillDocument& slot : open->documents)
+            for (BillDocument& slot : onto.documents)
                 if (slot.document_number.empty()) {
                     slot = entry;
                     break;
                 }
-            open->amount = business::add_amount_pair_to(company_settings(), open->amount, amount);
-            bill = *open;
+            onto.amount = business::add_amount_pair_to(company_settings(), onto.amount, amount);
+            bill = onto;
         }
+    }
     return write_bill(bill);
 }
 

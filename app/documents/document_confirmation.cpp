@@ -9,6 +9,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/record_lock.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "database/db.h"
@@ -94,25 +95,6 @@ Result refusal(const StoredDocument& document)
         return check_registration_date(master.date, true);
     return 0;
 }
-
-// Holds the document's record against another station's confirmation.
-class DocumentLock
-{
-public:
-    explicit DocumentLock(int32_t id) : id_(id), locked_(succeeded(VDXLock(FiscalDocument::tag, id))) {}
-    ~DocumentLock()
-    {
-        if (locked_)
-            (void)VDXUnlock(FiscalDocument::tag, id_);
-    }
-    DocumentLock(const DocumentLock&) = delete;
-    DocumentLock& operator=(const DocumentLock&) = delete;
-    explicit operator bool() const { return locked_; }
-
-private:
-    int32_t id_;
-    bool locked_;
-};
 
 Result read_document(int32_t id, StoredDocument& document)
 {
@@ -200,7 +182,7 @@ ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
         return ConfirmationOutcome::refused;
     }
     // Locked first, so that what another station did before counts.
-    DocumentLock lock(request.document_id);
+    RecordLock lock(FiscalDocument::tag, request.document_id);
     if (!lock) {
         show_message(msg::record_in_use);
         return ConfirmationOutcome::refused;

@@ -143,7 +143,8 @@ void make_shown_einvoice(ArchiveDesc& desc, std::span<const DocWorkRow> rows)
     CardView* view = card_view_of(desc);
     if (progressive == 0 || !view)
         return;
-    if (std::optional<DocumentHeaderPageBuffer> header = read_page<DocumentHeaderPageBuffer>(desc, header_page)) {
+    if (std::optional<DocumentHeaderPageBuffer> header =
+            read_page<DocumentHeaderPageBuffer>(desc, header_page)) {
         header->einvoice_sending_number = progressive;
         write_page(*view, header_page, *header);
         view->redisplay_page(header_page);

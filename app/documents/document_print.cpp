@@ -1,6 +1,7 @@
 #include "app/documents/document_print.h"
 
 #include "app/documents/document_bills.h"
+#include "app/print/address_lines.h"
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -30,29 +31,6 @@ namespace {
 using Sections = FiscalDocumentPrint::sections;
 using Kind = FiscalDocument::Kind;
 constexpr Tag document_busy("DBDF"), document_report("STDF");
-
-std::string trimmed(std::string_view text)
-{
-    size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
-std::string joined(std::initializer_list<std::string> parts, std::string_view between = " ")
-{
-    std::string out;
-    for (const std::string& part : parts)
-        if (!part.empty())
-            out += (out.empty() ? "" : std::string(between)) + part;
-    return out;
-}
-
-std::string town_line(std::string_view postcode, std::string_view town, std::string_view province)
-{
-    std::string out = joined({trimmed(postcode), trimmed(town)});
-    if (!trimmed(province).empty())
-        out += " (" + trimmed(province) + ")";
-    return out;
-}
 
 struct Printed
 {
@@ -99,19 +77,13 @@ std::string title_of(const FiscalDocument& document)
 DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int copies)
 {
     const FiscalDocument& d = p.document.master;
-    const Company& firm = company_state().company;
+    FirmLines firm = firm_lines();
     DocumentPrintHeading h{};
-    h.firm_name.assign_cut(trimmed(firm.name.view()));
-    h.firm_address.assign_cut(trimmed(firm.address.view()));
-    h.firm_town.assign_cut(town_line(firm.postcode.view(), firm.town.view(), firm.province.view()));
-    h.firm_vat.assign_cut(
-        joined({trimmed(firm.vat_number.view()).empty() ? "" : "P.IVA " + trimmed(firm.vat_number.view()),
-                trimmed(firm.tax_code.view()).empty() ? "" : "C.F. " + trimmed(firm.tax_code.view())},
-               "  "));
-    h.firm_contacts.assign_cut(
-        joined({trimmed(firm.phone.view()).empty() ? "" : "Tel. " + trimmed(firm.phone.view()),
-                trimmed(firm.email.view())},
-               "  "));
+    h.firm_name.assign_cut(firm.name);
+    h.firm_address.assign_cut(firm.address);
+    h.firm_town.assign_cut(firm.town);
+    h.firm_vat.assign_cut(firm.vat);
+    h.firm_contacts.assign_cut(firm.contacts);
     h.title.assign_cut(title_of(d));
     FiscalDocument numbered = d;
     numbered.number = number;

@@ -1,5 +1,6 @@
 #include "app/documents/last_prices.h"
 
+#include "app/shell/lookups.h"
 #include "database/db.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
@@ -42,7 +43,8 @@ void LastPriceCache::forget()
 }
 
 // By the customer's key, whose order puts the customer's latest document last:
-// a later document's price replaces an earlier one's.
+// a later document's price replaces an earlier one's. Documents that do not
+// read are shown once, and give no last prices.
 void LastPriceCache::build(std::string_view customer, DayNumber limit)
 {
     prices_.clear();
@@ -53,18 +55,23 @@ void LastPriceCache::build(std::string_view customer, DayNumber limit)
     FixedText<6> code;
     code.assign_cut(customer);
     auto key = db::key_bytes(code.stored());
-    for (const FiscalDocument& document :
-         db::scan<FiscalDocument>(FiscalDocument::by_customer_code_id.number, key)) {
-        if (document.customer_code != code)
-            break;
-        if (!counts(document, limit))
-            continue;
-        (void)db::for_each_detail<FiscalDocumentRow>(document.header.id, [&](const FiscalDocumentRow& row) {
-            std::string article = trimmed(row.article_code.stored());
-            if (!article.empty() && article.front() != '#')
-                prices_[article] = {row.unit_price, document.header.id, document.date};
-            return Result{0};
+    Result read = db::each<FiscalDocument>(
+        FiscalDocument::by_customer_code_id.number, key, [&](const FiscalDocument& document) -> Result {
+            if (document.customer_code != code)
+                return db::end_of_scan;
+            if (!counts(document, limit))
+                return 0;
+            return db::for_each_detail<FiscalDocumentRow>(
+                document.header.id, [&](const FiscalDocumentRow& row) {
+                    std::string article = trimmed(row.article_code.stored());
+                    if (!article.empty() && article.front() != '#')
+                        prices_[article] = {row.unit_price, document.header.id, document.date};
+                    return Result{0};
+                });
         });
+    if (failed(read)) {
+        prices_.clear();
+        report_read_failure(read, FiscalDocument::tag);
     }
 }
 

@@ -143,7 +143,7 @@ size_t count_free_page_rows(std::span<const bool> used, size_t current, size_t n
 Result check_order_kit_room(const FixedText<16>& kit_code, std::span<const bool> used, size_t current)
 {
     size_t needed = count_order_kit_rows(kit_code);
-    return count_free_page_rows(used, current, needed) < needed ? msg::kit_rows_do_not_fit : Result{0};
+    return count_free_page_rows(used, current, needed) < needed ? msg::rows_do_not_fit : Result{0};
 }
 
 FreeRows count_free_rows(std::span<const bool> used, size_t current, size_t needed)

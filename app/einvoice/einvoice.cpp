@@ -111,7 +111,9 @@ std::optional<std::string> refused_address(std::string_view whose, std::string_v
 FieldRefusal check_format_fields(const Company& company, const CustomerSupplier& customer,
                                  const EinvoiceDocument& document)
 {
-    auto refused = [](std::string field) { return FieldRefusal{msg::einvoice_field_refused, std::move(field)}; };
+    auto refused = [](std::string field) {
+        return FieldRefusal{msg::einvoice_field_refused, std::move(field)};
+    };
     if (auto field = refused_address("dell'azienda", company.address.view(), company.postcode.view(),
                                      company.town.view()))
         return refused(*field);
@@ -188,7 +190,8 @@ void write_address(XmlWriter& xml, std::string_view address, std::string_view po
     xml.close();
 }
 
-void write_transmission(XmlWriter& xml, const EinvoiceParts& parts, int32_t progressive, EinvoiceFormat format)
+void write_transmission(XmlWriter& xml, const EinvoiceParts& parts, int32_t progressive,
+                        EinvoiceFormat format)
 {
     const Company& company = parts.company;
     std::string_view destination = !parts.document.master.einvoice_office_code.empty()
@@ -356,7 +359,8 @@ Result output_folder(FileSpec& folder)
 // The whole text, or no file at all.
 Result write_file(const FileSpec& spec, std::string_view text)
 {
-    FAFileHandle* file = FACreateAndOpenFile(&spec, Tag("VELT"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
+    FAFileHandle* file =
+        FACreateAndOpenFile(&spec, Tag("VELT"), Tag("TEXT"), fa_delete_first | fa_open_after_create);
     if (!file || file == fa_created_not_opened)
         return msg::einvoice_file_not_written;
     Result written = FAWriteExact(file, text.data(), static_cast<int32_t>(text.size()), fa_from_start, 0);

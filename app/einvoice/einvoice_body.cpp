@@ -3,7 +3,6 @@
 // payment.
 
 #include "app/einvoice/einvoice_parts.h"
-
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
@@ -49,8 +48,8 @@ char vat_chargeability(std::string_view causal_code)
 // The nature that a zero rate needs; a stop when the code's kind has none.
 EinvoiceStop write_nature(XmlWriter& xml, const VatCode& vat)
 {
-    std::optional<std::string_view> nature =
-        business::einvoice_vat_nature(static_cast<int>(vat.vat_list_kind), vat.reverse_charge_required == YesNo::yes);
+    std::optional<std::string_view> nature = business::einvoice_vat_nature(
+        static_cast<int>(vat.vat_list_kind), vat.reverse_charge_required == YesNo::yes);
     if (!nature)
         return {msg::einvoice_nature_missing, vat.code.str()};
     xml.element("Natura", *nature);
@@ -215,8 +214,8 @@ std::string company_iban(std::string_view company_bank_code)
         account->cin.view().size() != 1 || bank->abi.view().size() != 5 || bank->cab.view().size() != 5 ||
         account_number.size() != 12)
         return {};
-    return bank->iban_country.str() + account->iban_check_digits.str() + account->cin.str() + bank->abi.str() +
-           bank->cab.str() + std::string(account_number);
+    return bank->iban_country.str() + account->iban_check_digits.str() + account->cin.str() +
+           bank->abi.str() + bank->cab.str() + std::string(account_number);
 }
 
 struct Payment
@@ -255,12 +254,14 @@ std::vector<Payment> payments_of(const EinvoiceParts& parts, const PaymentTerms&
 void write_payment(XmlWriter& xml, const EinvoiceParts& parts, char chargeability)
 {
     const FiscalDocument& document = parts.document.master;
-    std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, document.payment_terms_code.view());
+    std::optional<PaymentTerms> terms =
+        record_named(PaymentTerms::by_code, document.payment_terms_code.view());
     if (!terms)
         return;
     std::string_view method = business::einvoice_payment_method(static_cast<int>(terms->payment_kind));
-    std::string iban = method == business::bank_transfer_method ? company_iban(document.company_bank_code.view())
-                                                                : std::string();
+    std::string iban = method == business::bank_transfer_method
+                           ? company_iban(document.company_bank_code.view())
+                           : std::string();
     xml.open("DatiPagamento");
     xml.element("CondizioniPagamento", terms->installment_count > 1 ? "TP01" : "TP02");
     for (const Payment& payment : payments_of(parts, *terms, chargeability)) {

@@ -14,10 +14,10 @@ struct EinvoiceFigures
 {
     business::VatSummary summary; // its result: the line that took the expenses
     AmountPair expenses;
-    Amount discount_total;  // the general discount over the summary lines
-    Amount document_total;  // the summary lines' taxable and VAT
-    AmountPair vat_total;   // as the document's totals give it
-    AmountPair paid_total;  // what the maturities spread: taxable and VAT
+    Amount discount_total; // the general discount over the summary lines
+    Amount document_total; // the summary lines' taxable and VAT
+    AmountPair vat_total;  // as the document's totals give it
+    AmountPair paid_total; // what the maturities spread: taxable and VAT
 };
 
 struct EinvoiceParts

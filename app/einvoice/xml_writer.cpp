@@ -79,8 +79,7 @@ void XmlWriter::attribute(std::string_view name, std::string_view value)
 void XmlWriter::element(std::string_view name, std::string_view text)
 {
     if (!failed_)
-        check(xmlTextWriterWriteElement(handles_->writer, xml(std::string(name)),
-                                        xml(cp1252_to_utf8(text))));
+        check(xmlTextWriterWriteElement(handles_->writer, xml(std::string(name)), xml(cp1252_to_utf8(text))));
 }
 
 void XmlWriter::trimmed(std::string_view name, std::string_view field, size_t width)

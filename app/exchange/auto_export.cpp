@@ -3,7 +3,7 @@
 #include "app/cards/card_requests.h"
 #include "app/exchange/card_lines.h"
 #include "app/exchange/exchange_folders.h"
-#include "app/shell/commands.h"
+#include "app/idocs/idoc_exports.h"
 #include "app/shell/company.h"
 #include "app/shell/settings.h"
 #include "business/exchange/exchange_files.h"
@@ -88,8 +88,7 @@ ExchangeAppender::~ExchangeAppender()
 
 Result ExchangeAppender::open(Tag archive)
 {
-    if (sends_entries_as_idocs(archive))
-        return command_not_available(); // the IDoc writer is not part of this program yet
+    idocs_ = sends_entries_as_idocs(archive);
     FileSpec spec = exchange_file_spec(archive);
     file_ = FAOpenFile(&spec, fa_read | fa_write);
     if (!file_) {
@@ -108,6 +107,8 @@ Result ExchangeAppender::open(Tag archive)
         report(end, Tag("fieo"));
         return end;
     }
+    if (idocs_)
+        return 0;
     if (Result loaded = exchange::load_archive_exchange_map(archive, map_); failed(loaded)) {
         report(loaded, Tag("IEMO"));
         return loaded;
@@ -118,10 +119,12 @@ Result ExchangeAppender::open(Tag archive)
 
 Result ExchangeAppender::append(ArchiveDesc& desc)
 {
-    if (!file_ || !map_loaded_)
+    if (!file_ || (!map_loaded_ && !idocs_))
         return GEN_ERR_NOT_READY;
     Result written = 0;
-    if (desc.has(ADF_ROWS)) {
+    if (idocs_) {
+        written = write_entry_idoc(desc, file_);
+    } else if (desc.has(ADF_ROWS)) {
         written = write_card_exchange_lines(desc, map_, file_, 0, {});
     } else {
         int variant = desc.variant;

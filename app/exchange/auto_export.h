@@ -34,6 +34,7 @@ private:
     FAFileHandle* file_ = nullptr;
     ExchangeMap map_;
     bool map_loaded_ = false;
+    bool idocs_ = false; // journal entries go out as IDocs, without a map
 };
 
 // The card in the descriptor appended to its file; the failure is reported and answered.

@@ -299,17 +299,18 @@ Result find_or_make_lot(const FixedText<16>& article, const FixedText<30>& code)
     return made->header.id;
 }
 
-// The lot movement a stock movement has already: the one its rows name.
-int32_t existing_lot_movement(int32_t movement)
+// The lot movement a stock movement has already: the one its rows name, or 0.
+Result existing_lot_movement(int32_t movement, int32_t& existing)
 {
     LotMovementRow::keys::by_movement_id_movement_row_number_master_id_row_number from{};
     from.movement_id = movement;
-    for (const LotMovementRow& row : db::scan<LotMovementRow>(
-             LotMovementRow::by_movement_id_movement_row_number_master_id_row_number.number,
-             {reinterpret_cast<const unsigned char*>(&from), sizeof from})) {
-        return row.movement_id == movement ? row.master_id : 0;
-    }
-    return 0;
+    existing = 0;
+    return db::each<LotMovementRow>(
+        LotMovementRow::by_movement_id_movement_row_number_master_id_row_number.number,
+        {reinterpret_cast<const unsigned char*>(&from), sizeof from}, [&](const LotMovementRow& row) {
+            existing = row.movement_id == movement ? int32_t{row.master_id} : 0;
+            return false;
+        });
 }
 
 LotMovement::Kind lot_kind_of(const FixedText<4>& causal)
@@ -467,7 +468,9 @@ Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDes
     }
     if (lots.rows.empty())
         return next;
-    int32_t replaced = replace_existing ? existing_lot_movement(movement) : 0;
+    int32_t replaced = 0;
+    if (replace_existing)
+        TRY(existing_lot_movement(movement, replaced));
     if (replaced > 0) {
         lots.master.header.id = replaced;
         if (Result checked = db::check_card(lots, db::CheckFor::stored_card, replaced); !failed(checked))

@@ -38,7 +38,7 @@ AccountNature nature_of(std::string_view account)
 }
 
 // The sub-account of the entry that opened the document a party row settles: its first row's,
-// else its second's.
+// else its second's. A read that fails is shown, and proposes none.
 std::string account_of_document(std::string_view party, std::string_view reference)
 {
     if (reference.find_first_not_of(' ') == std::string_view::npos)
@@ -47,16 +47,24 @@ std::string account_of_document(std::string_view party, std::string_view referen
     db::Found<OpenItem> item =
         db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
     int32_t entry = item ? int32_t{item->journal_entry_number} : 0;
-    if (entry == 0)
+    if (entry == 0) {
+        if (failed(item.error))
+            report_read_failure(item.error, OpenItem::tag);
         return {};
+    }
     JournalRow::keys::by_master_id_row_number from{};
     from.master_id = entry;
     std::vector<JournalRow> rows;
-    for (const JournalRow& row :
-         db::scan<JournalRow>(JournalRow::by_master_id_row_number.number, from.first(1))) {
-        if (int32_t{row.master_id} != entry || rows.size() == 2)
-            break;
-        rows.push_back(row);
+    Result read = db::each<JournalRow>(JournalRow::by_master_id_row_number.number, from.first(1),
+                                       [&](const JournalRow& row) {
+                                           if (int32_t{row.master_id} != entry || rows.size() == 2)
+                                               return false;
+                                           rows.push_back(row);
+                                           return true;
+                                       });
+    if (failed(read)) {
+        report_read_failure(read, JournalRow::tag);
+        return {};
     }
     const std::pair<int, bool> tries[] = {{0, true}, {0, false}, {1, false}, {1, true}}; // row, debit side
     for (auto [index, debit] : tries) {

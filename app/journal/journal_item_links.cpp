@@ -2,6 +2,7 @@
 // of the row's customer or supplier; a party with a single open item proposes
 // it, with its balance as the row's amount.
 #include "app/journal/journal_window.h"
+#include "app/shell/lookups.h"
 #include "app/shell/window_openers.h"
 #include "platform/dates/dates.h"
 #include "platform/host/desktop.h"
@@ -42,21 +43,25 @@ Amount working_balance(const OpenItem& item)
 }
 
 // The party's only item still open; settled items are not proposed.
+// A read that fails is shown, and proposes none.
 std::optional<OpenItem> single_open_item(std::string_view party)
 {
     std::string key = key_text(party, party_width);
     std::optional<OpenItem> found;
+    bool several = false;
     const auto& by_party = OpenItem::by_party_code_document_year_document_number;
-    for (const OpenItem& item : db::scan<OpenItem>(by_party.number, db::key_bytes(key))) {
+    Result read = db::each<OpenItem>(by_party.number, db::key_bytes(key), [&](const OpenItem& item) {
         if (key_text(item.party_code.view(), party_width) != key)
-            break;
+            return false;
         if (working_balance(item).is_zero())
-            continue;
-        if (found)
-            return std::nullopt;
+            return true;
+        several = found.has_value();
         found = item;
-    }
-    return found;
+        return !several;
+    });
+    if (failed(read))
+        report_read_failure(read, OpenItem::tag);
+    return failed(read) || several ? std::nullopt : found;
 }
 
 std::string reference_of(const OpenItem& item)
@@ -213,7 +218,7 @@ Result JournalCard::open_item_typed(GeneralPageRow& row)
                                                                        : msg::open_item_not_found;
     db::Found<OpenItem> item = find_item(debit.empty() ? credit : debit, row.item_reference.view());
     if (!item)
-        return msg::open_item_not_found;
+        return failed(item.error) ? item.error : msg::open_item_not_found;
     put_item_balance(row, debit.empty() ? 1 : 0, working_balance(*item));
     return 0;
 }
@@ -227,7 +232,8 @@ std::string JournalCard::header_item_reference(std::string_view party) const
 
 Result JournalCard::header_item_typed(std::string_view party, std::string_view reference)
 {
-    return find_item(party_of(party), reference) ? Result{0} : msg::open_item_not_found;
+    db::Found<OpenItem> item = find_item(party_of(party), reference);
+    return item ? Result{0} : failed(item.error) ? item.error : msg::open_item_not_found;
 }
 
 bool JournalCard::makes_vat_fall_due() const

@@ -219,8 +219,11 @@ void JournalCard::rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, in
         costs.account = std::string(figures.account);
         bool reversed = movement_amount_reversed(static_cast<int>(kind_of(desc)), side,
                                                  static_cast<int>(state_.causal.kind));
-        costs.allocation = read_side_allocation(entry_number, static_cast<int16_t>(slot + 1),
-                                                movement_side(side), figures.amount, reversed);
+        if (Result read =
+                read_side_allocation(entry_number, static_cast<int16_t>(slot + 1), movement_side(side),
+                                     figures.amount, reversed, costs.allocation);
+            failed(read))
+            report_read_failure(read, CostCentreMovementRow::tag);
     }
     marks_of(row).assign_cut(cost_marks(state_.costs.row(slot), sides));
 }

@@ -47,7 +47,7 @@ Result refuse_copy(Result why, const std::string& path)
         (void)OSAlert(alert_exclamation,
                       "La copia %s è di una versione precedente del programma e non si può recuperare."_w,
                       path);
-    else if (why == db::not_an_archive)
+    else if (db::is_damage(why))
         (void)OSAlert(
             alert_exclamation,
             "Il file %s non è una copia di sicurezza integra di un archivio: non è stato recuperato "

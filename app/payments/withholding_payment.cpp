@@ -240,24 +240,34 @@ Result fee_typed_in_row(const PaymentPageBuffer& payment, PaymentFees& rows, siz
 FillOutcome fill_payment_from_fees(PaymentPageBuffer& payment, PaymentFees& rows)
 {
     FillOutcome outcome;
+    const PaymentPageBuffer payment_before = payment;
+    const PaymentFees rows_before = rows;
     // A row typed by hand, with a tribute code and no fee, is no free row.
     auto is_free = [](const PaymentFeeLine& row) { return row.fee_number == 0 && row.tribute_code.empty(); };
     auto free_row = std::ranges::find_if(rows, is_free);
-    for (const FeeOrPayment& fee : db::scan<FeeOrPayment>(FeeOrPayment::by_fee_paid_date.number)) {
-        if (fee.kind == Kind::payment || fee.payment_number != 0 || holds_fee(rows, fee.header.id) ||
-            !paid_in_month(fee, payment.payment_month, payment.certification_year))
-            continue;
-        free_row = std::find_if(free_row, rows.end(), is_free);
-        if (free_row == rows.end())
-            break;
-        PaymentSummaryLine* line = line_for(payment, fee.tribute_code);
-        if (!line) {
-            outcome.lines_full = true;
-            break;
-        }
-        take_fee(*free_row, fee);
-        add_to_line(*line, fee.withholding, AmountPair{}, false);
-        ++outcome.taken;
+    outcome.error =
+        db::each<FeeOrPayment>(FeeOrPayment::by_fee_paid_date.number, [&](const FeeOrPayment& fee) {
+            if (fee.kind == Kind::payment || fee.payment_number != 0 || holds_fee(rows, fee.header.id) ||
+                !paid_in_month(fee, payment.payment_month, payment.certification_year))
+                return true;
+            free_row = std::find_if(free_row, rows.end(), is_free);
+            if (free_row == rows.end())
+                return false;
+            PaymentSummaryLine* line = line_for(payment, fee.tribute_code);
+            if (!line) {
+                outcome.lines_full = true;
+                return false;
+            }
+            take_fee(*free_row, fee);
+            add_to_line(*line, fee.withholding, AmountPair{}, false);
+            ++outcome.taken;
+            return true;
+        });
+    if (failed(outcome.error)) {
+        payment = payment_before;
+        rows = rows_before;
+        report_read_failure(outcome.error, FeeOrPayment::tag);
+        return outcome;
     }
     total_lines(payment);
     if (outcome.lines_full)

@@ -36,6 +36,7 @@ struct FillOutcome
 {
     int taken = 0;
     bool lines_full = false; // a seventh tribute code stopped the filling
+    Result error = 0;        // a failed read of the fees, shown: the payment and rows are as they were
 };
 // The fees paid in the payment's month and year that no payment holds, into the free rows.
 FillOutcome fill_payment_from_fees(PaymentPageBuffer& payment, PaymentFees& rows);

@@ -157,25 +157,25 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bo
     auto from = db::key_bytes(start);
     int32_t position = 0;
     bool first = true;
-    for (const Article& article : db::scan<Article>(static_cast<int32_t>(request.order), from)) {
-        if (run.stop_asked())
-            return print_stopped;
-        run.step(++position);
-        Verdict verdict = range.judge(article);
-        if (verdict == Verdict::end)
-            break;
-        int32_t copies = copies_of(article, request);
-        if (verdict == Verdict::skip || copies <= 0 || !wanted(article, request, job.settings.barcode_source))
-            continue;
-        if (!first)
-            (void)run_label_op(LabelOp::separator, job);
-        first = false;
-        any = true;
-        job.article = article;
-        if (print_label_copies(job, copies) == print_stopped)
-            return print_stopped;
-    }
-    return 0;
+    return db::each<Article>(
+        static_cast<int32_t>(request.order), from, [&](const Article& article) -> Result {
+            if (run.stop_asked())
+                return print_stopped;
+            run.step(++position);
+            Verdict verdict = range.judge(article);
+            if (verdict == Verdict::end)
+                return db::end_of_scan;
+            int32_t copies = copies_of(article, request);
+            if (verdict == Verdict::skip || copies <= 0 ||
+                !wanted(article, request, job.settings.barcode_source))
+                return 0;
+            if (!first)
+                (void)run_label_op(LabelOp::separator, job);
+            first = false;
+            any = true;
+            job.article = article;
+            return print_label_copies(job, copies) == print_stopped ? print_stopped : Result{0};
+        });
 }
 
 // ---- The window
@@ -248,7 +248,9 @@ Result print_article_labels(const LabelRequest& request)
     // A page printer would give out a blank sheet: it says why instead.
     if (printed == 0 && !any && page)
         (void)run.print(ArticleLabels::sections::none);
-    Result finished = printed == print_stopped ? printed : run.finish();
+    if (failed(printed) && printed != print_stopped)
+        report_generic_error(printed);
+    Result finished = failed(printed) ? printed : run.finish();
     (void)run_label_op(LabelOp::close, job);
     return finished;
 }

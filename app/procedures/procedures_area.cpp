@@ -4,10 +4,12 @@
 #include "app/procedures/carry_forward.h"
 #include "app/procedures/closed_items.h"
 #include "app/procedures/exposure_check.h"
+#include "app/procedures/cost_movement_check.h"
 #include "app/procedures/open_item_check.h"
 #include "app/procedures/payment_orders.h"
 #include "app/procedures/procedure_window.h"
 #include "app/procedures/reconciliation.h"
+#include "app/procedures/commissions.h"
 #include "app/procedures/stock_checks.h"
 #include "app/shell/commands.h"
 #include "app/shell/common_pool.h"
@@ -202,9 +204,11 @@ void register_procedures_area()
                           .activated = closed_items_activated});
     register_command(Tag("VREC"), CommandGate::needs_right, check_customer_exposure);
     register_command(Tag("CKPA"), CommandGate::needs_right, check_open_items_against_journal);
+    register_command(Tag("VMCF"), CommandGate::needs_right, check_missing_cost_movements);
     register_year_end_windows();
     register_payment_orders_window();
     register_stock_checks();
+    register_commissions();
 }
 
 } // namespace velto

@@ -89,6 +89,8 @@ int32_t quit_program()
         return 0;
     if (failed(end_database_connection(false)))
         return 0;
+    if (auto& release = archive_open_steps().release_register)
+        release();
     (void)TMStopTickPump();
     OSDeleteQueueLock();
     close_desk_window();
@@ -134,6 +136,8 @@ Result initialise_program()
     install_new_archive_box();
     (void)SHReserveMemory();
     (void)load_startup_settings();
+    if (auto& start = archive_open_steps().start_register)
+        start();
     register_shell_commands();
     return build_menu_bar(0);
 }

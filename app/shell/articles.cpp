@@ -102,6 +102,7 @@ namespace {
 struct Candidates
 {
     std::vector<Article> found;
+    Result error = 0; // the first read that failed; none is tried after it
     bool has(int32_t id) const
     {
         return std::any_of(found.begin(), found.end(), [id](const Article& a) { return a.header.id == id; });
@@ -114,19 +115,26 @@ struct Candidates
 
     void own_code(std::string_view code)
     {
+        if (failed(error))
+            return;
         std::string key = key_text(code, Article::by_code.length());
-        if (db::Found<Article> article = db::find<Article>(Article::by_code.number, db::key_bytes(key)))
+        db::Found<Article> article = db::find<Article>(Article::by_code.number, db::key_bytes(key));
+        if (article)
             add(*article);
+        error = article.error;
     }
     // The articles whose code of `key` is `code`, from the first on.
     void by_key(const RecordKey<Article>& key, FixedText<16> Article::*field, std::string_view code)
     {
+        if (failed(error))
+            return;
         std::string bytes = key_text(code, key.length());
-        for (const Article& article : db::scan<Article>(key.number, db::key_bytes(bytes))) {
+        error = db::each<Article>(key.number, db::key_bytes(bytes), [&](const Article& article) {
             if (key_text((article.*field).view(), key.length()) != bytes)
-                break;
+                return false;
             add(article);
-        }
+            return true;
+        });
     }
     void every_key(std::string_view code)
     {
@@ -155,6 +163,8 @@ std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::stri
     };
     other(alternative, {code});
     other(barcode, {code, alternative});
+    if (failed(candidates.error))
+        report_read_failure(candidates.error, Article::tag);
     return candidates.found;
 }
 

@@ -21,7 +21,7 @@ bool find_article_by_code(business::ArticleCode& code, Article& article);
 // those with it as alternative code or barcode, each once. `code` is the
 // own code of the article found, `alternative` and `barcode` that article's
 // other codes, looked up too unless blank or the same. A failed read ends the
-// collecting, keeping what was found.
+// collecting and is shown, keeping what was found.
 std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
                                                 std::string_view barcode);
 

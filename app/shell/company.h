@@ -67,6 +67,9 @@ struct ArchiveOpenSteps
     std::function<void(bool open)> change_recording;
     std::function<void(int32_t port, int32_t meter)> open_register;
     std::function<void()> close_register;
+    // The register's driver is made once the settings are read, and goes at the quit.
+    std::function<void()> start_register;
+    std::function<void()> release_register;
     std::function<void(Tag archive)> automatic_export;
     // Asks the open windows to close; non-zero keeps them, and the archive, open.
     std::function<int32_t()> close_windows;

@@ -490,7 +490,14 @@ Result save_program_settings(const ProgramConfig& config, const ProgramTexts& te
     if (succeeded(program_folder(folder)))
         (void)backup_prefs_file(folder, profile_name);
     Result saved = reported(save_program_config(config), Tag("SCPG"));
+    // Another register kind needs its own driver.
+    bool driver_changed = program_config().cash_register_kind != config.cash_register_kind;
+    ArchiveOpenSteps& steps = archive_open_steps();
+    if (driver_changed && steps.release_register)
+        steps.release_register();
     program_config() = config;
+    if (driver_changed && steps.start_register)
+        steps.start_register();
     save_profile_texts(texts);
     pass_to_database(config);
     return saved;

@@ -27,18 +27,17 @@ bool is_blank(std::string_view code)
     return code.find_first_not_of(' ') == std::string_view::npos;
 }
 
-std::vector<DiscountClassRow> class_rows(int32_t class_number)
+Result class_rows(int32_t class_number, std::vector<DiscountClassRow>& rows)
 {
     DiscountClassRow first{};
     first.master_id = class_number;
-    std::vector<DiscountClassRow> rows;
-    for (const DiscountClassRow& row :
-         db::scan<DiscountClassRow>(1, key_prefix(DiscountClassRow::by_master_id_row_number, first, 1))) {
-        if (int32_t{row.master_id} != class_number)
-            break;
-        rows.push_back(row);
-    }
-    return rows;
+    return db::each<DiscountClassRow>(1, key_prefix(DiscountClassRow::by_master_id_row_number, first, 1),
+                                      [&](const DiscountClassRow& row) {
+                                          if (int32_t{row.master_id} != class_number)
+                                              return false;
+                                          rows.push_back(row);
+                                          return true;
+                                      });
 }
 
 // Classes are found by the party's six characters alone.
@@ -49,9 +48,14 @@ db::Found<DiscountClass> class_of_party(std::string_view customer_code)
     return find_by_code(DiscountClass::by_party_code, customer_code);
 }
 
+// A class whose rows do not read is shown, and gives no condition.
 business::ClassAnswer condition_in(const DiscountClass& discount_class, const Article& article)
 {
-    std::vector<DiscountClassRow> rows = class_rows(int32_t{discount_class.header.id});
+    std::vector<DiscountClassRow> rows;
+    if (Result read = class_rows(int32_t{discount_class.header.id}, rows); failed(read)) {
+        report_read_failure(read, DiscountClassRow::tag);
+        return {business::ClassCondition::none, std::string(12, ' '), {}};
+    }
     std::vector<business::ClassRow> candidates;
     for (const DiscountClassRow& row : rows)
         candidates.push_back({row.category_code.stored(), row.article_code.stored(), row.discount.stored(),
@@ -132,7 +136,9 @@ Result update_discount_class_price(std::string_view article_code, const AmountPa
     if (!own)
         return -1;
     std::string code = key_text(article_code, Article::by_code.length());
-    for (DiscountClassRow row : class_rows(int32_t{own->header.id})) {
+    std::vector<DiscountClassRow> rows;
+    TRY(class_rows(int32_t{own->header.id}, rows));
+    for (DiscountClassRow row : rows) {
         if (row.article_code.stored() != code || !row.discount.empty())
             continue;
         row.net_price = price;

@@ -99,8 +99,10 @@ std::string advice_for(Result code, std::string_view text)
         return numbered_message_text(msg::archive_damaged);
     if (code == db::damaged_index && db::damaged_archive().value != 0)
         return with_archive_name(numbered_message_text(msg::index_damaged), db::damaged_archive());
-    if (code == db::damaged_record)
+    if (code == db::damaged_record || (code == db::damaged_page && db::damaged_archive().value == 0))
         return numbered_message_text(msg::record_damaged);
+    if (code == db::damaged_page)
+        return with_archive_name(numbered_message_text(msg::page_damaged), db::damaged_archive());
     return std::string(store_text);
 }
 

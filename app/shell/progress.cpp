@@ -325,14 +325,27 @@ void step_status_box(int32_t position)
 
 void set_status_box_total(int32_t total)
 {
-    StatusBox* box = default_status_box();
+    set_status_box_total(default_status_box(), total);
+}
+
+void set_status_box_total(StatusBox* box, int32_t total)
+{
+    if (!box)
+        return;
     box->scale = gauge_scale(total);
     send(box->box, gauge_item, WSetMax, 0, std::max(total, 1) / box->scale);
 }
 
 void set_status_box_text(std::string_view text)
 {
-    BoxWindow& box = default_status_box()->box;
+    set_status_box_text(default_status_box(), text);
+}
+
+void set_status_box_text(StatusBox* status, std::string_view text)
+{
+    if (!status)
+        return;
+    BoxWindow& box = status->box;
     if (box.is_open())
         set_box_text(box.window(), box.form(), message_line, text);
 }

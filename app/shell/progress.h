@@ -76,7 +76,9 @@ void close_default_status_box();
 void step_status_box(int32_t position);
 void step_status_box(StatusBox* box, int32_t position);
 void set_status_box_total(int32_t total);
+void set_status_box_total(StatusBox* box, int32_t total);
 void set_status_box_text(std::string_view text);
+void set_status_box_text(StatusBox* box, std::string_view text);
 // -1 once stopped, else 0.
 int32_t is_status_box_stopped();
 int32_t is_status_box_stopped(const StatusBox* box);

@@ -389,6 +389,8 @@ void load_profile_texts(RFFile& profile)
     ProfileTexts& texts = profile_texts();
     (void)read_profile_string(profile, Tag("nrte"), texts.receipt_header, 64);
     (void)read_profile_string(profile, Tag("inim"), texts.receipt_header2, 64);
+    (void)read_profile_string(profile, Tag("mini"), texts.register_modem_init, 61);
+    (void)read_profile_string(profile, Tag("etrn"), texts.register_modem_dial, 41);
     if (failed(read_profile_string(profile, Tag("falf"), texts.barcode_font, 64)))
         texts.barcode_font = "Code 39";
     if (failed(read_profile_string(profile, Tag("cfsw"), texts.software_producer_tax_number, 12)) ||

@@ -108,6 +108,8 @@ struct ProfileTexts
     std::string receipt_header;  // nrte
     std::string receipt_header2; // inim
     std::string barcode_font;    // falf
+    std::string register_modem_init; // mini: sent to the register's modem first
+    std::string register_modem_dial; // etrn: sent second
     // The software maker's tax number, which every record of the VAT models'
     // file for the agency carries.
     std::string software_producer_tax_number{default_software_producer_tax_number}; // cfsw

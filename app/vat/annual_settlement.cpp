@@ -84,17 +84,17 @@ bool counts(const ResalePurchases& p, int16_t year, bool progressive)
 }
 
 // The purchases for resale that count, each record on its own.
-std::vector<business::ResalePurchase> resale_purchases(int16_t year, bool progressive)
+Result resale_purchases(int16_t year, bool progressive, std::vector<business::ResalePurchase>& out)
 {
     VatCodes codes;
-    std::vector<business::ResalePurchase> out;
-    for (const ResalePurchases& stored :
-         db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number))
-        if (counts(stored, year, progressive)) {
+    TRY(db::each<ResalePurchases>(
+        ResalePurchases::by_vat_code_settlement_number.number, [&](const ResalePurchases& stored) {
+            if (!counts(stored, year, progressive))
+                return;
             std::string code(stored.vat_code.view());
             out.push_back({code, working_half(stored.taxable), codes.rate(code), zero()});
-        }
-    return out;
+        }));
+    return codes.error();
 }
 
 } // namespace
@@ -108,11 +108,12 @@ Result work_out_annual_settlement(AnnualSettlementResult& out, bool progressive)
     Amount z = zero();
     out.takings = out.ventilated_vat = z;
     std::vector<VatRegisterSummary> summaries;
-    for (const VatRegisterSummary& s : db::scan<VatRegisterSummary>(1))
+    TRY(db::each<VatRegisterSummary>(1, [&](const VatRegisterSummary& s) {
         if (counts(s, out.year, progressive))
             summaries.push_back(s);
+    }));
     bool takings_taken = false;
-    for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number)) {
+    TRY(db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& reg) {
         // A progressive holds the year in two parts: what settlements from the
         // progressives turned over into its annual pairs, and what is still in its period pairs.
         RegisterSummaries sums(reg);
@@ -125,10 +126,11 @@ Result work_out_annual_settlement(AnnualSettlementResult& out, bool progressive)
             takings_taken = true;
         }
         out.registers.push_back(sums.sum());
-    }
+    }));
     // The year's takings spread over the year's purchases for resale.
-    out.ventilation =
-        business::ventilate_takings(company_settings(), resale_purchases(out.year, progressive), out.takings);
+    std::vector<business::ResalePurchase> purchases;
+    TRY(resale_purchases(out.year, progressive, purchases));
+    out.ventilation = business::ventilate_takings(company_settings(), purchases, out.takings);
     for (RegisterVat& r : out.registers)
         if (r.record.kind == RegisterKind::ventilated_takings) {
             r.vat = out.ventilation.vat;
@@ -178,14 +180,21 @@ void delete_year_details(int16_t year)
 {
     std::vector<int32_t> purchases, summaries;
     std::vector<VatRegisterSummary> progressives;
-    for (const ResalePurchases& p : db::scan<ResalePurchases>(1))
+    Result read = db::each<ResalePurchases>(1, [&](const ResalePurchases& p) {
         if (p.vat_year == year || p.settlement_number == 0)
             purchases.push_back(p.header.id);
-    for (const VatRegisterSummary& s : db::scan<VatRegisterSummary>(1)) {
-        if (of_the_year(s, year))
-            summaries.push_back(s.header.id);
-        else if (s.settlement_number == 0)
-            progressives.push_back(s);
+    });
+    if (succeeded(read))
+        read = db::each<VatRegisterSummary>(1, [&](const VatRegisterSummary& s) {
+            if (of_the_year(s, year))
+                summaries.push_back(s.header.id);
+            else if (s.settlement_number == 0)
+                progressives.push_back(s);
+        });
+    // Half a list read would leave the rest in the next year's figures.
+    if (failed(read)) {
+        report_generic_error(read);
+        return;
     }
     db::Transaction transaction;
     for (int32_t id : purchases)
@@ -273,12 +282,13 @@ private:
     const AnnualSettlementResult& result_;
 };
 
-bool registers_printed_to(DayNumber day)
+Result registers_printed_to(DayNumber day, bool& all)
 {
-    for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number))
-        if (reg.last_printed_date != day)
-            return false;
-    return true;
+    all = true;
+    return db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& reg) {
+        all = reg.last_printed_date == day;
+        return all;
+    });
 }
 
 // Registers not printed to the year end, or December not settled: a warning,
@@ -288,7 +298,12 @@ bool may_go_on(bool& reprint)
     const SystemStatus& status = company_state().status;
     DayNumber end = year_end(status.vat_year);
     std::optional<TextKey> warning;
-    if (!registers_printed_to(end))
+    bool printed_to_end = true;
+    if (Result read = registers_printed_to(end, printed_to_end); failed(read)) {
+        report_generic_error(read);
+        return false;
+    }
+    if (!printed_to_end)
         warning = text::registers_not_at_year_end;
     else if (status.last_vat_settlement_date < end)
         warning = text::december_not_settled;
@@ -311,7 +326,7 @@ bool progressive_mode_chosen()
 
 Result run_annual_settlement(const AnnualSettlementOptions& options)
 {
-    std::optional<VatRegister> reg = register_at(options.register_number);
+    std::optional<VatRegister> reg = register_to_print(options.register_number);
     if (!reg)
         return -1;
     refresh_local_status();

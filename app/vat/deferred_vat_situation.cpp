@@ -46,21 +46,21 @@ bool of_kinds(const DeferredVat& doc, const DeferredKinds& kinds)
     return doc.kind == DeferredVat::Kind::cash_accounting ? kinds.cash_accounting : kinds.deferred;
 }
 
-std::vector<DeferredVat> documents_from(DayNumber from)
+Result documents_from(DayNumber from, std::vector<DeferredVat>& out)
 {
-    std::vector<DeferredVat> out;
-    for (const DeferredVat& doc : db::scan<DeferredVat>(DeferredVat::by_vat_date.number))
+    return db::each<DeferredVat>(DeferredVat::by_vat_date.number, [&](const DeferredVat& doc) {
         if (doc.vat_date >= from)
             out.push_back(doc);
-    return out;
+    });
 }
 
 } // namespace
 
-std::vector<SituationLine> open_deferred_documents(const SituationRequest& request, bool sales)
+Result open_deferred_documents(const SituationRequest& request, bool sales, std::vector<SituationLine>& out)
 {
-    std::vector<SituationLine> out;
-    for (const DeferredVat& doc : documents_from(request.from)) {
+    std::vector<DeferredVat> documents;
+    TRY(documents_from(request.from, documents));
+    for (const DeferredVat& doc : documents) {
         if (!request.to.is_null() && doc.vat_date > request.to)
             break;
         if (doc.balance.euro.is_zero() || !passes_selections(doc, request.extra) || !of_side(doc, sales) ||
@@ -68,7 +68,7 @@ std::vector<SituationLine> open_deferred_documents(const SituationRequest& reque
             continue;
         out.push_back({doc, working_half(doc.vat) - working_half(doc.balance)});
     }
-    return out;
+    return 0;
 }
 
 namespace {
@@ -93,8 +93,13 @@ public:
         totals.kind_text.assign_cut(
             report_text(request_.kinds.deferred ? text::deferred_kind_text : text::cash_kind_text));
         totals.taxable = totals.vat = totals.collected = totals.balance = zero();
+        std::vector<SituationLine> lines;
+        if (Result read = open_deferred_documents(request_, sales, lines); failed(read)) {
+            report_generic_error(read);
+            return false;
+        }
         bool whole = true;
-        for (const SituationLine& line : open_deferred_documents(request_, sales)) {
+        for (const SituationLine& line : lines) {
             DeferredVatLine row{};
             row.party_code.assign_cut(line.document.party_code.view());
             row.document_number.assign_cut(line.document.document_number.view());
@@ -152,12 +157,19 @@ YearSummary summarise_deferred_year(const SituationRequest& request, bool sales)
     YearSummary out;
     out.carried_taxable = out.carried_cash_taxable = out.carried_vat = zero();
     out.earlier_taxable = out.earlier_vat = zero();
-    for (const DeferredVat& doc : documents_from(DayNumber{})) {
+    std::vector<DeferredVat> documents;
+    if (out.error = documents_from(DayNumber{}, documents); failed(out.error))
+        return out;
+    for (const DeferredVat& doc : documents) {
         int year = doc.vat_date.date().year;
         if (year > request.year || !passes_selections(doc, request.extra) || !of_side(doc, sales))
             continue;
         db::FoundCard<DeferredVat, DeferredVatRow> card =
             db::read_card<DeferredVat, DeferredVatRow>(doc.header.id);
+        if (failed(card.error)) {
+            out.error = card.error;
+            return out;
+        }
         Amount collected = zero();
         if (card.card)
             for (const DeferredVatRow& row : card.card->rows)
@@ -222,6 +234,10 @@ bool print_summary_side(PrintRun& run, const SituationRequest& request, bool sal
 {
     using Sections = DeferredVatSummary::sections;
     YearSummary summary = summarise_deferred_year(request, sales);
+    if (failed(summary.error)) {
+        report_generic_error(summary.error);
+        return false;
+    }
     DeferredVatSummaryTitle title{};
     title.title.assign_cut(report_text(sales ? text::sales_carried : text::purchases_carried));
     run.put(Sections::title, title);

@@ -37,7 +37,7 @@ struct SituationLine
 };
 
 // A side's documents with VAT not yet due, by VAT date.
-std::vector<SituationLine> open_deferred_documents(const SituationRequest& request, bool sales);
+Result open_deferred_documents(const SituationRequest& request, bool sales, std::vector<SituationLine>& out);
 
 struct YearSummaryLine
 {
@@ -51,6 +51,7 @@ struct YearSummary
     Amount carried_taxable, carried_cash_taxable, carried_vat;
     std::vector<YearSummaryLine> earlier; // of earlier years, due in the year
     Amount earlier_taxable, earlier_vat;
+    Result error = 0; // a read that failed: nothing of the summary may be printed
 };
 
 YearSummary summarise_deferred_year(const SituationRequest& request, bool sales);

@@ -50,6 +50,8 @@ const std::optional<VatCode>& VatCodes::find(std::string_view code)
     VatCode probe{};
     probe.code.assign_cut(code);
     db::Found<VatCode> read = db::find<VatCode>(VatCode::by_code.number, db::key_bytes(probe.code.stored()));
+    if (failed(read.error) && succeeded(error_))
+        error_ = read.error;
     return codes_.emplace(std::string(code), read.record).first->second;
 }
 
@@ -121,23 +123,22 @@ Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out)
     return scan.error();
 }
 
-std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
-                                                              int32_t up_to_settlement)
+Result stored_resale_purchases(std::vector<business::ResalePurchase>& purchases, int16_t year,
+                               VatCodes& codes, int32_t up_to_settlement)
 {
-    std::vector<business::ResalePurchase> purchases;
-    for (const ResalePurchases& stored :
-         db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number)) {
+    purchases.clear();
+    const auto& key = ResalePurchases::by_vat_code_settlement_number;
+    return db::each<ResalePurchases>(key.number, [&](const ResalePurchases& stored) {
         if (stored.settlement_number == 0 || stored.settlement_number > up_to_settlement ||
             stored.vat_year != year)
-            continue;
+            return;
         std::string code(stored.vat_code.view());
         auto found = std::find_if(purchases.begin(), purchases.end(),
                                   [&](const business::ResalePurchase& p) { return p.vat_code == code; });
         if (found == purchases.end())
             found = purchases.insert(purchases.end(), {code, zero_amount(), codes.rate(code), zero_amount()});
         found->year_amount += working_half(stored.taxable);
-    }
-    return purchases;
+    });
 }
 
 namespace {
@@ -392,18 +393,18 @@ Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)
 {
     VatCodes codes;
     out.takings_to_ventilate = zero_amount();
-    out.purchases = stored_resale_purchases(static_cast<int16_t>(request.to.date().year), codes);
+    TRY(stored_resale_purchases(out.purchases, static_cast<int16_t>(request.to.date().year), codes));
     DueByRegister due;
     TRY(due.gather(request));
     RowsByEntry rows;
     TRY(rows_of_period(request.from, request.to, rows));
     RegisterWalk walk(request, out, codes, rows);
     int32_t position = 0;
-    for (const VatRegister& record : db::scan<VatRegister>(VatRegister::by_code.number)) {
+    TRY(db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& record) -> Result {
         if (request.step && !request.step(++position))
             return print_stopped;
         if (request.activity && record.activity_code.view() != *request.activity)
-            continue;
+            return 0;
         RegisterVat reg = zero_register(record);
         TRY(walk.walk(reg));
         DueVat falling = due.of(record.code.view());
@@ -411,8 +412,9 @@ Result gather_period_vat(const PeriodRequest& request, PeriodVat& out)
         reg.cash_due = falling.cash;
         out.twelve_month_due = out.twelve_month_due || falling.twelve_month;
         out.registers.push_back(reg);
-    }
-    return 0;
+        return 0;
+    }));
+    return codes.error();
 }
 
 } // namespace velto

@@ -38,9 +38,12 @@ public:
     Percent rate(std::string_view code);
     bool out_of_scope(std::string_view code);
     bool requires_reverse_charge(std::string_view code);
+    // The first read of the table that failed: what was worked out with it is wrong.
+    Result error() const { return error_; }
 
 private:
     std::map<std::string, std::optional<VatCode>, std::less<>> codes_;
+    Result error_ = 0;
 };
 
 using RegisterCode = std::string;
@@ -115,8 +118,8 @@ Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out);
 
 // The stored purchases for resale of a year's settlements up to the one of
 // that number, by VAT code.
-std::vector<business::ResalePurchase> stored_resale_purchases(int16_t year, VatCodes& codes,
-                                                              int32_t up_to_settlement = INT32_MAX);
+Result stored_resale_purchases(std::vector<business::ResalePurchase>& out, int16_t year, VatCodes& codes,
+                               int32_t up_to_settlement = INT32_MAX);
 
 // The deferred and cash-accounting VAT collected in a period, by register
 // code: one walk of the collection rows, whatever the count of registers.

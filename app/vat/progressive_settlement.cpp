@@ -43,53 +43,53 @@ Amount zero()
     return Amount(0, company_settings().working_amount_decimals());
 }
 
-std::vector<VatRegister> all_registers()
+Result all_registers(std::vector<VatRegister>& out)
 {
-    std::vector<VatRegister> out;
-    for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number))
-        out.push_back(reg);
-    return out;
+    return db::each<VatRegister>(VatRegister::by_code.number,
+                                 [&](const VatRegister& reg) { out.push_back(reg); });
 }
 
 // The running progressives only: a stored settlement's records keep what it settled.
 template <class Visit>
-void for_each_progressive(Visit visit)
+Result for_each_progressive(Visit visit)
 {
-    for (const VatRegisterSummary& summary : db::scan<VatRegisterSummary>(
-             VatRegisterSummary::by_settlement_number_vat_register_code_vat_code.number))
-        if (summary.settlement_number == 0)
-            visit(summary);
+    return db::each<VatRegisterSummary>(
+        VatRegisterSummary::by_settlement_number_vat_register_code_vat_code.number,
+        [&](const VatRegisterSummary& summary) {
+            if (summary.settlement_number == 0)
+                visit(summary);
+        });
 }
 
 // A register's VAT from its progressives; the takings of the first ventilation
 // register are those of the status, still to be spread.
-RegisterVat register_from_progressives(const VatRegister& reg, bool& takings_taken)
+Result register_from_progressives(const VatRegister& reg, bool& takings_taken, RegisterVat& out)
 {
     RegisterSummaries sums(reg);
-    for_each_progressive([&](const VatRegisterSummary& s) {
+    TRY(for_each_progressive([&](const VatRegisterSummary& s) {
         if (s.vat_register_code == reg.code)
             sums.add(s);
-    });
+    }));
     if (reg.kind == RegisterKind::ventilated_takings && !takings_taken) {
         sums.set_taxable(working_half(company_state().status.takings_to_ventilate));
         takings_taken = true;
     }
-    return sums.sum();
+    out = sums.sum();
+    return 0;
 }
 
 // The purchases for resale that the final register prints have added up, by VAT code.
-std::vector<business::ResalePurchase> progressive_resale_purchases()
+Result progressive_resale_purchases(std::vector<business::ResalePurchase>& out)
 {
     VatCodes codes;
-    std::vector<business::ResalePurchase> out;
-    for (const ResalePurchases& stored :
-         db::scan<ResalePurchases>(ResalePurchases::by_vat_code_settlement_number.number)) {
-        if (stored.settlement_number != 0)
-            continue;
-        std::string code(stored.vat_code.view());
-        out.push_back({code, working_half(stored.taxable), codes.rate(code), zero()});
-    }
-    return out;
+    TRY(db::each<ResalePurchases>(
+        ResalePurchases::by_vat_code_settlement_number.number, [&](const ResalePurchases& stored) {
+            if (stored.settlement_number != 0)
+                return;
+            std::string code(stored.vat_code.view());
+            out.push_back({code, working_half(stored.taxable), codes.rate(code), zero()});
+        }));
+    return codes.error();
 }
 
 } // namespace
@@ -97,7 +97,9 @@ std::vector<business::ResalePurchase> progressive_resale_purchases()
 Result common_printed_date(DayNumber& out)
 {
     std::optional<DayNumber> common;
-    for (const VatRegister& reg : all_registers()) {
+    std::vector<VatRegister> registers;
+    TRY(all_registers(registers));
+    for (const VatRegister& reg : registers) {
         if (common && *common != reg.last_printed_date) {
             out = DayNumber{};
             return msg::registers_printed_apart;
@@ -112,15 +114,16 @@ Result progressive_period_vat(PeriodVat& out)
 {
     out = PeriodVat{};
     bool takings_taken = false;
-    for (const VatRegister& reg : all_registers()) {
-        out.registers.push_back(register_from_progressives(reg, takings_taken));
+    std::vector<VatRegister> registers;
+    TRY(all_registers(registers));
+    for (const VatRegister& reg : registers) {
+        TRY(register_from_progressives(reg, takings_taken, out.registers.emplace_back()));
         if (reg.kind == RegisterKind::ventilated_takings)
             out.takings_to_ventilate = out.registers.back().taxable;
     }
     if (out.takings_to_ventilate.is_zero())
         out.takings_to_ventilate = zero();
-    out.purchases = progressive_resale_purchases();
-    return 0;
+    return progressive_resale_purchases(out.purchases);
 }
 
 Result work_out_progressive_settlement(ProgressiveSettlementOptions& options, SettlementResult& out,
@@ -207,7 +210,7 @@ namespace {
 Result turn_over_progressives()
 {
     std::vector<VatRegisterSummary> progressives;
-    for_each_progressive([&](const VatRegisterSummary& s) { progressives.push_back(s); });
+    TRY(for_each_progressive([&](const VatRegisterSummary& s) { progressives.push_back(s); }));
     db::Transaction transaction;
     for (VatRegisterSummary& s : progressives) {
         const std::pair<AmountPair VatRegisterSummary::*, AmountPair VatRegisterSummary::*> pairs[] = {
@@ -303,7 +306,7 @@ void offer_to_store(const VatReturn& model)
 
 Result run_progressive_settlement(ProgressiveSettlementOptions options)
 {
-    std::optional<VatRegister> reg = register_at(options.register_number);
+    std::optional<VatRegister> reg = register_to_print(options.register_number);
     if (!reg)
         return -1;
     // Final, the registers must have been printed to one date before anything is asked.

@@ -74,9 +74,12 @@ std::string regime_note(int regime)
     }
 }
 
-std::string read_party_name(std::string_view code)
+std::string read_party_name(std::string_view code, Result& failure)
 {
-    std::optional<CustomerSupplier> party = record_named(CustomerSupplier::by_code, code);
+    if (code.empty())
+        return {};
+    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, code);
+    failure = party.error;
     return party ? party->name.str() : std::string();
 }
 
@@ -93,9 +96,13 @@ public:
     {
         if (!entries())
             return false;
-        if (reg_.kind == RegisterKind::ventilated_takings)
-            return true;
-        return summary() && deferred_vat();
+        if (reg_.kind != RegisterKind::ventilated_takings && !(summary() && deferred_vat()))
+            return false;
+        // A party or VAT code that did not read was printed blank.
+        Result unread = failed(party_names_.error()) ? party_names_.error() : codes_.error();
+        if (failed(unread))
+            report_generic_error(unread);
+        return succeeded(unread);
     }
 
 private:
@@ -449,6 +456,10 @@ private:
             if (row.payable_date > options_.to)
                 break;
             db::Found<DeferredVat> doc = db::find_by_id<DeferredVat>(row.master_id);
+            if (failed(doc.error)) {
+                report_generic_error(doc.error);
+                return false;
+            }
             if (!doc || doc->vat_register_code != reg_.code)
                 continue;
             if (!any && !begin_part(Sections::deferred_heading, Tag()))
@@ -467,6 +478,10 @@ private:
             if (!run_.print(Sections::deferred_line))
                 return false;
             footer.vat += line.vat;
+        }
+        if (failed(scan.error())) {
+            report_generic_error(scan.error());
+            return false;
         }
         if (!any)
             return true;
@@ -513,6 +528,10 @@ bool numbering_may_go_on(const RegisterPrintOptions& options, const VatRegister&
             step_print_progress(++position);
             return check_print_stop() >= 0;
         });
+    if (failed(checked.error)) {
+        report_generic_error(checked.error);
+        return false;
+    }
     if (checked.verdict == db::Numbering::in_order)
         return true;
     reprint = true;
@@ -608,13 +627,24 @@ RegisterPageHeading register_page_heading(const VatRegister& reg, DayNumber from
             .kind_text = final_print ? "" : report_text(text::provisional_register)};
 }
 
-std::optional<VatRegister> register_at(int position)
+db::Found<VatRegister> register_at(int position)
 {
     int n = 0;
-    for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number))
+    db::Found<VatRegister> found;
+    found.error = db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& reg) {
         if (++n == position)
-            return reg;
-    return std::nullopt;
+            found.record = reg;
+        return !found;
+    });
+    return found;
+}
+
+std::optional<VatRegister> register_to_print(int position)
+{
+    db::Found<VatRegister> found = register_at(position);
+    if (failed(found.error))
+        report_read_failure(found.error, VatRegister::tag);
+    return found.record;
 }
 
 Result note_settlement_last_page(int32_t register_id, int32_t last_page)
@@ -673,7 +703,7 @@ int32_t register_layout()
 
 Result print_vat_register(const RegisterPrintOptions& options)
 {
-    std::optional<VatRegister> reg = register_at(options.register_number);
+    std::optional<VatRegister> reg = register_to_print(options.register_number);
     if (!reg)
         return -1;
     refresh_local_status();
@@ -730,7 +760,7 @@ RegisterPrintOptions options_of(FormRecord* form)
 // or with the VAT year.
 void fill_register_dates(VatRegisterPrintPageBuffer& page)
 {
-    std::optional<VatRegister> reg = register_at(page.register_number);
+    db::Found<VatRegister> reg = register_at(page.register_number);
     if (!reg)
         return;
     refresh_local_status();
@@ -750,8 +780,9 @@ Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Para
     if (operation == cell_record_changed || operation == VatRegisterPrintPage::register_number) {
         if (operation == cell_record_changed)
             page.register_number = 1;
-        if (operation == VatRegisterPrintPage::register_number && !register_at(page.register_number))
-            return msg::code_not_found;
+        if (operation == VatRegisterPrintPage::register_number)
+            if (db::Found<VatRegister> reg = register_at(page.register_number); !reg)
+                return failed(reg.error) ? reg.error : msg::code_not_found;
         fill_register_dates(page);
         (void)write_page(image, page);
         if (operation != cell_record_changed)
@@ -760,8 +791,8 @@ Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Para
     }
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
-    if (!register_at(page.register_number))
-        return msg::code_not_found;
+    if (db::Found<VatRegister> reg = register_at(page.register_number); !reg)
+        return failed(reg.error) ? reg.error : msg::code_not_found;
     return page.to_date.is_null() || page.to_date < page.from_date ? msg::date_range_invalid : Result{0};
 }
 

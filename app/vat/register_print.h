@@ -5,8 +5,10 @@
 // protocol and page) and adds the period to its running VAT progressives.
 
 #include "app/vat/period_vat.h"
+#include "database/db.h"
 #include "platform/text/fixed_text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,8 +50,13 @@ void fill_register_page_heading(Heading& heading, std::string_view title, const 
     heading.kind_text.assign_cut(page.kind_text);
 }
 
-// The register at that position of the table; none when there is none.
-std::optional<VatRegister> register_at(int position);
+// The register at that position of the table; none when there is none, or
+// the failure of reading the table.
+db::Found<VatRegister> register_at(int position);
+
+// The register a print is asked for: a failure to read the table is shown,
+// and then answers none, as a register that is not there does.
+std::optional<VatRegister> register_to_print(int position);
 
 // What a print read of the register, for the final update.
 struct RegisterPrinted

@@ -345,29 +345,36 @@ private:
         DayNumber cutoff = DayNumber::from_date(to.day, to.month, to.year - 1).value_or(options_.to);
         Amount total = zero();
         bool first = true;
-        for (const DeferredVat& doc : db::scan<DeferredVat>(DeferredVat::by_vat_date.number)) {
-            if (doc.vat_date > cutoff)
-                break;
-            if (doc.kind != DeferredVat::Kind::cash_accounting || doc.balance.euro.is_zero() ||
-                doc.vat_register_code != reg.record.code)
-                continue;
-            TwelveMonthDocument line{};
-            line.party_code.assign_cut(doc.party_code.view());
-            line.document_number = doc.document_number;
-            line.document_date = doc.document_date;
-            line.vat_date = doc.vat_date;
-            line.balance = working_half(doc.balance);
-            line.due_date = one_year_after(doc.vat_date);
-            line.register_code.assign_cut(reg.record.code.view());
-            line.register_text.assign_cut(reg.record.description.view());
-            if (first &&
-                (run_.put(Sections::twelve_month_heading, line), !run_.print(Sections::twelve_month_heading)))
-                return false;
-            first = false;
-            run_.put(Sections::twelve_month_line, line);
-            if (!run_.print(Sections::twelve_month_line))
-                return false;
-            total += line.balance;
+        Result read =
+            db::each<DeferredVat>(DeferredVat::by_vat_date.number, [&](const DeferredVat& doc) -> Result {
+                if (doc.vat_date > cutoff)
+                    return db::end_of_scan;
+                if (doc.kind != DeferredVat::Kind::cash_accounting || doc.balance.euro.is_zero() ||
+                    doc.vat_register_code != reg.record.code)
+                    return 0;
+                TwelveMonthDocument line{};
+                line.party_code.assign_cut(doc.party_code.view());
+                line.document_number = doc.document_number;
+                line.document_date = doc.document_date;
+                line.vat_date = doc.vat_date;
+                line.balance = working_half(doc.balance);
+                line.due_date = one_year_after(doc.vat_date);
+                line.register_code.assign_cut(reg.record.code.view());
+                line.register_text.assign_cut(reg.record.description.view());
+                if (first && (run_.put(Sections::twelve_month_heading, line),
+                              !run_.print(Sections::twelve_month_heading)))
+                    return print_stopped;
+                first = false;
+                run_.put(Sections::twelve_month_line, line);
+                if (!run_.print(Sections::twelve_month_line))
+                    return print_stopped;
+                total += line.balance;
+                return 0;
+            });
+        if (failed(read)) {
+            if (read != print_stopped)
+                report_generic_error(read);
+            return false;
         }
         if (first)
             return true;
@@ -665,11 +672,16 @@ void close_twelve_month_documents(const SettlementOptions& options)
     CalendarDate to = options.to.date();
     DayNumber cutoff = DayNumber::from_date(to.day, to.month, to.year - 1).value_or(options.to);
     std::vector<int32_t> due;
-    for (const DeferredVat& doc : db::scan<DeferredVat>(DeferredVat::by_vat_date.number)) {
+    Result read = db::each<DeferredVat>(DeferredVat::by_vat_date.number, [&](const DeferredVat& doc) {
         if (doc.vat_date > cutoff)
-            break;
+            return false;
         if (doc.kind == DeferredVat::Kind::cash_accounting && !doc.balance.euro.is_zero())
             due.push_back(doc.header.id);
+        return true;
+    });
+    if (failed(read)) {
+        report_generic_error(read);
+        return;
     }
     for (int32_t id : due) {
         db::FoundCard<DeferredVat, DeferredVatRow> stored = db::read_card<DeferredVat, DeferredVatRow>(id);

@@ -135,7 +135,8 @@ Result rebuild_stored_settlement(const VatSettlement& stored, int32_t settlement
     TRY(registers.error());
     out.period.takings_to_ventilate = takings.value_or(zero());
     VatCodes codes;
-    out.period.purchases = stored_resale_purchases(stored.vat_year, codes, settlement);
+    TRY(stored_resale_purchases(out.period.purchases, stored.vat_year, codes, settlement));
+    TRY(codes.error());
     spread_takings_and_pro_rata(options_of(stored), out);
     out.sales_deferred = stored.sales_deferred_vat;
     out.sales_deferred_due = stored.sales_deferred_vat_due;
@@ -208,12 +209,13 @@ public:
             return false;
         }
         int32_t position = 0;
-        for (const VatRegister& reg : db::scan<VatRegister>(VatRegister::by_code.number)) {
+        Result read = db::each<VatRegister>(VatRegister::by_code.number, [&](const VatRegister& reg) {
             run_.step(++position);
-            if (!register_part(reg, summaries))
-                return false;
-        }
-        return true;
+            return register_part(reg, summaries) ? Result{0} : print_stopped;
+        });
+        if (failed(read) && read != print_stopped)
+            report_generic_error(read);
+        return succeeded(read);
     }
 
 private:
@@ -322,7 +324,7 @@ Result mark_printed(const StoredSettlementPrint& request, const VatRegister& reg
 
 Result print_stored_settlement(const StoredSettlementPrint& request)
 {
-    std::optional<VatRegister> reg = register_at(request.register_number);
+    std::optional<VatRegister> reg = register_to_print(request.register_number);
     if (!reg)
         return -1;
     refresh_local_status();
@@ -379,14 +381,17 @@ PrintListEntries settlements_of_year()
     probe.vat_year = year;
     std::vector<unsigned char> from = key_prefix(VatSettlement::by_vat_year_period_number, probe, 1);
     PrintListEntries out;
-    for (const VatSettlement& s :
-         db::scan<VatSettlement>(VatSettlement::by_vat_year_period_number.number, from)) {
-        if (s.vat_year != year)
-            break;
-        out.entries.push_back({s.header.id, entry_text(s)});
-        if (out.first_row == 0 && !s.flags.has(VatSettlement::Flags::final_print))
-            out.first_row = static_cast<int>(out.entries.size());
-    }
+    Result read = db::each<VatSettlement>(
+        VatSettlement::by_vat_year_period_number.number, from, [&](const VatSettlement& s) {
+            if (s.vat_year != year)
+                return false;
+            out.entries.push_back({s.header.id, entry_text(s)});
+            if (out.first_row == 0 && !s.flags.has(VatSettlement::Flags::final_print))
+                out.first_row = static_cast<int>(out.entries.size());
+            return true;
+        });
+    if (failed(read))
+        report_read_failure(read, VatSettlement::tag);
     return out;
 }
 

@@ -34,8 +34,7 @@ template <class Record>
 Result roll_over_all(TextKey not_written, int32_t& position)
 {
     std::vector<Record> records;
-    for (const Record& record : db::scan<Record>(1))
-        records.push_back(record);
+    TRY(db::each<Record>(1, [&](const Record& record) { records.push_back(record); }));
     Result outcome = 0;
     for (Record& record : records) {
         step_status_box(++position);

@@ -58,15 +58,13 @@ Result lot_code_typed(LotMovementLine& line)
 {
     std::optional<Lot> first;
     bool shared = false;
-    for (const Lot& lot : db::scan<Lot>(Lot::by_lot_code.number, db::key_bytes(line.lot_code.stored()))) {
+    TRY(db::each<Lot>(Lot::by_lot_code.number, db::key_bytes(line.lot_code.stored()), [&](const Lot& lot) {
         if (lot.lot_code.view() != line.lot_code.view())
-            break;
-        if (first) {
-            shared = true;
-            break;
-        }
-        first = lot;
-    }
+            return false;
+        shared = first.has_value();
+        first = first.value_or(lot);
+        return !shared;
+    }));
     if (!first)
         return msg::code_not_found;
     show_lot(line, *first);
@@ -228,27 +226,33 @@ private:
     }
 
     // The customer order the lots were delivered for: the order of the first
-    // row of the stock movement the lot movement belongs to, when both are read.
-    std::optional<CustomerOrder> delivered_order() const
+    // row of the stock movement the lot movement belongs to, when it has one.
+    db::Found<CustomerOrder> delivered_order() const
     {
         int32_t movement = stored_.empty() ? 0 : stored_.front().movement_id;
         if (movement <= 0)
-            return std::nullopt;
+            return {};
         StockMovementRow::keys::by_master_id_row_number key{movement};
-        for (const StockMovementRow& row :
-             db::scan<StockMovementRow>(StockMovementRow::by_master_id_row_number.number, key.first(1))) {
-            if (row.master_id != movement || row.order_link <= 0 ||
-                (row.order_link & business::supplier_order_link_mark) != 0)
-                return std::nullopt;
-            db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(row.order_link);
-            return order ? std::optional<CustomerOrder>(*order) : std::nullopt;
-        }
-        return std::nullopt;
+        int32_t order_id = 0;
+        Result read = db::each<StockMovementRow>(
+            StockMovementRow::by_master_id_row_number.number, key.first(1), [&](const StockMovementRow& row) {
+                if (row.master_id == movement && row.order_link > 0 &&
+                    (row.order_link & business::supplier_order_link_mark) == 0)
+                    order_id = row.order_link;
+                return false;
+            });
+        if (failed(read))
+            return {std::nullopt, read};
+        return order_id == 0 ? db::Found<CustomerOrder>{} : db::find_by_id<CustomerOrder>(order_id);
     }
 
     void export_bank_serials(const Header& header, const Lines& lines) const
     {
-        std::optional<CustomerOrder> order = delivered_order();
+        db::Found<CustomerOrder> order = delivered_order();
+        if (failed(order.error)) {
+            report_read_failure(order.error, CustomerOrder::tag);
+            return;
+        }
         std::vector<BankSerialLine> serials;
         for (const LotMovementLine& line : lines) {
             if (line.lot_id == 0)

@@ -90,10 +90,14 @@ MovementRowLots& movement_row_lots()
 DepotSlotClasses read_depot_slot_classes()
 {
     DepotSlotClasses classes{};
-    for (const DepositTitle& title : db::scan<DepositTitle>(DepositTitle::by_code.number)) {
+    Result read = db::each<DepositTitle>(DepositTitle::by_code.number, [&](const DepositTitle& title) {
         std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(title.code.view()));
         if (slot && *slot >= 0 && static_cast<size_t>(*slot) < classes.size())
             classes[static_cast<size_t>(*slot)] = static_cast<int16_t>(title.stock_class);
+    });
+    if (failed(read)) {
+        report_read_failure(read, DepositTitle::tag);
+        return {};
     }
     return classes;
 }

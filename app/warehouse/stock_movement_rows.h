@@ -65,7 +65,8 @@ struct MovementRowLots
 };
 MovementRowLots& movement_row_lots();
 
-// The class of each slot of an article's stock by deposit title, as the titles' table says.
+// The class of each slot of an article's stock by deposit title, as the titles'
+// table says; a table that does not read is shown, and gives none.
 using DepotSlotClasses = std::array<int16_t, 40>;
 DepotSlotClasses read_depot_slot_classes();
 

@@ -63,7 +63,8 @@ TEST(EinvoiceCodes, ContractCodesAreReadInEitherOrder)
 
 TEST(EinvoiceCodes, DeliveryNoteRowsNameTheirNoteAndDate)
 {
-    std::optional<DeliveryNoteReference> note = delivery_note_reference("DdT nr. 45 del 03/02/17                 ");
+    std::optional<DeliveryNoteReference> note =
+        delivery_note_reference("DdT nr. 45 del 03/02/17                 ");
     ASSERT_TRUE(note);
     EXPECT_EQ(note->number, "45");
     EXPECT_EQ(note->date, "2017-02-03");

@@ -67,16 +67,18 @@ Result settle_month(int month, int year)
 {
     DayNumber from = DayNumber::from_date(1, month, year).value();
     DayNumber to = month_end(month, year);
-    for (int position = 1; std::optional<VatRegister> reg = register_at(position); ++position) {
+    db::Found<VatRegister> reg;
+    for (int position = 1; (reg = register_at(position)); ++position) {
         Result printed =
             print_vat_register({.final_print = true, .register_number = position, .from = from, .to = to});
-        std::optional<VatRegister> marked = register_at(position);
+        db::Found<VatRegister> marked = register_at(position);
         if (failed(printed) || !marked || marked->last_printed_date != to) {
             std::fprintf(stderr, "velto-demo: register %s of %02d/%d was not printed in final form\n",
                          reg->code.str().c_str(), month, year);
             return failed(printed) ? printed : GEN_ERR_INCOMPLETE;
         }
     }
+    TRY(reg.error);
     SettlementOptions settlement{.final_settlement = true,
                                  .last_settlement = month == 1 ? DayNumber{} : DayNumber(from.count() - 1),
                                  .to = to,

@@ -73,6 +73,7 @@ private:
     Outcome plain_write(const Step& step, int phase);
     Outcome card_write(const Step& step, int phase);
     Outcome expect_stored(const Step& step, int phase);
+    Outcome expect_gone(const Step& step, int phase);
     Outcome expect_print(const Step& step, int phase);
     Outcome print_to(const Step& step, int phase);
     Outcome menu(const Step& step, int phase);

@@ -71,10 +71,12 @@ struct Program
     // or a record id. Null for a program without archives.
     Result (*plain_write)(const std::string& tag, const std::string& record,
                           const std::vector<std::pair<std::string, std::string>>& fields) = nullptr;
-    // A text field of a stored record as kept, without the blanks that pad it;
+    // A text field of a stored record as kept, without the blanks that pad it, or a figure as written;
     // false with the reason in `text` when there is none to read.
     bool (*stored_text)(const std::string& tag, const std::string& record, const std::string& field,
                         std::string* text) = nullptr;
+    // Whether the archive keeps a record of that id. Null for a program without archives.
+    bool (*record_stored)(const std::string& tag, const std::string& record) = nullptr;
     // A new card written through the archive's checks and rules, as its window
     // would save it: its fields and those of each of its rows, named by their
     // tags, take the values as a person types them (a date as 01/03/2026).

@@ -200,4 +200,14 @@ Driver::Outcome Driver::expect_stored(const Step& step, int)
     return Outcome::done;
 }
 
+// "expect-gone TAG ID": the archive keeps no record of that id.
+Driver::Outcome Driver::expect_gone(const Step& step, int)
+{
+    if (!program_.record_stored)
+        fail(step.where, "\"expect-gone\" needs a program that keeps archives");
+    if (program_.record_stored(step.words[0], step.words[1]))
+        fail(step.where, "record " + step.words[1] + " of " + step.words[0] + " is still stored");
+    return Outcome::done;
+}
+
 } // namespace velto::drive

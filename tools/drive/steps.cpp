@@ -191,6 +191,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"print-to", 1, 2, &Driver::print_to},
         {"plain-write", 4, 12, &Driver::plain_write},
         {"expect-stored", 4, 4, &Driver::expect_stored},
+        {"expect-gone", 2, 2, &Driver::expect_gone},
         {"card-write", 3, 99, &Driver::card_write},
     };
     for (const StepKind& kind : kinds)

@@ -169,14 +169,28 @@ bool stored_text(const std::string& tag, const std::string& record, const std::s
         *text = "no record " + record + " of " + tag + " could be read, error " + std::to_string(read);
         return false;
     }
+    // A figure reads as the program writes it; a pair as its euro half, its last element.
+    if (const FieldDesc* figure = decimal_field(stored.tag, field)) {
+        char out[64];
+        const auto* last = reinterpret_cast<const uint8_t*>(stored.bytes.data() + figure->offset +
+                                                            (figure->count - 1) * figure->size);
+        *text = std::string(out, DNDecimalToText(static_cast<int>(figure->size), last, out, sizeof out));
+        return true;
+    }
     const FieldDesc* desc = text_field(stored.tag, field);
     if (!desc) {
-        *text = tag + " has no text field " + field;
+        *text = tag + " has no text or figure field " + field;
         return false;
     }
     *text = stored.bytes.substr(desc->offset, desc->size);
     text->erase(text->find_last_not_of(std::string(" \0", 2)) + 1);
     return true;
+}
+
+bool record_stored(const std::string& tag, const std::string& record)
+{
+    StoredRecord stored;
+    return succeeded(read_stored(tag, record, stored)) && stored.id != 0;
 }
 
 // Any plain field of the archive by its tag, or null.
@@ -288,6 +302,7 @@ const Program& driven_program()
                                  first_open_answers(),
                                  plain_write,
                                  stored_text,
+                                 record_stored,
                                  card_write};
     return program;
 }

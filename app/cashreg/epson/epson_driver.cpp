@@ -1,5 +1,6 @@
 #include "app/cashreg/epson/epson_driver.h"
 
+#include "app/cashreg/driver_entry.h"
 #include "app/shell/company.h"
 #include "database/db.h"
 #include "database/results.h"
@@ -18,17 +19,6 @@ namespace {
 constexpr std::string_view description = "Epson modd. <FP81>, <FP90II>";
 constexpr int32_t tick_ms = 17;
 constexpr char frame_type = '1';
-
-template <typename T>
-T* slot_pointer(Param slot)
-{
-    return reinterpret_cast<T*>(slot);
-}
-
-EpsonState* state_of(RegisterCommand* block)
-{
-    return static_cast<EpsonState*>(block->driver_state);
-}
 
 // Exactly `decimals` decimals, cut; the digits (and a sign), right-aligned in `width`.
 template <int N>
@@ -219,16 +209,9 @@ Result dispatch(EpsonState& state, RegisterCommand* block)
         state.plu.answer(*answer);
         return 0;
     }
-    case REG_CMD_DESCRIPTION: {
-        auto* buffer = slot_pointer<char>(block->slot_a);
-        size_t size = static_cast<size_t>(std::max<Param>(block->slot_b, 0));
-        if (buffer && size > 0) {
-            size_t length = std::min(description.size(), size - 1);
-            std::memcpy(buffer, description.data(), length);
-            buffer[length] = 0;
-        }
+    case REG_CMD_DESCRIPTION:
+        copy_driver_description(*block, description);
         return 0;
-    }
     case REG_CMD_OPEN_RECEIPT:
         return command(state, "085", "");
     case REG_CMD_CLOSE_RECEIPT:
@@ -547,25 +530,13 @@ void epsonfp_looper_esterni(EpsonState& state)
 
 int32_t epson_entry(RegisterCommand* block, int32_t)
 {
-    block->result = 0;
-    if (block->command == REG_CMD_CREATE) {
-        auto* state = new (std::nothrow) EpsonState;
-        if (!state)
-            return block->result = GEN_ERR_NO_MEMORY;
-        block->driver_state = state;
-        return 0;
-    }
-    EpsonState* state = state_of(block);
-    if (!state)
-        return block->result = GEN_ERR_NOT_INITIALISED;
-    if (block->command == REG_CMD_DESTROY) {
-        if (state->link->open || state->worker.thread.joinable())
-            (void)close_printer(*state);
-        delete state;
-        block->driver_state = nullptr;
-        return 0;
-    }
-    return block->result = dispatch(*state, block);
+    return driver_entry<EpsonState>(
+        block,
+        [](EpsonState& state) {
+            if (state.link->open || state.worker.thread.joinable())
+                (void)close_printer(state);
+        },
+        dispatch);
 }
 
 } // namespace velto::cashreg::epson

@@ -1,5 +1,6 @@
 #include "app/cashreg/fasy/fasy_driver.h"
 
+#include "app/cashreg/driver_entry.h"
 #include "app/cashreg/register_link.h"
 #include "app/shell/settings.h"
 
@@ -13,17 +14,6 @@ namespace {
 constexpr std::string_view description = "Fasy modd. <Libeccio>, <Scirocco>";
 // The configuration's register option: quantities on a text line, and receipts opened with "n".
 constexpr uint32_t fasy_option_flag = 0x40;
-
-FasyState* state_of(RegisterCommand* block)
-{
-    return static_cast<FasyState*>(block->driver_state);
-}
-
-template <typename T>
-T* slot_pointer(Param slot)
-{
-    return reinterpret_cast<T*>(slot);
-}
 
 std::atomic_ref<int32_t> plu_state(FasyState& state)
 {
@@ -131,16 +121,9 @@ Result dispatch(FasyState& state, RegisterCommand* block)
         fill_plu_format(*format);
         return 0;
     }
-    case REG_CMD_DESCRIPTION: {
-        auto* buffer = slot_pointer<char>(block->slot_a);
-        size_t size = static_cast<size_t>(std::max<Param>(block->slot_b, 0));
-        if (buffer && size > 0) {
-            size_t length = std::min(description.size(), size - 1);
-            std::memcpy(buffer, description.data(), length);
-            buffer[length] = 0;
-        }
+    case REG_CMD_DESCRIPTION:
+        copy_driver_description(*block, description);
         return 0;
-    }
     case REG_CMD_OPEN_RECEIPT:
         state.link.log.write("FasyCasseOpenScontrino");
         return fasy_open_receipt(state);
@@ -186,24 +169,8 @@ Result dispatch(FasyState& state, RegisterCommand* block)
 
 int32_t fasy_entry(RegisterCommand* block, int32_t)
 {
-    block->result = 0;
-    if (block->command == REG_CMD_CREATE) {
-        auto* state = new (std::nothrow) FasyState;
-        if (!state)
-            return block->result = GEN_ERR_NO_MEMORY;
-        block->driver_state = state;
-        return 0;
-    }
-    FasyState* state = state_of(block);
-    if (!state)
-        return block->result = GEN_ERR_NOT_INITIALISED;
-    if (block->command == REG_CMD_DESTROY) {
-        (void)fasy_close(*state);
-        delete state;
-        block->driver_state = nullptr;
-        return 0;
-    }
-    return block->result = dispatch(*state, block);
+    return driver_entry<FasyState>(
+        block, [](FasyState& state) { (void)fasy_close(state); }, dispatch);
 }
 
 Result fasy_open(FasyState& state, const RegisterCommand& block)

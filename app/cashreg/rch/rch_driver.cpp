@@ -1,5 +1,6 @@
 #include "app/cashreg/rch/rch_driver.h"
 
+#include "app/cashreg/driver_entry.h"
 #include "platform/text/tokenizer.h"
 
 #include <algorithm>
@@ -16,17 +17,6 @@ int32_t rch_modem_delay = 250;
 namespace {
 
 constexpr std::string_view description = "RCH modd. G3000 <G1200, G2000>";
-
-RchState* state_of(RegisterCommand* block)
-{
-    return static_cast<RchState*>(block->driver_state);
-}
-
-template <typename T>
-T* slot_pointer(Param slot)
-{
-    return reinterpret_cast<T*>(slot);
-}
 
 void fill_plu_format(PluDescriptor& format)
 {
@@ -282,16 +272,9 @@ Result dispatch(RchState& state, RegisterCommand* block)
         fill_plu_format(*format);
         return 0;
     }
-    case REG_CMD_DESCRIPTION: {
-        auto* buffer = slot_pointer<char>(block->slot_a);
-        size_t size = static_cast<size_t>(std::max<Param>(block->slot_b, 0));
-        if (buffer && size > 0) {
-            size_t length = std::min(description.size(), size - 1);
-            std::memcpy(buffer, description.data(), length);
-            buffer[length] = 0;
-        }
+    case REG_CMD_DESCRIPTION:
+        copy_driver_description(*block, description);
         return 0;
-    }
     case REG_CMD_LOCK:
         rch_lock(state);
         return 0;
@@ -325,25 +308,7 @@ Result dispatch(RchState& state, RegisterCommand* block)
 
 int32_t rch_entry(RegisterCommand* block, int32_t)
 {
-    block->result = 0;
-    if (block->command == REG_CMD_CREATE) {
-        auto* state = new (std::nothrow) RchState;
-        if (!state)
-            return block->result = GEN_ERR_NO_MEMORY;
-        rch_init_frames(*state);
-        block->driver_state = state;
-        return 0;
-    }
-    RchState* state = state_of(block);
-    if (!state)
-        return block->result = GEN_ERR_NOT_INITIALISED;
-    if (block->command == REG_CMD_DESTROY) {
-        rch_close(*state);
-        delete state;
-        block->driver_state = nullptr;
-        return 0;
-    }
-    return block->result = dispatch(*state, block);
+    return driver_entry<RchState>(block, rch_close, dispatch, rch_init_frames);
 }
 
 Result rch_read_options(RchState& state, const char* options)

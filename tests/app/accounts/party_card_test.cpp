@@ -221,7 +221,7 @@ TEST_F(PartyCardTest, TheNewIbanMakesItsBankOnceAndFillsTheCard)
     take_new_iban(*desc, iban);
 
     EXPECT_EQ(db::count_entries(Bank::tag, 1), 1);
-    std::optional<Bank> bank = find_bank_by_iban(iban.iban.view());
+    db::Found<Bank> bank = find_bank_by_iban(iban.iban.view());
     ASSERT_TRUE(bank);
     EXPECT_EQ(bank->code.view(), "B12000");
     EXPECT_EQ(view->page.bank_code.view(), "B12000");

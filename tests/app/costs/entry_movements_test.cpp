@@ -19,6 +19,14 @@ Amount euro(const char* text)
     return Amount::from_text(text, 2);
 }
 
+// One side as the journal card reads it back; the read must not fail.
+Allocation side_allocation(int32_t entry, int16_t row, MovementSide side, const Amount& amount, bool reversed)
+{
+    Allocation out;
+    EXPECT_EQ(read_side_allocation(entry, row, side, amount, reversed, out), 0);
+    return out;
+}
+
 AllocationRow centre(const char* code, const char* value, const char* share)
 {
     AllocationRow row = cleared_allocation_row();
@@ -86,17 +94,17 @@ TEST_F(EntryMovementsTest, SidesComeBackWithTheirOwnSignsAndShares)
     ASSERT_EQ(write_entry_movement(header, sides), 0);
     ASSERT_GT(movement_of_entry(12), 0);
 
-    Allocation debit = read_side_allocation(12, 2, MovementSide::debit, euro("1000,00"), true);
+    Allocation debit = side_allocation(12, 2, MovementSide::debit, euro("1000,00"), true);
     ASSERT_EQ(debit.size(), 2u);
     EXPECT_EQ(debit[0].cost_centre_code.view(), "PROD");
     EXPECT_EQ(debit[0].cost_centre_description.view(), "Centro PROD");
     EXPECT_EQ(debit[0].account_code.view(), "07.02.004"); // the row's account where the centre names none
     EXPECT_EQ(debit[0].value, euro("600,00"));
     EXPECT_EQ(debit[1].share, Percent::from_text("40", 2));
-    Allocation credit = read_side_allocation(12, 2, MovementSide::credit, euro("50,00"), false);
+    Allocation credit = side_allocation(12, 2, MovementSide::credit, euro("50,00"), false);
     ASSERT_EQ(credit.size(), 1u);
     EXPECT_EQ(credit[0].value, euro("50,00"));
-    EXPECT_TRUE(read_side_allocation(12, 1, MovementSide::debit, euro("1,00"), false).empty());
+    EXPECT_TRUE(side_allocation(12, 1, MovementSide::debit, euro("1,00"), false).empty());
 }
 
 TEST_F(EntryMovementsTest, SavedAgainReplacesItsRowsAndGoesWhenNothingIsLeft)
@@ -109,14 +117,14 @@ TEST_F(EntryMovementsTest, SavedAgainReplacesItsRowsAndGoesWhenNothingIsLeft)
     cost = {centre("COMM", "1000,00", "100")};
     ASSERT_EQ(write_entry_movement(header, std::span(&side, 1)), 0);
     EXPECT_EQ(movement_of_entry(12), number); // the same movement, not a second one
-    Allocation back = read_side_allocation(12, 1, MovementSide::debit, euro("1000,00"), false);
+    Allocation back = side_allocation(12, 1, MovementSide::debit, euro("1000,00"), false);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].cost_centre_code.view(), "COMM");
 
     cost.clear();
     ASSERT_EQ(write_entry_movement(header, std::span(&side, 1)), 0);
     EXPECT_EQ(movement_of_entry(12), 0);
-    EXPECT_TRUE(read_side_allocation(12, 1, MovementSide::debit, euro("1000,00"), false).empty());
+    EXPECT_TRUE(side_allocation(12, 1, MovementSide::debit, euro("1000,00"), false).empty());
 }
 
 TEST_F(EntryMovementsTest, DeletingTakesTheRowsAndAMissingMovementIsNoError)
@@ -127,7 +135,7 @@ TEST_F(EntryMovementsTest, DeletingTakesTheRowsAndAMissingMovementIsNoError)
     int32_t number = movement_of_entry(12);
     ASSERT_EQ(delete_movement(number), 0);
     EXPECT_EQ(movement_of_entry(12), 0);
-    EXPECT_TRUE(read_side_allocation(12, 1, MovementSide::debit, euro("10,00"), false).empty());
+    EXPECT_TRUE(side_allocation(12, 1, MovementSide::debit, euro("10,00"), false).empty());
     EXPECT_EQ(delete_movement(number), 0);
 }
 
@@ -150,13 +158,12 @@ TEST_F(EntryMovementsTest, AnImportedEntryGivesEachCostAndRevenueTheCentresItCar
     row.preset_cost_centres[1].amount = euro("30,00");
     ASSERT_EQ(create_mc_from_pn(entry, std::span(&row, 1), true), 0);
 
-    Allocation cost = read_side_allocation(5, 1, MovementSide::debit, euro("100,00"), true);
+    Allocation cost = side_allocation(5, 1, MovementSide::debit, euro("100,00"), true);
     ASSERT_EQ(cost.size(), 2u);
     EXPECT_EQ(cost[0].value, euro("70,00"));
     EXPECT_EQ(cost[1].cost_centre_code.view(), "COMM");
-    EXPECT_EQ(read_side_allocation(5, 1, MovementSide::debit, euro("100,00"), false)[0].value,
-              euro("-70,00"));
-    Allocation revenue = read_side_allocation(5, 1, MovementSide::credit, euro("100,00"), false);
+    EXPECT_EQ(side_allocation(5, 1, MovementSide::debit, euro("100,00"), false)[0].value, euro("-70,00"));
+    Allocation revenue = side_allocation(5, 1, MovementSide::credit, euro("100,00"), false);
     ASSERT_EQ(revenue.size(), 2u);
     EXPECT_EQ(revenue[1].value, euro("30,00"));
 }

@@ -150,7 +150,7 @@ TEST_F(OrderKits, AKitTakesTheRowsFreeInThePageShown)
     }
     change(company_state().status, [](SystemStatus& status) { status.kit_header_rows = 1; });
     bool empty[100]{};
-    EXPECT_EQ(check_order_kit_room(code("K"), empty, 98), msg::kit_rows_do_not_fit);
+    EXPECT_EQ(check_order_kit_room(code("K"), empty, 98), msg::rows_do_not_fit);
     EXPECT_EQ(check_order_kit_room(code("K"), empty, 95), 0);
 
     // Over all the order's rows: the blank rows at its end, and where its last used row ends.

@@ -7,19 +7,18 @@
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
-#include "records/program_config.h"
 #include "records/archive_catalog.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
+#include "records/program_config.h"
 #include "records/vat_code.h"
 #include "resources/einvoice/einvoice.h"
 #include "resources/shell/messages.h"
 
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
-
 #include <filesystem>
 #include <fstream>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
 namespace velto::testing {
 namespace {
@@ -34,7 +33,8 @@ void collect(void* out, Error* error)
 std::string schema_errors(const std::string& xml)
 {
     static xmlSchemaPtr schema = [] {
-        xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(VELTO_TEST_DATA "/einvoice/fatturapa_v1.2.1.xsd");
+        xmlSchemaParserCtxtPtr parser =
+            xmlSchemaNewParserCtxt(VELTO_TEST_DATA "/einvoice/fatturapa_v1.2.1.xsd");
         xmlSchemaPtr parsed = xmlSchemaParse(parser);
         xmlSchemaFreeParserCtxt(parser);
         return parsed;
@@ -141,7 +141,10 @@ protected:
         EXPECT_EQ(VDXUpdate_Local_Systatus(&status, sizeof status), 0);
         return status.last_e_invoice_progressive;
     }
-    std::filesystem::path out_folder() const { return std::filesystem::path(folder.path()) / "Rossi.vtqm_Out"; }
+    std::filesystem::path out_folder() const
+    {
+        return std::filesystem::path(folder.path()) / "Rossi.vtqm_Out";
+    }
     std::string file_text(const EinvoiceOutcome& outcome) const
     {
         std::ifstream in(out_folder() / outcome.file_name, std::ios::binary);
@@ -183,10 +186,15 @@ TEST_F(EinvoiceTest, TheInvoiceOf534_90IsValidAsksItsTotalAndTakesTheNextNumber)
     std::string xml = file_text(outcome);
     EXPECT_EQ(schema_errors(xml), "") << xml;
     EXPECT_TRUE(has(xml, "<ImportoTotaleDocumento>534.90</ImportoTotaleDocumento>"));
-    EXPECT_TRUE(has(xml, "<Tipo>SC</Tipo>\n\t\t\t\t\t<Percentuale>10.00</Percentuale>\n\t\t\t\t\t<Importo>50.00</Importo>"));
+    EXPECT_TRUE(has(
+        xml,
+        "<Tipo>SC</Tipo>\n\t\t\t\t\t<Percentuale>10.00</Percentuale>\n\t\t\t\t\t<Importo>50.00</Importo>"));
     // The lines charge what the summary totals: 2 x 90,00 and 1 x 270,00.
-    EXPECT_TRUE(has(xml, "<PrezzoUnitario>90.00</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>180.00</PrezzoTotale>"));
-    EXPECT_TRUE(has(xml, "<SpeseAccessorie>15.00</SpeseAccessorie>\n\t\t\t\t<ImponibileImporto>195.00</ImponibileImporto>"));
+    EXPECT_TRUE(
+        has(xml, "<PrezzoUnitario>90.00</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>180.00</PrezzoTotale>"));
+    EXPECT_TRUE(has(
+        xml,
+        "<SpeseAccessorie>15.00</SpeseAccessorie>\n\t\t\t\t<ImponibileImporto>195.00</ImponibileImporto>"));
     // Two bank receipts that add up to the total, not to the total with its VAT again.
     EXPECT_EQ(paid_in(xml), eur("534.90"));
     EXPECT_TRUE(has(xml, "<CondizioniPagamento>TP01</CondizioniPagamento>"));
@@ -223,11 +231,13 @@ TEST_F(EinvoiceTest, DataTheSchemaWouldRefuseAsTypedGiveAValidFile)
     EXPECT_TRUE(has(xml, "<ContattiTrasmittente>\n\t\t\t\t<Telefono>+39 02123456</Telefono>"));
     EXPECT_TRUE(has(xml, "<Contatti>\n\t\t\t\t<Fax>02 1234567</Fax>"));
     EXPECT_TRUE(has(xml, "<CapitaleSociale>10000.00</CapitaleSociale>\n\t\t\t\t<SocioUnico>SU</SocioUnico>"));
-    EXPECT_TRUE(has(xml, "<Denominazione>" + std::string(40, 'A') + " " + std::string(39, 'B') + "</Denominazione>"));
+    EXPECT_TRUE(
+        has(xml, "<Denominazione>" + std::string(40, 'A') + " " + std::string(39, 'B') + "</Denominazione>"));
     EXPECT_FALSE(has(xml, "<Provincia></Provincia>"));
     EXPECT_TRUE(has(xml, "<RiferimentoAmministrazione>RIF-AMMINISTRAZIONE-</RiferimentoAmministrazione>"));
     EXPECT_TRUE(has(xml, "<Quantita>1000.000</Quantita>"));
-    EXPECT_TRUE(has(xml, "<PrezzoUnitario>0.125</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>125.00</PrezzoTotale>"));
+    EXPECT_TRUE(
+        has(xml, "<PrezzoUnitario>0.125</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>125.00</PrezzoTotale>"));
 }
 
 TEST_F(EinvoiceTest, ACreditNoteASplitPaymentAndABankTransferAreValidToo)
@@ -306,19 +316,25 @@ TEST_F(EinvoiceTest, PersonsReferencesAndDeliveryNotesAreWrittenWhereTheFormatWa
     std::string xml = made();
     EXPECT_TRUE(has(xml, "<Nome>Mario</Nome>\n\t\t\t\t\t<Cognome>Rossi</Cognome>"));
     EXPECT_TRUE(has(xml, "<Beneficiario>Rossi Mario</Beneficiario>"));
-    EXPECT_TRUE(has(xml, "<CapitaleSociale>5000.00</CapitaleSociale>\n\t\t\t\t<StatoLiquidazione>LN</StatoLiquidazione>"));
+    EXPECT_TRUE(
+        has(xml,
+            "<CapitaleSociale>5000.00</CapitaleSociale>\n\t\t\t\t<StatoLiquidazione>LN</StatoLiquidazione>"));
     EXPECT_TRUE(has(xml, "<RiferimentoAmministrazione>UFFICIO ACQUISTI</RiferimentoAmministrazione>"));
-    EXPECT_FALSE(has(xml, "<IdFiscaleIVA>\n\t\t\t\t\t<IdPaese>IT</IdPaese>\n\t\t\t\t\t<IdCodice>02345678901"));
+    EXPECT_FALSE(
+        has(xml, "<IdFiscaleIVA>\n\t\t\t\t\t<IdPaese>IT</IdPaese>\n\t\t\t\t\t<IdCodice>02345678901"));
     EXPECT_TRUE(has(xml, "<CodiceFiscale>VRDNNA80A41L781X</CodiceFiscale>"));
     EXPECT_TRUE(has(xml, "<Causale>Fornitura di marzo</Causale>"));
-    EXPECT_TRUE(has(xml, "<IdDocumento>ORD-7</IdDocumento>\n\t\t\t\t<CodiceCUP>J56</CodiceCUP>\n\t\t\t\t<CodiceCIG>Z1234</CodiceCIG>"));
+    EXPECT_TRUE(has(xml, "<IdDocumento>ORD-7</IdDocumento>\n\t\t\t\t<CodiceCUP>J56</"
+                         "CodiceCUP>\n\t\t\t\t<CodiceCIG>Z1234</CodiceCIG>"));
     EXPECT_TRUE(has(xml, "<NumeroDDT>45</NumeroDDT>\n\t\t\t\t<DataDDT>2026-02-03</DataDDT>"));
     // The descriptive row has no line, and leaves its number unused.
     EXPECT_TRUE(has(xml, "<NumeroLinea>1</NumeroLinea>"));
     EXPECT_FALSE(has(xml, "<NumeroLinea>2</NumeroLinea>"));
     EXPECT_TRUE(has(xml, "<NumeroLinea>3</NumeroLinea>"));
-    EXPECT_TRUE(has(xml, "<CodiceTipo>Alternativo</CodiceTipo>\n\t\t\t\t\t<CodiceValore>ALT-1</CodiceValore>"));
-    EXPECT_TRUE(has(xml, "<CodiceTipo>Barcode</CodiceTipo>\n\t\t\t\t\t<CodiceValore>8001234567890</CodiceValore>"));
+    EXPECT_TRUE(
+        has(xml, "<CodiceTipo>Alternativo</CodiceTipo>\n\t\t\t\t\t<CodiceValore>ALT-1</CodiceValore>"));
+    EXPECT_TRUE(
+        has(xml, "<CodiceTipo>Barcode</CodiceTipo>\n\t\t\t\t\t<CodiceValore>8001234567890</CodiceValore>"));
 }
 
 TEST_F(EinvoiceTest, TheOlderFormatIsAskedByTheProgramOptions)
@@ -413,7 +429,8 @@ TEST_F(EinvoiceTest, AFileThatCannotBeWrittenLeavesNoFileAndTheCounterAsItWas)
 {
     // A folder stands where the file would go: it cannot be replaced by the file.
     int32_t next = counter() + 1;
-    std::filesystem::create_directories(out_folder() / ("IT01234567890_0000" + std::to_string(next) + ".xml"));
+    std::filesystem::create_directories(out_folder() /
+                                        ("IT01234567890_0000" + std::to_string(next) + ".xml"));
     EinvoiceOutcome outcome = make_einvoice_file(document());
     EXPECT_EQ(outcome.result, msg::einvoice_file_not_written);
     EXPECT_EQ(counter(), next - 1);

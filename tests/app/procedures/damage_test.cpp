@@ -2,28 +2,41 @@
 // archive are damaged, a byte of the file or a bit of one stored row, and
 // each is opened and read by a child process, which the test kills if it
 // does not end: the copy opens or is refused clearly, every scan ends, and
-// the trial balance worked out from the rows, the balance verification and
-// the reconciliation each agree with the sound archive or are refused.
+// each report (the trial balance worked out from the rows, the balance
+// verification, the reconciliation and the printed books and VAT) agrees with
+// the sound archive or is refused.
 //
 // The normal run replays one seed, so that every build meets the same copies;
 // VELTO_FUZZ_SEED gives another ("random" for a fresh one; each failure names
 // its seed and copy), VELTO_FUZZ_COPY one copy of it, and VELTO_FUZZ_SECONDS
 // runs longer than the few seconds of the normal run.
 
+#include "app/account_reports/general_journal.h"
+#include "app/account_reports/trial_balance.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/reconciliation.h"
+#include "app/shell/prompts.h"
 #include "app/shell/users.h"
+#include "app/vat/annual_settlement.h"
+#include "app/vat/deferred_vat_situation.h"
+#include "app/vat/register_print.h"
+#include "app/vat/settlement.h"
 #include "database/account_balances.h"
 #include "database/entry_keys.h"
 #include "database/packed_entries.h"
 #include "database/server_detail.h"
 #include "database/stored_check.h"
+#include "platform/core/report.h"
+#include "platform/files/file_access.h"
 #include "procedures_fixture.h"
+#include "records/vat_register.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sqlite3.h>
@@ -37,36 +50,72 @@ namespace {
 
 using namespace velto::testing;
 
+// The reports each copy is read with, in this order.
+enum Report
+{
+    trial_balance, // worked out from the rows
+    verification,
+    reconciliation,
+    trial_balance_print,
+    general_journal,
+    vat_register,
+    vat_settlement,
+    annual_settlement,
+    deferred_vat,
+    report_count
+};
+constexpr const char* report_names[report_count] = {
+    "trial balance", "verification", "reconciliation",    "printed trial balance", "general journal",
+    "VAT register",  "settlement",   "annual settlement", "deferred VAT situation"};
+
 // What a child read of a copy: each report's failure, or its figures as text.
 struct Reading
 {
+    struct Read
+    {
+        Result error = 0;
+        std::string figures;
+    };
     Result opened = 0;
-    Result trial_error = 0, verification_error = 0, reconciliation_error = 0;
     uint32_t damaged_archive = 0; // the archive a damaged index was met in
-    std::string trial, verification, reconciliation;
+    Read reports[report_count];
     bool ended = true; // false: killed, still running after the time allowed
 
+    Result error(Report report) const { return reports[report].error; }
+    bool any_refused() const
+    {
+        return std::any_of(std::begin(reports), std::end(reports),
+                           [](const Read& r) { return failed(r.error); });
+    }
+    // Each figure's text after its length, as a print runs over many lines.
     std::string text() const
     {
-        return std::to_string(opened) + '\n' + std::to_string(damaged_archive) + '\n' +
-               std::to_string(trial_error) + '\n' + trial + '\n' + std::to_string(verification_error) + '\n' +
-               verification + '\n' + std::to_string(reconciliation_error) + '\n' + reconciliation + '\n';
+        std::string out = std::to_string(opened) + '\n' + std::to_string(damaged_archive) + '\n';
+        for (const Read& read : reports)
+            out +=
+                std::to_string(read.error) + ' ' + std::to_string(read.figures.size()) + '\n' + read.figures;
+        return out;
     }
     static Reading of(const std::string& text)
     {
         Reading out;
-        std::istringstream lines(text);
-        std::string line;
-        auto result = [&] { return std::getline(lines, line) ? Result(std::stoi(line)) : Result(-1); };
-        auto figures = [&] { return std::getline(lines, line) ? line : std::string("?"); };
-        out.opened = result();
-        out.damaged_archive = uint32_t(std::stoul(std::getline(lines, line) ? line : "0"));
-        out.trial_error = result();
-        out.trial = figures();
-        out.verification_error = result();
-        out.verification = figures();
-        out.reconciliation_error = result();
-        out.reconciliation = figures();
+        std::istringstream in(text);
+        int32_t code = -1;
+        if (!(in >> code >> out.damaged_archive)) {
+            out.opened = -1;
+            return out;
+        }
+        out.opened = code;
+        for (Read& read : out.reports) {
+            size_t size = 0;
+            if (!(in >> code >> size) || in.get() != '\n') {
+                out.opened = -1;
+                return out;
+            }
+            read.error = code;
+            read.figures.resize(size);
+            in.read(read.figures.data(), std::streamsize(size));
+        }
         return out;
     }
 };
@@ -127,12 +176,6 @@ std::string reconciliation_differences(Result& error)
 bool refused_clearly(Result result)
 {
     return db::is_damage(result) || result == db::older_archive || result == login_cancelled;
-}
-
-// A report may also stop where SQLite itself fails a read of a damaged page.
-bool report_refused(Result result)
-{
-    return refused_clearly(result) || result == db::storage_failure;
 }
 
 std::string contents(const std::string& path)
@@ -239,9 +282,50 @@ protected:
         expected_ = read_in_child(sound_);
         ASSERT_TRUE(expected_.ended);
         ASSERT_EQ(expected_.opened, 0);
-        ASSERT_EQ(expected_.trial_error, 0);
-        ASSERT_EQ(expected_.verification, "") << "the sound archive's books agree";
-        ASSERT_EQ(expected_.reconciliation, "");
+        for (int report = 0; report < report_count; ++report)
+            ASSERT_EQ(expected_.reports[report].error, 0) << report_names[report];
+        ASSERT_EQ(expected_.reports[verification].figures, "") << "the sound archive's books agree";
+        ASSERT_EQ(expected_.reports[reconciliation].figures, "");
+        for (Report print :
+             {trial_balance_print, general_journal, vat_register, vat_settlement, deferred_vat})
+            ASSERT_FALSE(expected_.reports[print].figures.empty()) << report_names[print] << " prints";
+    }
+
+    // A print's text, and the first failure it reported or else answered.
+    Reading::Read printed_by(const std::function<Result()>& print)
+    {
+        FileSpec earlier = folder.spec("stampa.txt");
+        (void)FADeleteFile(&earlier);
+        static Result first_reported;
+        first_reported = 0;
+        set_error_reporter([](Result code, Tag, std::string_view, int) -> Result {
+            if (succeeded(first_reported))
+                first_reported = code;
+            return 0;
+        });
+        Result answered = print();
+        set_error_reporter(nullptr);
+        return {failed(first_reported) ? first_reported : failed(answered) ? answered : Result{0}, printed()};
+    }
+
+    void read_reports(Reading& read)
+    {
+        Reading::Read* out = read.reports;
+        out[trial_balance].figures = trial_balance_from_rows(out[trial_balance].error);
+        out[verification].figures = balance_differences(out[verification].error);
+        out[reconciliation].figures = reconciliation_differences(out[reconciliation].error);
+        prompts().ask_text = [](std::string_view, Tag) { return 0; }; // every warning is accepted
+        out[trial_balance_print] = printed_by([] { return print_trial_balance({}); });
+        out[general_journal] = printed_by([] { return print_general_journal({}); });
+        out[vat_register] = printed_by(
+            [] { return print_vat_register({.register_number = 1, .from = day(1, 1), .to = day(31, 3)}); });
+        out[vat_settlement] = printed_by([] { return run_vat_settlement({.to = day(31, 3)}); });
+        out[deferred_vat] = printed_by([] { return print_deferred_vat_situation({.from = day(1, 1)}); });
+        AnnualSettlementResult annual;
+        out[annual_settlement].error = work_out_annual_settlement(annual, true);
+        for (const RegisterVat& reg : annual.registers)
+            out[annual_settlement].figures +=
+                reg.record.code.str() + ' ' + reg.taxable.text() + ' ' + reg.vat.text() + ';';
     }
 
     // The archive's bytes put in place, opened and read in a child process,
@@ -259,11 +343,8 @@ protected:
             close(ends[0]);
             Reading read;
             read.opened = open();
-            if (succeeded(read.opened)) {
-                read.trial = trial_balance_from_rows(read.trial_error);
-                read.verification = balance_differences(read.verification_error);
-                read.reconciliation = reconciliation_differences(read.reconciliation_error);
-            }
+            if (succeeded(read.opened))
+                read_reports(read);
             read.damaged_archive = db::damaged_archive().value;
             std::string text = read.text();
             bool written = write(ends[1], text.data(), text.size()) == ssize_t(text.size());
@@ -300,22 +381,14 @@ protected:
         ASSERT_TRUE(succeeded(read.opened) || refused_clearly(read.opened)) << "opened: " << read.opened;
         if (failed(read.opened))
             return;
-        struct Report
-        {
-            const char* name;
-            Result error;
-            const std::string &figures, &sound;
-        };
-        for (const Report& report :
-             {Report{"trial balance", read.trial_error, read.trial, expected_.trial},
-              Report{"verification", read.verification_error, read.verification, expected_.verification},
-              Report{"reconciliation", read.reconciliation_error, read.reconciliation,
-                     expected_.reconciliation}}) {
-            if (failed(report.error)) {
-                EXPECT_TRUE(report_refused(report.error)) << report.name << " refused with " << report.error;
-            } else {
-                EXPECT_EQ(report.figures, report.sound) << report.name << " agrees with the sound archive";
-            }
+        for (int report = 0; report < report_count; ++report) {
+            const Reading::Read& got = read.reports[report];
+            if (failed(got.error))
+                EXPECT_TRUE(refused_clearly(got.error))
+                    << report_names[report] << " refused with " << got.error;
+            else
+                EXPECT_EQ(got.figures, expected_.reports[report].figures)
+                    << report_names[report] << " agrees with the sound archive";
         }
     }
 
@@ -372,7 +445,7 @@ TEST_F(DamagedArchive, AnEntryFlippedBelowTheOneBeforeStopsTheVerificationInstea
     Reading read = read_in_child(contents(archive_path), std::chrono::seconds(20));
     ASSERT_TRUE(read.ended) << "the verification ends";
     EXPECT_EQ(read.opened, 0);
-    EXPECT_EQ(read.verification_error, db::damaged_index);
+    EXPECT_EQ(read.error(verification), db::damaged_index);
     EXPECT_EQ(Tag(read.damaged_archive), JournalRow::tag) << "the refusal names the archive of rows";
     expect_sound_or_refused(read, "the last row's entry flipped");
     expect_mended_by_the_rebuild();
@@ -412,7 +485,7 @@ TEST_F(DamagedArchive, AnEntryNamingAnotherRowRefusesTheTrialBalanceInsteadOfPri
         raw.put("entries", block->first, block->second);
     }
     Reading read = read_in_child(contents(archive_path));
-    EXPECT_EQ(read.trial_error, db::damaged_index);
+    EXPECT_EQ(read.error(trial_balance), db::damaged_index);
     expect_sound_or_refused(read, "an entry's id flipped");
     expect_mended_by_the_rebuild();
 }
@@ -443,8 +516,70 @@ TEST_F(DamagedArchive, FiguresHiddenByAFlippedKeyRefuseTheVerificationInsteadOfA
     bytes[at + 4] ^= char(0x80); // a high bit of the record's id: no record has it
     Reading read = read_in_child(bytes);
     EXPECT_EQ(read.opened, 0);
-    EXPECT_EQ(read.verification_error, db::damaged_record);
+    EXPECT_EQ(read.error(verification), db::damaged_record);
     expect_sound_or_refused(read, "a figures key flipped");
+}
+
+// The list of the VAT registers damaged where its first entry lies: every
+// report that walks the registers, by a loop or the checks before a print,
+// refuses with the damage, where it once ended the walk there and printed
+// what it had as if sound.
+TEST_F(DamagedArchive, EveryReportOverADamagedListOfRegistersRefusesInsteadOfPrinting)
+{
+    db::EntryList list(db::stored_archive_desc(VatRegister::archive), 1, VatRegister::by_code.number);
+    {
+        RawArchive raw(archive_path);
+        auto block = block_at(raw, list.begin() + std::string(1, '\x01'));
+        ASSERT_TRUE(block);
+        std::vector<PackedEntry> entries = entries_of(block->second);
+        auto first = std::find_if(entries.begin(), entries.end(), [&](const PackedEntry& entry) {
+            return entry.key.starts_with(list.begin());
+        });
+        ASSERT_NE(first, entries.end()) << "the list's first entry";
+        block->second[first->at + first->key.size()] ^= 0x01; // the last byte of its record's id
+        raw.put("entries", block->first, block->second);
+    }
+    Reading read = read_in_child(contents(archive_path));
+    ASSERT_EQ(read.opened, 0);
+    for (Report report : {vat_register, vat_settlement, annual_settlement, general_journal})
+        EXPECT_TRUE(db::is_damage(read.error(report))) << report_names[report] << ": " << read.error(report);
+    expect_sound_or_refused(read, "the registers' first entry");
+    expect_mended_by_the_rebuild();
+}
+
+// The root page of each table overwritten, as a failing disk leaves a page:
+// SQLite itself finds it damaged. The opening refuses such a file, or each
+// report that meets the page refuses with damage that names the archive it
+// was reading, never with a failure to read or write.
+TEST_F(DamagedArchive, APageTheEngineFindsDamagedIsRefusedAsDamage)
+{
+    std::vector<std::pair<std::string, int64_t>> roots;
+    {
+        RawArchive raw(archive_path);
+        std::vector<std::string> tables = raw.record_tables();
+        tables.insert(tables.end(), {"entries", "stock"});
+        for (const std::string& table : tables)
+            if (auto root = raw.row("SELECT rootpage, '' FROM sqlite_schema WHERE name = ?1", table))
+                roots.emplace_back(table, root->first);
+    }
+    ASSERT_GT(roots.size(), 3u);
+    size_t page_size = size_t(uint8_t(sound_[16])) << 8 | uint8_t(sound_[17]);
+    ASSERT_GE(page_size, 512u);
+    int pages_met = 0;
+    for (const auto& [table, root] : roots) {
+        std::string bytes = sound_;
+        size_t at = size_t(root - 1) * page_size;
+        ASSERT_LE(at + page_size, bytes.size()) << table;
+        for (size_t n = 0; n < page_size; ++n)
+            bytes[at + n] = char(0xA5 ^ n);
+        Reading read = read_in_child(bytes);
+        expect_sound_or_refused(read, "the root page of " + table);
+        bool met = std::any_of(std::begin(read.reports), std::end(read.reports),
+                               [](const Reading::Read& r) { return r.error == db::damaged_page; });
+        EXPECT_TRUE(!met || read.damaged_archive != 0) << table << ": the refusal names the archive";
+        pages_met += met;
+    }
+    EXPECT_GT(pages_met, 3) << "reports met the damaged pages";
 }
 
 unsigned fuzz_seed()
@@ -526,9 +661,7 @@ TEST_F(DamagedArchive, EveryDamagedCopyOpensOrIsRefusedAndEveryReportAgreesOrIsR
         expect_sound_or_refused(read, "seed " + std::to_string(seed) + ", copy " + std::to_string(copies) +
                                           ": " + what);
         refused_opening += failed(read.opened);
-        refused_report +=
-            succeeded(read.opened) && (failed(read.trial_error) || failed(read.verification_error) ||
-                                       failed(read.reconciliation_error));
+        refused_report += succeeded(read.opened) && read.any_refused();
         if (HasFailure() || copies == replayed)
             break;
     }

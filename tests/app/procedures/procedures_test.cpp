@@ -303,11 +303,13 @@ TEST_F(Procedures, AGeneratedEntryAllocatesItsCostsToTheCentres)
     Result id = post_registration(generated_entry("GIRO", day(5, 3)), std::span(&row, 1));
     ASSERT_GT(id, 0);
     ASSERT_NE(movement_of_entry(id), 0);
-    Allocation cost = read_side_allocation(id, 1, MovementSide::debit, eur("80"), false);
+    Allocation cost;
+    ASSERT_EQ(read_side_allocation(id, 1, MovementSide::debit, eur("80"), false, cost), 0);
     ASSERT_EQ(cost.size(), 1u);
     EXPECT_EQ(cost[0].cost_centre_code.view(), "PROD");
-    EXPECT_TRUE(read_side_allocation(id, 1, MovementSide::credit, eur("80"), false).empty())
-        << "the bank is neither a cost nor a revenue";
+    Allocation bank_side;
+    ASSERT_EQ(read_side_allocation(id, 1, MovementSide::credit, eur("80"), false, bank_side), 0);
+    EXPECT_TRUE(bank_side.empty()) << "the bank is neither a cost nor a revenue";
 }
 
 TEST_F(Procedures, ARefusedEntryShowsTheServersMessageAndIsNotWritten)

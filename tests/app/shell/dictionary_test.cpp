@@ -333,8 +333,8 @@ TEST_F(Dictionary, OneReportAtATimeAndTheUserMayEndTheProgram)
 
 // A failure of the store reported with nothing more says what the user can do:
 // a record that does not read in an open archive, or a damaged index, is damage
-// that the index rebuild mends, a damaged record wants a backup copy, a full
-// disk wants room.
+// that the index rebuild mends, a damaged record or a page the engine cannot
+// read wants a backup copy, a full disk wants room.
 TEST_F(Dictionary, AStoreFailureReportedBareSaysWhatToDo)
 {
     struct Case
@@ -349,6 +349,7 @@ TEST_F(Dictionary, AStoreFailureReportedBareSaysWhatToDo)
         {db::disk_full, false, "Disco pieno"},
         {db::damaged_index, false, "Ricostruzione degli Indici"},
         {db::damaged_record, false, "copia di sicurezza"},
+        {db::damaged_page, true, "copia di sicurezza"},
     };
     for (const Case& c : cases) {
         set_error_log(c.archive_open ? +[](Tag, Result, std::string_view) {} : ErrorLog{});

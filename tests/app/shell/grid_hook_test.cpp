@@ -12,6 +12,7 @@
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
 #include "resources/tables/table_messages.h"
+#include "storage/check/check.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -111,6 +112,24 @@ TEST_F(GridHook, ARefusedFieldShowsItsMessageAndKeepsTheCaret)
 {
     EXPECT_EQ(grid_app_callback(nullptr, hook_error, msg::code_not_found, 0, 0), 1);
     EXPECT_EQ(alerts.shown, (std::vector<std::string>{"Codice non trovato."}));
+}
+
+// A value the field's own check refuses is said in words, never as the check's number.
+TEST_F(GridHook, EachRefusalOfATypedValueSaysWhy)
+{
+    struct Case
+    {
+        Result refusal;
+        std::string_view says;
+    };
+    for (const Case& c : {Case{CK_ERR_TOO_LARGE, "troppo grande per questo campo"},
+                          Case{CK_ERR_BELOW_DECIMALS, "si ridurrebbe a zero"},
+                          Case{CK_ERR_BAD_DATE, "data valida"}, Case{CK_ERR_NOT_DIGITS, "solo cifre"}}) {
+        alerts.shown.clear();
+        EXPECT_EQ(grid_app_callback(nullptr, hook_error, c.refusal, 0, 0), 1) << "the caret stays";
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.refusal;
+        EXPECT_NE(alerts.shown[0].find(c.says), std::string::npos) << c.refusal << ": " << alerts.shown[0];
+    }
 }
 
 // The grid keeps the field on a positive answer: a warning the user accepts lets it go.

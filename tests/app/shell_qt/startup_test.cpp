@@ -81,6 +81,23 @@ TEST_F(Startup, AProfileThatCannotBeMadeIsReportedAndTheProgramStillRuns)
     EXPECT_NE(answers.alerts.front().find("PRFS"), std::string::npos) << answers.alerts.front();
 }
 
+// A profile that does not read is set aside and made afresh, and the start says
+// so once, in words, instead of a bare error.
+TEST_F(Startup, AnUnreadableProfileIsToldOnceAsTheProgramStarts)
+{
+    ASSERT_EQ(run({}, [] {}), 0);
+    std::ofstream(profile(), std::ios::trunc) << "[Velto]\nlingua=it\n";
+    answers.alerts.clear();
+    EXPECT_EQ(run({}, [] {}), 0);
+    EXPECT_EQ(answers.alerts, std::vector<std::string>{}) << "no bare error";
+    ASSERT_EQ(boxes->unexpected().size(), 1u);
+    EXPECT_NE(boxes->unexpected()[0].find("illeggibile"), std::string::npos) << boxes->unexpected()[0];
+    EXPECT_TRUE(std::filesystem::exists(profile() + ".illeggibile"));
+    EXPECT_EQ(run({}, [] {}), 0);
+    EXPECT_TRUE(boxes->unexpected().empty()) << "the new profile reads";
+    EXPECT_EQ(answers.alerts, std::vector<std::string>{});
+}
+
 TEST_F(Startup, AnArchiveOnTheCommandLineIsOpenedAndTheArchiveCommandClosesIt)
 {
     bool open = false;

@@ -53,7 +53,8 @@ TEST_F(DeferredVatYear, CarriesWhatIsStillToFallDueAndTakesEarlierYearsDue)
     // A sale is not on the purchases side.
     EXPECT_TRUE(summarise_deferred_year(request, false).carried.empty());
     // The situation lists the documents still holding VAT not due, from the first date on.
-    std::vector<SituationLine> open = open_deferred_documents({.from = day(1, 1, 2026)}, true);
+    std::vector<SituationLine> open;
+    ASSERT_EQ(open_deferred_documents({.from = day(1, 1, 2026)}, true, open), 0);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].collected.text(), "110,00");
 }

@@ -20,7 +20,7 @@ protected:
     // 31/01.
     void print_january_registers()
     {
-        for (int position = 1; std::optional<VatRegister> reg = register_at(position); ++position) {
+        for (int position = 1; db::Found<VatRegister> reg = register_at(position); ++position) {
             RegisterPrinted printed;
             if (reg->code.view() == "01") {
                 printed.ordinary[{"01", "22"}].taxable = eur("1000");
@@ -137,9 +137,9 @@ TEST_F(ProgressiveSettlement, TrialCountsTakingsAfterThePrintAndTheDeferredArchi
     daily_takings(day(15, 1), "1000");
     daily_takings(day(10, 2), "500");
     std::optional<VatRegister> ventilation;
-    for (int position = 1; std::optional<VatRegister> reg = register_at(position); ++position)
+    for (int position = 1; db::Found<VatRegister> reg = register_at(position); ++position)
         if (reg->kind == VatRegister::Kind::ventilated_takings)
-            ventilation = reg;
+            ventilation = *reg;
     ASSERT_TRUE(ventilation);
     ventilation->last_printed_date = day(31, 1);
     ASSERT_TRUE(succeeded(db::put(*ventilation, ventilation->header.id)));

@@ -206,7 +206,7 @@ TEST_F(VatBooks, RegisterPrintAddsToTheProgressivesOnly)
     purchased.taxable.euro = eur("900");
     ASSERT_GT(db::put(purchased, 0), 0);
 
-    std::optional<VatRegister> purchases = register_at(2);
+    db::Found<VatRegister> purchases = register_at(2);
     ASSERT_TRUE(purchases);
     RegisterPrinted printed;
     printed.ordinary[{"02", "22"}].taxable = eur("500");

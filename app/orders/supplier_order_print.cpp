@@ -1,0 +1,333 @@
+#include "app/orders/supplier_order_print.h"
+
+#include "app/orders/supplier_order_rows.h"
+#include "app/print/address_lines.h"
+#include "app/print/print_run.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "business/amounts.h"
+#include "records/bank.h"
+#include "records/carrier.h"
+#include "records/company_bank.h"
+#include "records/customer_supplier.h"
+#include "records/delivery_terms.h"
+#include "records/document_type.h"
+#include "records/payment_terms.h"
+#include "records/vat_code.h"
+#include "resources/orders/supplier_order_print.h"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+using Sections = SupplierOrderPrint::sections;
+constexpr Tag order_busy("DBAQ"), order_report("PRAQ");
+
+struct Printed
+{
+    const SupplierOrder& order;
+    std::span<const SupplierOrderRow> rows;
+    business::CompanySettings company = company_settings();
+    Amount shown(const AmountPair& pair) const { return business::working_half(company, pair); }
+};
+
+std::string number_text(const SupplierOrder& order, int32_t number)
+{
+    if (number <= 0)
+        return "Non confermato";
+    std::string text = "N. " + std::to_string(number);
+    if (std::string suffix = trimmed(order.suffix.view()); !suffix.empty())
+        text += "/" + suffix;
+    return text;
+}
+
+std::string title_of(const SupplierOrder& order)
+{
+    if (std::optional<DocumentType> type = record_named(DocumentType::by_code, order.type_code.view()))
+        if (std::string title = trimmed(type->description.view()); !title.empty())
+            return title;
+    return "Ordine a Fornitore";
+}
+
+std::string delivery_text(const SupplierOrder& order)
+{
+    std::string text;
+    if (!order.delivery_date.is_null()) {
+        CalendarDate date = order.delivery_date.date();
+        char day[16];
+        std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
+        text = std::string("Consegna richiesta: ") + day;
+    }
+    std::string carriage = trimmed(order.carriage_text.view());
+    if (carriage.empty())
+        if (std::optional<DeliveryTerms> terms =
+                record_named(DeliveryTerms::by_code, order.delivery_terms_code.view()))
+            carriage = trimmed(terms->description.view());
+    return joined({text, carriage.empty() ? "" : "Porto: " + carriage}, "  ");
+}
+
+std::string carrier_text(const SupplierOrder& order)
+{
+    using By = SupplierOrder::TransportBy;
+    switch (order.transport_by) {
+    case By::sender:
+        return "Trasporto a cura del mittente";
+    case By::recipient:
+        return "Trasporto a cura del destinatario";
+    default:
+        break;
+    }
+    std::string carrier = trimmed(order.carrier_name.view());
+    return carrier.empty() ? std::string() : "Vettore: " + carrier;
+}
+
+OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int copies)
+{
+    const SupplierOrder& o = p.order;
+    FirmLines firm = firm_lines();
+    OrderPrintHeading h{};
+    h.firm_name.assign_cut(firm.name);
+    h.firm_address.assign_cut(firm.address);
+    h.firm_town.assign_cut(firm.town);
+    h.firm_vat.assign_cut(firm.vat);
+    h.firm_contacts.assign_cut(firm.contacts);
+    h.title.assign_cut(title_of(o));
+    h.number_text.assign_cut(number_text(o, number));
+    h.date = o.date;
+    if (copies > 1)
+        h.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+    h.supplier_code.assign_cut(trimmed(o.supplier_code.view()));
+    h.supplier_name.assign_cut(trimmed(o.party_name.view()));
+    h.supplier_name_2.assign_cut(trimmed(o.party_name_2.view()));
+    h.supplier_address.assign_cut(trimmed(o.party_address.view()));
+    h.supplier_town.assign_cut(
+        town_line(o.party_postcode.view(), o.party_town.view(), o.party_province.view()));
+    std::string vat = trimmed(o.party_vat_number.view());
+    if (vat.empty())
+        if (std::optional<CustomerSupplier> party =
+                record_named(CustomerSupplier::by_code, o.supplier_code.view()))
+            vat = trimmed(party->vat_number.view());
+    if (!vat.empty())
+        h.supplier_vat.assign_cut("P.IVA " + vat);
+    if (!trimmed(o.destination_name.view()).empty()) {
+        h.destination_1.assign_cut("Consegnare a: " + trimmed(o.destination_name.view()));
+        h.destination_2.assign_cut(trimmed(o.destination_address.view()));
+        h.destination_3.assign_cut(town_line(o.destination_postcode.view(), o.destination_town.view(),
+                                             o.destination_province.view()));
+    }
+    if (!trimmed(o.billing_name.view()).empty()) {
+        h.billing_1.assign_cut("Fatturare a: " + trimmed(o.billing_name.view()));
+        h.billing_2.assign_cut(
+            joined({trimmed(o.billing_address.view()),
+                    town_line(o.billing_postcode.view(), o.billing_town.view(), o.billing_province.view())},
+                   ", "));
+    }
+    if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, o.payment_terms_code.view()))
+        h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
+    if (std::optional<CompanyBank> bank = record_named(CompanyBank::by_code, o.company_bank_code.view()))
+        h.bank_text.assign_cut("Appoggio: " + trimmed(bank->description.view()));
+    h.delivery_text.assign_cut(delivery_text(o));
+    h.carrier_text.assign_cut(carrier_text(o));
+    return h;
+}
+
+Amount row_amount(const Printed& p, const SupplierOrderRow& row)
+{
+    OrderRowFigures figures;
+    price_order_row(p.company, business::RowKind::supplier_order, figures, row.unit_price, row.quantity,
+                    row.discount.view(), row.surcharge_percent, {});
+    return p.shown(figures.net);
+}
+
+bool printed_row(const SupplierOrderRow& row)
+{
+    return !row.quantity.is_zero() || row.flags.has(SupplierOrderRow::Flags::print_on_orders);
+}
+
+class OrderPages
+{
+public:
+    OrderPages(PrintRun& run, const Printed& p) : run_(run), p_(p) {}
+
+    bool rows()
+    {
+        std::vector<Printable> lines = printable();
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const SupplierOrderRow& row = lines[n].row;
+            run_.step(static_cast<int32_t>(n));
+            if (is_text_row(row)) {
+                if (!text(trimmed(row.description.view())))
+                    return false;
+                continue;
+            }
+            OrderPrintRow line{};
+            line.article_code.assign_cut(trimmed(row.article_code.view()));
+            line.description.assign_cut(trimmed(row.description.view()));
+            line.unit.assign_cut(trimmed(row.unit.view()));
+            line.quantity = row.quantity;
+            line.unit_price = p_.shown(row.unit_price);
+            line.discount.assign_cut(trimmed(row.discount.view()));
+            line.delivery_date = row.delivery_date;
+            line.amount = lines[n].amount;
+            run_.put(Sections::row, line);
+            if (!run_.print(Sections::row))
+                return false;
+            goods_ = business::add_amount_to(p_.company, goods_, line.amount);
+            if (std::string code = supplier_article_code(row); !code.empty() && !text("Vs. codice: " + code))
+                return false;
+        }
+        return true;
+    }
+
+    bool summary()
+    {
+        std::vector<SupplierOrderWorkRow> work;
+        for (const SupplierOrderRow& row : p_.rows)
+            if (std::optional<SupplierOrderWorkRow> made = supplier_order_work_row(
+                    p_.company, row, std::nullopt, p_.order.general_discount.view(), RowCopy::none))
+                work.push_back(*made);
+        business::OrderMoney money = supplier_order_money(work, p_.order);
+        if (!run_.print(Sections::vat_heading))
+            return false;
+        AmountPair discount;
+        for (const business::VatSummaryLine& line : money.summary.lines) {
+            if (!line.used())
+                continue;
+            discount = business::add_amount_pair_to(p_.company, discount, line.general_discount);
+            OrderVatLine out{};
+            out.vat_code = line.vat_code;
+            if (std::optional<VatCode> code = record_named(VatCode::by_code, line.vat_code.view())) {
+                out.description.assign_cut(trimmed(code->description.view()));
+                out.rate = code->rate;
+            }
+            out.taxable = p_.shown(line.taxable);
+            out.vat = p_.shown(line.vat);
+            run_.put(Sections::vat_line, out);
+            if (!run_.print(Sections::vat_line))
+                return false;
+        }
+        OrderPrintTotals totals{};
+        totals.goods = goods_;
+        totals.discount = p_.shown(discount);
+        if (!totals.discount.is_zero())
+            totals.discount_text.assign_cut("Sconto " + trimmed(p_.order.general_discount.view()));
+        totals.expenses = p_.shown(supplier_order_expenses(p_.company, p_.order));
+        totals.taxable = p_.shown(money.taxable);
+        totals.vat = p_.shown(money.vat);
+        totals.total = p_.shown(money.total);
+        run_.put(Sections::totals, totals);
+        if (!run_.print(Sections::totals))
+            return false;
+        std::string notes = trimmed(p_.order.notes.view());
+        return notes.empty() || (text_note("") && text_note(notes));
+    }
+
+private:
+    struct Printable
+    {
+        SupplierOrderRow row;
+        Amount amount;
+    };
+    static bool is_text_row(const SupplierOrderRow& row)
+    {
+        return row.article_code.view().starts_with("#") || row.quantity.is_zero();
+    }
+    // The rows to print; with the company's "Consolida le righe uguali", rows of the
+    // same article, description, unit, price and discount print once, summed.
+    std::vector<Printable> printable() const
+    {
+        bool merge = company_state().status.merge_supplier_order_rows == 1;
+        std::vector<Printable> out;
+        for (const SupplierOrderRow& row : p_.rows) {
+            if (!printed_row(row))
+                continue;
+            Amount amount = is_text_row(row) ? Amount{} : row_amount(p_, row);
+            auto same = std::find_if(out.begin(), out.end(), [&](const Printable& kept) {
+                const SupplierOrderRow& k = kept.row;
+                return !is_text_row(k) && k.article_code == row.article_code &&
+                       k.description == row.description && k.unit == row.unit &&
+                       k.unit_price == row.unit_price && k.discount == row.discount;
+            });
+            if (merge && !is_text_row(row) && same != out.end()) {
+                same->row.quantity = business::add_quantity_to(p_.company, same->row.quantity, row.quantity);
+                same->row.fiscal_quantity =
+                    business::add_quantity_to(p_.company, same->row.fiscal_quantity, row.fiscal_quantity);
+                same->amount = business::add_amount_to(p_.company, same->amount, amount);
+                continue;
+            }
+            out.push_back({row, amount});
+        }
+        return out;
+    }
+
+    bool text(const std::string& line)
+    {
+        OrderPrintText out{};
+        out.text.assign_cut(line);
+        run_.put(Sections::text_row, out);
+        return run_.print(Sections::text_row);
+    }
+    bool text_note(const std::string& line)
+    {
+        OrderPrintText out{};
+        out.text.assign_cut(line);
+        run_.put(Sections::note, out);
+        return run_.print(Sections::note);
+    }
+    // The supplier's own code of the article, from the article's entry for this supplier.
+    std::string supplier_article_code(const SupplierOrderRow& row) const
+    {
+        std::optional<Article> article = record_named(Article::by_code, row.article_code.view());
+        if (!article)
+            return {};
+        for (const SupplierEntry& entry : article->suppliers)
+            if (entry.supplier_code == p_.order.supplier_code && !is_blank(entry.supplier_article_code))
+                return trimmed(entry.supplier_article_code.view());
+        return {};
+    }
+
+    PrintRun& run_;
+    const Printed& p_;
+    Amount goods_;
+};
+
+int copies_of(const SupplierOrder& order, int32_t& slot)
+{
+    std::optional<DocumentType> type = record_named(DocumentType::by_code, order.type_code.view());
+    slot = type && type->printer_slot >= first_print_slot && type->printer_slot <= last_print_slot
+               ? type->printer_slot
+               : first_print_slot;
+    return type && type->copies >= 1 && type->copies <= 99 ? type->copies : 1;
+}
+
+} // namespace
+
+Result print_supplier_order(const SupplierOrder& order, std::span<const SupplierOrderRow> rows,
+                            int32_t number)
+{
+    int32_t slot = first_print_slot;
+    int copies = copies_of(order, slot);
+    Printed p{order, rows};
+    PrintRun run({.busy = order_busy,
+                  .report = order_report,
+                  .layout = SupplierOrderPrint::id,
+                  .count = static_cast<int32_t>(rows.size()) * copies,
+                  .slot = slot,
+                  .currency_of = SupplierOrder::tag});
+    if (!run)
+        return run.result();
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (copy > 1)
+            TRY(run.new_page());
+        run.put(Sections::heading, heading_of(p, number, copy, copies));
+        OrderPages pages(run, p);
+        if (!pages.rows() || !pages.summary())
+            return run.stopped() ? print_stopped : run.finish();
+    }
+    return run.finish();
+}
+
+} // namespace velto

@@ -1,0 +1,25 @@
+#pragma once
+// The lines a printed document or order heads its page with: our firm, and
+// a party's town line, each part left out when it is blank.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// The text without its trailing blanks and zeros.
+std::string trimmed(std::string_view text);
+// The parts that are not empty, with `between` between them.
+std::string joined(std::initializer_list<std::string> parts, std::string_view between = " ");
+// "20121 Milano (MI)".
+std::string town_line(std::string_view postcode, std::string_view town, std::string_view province);
+
+struct FirmLines
+{
+    std::string name, address, town, vat, contacts;
+};
+// The open company's.
+FirmLines firm_lines();
+
+} // namespace velto

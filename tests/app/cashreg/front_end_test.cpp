@@ -1,0 +1,289 @@
+#include "app/cashreg/front_end.h"
+#include "app/cashreg/plu_records.h"
+#include "app/cashreg/plu_table.h"
+#include "app/cashreg/receipt_collection.h"
+#include "app/cashreg/simulated_register.h"
+#include "app/shell/company.h"
+#include "app/shell/settings.h"
+#include "app/shell/starter_fixture.h"
+#include "database/db.h"
+#include "platform/files/file_info.h"
+#include "platform/host/dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace velto::cashreg {
+namespace {
+
+using testing::end_record;
+using testing::item_record;
+using testing::SimulatedRegister;
+using testing::SimulatedTime;
+
+// ---- Records alone
+
+PluDescriptor rch_format()
+{
+    PluDescriptor format;
+    format.key_length = 16;
+    format.description_length = 12;
+    format.price_length = 8;
+    format.flag_length = 1;
+    format.department_length = 2;
+    format.format_flags = 1;
+    return format;
+}
+
+TEST(PluRecords, FieldsTakeTheirWidths)
+{
+    unsigned char out[256];
+    struct Case
+    {
+        uint32_t flags;
+        std::string_view code;
+        std::string record;
+    } cases[] = {
+        {plu_strip_leading_zeros, "  0080012345", "        80012345VITI M6     00000250 07"},
+        {plu_strip_leading_zeros | plu_ean13_codes, "8001234567890", "    800123456789VITI M6     00000250 07"},
+        {0, "0042", "            0042VITI M6     00000250 07"},
+    };
+    for (const Case& c : cases) {
+        int32_t size = build_plu_record(out, rch_format(), c.flags, {c.code, "Viti M6", "250", " ", "7"});
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), c.record) << c.code;
+    }
+}
+
+TEST(PluRecords, Ean13FieldsAreCompletedWithTheirCheckDigit)
+{
+    std::string field = "  123" + std::string(11, ' ');
+    ASSERT_EQ(normalize_ean13_field(field.data(), 16), 0);
+    EXPECT_EQ(field, "0000000001236   ");
+    std::string long_code = "1234567890123   ";
+    EXPECT_EQ(normalize_ean13_field(long_code.data(), 16), -2);
+    EXPECT_EQ(long_code, "1234567890123   ");
+    EXPECT_EQ(normalize_ean13_field(field.data(), 12), -1);
+    EXPECT_EQ(ean13_check_digit("800123456789"), '7');
+}
+
+TEST(PluRecords, EuroPricesGoInCentsCutNotRounded)
+{
+    SystemStatus status{};
+    status.cash_register_price_kind = 4;
+    Article article{};
+    for (auto [text, digits] : {std::pair{"12,5", "1250"}, {"12,345", "1234"}, {"7", "700"}}) {
+        article.sale_price_with_vat.euro = Amount::from_text(text);
+        EXPECT_EQ(plu_price_text(article, status, false, DayNumber(100), nullptr), digits) << text;
+    }
+    // A running promotion takes the place of the price, its last day included.
+    article.sale_promotion_start = DayNumber(90);
+    article.sale_promotion_end = DayNumber(100);
+    article.promotional_sale_price.euro = Amount::from_text("5");
+    EXPECT_EQ(plu_price_text(article, status, false, DayNumber(100), nullptr), "500");
+    EXPECT_EQ(plu_price_text(article, status, false, DayNumber(101), nullptr), "700");
+}
+
+// ---- The front end against a simulated RCH register
+
+class Alerts : public host::AnswerSource
+{
+public:
+    int32_t alert(const host::AlertRequest& request) override
+    {
+        shown.push_back(request.text);
+        return 1;
+    }
+    host::FileDialogAnswer ask_file(const host::FileDialogRequest&) override { return {}; }
+    std::vector<std::string> shown;
+};
+
+class CashRegisterFrontEndTest : public velto::testing::StarterTest
+{
+protected:
+    void SetUp() override
+    {
+        StarterTest::SetUp();
+        for (const ArchiveLayout& layout : {Receipt::archive, ReceiptLine::archive, FiscalMeter::archive})
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
+        host::set_answer_source(&alerts);
+        ProgramConfig& config = program_config();
+        config.cash_register_active = 1;
+        config.cash_register_kind = register_kind_rch;
+        config.cash_register_port = 1;
+        config.cash_register_options.set_bits(uint32_t(ProgramConfig::CashRegisterOptions::automatic_receipt_reading));
+        config.cash_register_parameters.clear();
+    }
+    void TearDown() override
+    {
+        (void)deactivate_cash_register();
+        release_cash_register();
+        host::set_answer_source(nullptr);
+        StarterTest::TearDown();
+    }
+    static void add_article(int n)
+    {
+        Article article = velto::testing::blank_record<Article>();
+        article.code.assign_cut(std::to_string(80012300 + n));
+        article.receipt_description.assign_cut("ART " + std::to_string(n));
+        article.kind = Article::Kind::standard;
+        article.sale_price_with_vat.euro = Amount(250 + n, 2);
+        (void)velto::testing::ShellTest::add(article);
+    }
+    // Passes of the tick list in the program's time, as the pump would run them.
+    void run_collection(int passes)
+    {
+        for (int i = 0; i < passes; ++i) {
+            SimulatedTime::advance(20);
+            sim.settle();
+            receipt_collection_task(&cash_register().task, reinterpret_cast<Param>(&cash_register()), 3);
+        }
+    }
+    std::vector<Receipt> stored_receipts()
+    {
+        std::vector<Receipt> receipts;
+        for (const Receipt& receipt : db::Scan<Receipt>(Receipt::by_id.number))
+            receipts.push_back(receipt);
+        return receipts;
+    }
+
+    SimulatedTime time;
+    SimulatedRegister sim;
+    Alerts alerts;
+};
+
+TEST_F(CashRegisterFrontEndTest, ActivationLoadsTheArticlesAndAReceiptIsCollected)
+{
+    company_state().status.cash_register_price_kind = 4;
+    for (int n = 1; n <= 13; ++n)
+        add_article(n);
+    ASSERT_EQ(init_cash_register(), 0);
+    ASSERT_EQ(activate_cash_register(1), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+    EXPECT_TRUE(is_cash_register_active());
+    // The table went to the register six, six and one records to a frame.
+    auto frames = sim.data_frames('t');
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[2].size(), 240u);
+    EXPECT_EQ(frames[3].size(), 240u);
+    EXPECT_EQ(frames[4].size(), 40u);
+    EXPECT_EQ(cash_register().plu_loaded_count, 13);
+    FileSpec file;
+    ASSERT_EQ(program_folder(file), 0);
+    ASSERT_EQ(file.set_name(plu_table_file_name()), 0);
+    FileInfo info;
+    ASSERT_EQ(FAGetFileInfo(&file, &info), 0);
+    EXPECT_EQ(info.size_low, 13u * 39u);
+
+    sim.add_journal_block({item_record(1, 0, 2, 251, 100), item_record(1, 0, 2, 252, 100),
+                           end_record(1, 15, 1, 503, 12, 10)});
+    run_collection(20);
+    std::vector<Receipt> receipts = stored_receipts();
+    ASSERT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(receipts[0].number, 12);
+    int rows = 0;
+    EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipts[0].header.id, [&](const ReceiptLine& line) {
+                  ++rows;
+                  EXPECT_EQ(line.department, 2);
+                  return Result{0};
+              }),
+              0);
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(CashRegisterFrontEndTest, ASilentPortLeavesTheRegisterInactive)
+{
+    sim.set_silent(true);
+    ASSERT_EQ(init_cash_register(), 0);
+    EXPECT_TRUE(failed(activate_cash_register(1)));
+    EXPECT_FALSE(is_cash_register_active());
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("Errore nell'attivazione della cassa: la cassa potrebbe essere spenta"),
+              std::string::npos);
+    // No collection task was left behind.
+    EXPECT_TRUE(failed(TMRemoveTickTask(&cash_register().task)));
+}
+
+TEST_F(CashRegisterFrontEndTest, PortZeroOpensNothing)
+{
+    ASSERT_EQ(init_cash_register(), 0);
+    EXPECT_EQ(activate_cash_register(0), GEN_ERR_BAD_PARAM);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("La porta di collegamento"), std::string::npos);
+    EXPECT_TRUE(sim.received().empty());
+}
+
+// Every item row is kept, past the hundredth.
+TEST_F(CashRegisterFrontEndTest, ALongReceiptKeepsEveryRow)
+{
+    CashRegisterFrontEnd& front = cash_register();
+    ReceiptRow item;
+    item.row_number = 1;
+    item.kind = 1;
+    item.amount = Amount(100, 0);
+    item.quantity = Quantity(1, 0);
+    std::memcpy(item.code, "80012301        ", 16);
+    for (int n = 0; n < 150; ++n)
+        EXPECT_EQ(add_receipt_row(front, item), 0);
+    ReceiptRow end;
+    end.row_number = 0;
+    EXPECT_EQ(add_receipt_row(front, end), 1);
+    EXPECT_EQ(front.receipt_rows.size(), 150u);
+    EXPECT_EQ(front.receipt_header.number, 9999);
+    front.receipt_rows.clear();
+    EXPECT_EQ(add_receipt_row(front, end), 0); // an end with no items writes nothing
+}
+
+} // namespace
+} // namespace velto::cashreg
+
+namespace velto::cashreg {
+namespace {
+
+class PluTableFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        reg.plu_record_size = 39;
+        reg.plu_key_length = 16;
+        where = folder.spec("PLU_");
+    }
+    void write(std::string_view name, size_t bytes)
+    {
+        std::FILE* file = std::fopen((folder.path() + "/" + std::string(name)).c_str(), "wb");
+        std::string content(bytes, '1');
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+
+    velto::testing::TempFolder folder;
+    FileSpec where;
+    RegisterInterface reg;
+    PluFileFault fault = PluFileFault::none;
+};
+
+TEST_F(PluTableFiles, AFileOfWholeRecordsLoadsAndAnyOtherIsRefused)
+{
+    EXPECT_EQ(plu_table_load_file(&reg, where, "PLU_Nessuno", &fault), 0); // no file, no table
+    write("PLU_Dieci", 390);
+    EXPECT_EQ(plu_table_load_file(&reg, where, "PLU_Dieci", &fault), 10);
+    EXPECT_EQ(reg.plu_count, 10);
+    write("PLU_Storto", 391);
+    EXPECT_TRUE(failed(plu_table_load_file(&reg, where, "PLU_Storto", &fault)));
+    EXPECT_EQ(fault, PluFileFault::inconsistent);
+}
+
+TEST_F(PluTableFiles, ASaveThatCannotCreateItsFileFails)
+{
+    write("PLU_Dieci", 390);
+    ASSERT_EQ(plu_table_load_file(&reg, where, "PLU_Dieci", &fault), 10);
+    ASSERT_EQ(plu_table_save_file(&reg, where, "PLU_Copia"), 0);
+    RegisterInterface again;
+    again.plu_record_size = 39;
+    EXPECT_EQ(plu_table_load_file(&again, where, "PLU_Copia", &fault), 10);
+    FileSpec missing;
+    ASSERT_EQ(FAPathToFileSpec(&missing, folder.path() + "/manca/", true), 0);
+    EXPECT_TRUE(failed(plu_table_save_file(&reg, missing, "PLU_Copia")));
+}
+
+} // namespace
+} // namespace velto::cashreg
