@@ -2,6 +2,7 @@
 
 #include "app/exchange/auto_export.h"
 #include "app/exchange/exchange_folders.h"
+#include "app/exchange/exchange_window.h"
 #include "app/exchange/in_folder.h"
 #include "app/shell/company.h"
 #include "app/shell/idle.h"
@@ -80,6 +81,7 @@ void register_exchange_area()
     steps.automatic_import = [](const FileSpec& place) { (void)import_in_folder(place, {}, false); };
     steps.change_recording = record_changes;
     idle_jobs().import_folder = [] { return import_in_folder(get_archive_spec(), {}, true); };
+    register_exchange_windows();
 }
 
 } // namespace velto

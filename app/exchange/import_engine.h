@@ -31,6 +31,7 @@ struct ImportOptions
     bool commit = true;       // false: check only, and change nothing
     bool delete_mode = false; // delete the records the file names
     bool unattended = false;  // no window: the result goes to the activity journal
+    bool user_rights = false; // by hand: a record of an archive the user may not change is refused
 };
 
 // A warning: the record is written, and reported.

@@ -3,12 +3,14 @@
 #include "app/cards/card_requests.h"
 #include "app/exchange/card_lines.h"
 #include "app/exchange/import_run.h"
+#include "app/exchange/manual_exchange.h"
 #include "app/shell/company.h"
 #include "business/exchange/exchange_maps.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
 #include "platform/text/strings.h"
 #include "records/article.h"
+#include "resources/shell/messages.h"
 
 #include <map>
 
@@ -157,6 +159,12 @@ ImportCounts import_mixed_exchange_file(const FileSpec& file, const ImportOption
         if (operation != "#ADD" && operation != "#MOD" && operation != "#DEL")
             continue;
         run.set_delete_mode(operation == "#DEL");
+        if (options.user_rights && !may_import_into_archive(header.archive, operation == "#DEL")) {
+            run.refuse(msg::right_missing, [&](FAFileHandle* out) {
+                return RLWriteExchangeRecord(*map, out, master, nullptr, 0);
+            });
+            continue;
+        }
         (void)run.settle(
             [&](int32_t& id) -> Result {
                 if (operation == "#DEL")

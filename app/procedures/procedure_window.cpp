@@ -111,6 +111,8 @@ void action(WindowId window, FormRecord* form, const ProcedureWindow& p, Tag con
         run_third_button(window, form, p);
     else if (control == extra_button && p.extra_selection)
         (void)open_extra_selection(p.tag);
+    else if (control != buttons && control != extra_button && p.control_used)
+        p.control_used(window, form, control, value);
     else if (control != buttons && control != extra_button && p.option_changed)
         p.option_changed(window, form, control);
 }
@@ -137,6 +139,8 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
             p->activated(window, form, value == 1);
         return 0;
     case form_event_layout:
+        if (p->laid_out)
+            p->laid_out(form);
         if (p->check)
             FMSetGridCallback(form, procedure_grid, p->check);
         if (p->extra_selection)

@@ -32,8 +32,12 @@ struct ProcedureWindow
     Result (*run)(WindowId window, FormRecord* form) = nullptr;
     // The bar's third button, after "Annulla" and "Accetta", run with the form collected.
     Result (*third_button)(WindowId window, FormRecord* form) = nullptr;
+    // Before the window opens: what its items need first, such as a list's rows.
+    void (*laid_out)(FormRecord* form) = nullptr;
     void (*opened)(WindowId window, FormRecord* form) = nullptr;
     void (*option_changed)(WindowId window, FormRecord* form, Tag control) = nullptr;
+    // In its place, for a window that needs the control's value: a button's number, a list's row.
+    void (*control_used)(WindowId window, FormRecord* form, Tag control, Param value) = nullptr;
     void (*activated)(WindowId window, FormRecord* form, bool active) = nullptr;
     CellCallback check = nullptr; // the grid's cell callback
 };

@@ -477,17 +477,6 @@ std::vector<std::string> split_lines(std::string_view text)
     return lines;
 }
 
-Result write_text_file(const FileSpec& spec, std::string_view text)
-{
-    FAFileHandle* file =
-        FACreateAndOpenFile(&spec, profile_creator, Tag("TEXT"), fa_delete_first | fa_open_after_create);
-    if (!file || file == fa_created_not_opened)
-        return failed(FAGetLastError(nullptr)) ? FAGetLastError(nullptr) : GEN_ERR_NOT_FOUND;
-    Result written = FAWriteExact(file, text.data(), static_cast<int32_t>(text.size()), fa_from_start, 0);
-    Result closed = FACloseFile(file);
-    return failed(written) ? written : closed;
-}
-
 } // namespace
 
 std::optional<BackupPrefs> read_bek_prefs(const FileSpec& file)
@@ -545,6 +534,20 @@ Result xopl_spec(const FileSpec& folder, std::string_view name, bool must_exist,
     return spec.set_name(name);
 }
 
+// The text as a new file that only its owner may read or write.
+Result write_private_file(const FileSpec& spec, std::string_view text)
+{
+    std::string path;
+    TRY(system_path(spec, path));
+    (void)host::delete_file(path);
+    TRY(host::create_private_file(path));
+    host::File file;
+    TRY(file.open(path, host::Access::write));
+    if (file.write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
+        return GEN_ERR_INCOMPLETE;
+    return file.close();
+}
+
 // Secrets as "line=value" lines, in a file only its owner may read.
 std::vector<std::pair<int, std::string>> read_secrets(const FileSpec& spec)
 {
@@ -564,17 +567,13 @@ Result write_secrets(const FileSpec& spec, const XoplConfig& config)
     for (int line : credential_lines)
         if (std::string value = xopl_line(config, line); !value.empty())
             text += std::to_string(line) + "=" + value + "\n";
-    std::string path;
-    TRY(system_path(spec, path));
-    (void)host::delete_file(path);
-    if (text.empty())
+    if (text.empty()) {
+        std::string path;
+        TRY(system_path(spec, path));
+        (void)host::delete_file(path);
         return 0;
-    TRY(host::create_private_file(path));
-    host::File file;
-    TRY(file.open(path, host::Access::write));
-    if (file.write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
-        return GEN_ERR_INCOMPLETE;
-    return file.close();
+    }
+    return write_private_file(spec, text);
 }
 
 void reveal_credentials(const FileSpec& xopl, XoplConfig& config)
@@ -697,7 +696,7 @@ Result write_xopl_config(const FileSpec& folder, const XoplConfig& config)
     TRY(secrets.set_name(secrets_name));
     TRY(write_secrets(secrets, config));
     std::string text = xopl_text(config);
-    TRY(write_text_file(spec, text));
+    TRY(write_private_file(spec, text)); // its links' settings are no one else's to read
     return static_cast<Result>(text.size());
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/idle.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/progress.h"
 #include "app/shell/window_members.h"
 #include "platform/core/report.h"
 #include "platform/text/format.h"
@@ -26,6 +27,7 @@ namespace {
 namespace xitem = item::xopl_config;
 
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
+constexpr uint32_t run_send = 1, run_receive = 2, run_import = 3;
 
 // A button group kept as one character, "0" plus its value.
 constexpr std::pair<Tag, int> choice_lines[] = {
@@ -229,12 +231,31 @@ void change_page(WindowId window, FormRecord* form)
     show_xopl_page(window, form);
 }
 
+// A send, a receive or an import of the incoming folder, by the settings as last saved.
+void run_on_demand(uint32_t button)
+{
+    const IdleJobs& jobs = idle_jobs();
+    const std::function<Result()>* job = button == run_send      ? &jobs.upload
+                                         : button == run_receive ? &jobs.download
+                                         : button == run_import  ? &jobs.import_folder
+                                                                 : nullptr;
+    if (!job)
+        return;
+    if (!*job) {
+        (void)command_not_available();
+        return;
+    }
+    (void)show_status_box("Eseguo l'operazione...", 0);
+    (void)(*job)();
+    close_default_status_box();
+}
+
 void xopl_action(WindowId window, FormRecord* form, Tag control, Param value)
 {
     if (control == xitem::tipo)
         change_page(window, form);
     else if (control == xitem::test)
-        (void)command_not_available(); // the runs come with the exchange files
+        run_on_demand(static_cast<uint32_t>(value));
     else if (control == xitem::buts && value == start_confirm)
         save_xopl_window(window, form);
     else if (control == xitem::buts && value == start_cancel)

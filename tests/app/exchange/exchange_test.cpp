@@ -9,8 +9,11 @@
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/import_engine.h"
 #include "app/exchange/in_folder.h"
+#include "app/exchange/manual_exchange.h"
 #include "app/exchange/mixed_import.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
+#include "app/shell/users.h"
 #include "business/exchange/exchange_files.h"
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
@@ -611,6 +614,155 @@ TEST_F(ExchangeTest, AWriteRefusedAfterAGoodCheckIsAnErrorAndGoesToTheReport)
     EXPECT_TRUE(reported);
     db::Server::instance().rules().remove(Zone::tag);
     RLFreeExchangeMap(map);
+}
+
+// ---- By hand: an archive to a text file and back, within the user's rights
+
+void grant(Tag archive, Right rights)
+{
+    User& user = company_state().user;
+    auto tags = get_member(user, &User::right_tags);
+    auto words = get_member(user, &User::rights);
+    size_t i = 0;
+    while (i + 1 < tags.size() && tags[i] != 0 && static_cast<uint32_t>(tags[i]) != archive.value)
+        ++i;
+    tags[i] = static_cast<int32_t>(archive.value);
+    words[i] = static_cast<int16_t>(rights);
+    set_member(user, &User::right_tags, tags);
+    set_member(user, &User::rights, words);
+}
+
+class ManualExchange : public ExchangeTest
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        saved_user = company_state().user;
+        saved_flags = program_config().extra_flags;
+    }
+    void TearDown() override
+    {
+        company_state().user = saved_user;
+        program_config().extra_flags = saved_flags;
+        ExchangeTest::TearDown();
+    }
+    std::string read_file(const FileSpec& spec)
+    {
+        std::ifstream in(path_of(spec), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The starter's own customers are left out by the selection.
+    Result export_customers(const FileSpec& spec, int32_t& count, ManualExportOptions options = {})
+    {
+        options.filter = [](ArchiveDesc& desc) {
+            return std::string_view(reinterpret_cast<const char*>(desc.master_buf.data()) +
+                                        offsetof(CustomerSupplier, code),
+                                    5) == "C0000";
+        };
+        ArchiveDesc* desc = get_archive_desc(CustomerSupplier::tag);
+        EXPECT_NE(desc, nullptr);
+        ExchangeMap map;
+        EXPECT_EQ(exchange::load_archive_exchange_map(CustomerSupplier::tag, map), 0);
+        Result exported = export_archive_to_file(*desc, spec, map, options, count);
+        RLFreeExchangeMap(map);
+        return exported;
+    }
+
+    User saved_user;
+    decltype(ProgramConfig::extra_flags) saved_flags;
+};
+
+TEST_F(ManualExchange, CustomersExportedByHandComeBackWholeIntoAnEmptyCompany)
+{
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    add_customer("C00002", "Rossi Impianti Snc", "Padova");
+    add_customer("C00003", "Verdi Legnami Spa", "Vicenza");
+    std::vector<std::string> sent;
+    for (std::string_view code : {"C00001", "C00002", "C00003"})
+        sent.push_back(customer_bytes_of(code));
+    // The supermarket chain's file replaces the articles' export alone.
+    program_config().extra_flags.set(ProgramConfig::ExtraFlags::supermarket_files);
+    FileSpec spec = file_beside("clienti.txt");
+    int32_t count = 0;
+    ASSERT_EQ(export_customers(spec, count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(read_file(spec), customers_file({"C00001", "C00002", "C00003"}));
+
+    int32_t headed = 0;
+    FileSpec with_names = file_beside("intestato.txt");
+    ASSERT_EQ(export_customers(with_names, headed, {.heading_lines = true}), 0);
+    std::string headed_text = read_file(with_names);
+    EXPECT_EQ(headed_text.substr(headed_text.find("\r\n") + 2), read_file(spec)) << "one heading line first";
+
+    FileSpec other = folder.spec("Vuota.vtqm");
+    ASSERT_EQ(unload_archive(), 0);
+    ASSERT_EQ(db::create_archive(path_of(other), {"Ditta Vuota", "09876543210", 2026, 1, 2}), 0);
+    ASSERT_EQ(open_archive(false, &other), 0);
+    ArchiveDesc* desc = get_archive_desc(CustomerSupplier::tag);
+    ASSERT_NE(desc, nullptr);
+    ExchangeMap map;
+    ASSERT_EQ(exchange::load_archive_exchange_map(CustomerSupplier::tag, map), 0);
+    EXPECT_EQ(import_archive_from_file(spec, desc, &map, {.commit = false}, false), (ImportCounts{3, 0, 0}))
+        << "the check counts as the import does";
+    EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00001")))
+        << "and changes nothing";
+    EXPECT_EQ(import_archive_from_file(spec, desc, &map, {}, false), (ImportCounts{3, 0, 0}));
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(customer_bytes_of("C0000" + std::to_string(i + 1)), sent[i]) << i;
+    EXPECT_EQ(import_archive_from_file(spec, desc, &map, {.delete_mode = true}, false),
+              (ImportCounts{3, 0, 0}));
+    EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00002")));
+    RLFreeExchangeMap(map);
+}
+
+TEST_F(ManualExchange, TheUsersArchiveRightsBoundWhatIsExportedAndImported)
+{
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    FileSpec spec = file_beside("clienti.txt");
+    int32_t count = 0;
+    grant(CustomerSupplier::tag, Right::add);
+    EXPECT_EQ(export_customers(spec, count), msg::right_missing) << "export needs consult";
+    EXPECT_FALSE(fs::exists(path_of(spec)));
+
+    grant(CustomerSupplier::tag, Right::consult);
+    ASSERT_EQ(export_customers(spec, count), 0);
+    ArchiveDesc* desc = get_archive_desc(CustomerSupplier::tag);
+    ExchangeMap map;
+    ASSERT_EQ(exchange::load_archive_exchange_map(CustomerSupplier::tag, map), 0);
+    struct Case
+    {
+        Right granted;
+        bool delete_mode;
+        bool allowed;
+    };
+    const Right add_modify =
+        static_cast<Right>(static_cast<int>(Right::add) | static_cast<int>(Right::modify));
+    for (Case c : {Case{Right::consult, false, false}, Case{Right::add, false, false},
+                   Case{add_modify, true, false}, Case{add_modify, false, true}}) {
+        grant(CustomerSupplier::tag, c.granted);
+        ImportCounts counts =
+            import_archive_from_file(spec, desc, &map, {.delete_mode = c.delete_mode}, false);
+        EXPECT_EQ(counts.imported, c.allowed ? 1 : 0) << static_cast<int>(c.granted) << c.delete_mode;
+    }
+    grant(CustomerSupplier::tag, Right::remove);
+    EXPECT_EQ(import_archive_from_file(spec, desc, &map, {.delete_mode = true}, false),
+              (ImportCounts{1, 0, 0}));
+    RLFreeExchangeMap(map);
+
+    // A mixed file: the records of an archive the user may not change are errors, the rest goes in.
+    add_customer("C00002", "Rossi Impianti Snc", "Padova");
+    std::string line = customers_file({"C00002"});
+    std::string moved = line;
+    moved.replace(moved.find("Padova"), 6, "Milano");
+    FileSpec mixed = file_beside("tutto.txt");
+    write_file(mixed, "#MOD\tDBCF\t0\r\n" + moved);
+    grant(CustomerSupplier::tag, Right::consult);
+    EXPECT_EQ(import_archive_from_file(mixed, nullptr, nullptr, {}, true), (ImportCounts{0, 1, 0}));
+    EXPECT_EQ(customer("C00002").town.view(), "Padova");
+    EXPECT_EQ(import_mixed_exchange_file(mixed, {}), (ImportCounts{1, 0, 0}))
+        << "the replay of the links is no user's";
+    EXPECT_EQ(customer("C00002").town.view(), "Milano");
 }
 
 } // namespace

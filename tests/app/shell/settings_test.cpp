@@ -367,6 +367,10 @@ TEST_F(Settings, ADistributorFileReplacedKeepsItsCredentials)
     set_xopl_line(config, 16, "s3greto-ftp");
     set_xopl_line(config, 28, "s3greto-posta");
     ASSERT_GT(write_xopl_config(folder.spec(), config), 0);
+    struct stat written
+    {};
+    ASSERT_EQ(stat((folder.path() + "/xopl.cnf").c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u) << "readable by its owner only";
     for (const std::string& cut : {std::string(), folder.read("xopl.cnf").substr(0, 900)}) {
         shown.clear();
         folder.write("xopl.cnf", cut);

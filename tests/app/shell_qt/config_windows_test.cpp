@@ -298,6 +298,24 @@ TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)
     EXPECT_EQ(xopl_line(again, 20), "2");
 }
 
+TEST_F(ConfigWindows, TheLinkSettingsRunAnImportOfTheIncomingFolderOnDemand)
+{
+    int imports = 0;
+    std::function<Result()> saved = std::exchange(idle_jobs().import_folder, [&] {
+        ++imports;
+        return Result{0};
+    });
+    run({}, [&] {
+        ASSERT_EQ(run_command(Tag("XOPL")), 0);
+        FormRecord* form = member_form(xopl_config_member);
+        ASSERT_NE(form, nullptr);
+        (void)xopl_config_proc(member_window(xopl_config_member), form, nullptr, Tag("test"),
+                               form_event_action, 0, 3);
+    });
+    idle_jobs().import_folder = std::move(saved);
+    EXPECT_EQ(imports, 1);
+}
+
 TEST_F(ConfigWindows, TheIndexRebuildLocksTheMenusWhileItIsOpenAndRunsOnTheChosenArchives)
 {
     bool locked = false, unlocked = false, closed = false;
