@@ -35,8 +35,8 @@ std::string padded(std::string_view text, size_t length)
 
 } // namespace
 
-std::string automatic_article_code(ArticleCodeFormat format, std::string_view prefix, std::string_view category,
-                                   int32_t number)
+std::string automatic_article_code(ArticleCodeFormat format, std::string_view prefix,
+                                   std::string_view category, int32_t number)
 {
     switch (format) {
     case ArticleCodeFormat::prefix_and_seven_digits:

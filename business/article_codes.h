@@ -33,8 +33,8 @@ enum class ArticleCodeFormat
     prefix_category_and_five_digits, // the prefix's first 3, the category's first 4, then 00123
 };
 // A number longer than its digits keeps its leading ones.
-std::string automatic_article_code(ArticleCodeFormat format, std::string_view prefix, std::string_view category,
-                                   int32_t number);
+std::string automatic_article_code(ArticleCodeFormat format, std::string_view prefix,
+                                   std::string_view category, int32_t number);
 // The barcode prefix's first 9 characters (zero-filled), the number in 3 digits and the check
 // digit; none for a number outside 1 to 999, which would repeat an older article's barcode.
 std::optional<std::string> automatic_barcode(std::string_view prefix, int32_t number);

@@ -79,7 +79,8 @@ constexpr int32_t customer_document_layout = 107;
 
 std::span<const LabelRename> renames_for(int32_t layout, const ProgramConfig& config)
 {
-    if (layout == partner_article_layout && config.extra_flags.has(ProgramConfig::ExtraFlags::partner_edition))
+    if (layout == partner_article_layout &&
+        config.extra_flags.has(ProgramConfig::ExtraFlags::partner_edition))
         return partner_article_labels;
     if (layout == customer_document_layout && config.flags.has(ProgramConfig::Flags::customer_edition))
         return customer_document_labels;

@@ -4,23 +4,24 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/archive_elements.h"
 #include "app/cards/card_flows.h"
-#include "platform/graphics/cursors.h"
 #include "app/cards/card_registry.h"
 #include "app/shell/articles.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
-#include "app/shell/counters.h"
 #include "app/shell/settings.h"
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/article_prices.h"
 #include "business/article_codes.h"
+#include "business/due_dates.h"
 #include "database/db.h"
 #include "platform/core/text.h"
+#include "platform/graphics/cursors.h"
 #include "records/article.h"
 #include "records/currency.h"
 #include "records/customer_supplier.h"
@@ -30,7 +31,6 @@
 #include "records/price_list.h"
 #include "records/product_category.h"
 #include "records/stock_movement_row.h"
-#include "business/due_dates.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
@@ -69,7 +69,8 @@ constexpr int32_t standard_and_kit = 0x3, associated_kind = 0x4;
 // The kinds a new article may take: an associated article only where the program offers them.
 int32_t offered_kinds()
 {
-    bool associated = program_config().enabled_modules.has(ProgramConfig::EnabledModules::associated_articles);
+    bool associated =
+        program_config().enabled_modules.has(ProgramConfig::EnabledModules::associated_articles);
     return standard_and_kit | (associated ? associated_kind : 0);
 }
 
@@ -331,11 +332,13 @@ struct NextNumbers
 
 bool automatic_article_codes()
 {
-    return company_state().status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_codes);
+    return company_state().status.article_coding_options.has(
+        SystemStatus::ArticleCodingOptions::automatic_codes);
 }
 bool automatic_barcodes()
 {
-    return company_state().status.article_coding_options.has(SystemStatus::ArticleCodingOptions::automatic_barcodes);
+    return company_state().status.article_coding_options.has(
+        SystemStatus::ArticleCodingOptions::automatic_barcodes);
 }
 bool automatic_distributor_codes()
 {
@@ -383,7 +386,8 @@ void use_up_numbers(const NextNumbers& next)
     if (automatic_distributor_codes() && next.distributor > 0)
         status.last_distributor_code_number = next.distributor;
     if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
-        show_write_failure(written, Article::tag, "I numeri di BarCode e distributore non sono stati registrati."_w);
+        show_write_failure(written, Article::tag,
+                           "I numeri di BarCode e distributore non sono stati registrati."_w);
 }
 
 // A prefixed code begins with the producer's internal reference; none, or a
@@ -410,11 +414,11 @@ template <class Page>
 void number_codes(Page& page, const NextNumbers& next)
 {
     if (next.article > 0)
-        page.code.assign_cut(
-            automatic_article_code(article_code_format(), next.prefix, page.category_code.view(), next.article));
+        page.code.assign_cut(automatic_article_code(article_code_format(), next.prefix,
+                                                    page.category_code.view(), next.article));
     if (automatic_barcodes()) {
-        if (std::optional<std::string> barcode = automatic_barcode(company_state().status.barcode_prefix.view(),
-                                                                   next.barcode))
+        if (std::optional<std::string> barcode =
+                automatic_barcode(company_state().status.barcode_prefix.view(), next.barcode))
             page.barcode.assign_cut(*barcode);
         else
             show_message(msg::barcodes_used_up);
@@ -798,8 +802,8 @@ private:
         (void)edit_page<StandardPage>(desc, record, [&](const PageEdit<StandardPage>& edit) {
             if (field == S::producer_code)
                 take_producer_prefix(edit.page.producer_code.view(), numbers_);
-            edit.page.code.assign_cut(automatic_article_code(article_code_format(), numbers_.prefix,
-                                                             edit.page.category_code.view(), numbers_.article));
+            edit.page.code.assign_cut(automatic_article_code(
+                article_code_format(), numbers_.prefix, edit.page.category_code.view(), numbers_.article));
             return Result{0};
         });
     }

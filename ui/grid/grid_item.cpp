@@ -525,8 +525,8 @@ int32_t grid_message(const Call& c, int32_t message, bool update, Param p1, Para
         bool set = (bits & field_opt_set) != 0;
         Result before = GRSetFieldOptions(grid, field, static_cast<uint16_t>(bits), set);
         // A column shown or hidden changes the labels and the table's lines, not the field alone.
-        if ((bits & cell_hidden) && succeeded(before) && ((static_cast<uint32_t>(before) & cell_hidden) != 0) != set)
-        {
+        if ((bits & cell_hidden) && succeeded(before) &&
+            ((static_cast<uint32_t>(before) & cell_hidden) != 0) != set) {
             Rect r = c.item->rect;
             (void)OSInvalidateRect(c.window, &r, invalidate | invalidate_erase);
         } else if (update)

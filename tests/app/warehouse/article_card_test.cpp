@@ -10,13 +10,13 @@
 #include "app/warehouse/article_prices.h"
 #include "records/article.h"
 #include "records/common_data.h"
-#include "records/stock_movement_row.h"
-#include "records/system_status.h"
 #include "records/currency.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
 #include "records/product_category.h"
+#include "records/stock_movement_row.h"
+#include "records/system_status.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
 
@@ -71,9 +71,8 @@ class ArticleCardTest : public OneCardTest<TypedPageView<StandardArticlePageBuff
 {
 protected:
     ArticleCardTest()
-        : OneCardTest(Article::tag,
-                      {Article::archive, KitComponent::archive, PriceList::archive, ListPrice::archive,
-                       StockMovementRow::archive})
+        : OneCardTest(Article::tag, {Article::archive, KitComponent::archive, PriceList::archive,
+                                     ListPrice::archive, StockMovementRow::archive})
     {}
 
     void SetUp() override
