@@ -7,6 +7,7 @@
 #include "app/cards/columns.h"
 #include "app/exchange/manual_exchange.h"
 #include "app/exchange/mixed_import.h"
+#include "app/idocs/idoc_exports.h"
 #include "app/procedures/procedure_window.h"
 #include "app/shell/company.h"
 #include "app/shell/counters.h"
@@ -22,6 +23,7 @@
 #include "platform/text/format.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
+#include "records/customer_supplier.h"
 #include "resources/exchange/exchange_window.h"
 #include "storage/exchange/exchange_text.h"
 #include "ui/controls/list.h"
@@ -278,6 +280,9 @@ Result run_export(WindowId window, FormRecord* form)
     if (succeeded(exported))
         (void)ask_text(format_text("Schede esportate: %d", count), buttons::ok);
     close_progress_window();
+    // A partner's ERP takes the customers of the last two months as IDocs after their export.
+    if (succeeded(exported) && desc->tag == CustomerSupplier::tag && idoc_exports_on())
+        exported = export_debmas_customers();
     (void)window;
     return exported;
 }
