@@ -61,4 +61,14 @@ inline void copy_driver_description(const RegisterCommand& block, std::string_vi
     buffer[length] = 0;
 }
 
+// REG_CMD_PLU_FORMAT: the driver's PLU record format into the caller's descriptor (slot a).
+inline Result answer_plu_format(const RegisterCommand& block, void (*fill)(PluDescriptor&))
+{
+    auto* format = slot_pointer<PluDescriptor>(block.slot_a);
+    if (!format)
+        return GEN_ERR_NULL_POINTER;
+    fill(*format);
+    return 0;
+}
+
 } // namespace velto::cashreg

@@ -114,13 +114,8 @@ Result dispatch(FasyState& state, RegisterCommand* block)
         plu_state(state).store(answer->state);
         return 0;
     }
-    case REG_CMD_PLU_FORMAT: {
-        auto* format = slot_pointer<PluDescriptor>(block->slot_a);
-        if (!format)
-            return GEN_ERR_NULL_POINTER;
-        fill_plu_format(*format);
-        return 0;
-    }
+    case REG_CMD_PLU_FORMAT:
+        return answer_plu_format(*block, fill_plu_format);
     case REG_CMD_DESCRIPTION:
         copy_driver_description(*block, description);
         return 0;
