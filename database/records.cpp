@@ -327,7 +327,14 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     TRY(first_listed(ctx, key.number, prefix, entry));
     if (!entry)
         return no_record;
-    TRY(deliver(ctx, entry->id, nullptr, out));
+    // Listed in the same reading, the record is there unless the index is damaged: a row missing under
+    // its master's key would otherwise read as the end of its rows.
+    if (Result delivered = deliver(ctx, entry->id, nullptr, out); delivered == no_record) {
+        damaged_archive_ = ctx.desc->tag.value;
+        return damaged_index;
+    } else {
+        TRY(delivered);
+    }
     if (id)
         *id = entry->id;
     return 0;

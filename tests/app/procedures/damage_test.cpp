@@ -230,6 +230,11 @@ public:
         EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
         sqlite3_finalize(write);
     }
+    void remove(const std::string& table, int64_t rowid)
+    {
+        std::string sql = "DELETE FROM " + table + " WHERE rowid=" + std::to_string(rowid);
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
     std::vector<std::string> record_tables()
     {
         std::vector<std::string> names;
@@ -545,6 +550,24 @@ TEST_F(DamagedArchive, EveryReportOverADamagedListOfRegistersRefusesInsteadOfPri
         EXPECT_TRUE(db::is_damage(read.error(report))) << report_names[report] << ": " << read.error(report);
     expect_sound_or_refused(read, "the registers' first entry");
     expect_mended_by_the_rebuild();
+}
+
+// A journal row's record gone while its keys still list it, as a damaged leaf page leaves it: the
+// row read by its entry and number was taken for the end of the entry's rows, and the general journal
+// printed the entry short, balanced and without a word.
+TEST_F(DamagedArchive, ARowGoneFromUnderItsKeysRefusesTheJournalInsteadOfPrintingTheEntryShort)
+{
+    {
+        RawArchive raw(archive_path);
+        auto row =
+            raw.row("SELECT rowid, data FROM records_" + JournalRow::tag.text() + " LIMIT 1 OFFSET 20");
+        ASSERT_TRUE(row);
+        raw.remove("records_" + JournalRow::tag.text(), row->first);
+    }
+    Reading read = read_in_child(contents(archive_path));
+    ASSERT_EQ(read.opened, 0);
+    EXPECT_TRUE(db::is_damage(read.error(general_journal))) << read.error(general_journal);
+    expect_sound_or_refused(read, "a journal row's record gone");
 }
 
 // The root page of each table overwritten, as a failing disk leaves a page:
