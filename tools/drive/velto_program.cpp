@@ -221,9 +221,9 @@ Result set_field(Tag archive, std::string& bytes, const std::string& tag, const 
             return GEN_ERR_BAD_PARAM;
         std::memcpy(at, (value + std::string(desc->size - value.size(), ' ')).data(), desc->size);
         return 0;
-    case FieldType::decimal:
+    case FieldType::decimal: // a pair takes the value as its euro half, its last element
         DNTextToDecimal(static_cast<int>(desc->size), -1, Rounding::half_up, value,
-                        reinterpret_cast<uint8_t*>(at));
+                        reinterpret_cast<uint8_t*>(at + (desc->count - 1) * desc->size));
         return 0;
     case FieldType::integer:
     case FieldType::coded_number: {
