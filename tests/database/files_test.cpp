@@ -44,6 +44,8 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
     newer[63] = db::schema_version + 1; // the stored version, big-endian at 60
     std::string foreign = good;
     foreign[71] = 'X'; // the application id
+    std::string unreadable = good;
+    unreadable[47] ^= 'f'; // the schema format, which SQLite only answers with a plain error
     struct Case
     {
         const char* what;
@@ -53,7 +55,8 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
                  {"truncated", good.substr(0, good.size() - 4096)},
                  {"cut inside a page", good.substr(0, good.size() - 100)},
                  {"of a later version", newer},
-                 {"another program's", foreign}};
+                 {"another program's", foreign},
+                 {"of a format SQLite cannot read", unreadable}};
     std::string path = (folder_ / "other.vtq").string();
     for (const Case& c : cases) {
         write_file(path, c.bytes);
