@@ -35,7 +35,7 @@ FixedText<24> causal_description(const FixedText<4>& code)
 {
     AccountingCausal causal{};
     FixedText<24> out;
-    if (get_tbcc_kind(code.view(), &causal) != 0)
+    if (get_tbcc_kind(code.view(), &causal) > 0)
         out.assign_cut(causal.description.view());
     return out;
 }
@@ -311,7 +311,7 @@ Result StatementPrint::run()
 {
     auto items = selection_.scan();
     int32_t position = 0;
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);
@@ -401,7 +401,7 @@ Result SupplierList::run()
     const bool list_payments = options_.kind == OpenItemPrint::supplier_payments;
     auto items = selection_.scan();
     int32_t position = 0;
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);
