@@ -65,6 +65,12 @@ Result check_header(const std::string& path, int32_t version, int32_t& stored)
     if (page_size < 512 || size % page_size != 0 ||
         (count_valid && !logged && size < uint64_t{page_size} * big_endian(head, 28, 4)))
         return not_an_archive;
+    // A file format SQLite cannot read: it would fail the first statement as
+    // a plain error, never saying the file is damaged.
+    uint32_t schema_format = big_endian(head, 44, 4);
+    if (head[18] < 1 || head[18] > 2 || head[19] < 1 || head[19] > 2 || schema_format < 1 ||
+        schema_format > 4)
+        return not_an_archive;
     return 0;
 }
 

@@ -58,7 +58,7 @@ Result mend_stock_movements(const Mend& mend)
     std::vector<StockMovement> movements;
     {
         Scan<StockMovement> scan(1);
-        for (const StockMovement& movement : scan)
+        for (const StockMovement& movement : scan.records())
             movements.push_back(movement);
         TRY(scan.error());
     }
@@ -107,7 +107,7 @@ Result clean_cost_centre_jobs()
     std::vector<int32_t> ids;
     {
         Scan<CostCentreMovement> scan(1);
-        for (const CostCentreMovement& movement : scan)
+        for (const CostCentreMovement& movement : scan.records())
             ids.push_back(movement.header.id);
         TRY(scan.error());
     }

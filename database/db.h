@@ -44,6 +44,8 @@ struct Found
     std::optional<R> record;
     Result error = 0;
     explicit operator bool() const { return record.has_value(); }
+    // What a look-up that found nothing answers: the failed read, or `missing`.
+    Result error_or(Result missing) const { return failed(error) ? error : missing; }
     const R& operator*() const { return *record; }
     const R* operator->() const { return &*record; }
 };
@@ -127,7 +129,14 @@ Result for_each_detail(int32_t master, Visit&& visit)
 
 // The records of one key from a start key on, in key order; closes itself.
 // A failure ends the walk and stays in `error()`, which the code after the
-// loop must read: a walk with nothing to do after it is `each` below.
+// loop must read: a walk with nothing to do after it is `each` below. The
+// loop goes over `records()` of a named scan, since a range-for binds its
+// range to a name the compiler cannot tell from the caller's own; a scan
+// made in the loop's head, whose error no one could ask, does not compile.
+//
+//     db::Scan<Bank> banks(Bank::by_abi.number, from);
+//     for (const Bank& bank : banks.records()) ...
+//     TRY(banks.error());
 template <StoredRecord R>
 class Scan
 {
@@ -175,8 +184,19 @@ public:
         R record_{};
     };
 
-    iterator begin() { return iterator(failed(handle_) ? nullptr : this); }
-    std::default_sentinel_t end() { return {}; }
+    class Records
+    {
+    public:
+        iterator begin() { return iterator(failed(scan_.handle_) ? nullptr : &scan_); }
+        std::default_sentinel_t end() { return {}; }
+
+    private:
+        friend Scan;
+        explicit Records(Scan& scan) : scan_(scan) {}
+        Scan& scan_;
+    };
+    Records records() & { return Records(*this); }
+    Records records() && = delete;
 
 private:
     bool next(R& record)
@@ -214,7 +234,7 @@ template <StoredRecord R, typename Visit>
 {
     using Answer = std::invoke_result_t<Visit&, const R&>;
     Scan<R> scan(key_number, from);
-    for (const R& record : scan) {
+    for (const R& record : scan.records()) {
         if constexpr (std::is_void_v<Answer>) {
             visit(record);
         } else if constexpr (std::is_same_v<Answer, bool>) {

@@ -180,7 +180,7 @@ Result company_numbers(int32_t company, std::vector<int32_t>& numbers)
         return 0;
     }
     Scan<Company> scan(1);
-    for (const Company& each : scan)
+    for (const Company& each : scan.records())
         numbers.push_back(each.header.id);
     return scan.error();
 }

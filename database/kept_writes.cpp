@@ -32,7 +32,10 @@ Result Server::read_row(int64_t rid, Bytes& data)
             data = kept->data;
             return 0;
         }
-    sql::Use get(statements_->records.get(rid));
+    sql::Statement& statement = statements_->records.get(rid);
+    if (!statement && !statements_->records.has_table_of(rid))
+        return no_record;
+    sql::Use get(statement);
     if (!get->bind(1, rid).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
     return expand_checked(get->blob(1), data);

@@ -30,7 +30,7 @@ Result find_lot_movement_of_movement(int32_t movement, int32_t& number)
     LotMovementRow::keys::by_movement_id_movement_row_number_master_id_row_number key{movement};
     Scan<LotMovementRow> scan(LotMovementRow::by_movement_id_movement_row_number_master_id_row_number.number,
                               key.first(1));
-    for (const LotMovementRow& row : scan) {
+    for (const LotMovementRow& row : scan.records()) {
         if (row.movement_id == movement)
             number = row.master_id;
         break;

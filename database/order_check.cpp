@@ -23,7 +23,7 @@ using OnOrder = std::map<std::string, Quantity, std::less<>>;
 Result moved_quantities(const business::CompanySettings& company, MovedQuantities& moved)
 {
     Scan<StockMovementRow> scan(StockMovementRow::by_order_link_order_row_number.number);
-    for (const StockMovementRow& row : scan)
+    for (const StockMovementRow& row : scan.records())
         if (business::order_number_of_link(row.order_link) != 0 && row.order_row_number != 0) {
             Quantity& sum = moved[{row.order_link, row.order_row_number}];
             sum = business::add_quantity_to(company, sum, row.quantity);
@@ -45,7 +45,7 @@ Result check_orders(const business::CompanySettings& company, int32_t link_mark,
     std::vector<Order> orders;
     {
         Scan<Order> scan(1);
-        for (const Order& order : scan)
+        for (const Order& order : scan.records())
             orders.push_back(order);
         TRY(scan.error());
     }
@@ -98,7 +98,7 @@ Result verify_orders(const business::CompanySettings& company, OrderCheckResult&
     TRY((check_orders<SupplierOrder, SupplierOrderRow>(company, business::supplier_order_link_mark, moved,
                                                        from_suppliers, result)));
     Scan<Article> scan(Article::by_code.number);
-    for (const Article& article : scan) {
+    for (const Article& article : scan.records()) {
         bool standard = article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;
         Quantity customers = standard ? figure_of(by_customers, article.code) : Quantity{};
         Quantity suppliers = standard ? figure_of(from_suppliers, article.code) : Quantity{};

@@ -147,6 +147,11 @@ Result split_records_table(sqlite3* connection)
     return result;
 }
 
+bool RecordStatements::has_table_of(int64_t rid) const
+{
+    return has_table(connection_, archive_of_row(rid));
+}
+
 sql::Statement& RecordStatements::prepared(int64_t rid, Kind kind)
 {
     uint32_t code = archive_of_row(rid);

@@ -75,7 +75,7 @@ Result rows_of_article(MovementReads& reads, const FixedText<16>& code, YearRows
     StockMovementRow::keys::by_article_code_year_index_date_master_id key{code};
     Scan<StockMovementRow> scan(StockMovementRow::by_article_code_year_index_date_master_id.number,
                                 key.first(1));
-    for (const StockMovementRow& row : scan) {
+    for (const StockMovementRow& row : scan.records()) {
         if (row.article_code != code)
             break;
         TRY(add_row(reads, row, rows));
@@ -90,14 +90,14 @@ class RowsByArticle
 public:
     explicit RowsByArticle(MovementReads& reads)
         : reads_(reads), scan_(StockMovementRow::by_article_code_year_index_date_master_id.number),
-          at_(scan_.begin())
+          at_(scan_.records().begin())
     {}
 
     // The rows of `code`, which comes after every code asked before; rows of codes
     // that no article asks for (kits' own, say) are passed over.
     Result rows_of(const FixedText<16>& code, YearRows& rows)
     {
-        for (; at_ != scan_.end(); ++at_) {
+        for (; at_ != std::default_sentinel; ++at_) {
             const StockMovementRow& row = *at_;
             if (row.article_code.stored() > code.stored())
                 break;
@@ -117,7 +117,7 @@ std::vector<uint16_t> warehouses(Result& error)
 {
     std::vector<uint16_t> numbers;
     Scan<Warehouse> scan(1);
-    for (const Warehouse& warehouse : scan)
+    for (const Warehouse& warehouse : scan.records())
         numbers.push_back(business::code2_of(warehouse.code.stored()));
     error = scan.error();
     return numbers;
@@ -225,7 +225,7 @@ Result figures_of(LotMovementKinds& kinds, int32_t lot_id, business::LotFigures&
     figures = {};
     LotMovementRow::keys::by_lot_id_master_id_row_number key{lot_id};
     Scan<LotMovementRow> scan(LotMovementRow::by_lot_id_master_id_row_number.number, key.first(1));
-    for (const LotMovementRow& row : scan) {
+    for (const LotMovementRow& row : scan.records()) {
         if (row.lot_id != lot_id)
             break;
         bool load = false;
@@ -304,7 +304,7 @@ Result verify_lots(bool repair, LotCheckResult& result)
     std::vector<Lot> lots;
     {
         Scan<Lot> scan(Lot::by_article_code_lot_code.number);
-        for (const Lot& lot : scan)
+        for (const Lot& lot : scan.records())
             lots.push_back(lot);
         TRY(scan.error());
     }

@@ -68,7 +68,7 @@ Result each_card(PrintRun& run, const ArchiveListOptions& options, const CardRan
     int32_t position = 0;
     auto cards = range.by_code ? db::scan<Record>(by_code.number, db::key_bytes(start))
                                : db::scan<Record>(by_description.number);
-    for (const Record& card : cards) {
+    for (const Record& card : cards.records()) {
         if (run.stop_asked())
             return print_stopped;
         run.step(++position);

@@ -66,7 +66,7 @@ public:
         int32_t key = options_.order == Order::description ? 2 : options_.order == Order::category ? 3 : 1;
         std::vector<int32_t> ids;
         auto scan = db::scan<FixedAsset>(key);
-        for (const FixedAsset& asset : scan) {
+        for (const FixedAsset& asset : scan.records()) {
             if (run_.stop_asked())
                 return print_stopped;
             if (past_range(asset))

@@ -187,7 +187,7 @@ public:
     {
         std::vector<int32_t> ids;
         auto scan = db::scan<FixedAsset>(1);
-        for (const FixedAsset& asset : scan)
+        for (const FixedAsset& asset : scan.records())
             if (in_ranges(asset))
                 ids.push_back(asset.header.id);
         TRY(scan.error());

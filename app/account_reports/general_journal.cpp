@@ -118,7 +118,7 @@ Result JournalPrint::entries()
 {
     auto scan =
         db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number, entries_from(options_.from));
-    for (const JournalEntry& entry : scan) {
+    for (const JournalEntry& entry : scan.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position_);
@@ -520,7 +520,7 @@ Result update_journal_links(DayNumber from, DayNumber last_printed, int32_t entr
     int32_t seen = 0;
     std::vector<int32_t> entries;
     auto scan = db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number, entries_from(from));
-    for (const JournalEntry& entry : scan) {
+    for (const JournalEntry& entry : scan.records()) {
         step_status_box(++seen);
         if (entry.registration_date > last_printed)
             break;

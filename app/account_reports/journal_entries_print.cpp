@@ -16,6 +16,7 @@
 #include "records/record_support.h"
 #include "resources/account_reports/journal_entries.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -53,10 +54,13 @@ std::string read_account_name(std::string_view code, Result& failure)
     return account ? account->description.str() : "";
 }
 
-bool read_cost_or_revenue(std::string_view code)
+bool read_cost_or_revenue(std::string_view code, Result& failure)
 {
-    auto type = static_cast<LedgerAccount::MasterType>(get_mastro_type(code));
-    return type == LedgerAccount::MasterType::costs || type == LedgerAccount::MasterType::revenues;
+    Result type = get_mastro_type(code);
+    if (failed(type))
+        failure = type;
+    auto master = static_cast<LedgerAccount::MasterType>(std::max<int32_t>(type, 0));
+    return master == LedgerAccount::MasterType::costs || master == LedgerAccount::MasterType::revenues;
 }
 
 // What the print reads again and again: causals, and the names and masters of accounts.
@@ -69,8 +73,14 @@ public:
     }
     const std::string& account_name(std::string_view code) { return names_.get(code, read_account_name); }
     bool cost_or_revenue(std::string_view code) { return cost_or_revenue_.get(code, read_cost_or_revenue); }
-    // A causal or name that did not read was printed blank.
-    Result error() const { return failed(causals_.error()) ? causals_.error() : names_.error(); }
+    // A causal, name or master that did not read was printed blank.
+    Result error() const
+    {
+        for (Result read : {causals_.error(), names_.error(), cost_or_revenue_.error()})
+            if (failed(read))
+                return read;
+        return 0;
+    }
 
 private:
     ReadOnce<std::optional<AccountingCausal>> causals_;
@@ -342,7 +352,7 @@ Result print_selected(PrintRun& run, const JournalEntrySelection& selection, Fla
     int32_t position = 0;
     bool printed_any = false;
     auto scan = db::scan<JournalEntry>(scan_key(selection), scan_start(selection));
-    for (const JournalEntry& entry : scan) {
+    for (const JournalEntry& entry : scan.records()) {
         if (run.stop_asked())
             return print_stopped;
         run.step(++position);

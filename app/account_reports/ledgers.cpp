@@ -150,7 +150,7 @@ Result LedgerPrint::print_ledger_archive<LedgerAccount>()
     CodeRange range(options_.range, 10);
     auto from = db::key_bytes(range.from);
     auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number, from);
-    for (const LedgerAccount& account : accounts) {
+    for (const LedgerAccount& account : accounts.records()) {
         if (!step())
             return print_stopped;
         if (range.past(account.code.stored()))
@@ -158,8 +158,10 @@ Result LedgerPrint::print_ledger_archive<LedgerAccount>()
         if (account.level != LedgerAccount::Level::sub_account ||
             find_cf_summary_account(account.code.view()) != 0 || !wanted(account))
             continue;
+        Result master = get_mastro_type(account.code.view());
+        TRY(master);
         TRY(this->account(account.code.view(), account.description.view(), account.balances.data(), false,
-                          get_mastro_type(account.code.view())));
+                          master));
     }
     return accounts.error();
 }
@@ -170,7 +172,7 @@ Result LedgerPrint::print_ledger_archive<CustomerSupplier>()
     CodeRange range(options_.range, 6);
     auto from = db::key_bytes(range.from);
     auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, from);
-    for (const CustomerSupplier& party : parties) {
+    for (const CustomerSupplier& party : parties.records()) {
         if (!step())
             return print_stopped;
         if (range.past(party.code.stored()))

@@ -147,7 +147,7 @@ Result ArchiveListing::run()
                      : db::scan<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
                                           db::key_bytes(range.from_party.stored()));
     int32_t position = 0;
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);

@@ -211,7 +211,7 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error, const Matur
 {
     auto items = open_scan();
     int32_t position = 0;
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (progress && !progress(++position)) {
             if (error)
                 *error = print_stopped;

@@ -31,12 +31,11 @@ Amount add(const Amount& total, const Amount& amount)
     return business::add_amount_to(company_settings(), total, amount);
 }
 
-FixedText<24> causal_description(const FixedText<4>& code)
+FixedText<24> causal_description(const FixedText<4>& code, Reads& reads)
 {
-    AccountingCausal causal{};
     FixedText<24> out;
-    if (get_tbcc_kind(code.view(), &causal) != 0)
-        out.assign_cut(causal.description.view());
+    if (std::optional<AccountingCausal> causal = reads.named(AccountingCausal::by_code, code.view()))
+        out.assign_cut(causal->description.view());
     return out;
 }
 
@@ -80,11 +79,16 @@ public:
         return !party || business::passes_selections(*party, options_.extra);
     }
     PartyCache& parties() { return parties_; }
+    // The causals the lines describe themselves with.
+    Reads& causals() { return causals_; }
+    // The first read that failed: what was printed from it is wrong.
+    Result error() const { return failed(parties_.error()) ? parties_.error() : causals_.error(); }
 
 private:
     const OpenItemOptions& options_;
     char letter_;
     PartyCache parties_;
+    Reads causals_;
 };
 
 // The lines the statements and the supplier lists share.
@@ -100,7 +104,7 @@ StatementAccount account_line(PartyCache& parties, const OpenItem& item)
     return line;
 }
 
-StatementItem item_line(const OpenItem& item)
+StatementItem item_line(const OpenItem& item, Reads& causals)
 {
     StatementItem line{};
     line.document_date = item.document_date;
@@ -108,18 +112,19 @@ StatementItem item_line(const OpenItem& item)
     line.document_number = item.document_number;
     line.causal_code = item.causal_code;
     line.payment_terms = item.payment_terms_code;
-    line.description = causal_description(item.causal_code);
+    line.description = causal_description(item.causal_code, causals);
     line.amount = shown(item.total);
     return line;
 }
 
-StatementRow row_line(const OpenItemRow& row, const Amount& amount)
+StatementRow row_line(const OpenItemRow& row, const Amount& amount, Reads& causals)
 {
     StatementRow line{};
     line.date = row.date;
     line.document_number = row.document_number;
     line.causal_code = row.causal_code;
-    line.description = row.description.empty() ? causal_description(row.causal_code) : row.description;
+    line.description =
+        row.description.empty() ? causal_description(row.causal_code, causals) : row.description;
     line.amount = shown_amount(amount);
     return line;
 }
@@ -279,7 +284,7 @@ bool StatementPrint::print_rows(const OpenItem& item, Amount& balance)
         const Amount amount = sign < 0 ? -printed(row.amount) : printed(row.amount);
         balance = add(balance, amount);
         item_had_rows_ = true;
-        run_.put(Layout::sections::rows, row_line(row, amount));
+        run_.put(Layout::sections::rows, row_line(row, amount, selection_.causals()));
         return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;
     });
     if (failed(read) && read != print_stopped)
@@ -294,7 +299,7 @@ bool StatementPrint::item(const OpenItem& item)
     if (with(oitem::riep_bit))
         add_to_exposure(exposure_, item, DTGetToday());
     days_.begin_item(printed(item.total));
-    run_.put(Layout::sections::items, item_line(item));
+    run_.put(Layout::sections::items, item_line(item, selection_.causals()));
     if (!run_.print(Layout::sections::items))
         return false;
     ++items_;
@@ -311,7 +316,7 @@ Result StatementPrint::run()
 {
     auto items = selection_.scan();
     int32_t position = 0;
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);
@@ -320,8 +325,7 @@ Result StatementPrint::run()
         if (selection_.wanted(item) && !this->item(item))
             return print_stopped;
     }
-    if (Result failure = failed(items.error()) ? items.error() : selection_.parties().error();
-        failed(failure)) {
+    if (Result failure = failed(items.error()) ? items.error() : selection_.error(); failed(failure)) {
         report_generic_error(failure);
         return failure;
     }
@@ -374,7 +378,7 @@ bool SupplierList::account(const OpenItem& item)
 bool SupplierList::invoice(const OpenItem& item)
 {
     total_ = add(total_, printed(item.total));
-    run_.put(Layout::sections::items, item_line(item));
+    run_.put(Layout::sections::items, item_line(item, selection_.causals()));
     return run_.print(Layout::sections::items);
 }
 
@@ -388,7 +392,7 @@ bool SupplierList::payments(const OpenItem& item)
         (void)check_pa_causal(row.causal_code.view(), false, &sign);
         const Amount amount = sign < 0 ? printed(row.amount) : -printed(row.amount);
         total_ = add(total_, amount);
-        run_.put(Layout::sections::rows, row_line(row, amount));
+        run_.put(Layout::sections::rows, row_line(row, amount, selection_.causals()));
         return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;
     });
     if (failed(read) && read != print_stopped)
@@ -401,7 +405,7 @@ Result SupplierList::run()
     const bool list_payments = options_.kind == OpenItemPrint::supplier_payments;
     auto items = selection_.scan();
     int32_t position = 0;
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);
@@ -412,8 +416,7 @@ Result SupplierList::run()
         if (!account(item) || !(list_payments ? payments(item) : invoice(item)))
             return print_stopped;
     }
-    if (Result failure = failed(items.error()) ? items.error() : selection_.parties().error();
-        failed(failure)) {
+    if (Result failure = failed(items.error()) ? items.error() : selection_.error(); failed(failure)) {
         report_generic_error(failure);
         return failure;
     }

@@ -119,7 +119,7 @@ private:
     bool add_line(std::string_view code, std::string_view description, std::string_view group,
                   const BalanceLine& totals, bool shown);
     void add_grouping(std::string_view code, const Totals& totals);
-    std::string grouping_description(const FixedText<4>& code) const;
+    std::string grouping_description(const FixedText<4>& code, Result& failure) const;
     bool print_total(TextKey label, const Totals& totals);
 
     PrintRun& run_;
@@ -294,7 +294,7 @@ Result TrialBalancePrint::parties()
     std::string from = suppliers ? "F" : "";
     auto key = db::key_bytes(from);
     auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, key);
-    for (const CustomerSupplier& party : parties) {
+    for (const CustomerSupplier& party : parties.records()) {
         if (!step())
             return print_stopped;
         if (party.code.stored().front() != initial) {
@@ -319,16 +319,19 @@ void TrialBalancePrint::add_grouping(std::string_view code, const Totals& totals
     groupings_[found->second].totals.add(totals);
 }
 
-std::string TrialBalancePrint::grouping_description(const FixedText<4>& code) const
+// The grouping's description, blank for a code not on file; `failure` is set
+// when the groupings do not read.
+std::string TrialBalancePrint::grouping_description(const FixedText<4>& code, Result& failure) const
 {
     if (code.empty())
         return report_text(text::no_grouping);
-    if (of_chart(options_.kind)) {
-        auto found = find_by_code(AccountGroup::by_code, code.view().substr(0, 2));
+    auto described = [&](const auto& found) {
+        failure = found.error;
         return found ? std::string(found->description.view()) : "";
-    }
-    auto found = find_by_code(PartyGroup::by_code, code.view());
-    return found ? std::string(found->description.view()) : "";
+    };
+    if (of_chart(options_.kind))
+        return described(find_by_code(AccountGroup::by_code, code.view().substr(0, 2)));
+    return described(find_by_code(PartyGroup::by_code, code.view()));
 }
 
 bool TrialBalancePrint::print_total(TextKey label, const Totals& totals)
@@ -359,8 +362,10 @@ Result TrialBalancePrint::recapitulation()
     Totals all;
     for (const Grouping& grouping : groupings_) {
         all.add(grouping.totals);
-        if (!print(Sections::grouping,
-                   line_of(grouping.code.view(), grouping_description(grouping.code), grouping.totals)))
+        Result read = 0;
+        std::string description = grouping_description(grouping.code, read);
+        TRY(read);
+        if (!print(Sections::grouping, line_of(grouping.code.view(), description, grouping.totals)))
             return print_stopped;
     }
     if (!print_total(text::groupings_total, all))

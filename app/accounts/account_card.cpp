@@ -327,7 +327,9 @@ void AccountCard::show_balances(const SubEdit& edit, const LedgerAccount& shown)
     page.opening_balance = shown.year_balances[year].opening_balance;
     page.previous_balance = Amount{};
     page.previous_label.clear();
-    int type = get_mastro_type(page.code.view());
+    Result type = get_mastro_type(page.code.view());
+    if (failed(type))
+        report_read_failure(type, LedgerAccount::tag);
     bool carried_type = type == 1 || type == 2 || type == 5;
     if (std::optional<Amount> added = added_previous_balance(shown.year_totals(1)); added && carried_type) {
         page.previous_label.assign_cut(previous_balance_label());

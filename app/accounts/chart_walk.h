@@ -20,9 +20,11 @@ template <class Visit>
 Result walk_chart(std::string_view from, std::string_view to, Visit&& visit)
 {
     // A walk that begins inside a master takes that master's type.
-    auto type = static_cast<LedgerAccount::MasterType>(from.empty() ? 0 : get_mastro_type(from));
+    Result master = from.empty() ? Result{0} : get_mastro_type(from);
+    TRY(master);
+    auto type = static_cast<LedgerAccount::MasterType>(int32_t{master});
     auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number, db::key_bytes(from));
-    for (const LedgerAccount& account : accounts) {
+    for (const LedgerAccount& account : accounts.records()) {
         if (!to.empty() && to < account.code.view())
             break;
         if (account.level == LedgerAccount::Level::master)

@@ -231,7 +231,7 @@ void update_balance(CustomerPageBuffer& page)
 
 std::optional<Bank> bank_of(const CustomerPageBuffer& page)
 {
-    return record_named(Bank::by_code, page.bank_code.view());
+    return shown_record(Bank::by_code, page.bank_code.view());
 }
 
 // The account at most 20 characters, without its trailing blanks.

@@ -273,7 +273,7 @@ Result rebuild_plu_table(CashRegisterFrontEnd& front)
     int32_t appended = 0, scanned = 0;
     Result result = 0;
     db::Scan<Article> scan(register_code_key(status));
-    for (const Article& article : scan) {
+    for (const Article& article : scan.records()) {
         progress_box_set_value(front.progress, ++scanned);
         if (article.kind == Article::Kind::kit || (front.plu_filter && !front.plu_filter(article)))
             continue;
@@ -355,22 +355,26 @@ Result write_meter_mark(const FiscalMeter& meter, int32_t mark)
     return written;
 }
 
-// Every meter's mark has reached the log's last record: the log may go.
+// Every meter's mark has reached the log's last record: the log may go. A
+// meter that could not be read has not.
 bool every_meter_reached(int32_t last)
 {
-    for (const FiscalMeter& meter : db::Scan<FiscalMeter>(FiscalMeter::by_code.number))
-        if (meter.last_plu_sent < last)
-            return false;
-    return true;
+    bool reached = true;
+    Result read = db::each<FiscalMeter>(FiscalMeter::by_code.number, [&](const FiscalMeter& meter) {
+        reached = meter.last_plu_sent >= last;
+        return reached;
+    });
+    return succeeded(read) && reached;
 }
 
 Result clear_change_log()
 {
-    TRY(VDXKillArchivioPLU());
-    // The log's ids start again from 1: every meter starts from its beginning.
+    // The log's ids start again from 1: every meter starts from its beginning,
+    // so the meters are read before the log goes.
     std::vector<FiscalMeter> all;
-    for (const FiscalMeter& meter : db::Scan<FiscalMeter>(FiscalMeter::by_code.number))
-        all.push_back(meter);
+    TRY(db::each<FiscalMeter>(FiscalMeter::by_code.number,
+                              [&](const FiscalMeter& meter) { all.push_back(meter); }));
+    TRY(VDXKillArchivioPLU());
     for (const FiscalMeter& meter : all) {
         Result written = write_meter_mark(meter, 0);
         if (failed(written))

@@ -161,7 +161,7 @@ Amount RowSums::sum(std::string_view account, std::string_view centre,
         probe.registration_date = options_.from;
     Amount total;
     auto rows = db::scan<CostCentreMovementRow>(key.number, key_prefix(key, probe, 3));
-    for (const CostCentreMovementRow& row : rows) {
+    for (const CostCentreMovementRow& row : rows.records()) {
         if (row.account_code.view() != account || (!centre.empty() && row.cost_centre_code.view() != centre))
             break;
         if (options_.journal_only && row.journal_entry_number == 0)
@@ -465,7 +465,7 @@ Result CentreBalancePrint::by_centre()
 {
     TRY(read_accounts());
     auto centres = db::scan<CostCentre>(CostCentre::by_code.number);
-    for (const CostCentre& centre : centres) {
+    for (const CostCentre& centre : centres.records()) {
         if (!step())
             return print_stopped;
         const AggregatedCentre* listed = list_ ? find_centre(*list_, centre.code) : nullptr;
@@ -505,7 +505,7 @@ Result CentreBalancePrint::by_aggregation()
     std::string to = last.str();
     auto aggregations =
         db::scan<CostCentreAggregation>(CostCentreAggregation::by_code.number, db::key_bytes(from));
-    for (const CostCentreAggregation& aggregation : aggregations) {
+    for (const CostCentreAggregation& aggregation : aggregations.records()) {
         if (!step())
             return print_stopped;
         if (!to.empty() && std::string_view(to) < aggregation.code.view())

@@ -216,7 +216,7 @@ Result CentreLedgerPrint::account(const LedgerAccount& account)
     probe.account_code = account.code;
     probe.cost_centre_code.assign_cut(options_.cost_centre);
     auto rows = db::scan<CostCentreMovementRow>(key.number, key_prefix(key, probe, 2));
-    for (const CostCentreMovementRow& row : rows) {
+    for (const CostCentreMovementRow& row : rows.records()) {
         if (row.account_code != account.code)
             break;
         if (options_.one_centre && !options_.cost_centre.empty() &&

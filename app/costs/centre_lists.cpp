@@ -105,7 +105,7 @@ Result print_masters(PrintRun& run, const AllocationListOptions& options, bool& 
     int32_t key = options.by_code ? Master::by_code.number : Master::by_id.number;
     int32_t position = 0;
     auto masters = db::scan<Master>(key, start);
-    for (const Master& master : masters) {
+    for (const Master& master : masters.records()) {
         if (run.stop_asked())
             return print_stopped;
         run.step(++position);
@@ -260,7 +260,7 @@ Result MovementListPrint::movements()
         options_.by_date ? CostCentreMovement::by_registration_date.number : CostCentreMovement::by_id.number;
     int32_t position = 0;
     auto movements = db::scan<CostCentreMovement>(key, start);
-    for (const CostCentreMovement& movement : movements) {
+    for (const CostCentreMovement& movement : movements.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);

@@ -103,7 +103,8 @@ Result make_movement(const Header& entry, std::span<const Row> rows, bool row_pr
 {
     if (!cost_centres_apply(entry.registration_date))
         return 0;
-    int causal_kind = get_tbcc_kind(entry.causal_code.view());
+    Result causal_kind = get_tbcc_kind(entry.causal_code.view());
+    TRY(causal_kind);
     DayNumber date = entry.registration_date;
     if constexpr (requires { entry.document_date; })
         if (kind != 4 && !entry.document_date.is_null())
@@ -111,7 +112,8 @@ Result make_movement(const Header& entry, std::span<const Row> rows, bool row_pr
     std::deque<Allocation> allocations; // the sides point into them: no moves
     std::vector<EntrySideAllocation> sides;
     for (const PostedSide& posted : sides_of(rows)) {
-        int master = get_mastro_type(posted.account);
+        Result master = get_mastro_type(posted.account);
+        TRY(master);
         if (master != 3 && master != 4)
             continue;
         std::vector<PresetShare> presets =

@@ -145,13 +145,14 @@ Result account_typed(MovementLine& line)
     if (line.account_code.empty())
         return 0;
     TRY(business::check_three_level_account(line.account_code.view()));
-    int type = get_mastro_type(line.account_code.view());
+    Result type = get_mastro_type(line.account_code.view());
+    TRY(type);
     if (type != static_cast<int>(LedgerAccount::MasterType::costs) &&
         type != static_cast<int>(LedgerAccount::MasterType::revenues))
         return msg::account_not_cost_or_revenue;
     db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, line.account_code.view());
     if (!account)
-        return msg::code_not_found;
+        return account.error_or(msg::code_not_found);
     line.account_description.assign_cut(account->description.view());
     return 0;
 }

@@ -34,10 +34,10 @@ Result agent_code_free(const AgentEdit& edit)
 // A supplier not on file changes nothing: the look-up of the cell decides whether the code is valid.
 Result supplier_chosen(const AgentEdit& edit)
 {
-    std::optional<CustomerSupplier> supplier =
+    db::Found<CustomerSupplier> supplier =
         record_named(CustomerSupplier::by_code, edit.page.supplier_code.view());
     if (!supplier)
-        return 0;
+        return supplier.error;
     AgentPageBuffer& page = edit.page;
     page.name = supplier->name;
     page.name_2 = supplier->name_2;
@@ -52,10 +52,11 @@ Result supplier_chosen(const AgentEdit& edit)
 
 Result category_chosen(const AgentEdit& edit)
 {
-    if (std::optional<CommissionCategory> category =
-            record_named(CommissionCategory::by_code, edit.page.commission_category_code.view()))
+    db::Found<CommissionCategory> category =
+        record_named(CommissionCategory::by_code, edit.page.commission_category_code.view());
+    if (category)
         edit.page.commission_percent = category->base_commission;
-    return 0;
+    return category.error;
 }
 
 constexpr PageCheck<AgentPageBuffer> agent_checks[] = {

@@ -80,9 +80,9 @@ Result article_typed(Lines& lines, size_t row)
         case Article::Kind::kit:
             return 0;
         case Article::Kind::associated: {
-            std::optional<Article> head = record_named(Article::by_code, article.main_article_code.view());
+            db::Found<Article> head = record_named(Article::by_code, article.main_article_code.view());
             if (!head)
-                return msg::substitute_not_found;
+                return head.error_or(msg::substitute_not_found);
             article = *head;
             continue;
         }

@@ -46,14 +46,14 @@ bool agreement_selected(const AgreementListOptions& options, const FrameworkAgre
            business::passes_selections(agreement, options.extra);
 }
 
-AgreementListLine line_of(const FrameworkAgreement& agreement)
+AgreementListLine line_of(const FrameworkAgreement& agreement, Reads& reads)
 {
     AgreementListLine line = cleared_record<AgreementListLine>();
     line.code.assign_cut(agreement.code.view());
     line.description = agreement.description;
     const auto& party = agreement.customer_code.empty() ? agreement.supplier_code : agreement.customer_code;
     line.party_code.assign_cut(party.view());
-    if (std::optional<CustomerSupplier> named = record_named(CustomerSupplier::by_code, party.view()))
+    if (std::optional<CustomerSupplier> named = reads.named(CustomerSupplier::by_code, party.view()))
         line.party_name.assign_cut(named->name.view());
     line.valid_from = agreement.valid_from;
     line.valid_to = agreement.valid_to;
@@ -78,11 +78,11 @@ void fill_conditions(Line& line, const AgreementRow& row)
     line.sale_discount.assign_cut(formula_of(row.sale_discount));
 }
 
-AgreementListRow row_line_of(const AgreementRow& row)
+AgreementListRow row_line_of(const AgreementRow& row, Reads& reads)
 {
     AgreementListRow line = cleared_record<AgreementListRow>();
     line.article_code.assign_cut(row.article_code.view());
-    if (std::optional<Article> article = record_named(Article::by_code, row.article_code.view()))
+    if (std::optional<Article> article = reads.named(Article::by_code, row.article_code.view()))
         line.description = article->description;
     fill_conditions(line, row);
     return line;
@@ -108,7 +108,7 @@ Result print_agreements(PrintRun& run, const AgreementListOptions& options, bool
     start.code.assign_cut(options.from_code);
     int32_t position = 0;
     auto agreements = db::scan<FrameworkAgreement>(FrameworkAgreement::by_code.number, start.bytes());
-    for (const FrameworkAgreement& agreement : agreements) {
+    for (const FrameworkAgreement& agreement : agreements.records()) {
         if (run.stop_asked())
             return print_stopped;
         run.step(++position);
@@ -119,7 +119,9 @@ Result print_agreements(PrintRun& run, const AgreementListOptions& options, bool
         bool detailed = options.detailed;
         if (!separate_block(run, options, printed_any && (detailed || options.page_per_block), Sections::gap))
             return print_stopped;
-        run.put(Sections::agreement, line_of(agreement));
+        Reads reads;
+        run.put(Sections::agreement, line_of(agreement, reads));
+        TRY(reads.error());
         if (!run.print(Sections::agreement))
             return print_stopped;
         printed_any = true;
@@ -129,7 +131,8 @@ Result print_agreements(PrintRun& run, const AgreementListOptions& options, bool
                 if (!headed && !run.print(Sections::row_heads))
                     return print_stopped;
                 headed = true;
-                run.put(Sections::row, row_line_of(row));
+                run.put(Sections::row, row_line_of(row, reads));
+                TRY(reads.error());
                 return run.print(Sections::row) ? Result{0} : print_stopped;
             }));
         }
@@ -207,7 +210,7 @@ Result ArticleAnalysis::rows()
     start.article_code.assign_cut(options_.from_article);
     int32_t position = 0;
     auto rows = db::scan<AgreementRow>(AgreementRow::by_article_code_master_id.number, start.bytes());
-    for (const AgreementRow& row : rows) {
+    for (const AgreementRow& row : rows.records()) {
         if (run_.stop_asked())
             return print_stopped;
         run_.step(++position);
@@ -217,7 +220,9 @@ Result ArticleAnalysis::rows()
         // Each article gets its heading before its first row listed; rows without an article code get none.
         if (article_code != last_code_) {
             last_code_ = std::string(article_code);
-            article_ = record_named(Article::by_code, row.article_code.view());
+            db::Found<Article> article = record_named(Article::by_code, row.article_code.view());
+            TRY(article.error);
+            article_ = article.record;
             heading_pending_ = !last_code_.empty();
         }
         db::Found<FrameworkAgreement> agreement = db::find_by_id<FrameworkAgreement>(row.master_id);

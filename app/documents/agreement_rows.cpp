@@ -44,7 +44,7 @@ AgreementWorkRow agreement_work_row(const AgreementRow& row)
     work.purchase_discount = row.purchase_discount;
     work.sale_price = row.sale_price;
     work.sale_discount = row.sale_discount;
-    if (std::optional<Article> article = record_named(Article::by_code, row.article_code.view())) {
+    if (std::optional<Article> article = shown_record(Article::by_code, row.article_code.view())) {
         work.article_code = article->code;
         work.alternative_code = article->alternative_code;
         work.description.assign_cut(article->description.view());

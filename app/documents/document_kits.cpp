@@ -103,7 +103,7 @@ FiscalDocumentRow component_row(const business::CompanySettings& company, const 
 FiscalDocumentRow priced_kit_row(const business::CompanySettings& company, const db::ExplodedKit& kit,
                                  const Quantity& kits, const RowPricingContext& context)
 {
-    std::optional<Article> sold = record_named(Article::by_code, kit.kit.alternative_code.view());
+    std::optional<Article> sold = shown_record(Article::by_code, kit.kit.alternative_code.view());
     if (!sold)
         return descriptive_row(kit_not_found_code, kit.kit.description.view());
     FiscalDocumentRow row = cleared_record<FiscalDocumentRow>();

@@ -95,10 +95,10 @@ bool has_item_of(const std::vector<PostingItem>& items, const FixedText<4>& vat_
     });
 }
 
-bool vat_only(const FiscalDocument& document)
+bool vat_only(const FiscalDocument& document, Reads& reads)
 {
     std::optional<WarehouseCausal> causal =
-        record_named(WarehouseCausal::by_code, document.warehouse_causal_code.view());
+        reads.named(WarehouseCausal::by_code, document.warehouse_causal_code.view());
     return causal && causal->type == WarehouseCausal::Type::gift_unload;
 }
 
@@ -145,7 +145,9 @@ Result sales_registration(const StoredDocument& document, const std::vector<Post
 {
     const FiscalDocument& master = document.master;
     bool intra_eu = master.intra_eu == YesNo::yes;
-    bool zero_taxable = vat_only(master);
+    Reads reads;
+    bool zero_taxable = vat_only(master, reads);
+    TRY(reads.error());
     business::CompanySettings company = company_settings();
     total = Amount();
     auto add_total = [&](const Amount& taxable, const Amount& vat) {
@@ -185,12 +187,12 @@ struct PaymentPosting
     std::string causal, account;
 };
 
-std::optional<PaymentPosting> payment_posting(const FiscalDocument& document)
+std::optional<PaymentPosting> payment_posting(const FiscalDocument& document, Reads& reads)
 {
     const SystemStatus& status = company_state().status;
     const FixedCodes& fixed = company_state().fixed;
     std::optional<PaymentTerms> terms =
-        record_named(PaymentTerms::by_code, document.payment_terms_code.view());
+        reads.named(PaymentTerms::by_code, document.payment_terms_code.view());
     if (!terms || document.kind == Kind::credit_note)
         return std::nullopt;
     using Method = PaymentMethod;
@@ -207,7 +209,7 @@ std::optional<PaymentPosting> payment_posting(const FiscalDocument& document)
         PaymentPosting cash{fixed.cash_causal_code.str(), fixed.cash_account.str()};
         if (status.use_bank_account_for_cash != 0)
             if (std::optional<CompanyBank> bank =
-                    record_named(CompanyBank::by_code, document.company_bank_code.view());
+                    reads.named(CompanyBank::by_code, document.company_bank_code.view());
                 bank && !bank->account_code.empty())
                 cash.account = bank->account_code.str();
         return cash;
@@ -275,8 +277,9 @@ Result posting_items(const StoredDocument& document, std::vector<PostingItem>& i
     for (const VatSummaryLine& line : figures.vat_summary)
         if (!line.vat_code.empty())
             summed.push_back({line.vat_code, Amount(), Amount()});
+    Reads reads;
     for (PostingItem& item : items) {
-        if (std::optional<VatCode> code = record_named(VatCode::by_code, item.vat_code.view()))
+        if (std::optional<VatCode> code = reads.named(VatCode::by_code, item.vat_code.view()))
             item.vat = business::compute_percent_of_amount(company, code->rate, item.taxable);
         if (item.stamp_duty)
             continue;
@@ -287,7 +290,8 @@ Result posting_items(const StoredDocument& document, std::vector<PostingItem>& i
                 break;
             }
     }
-    bool only_vat = vat_only(master);
+    bool only_vat = vat_only(master, reads);
+    TRY(reads.error());
     for (const VatSummaryLine& line : figures.vat_summary) {
         if (line.vat_code.empty())
             continue;
@@ -341,7 +345,10 @@ Result post_document(const StoredDocument& document)
     Result registered = sales_registration(document, items, translate, total);
     if (failed(registered))
         return registered;
-    if (std::optional<PaymentPosting> payment = payment_posting(document.master))
+    Reads reads;
+    std::optional<PaymentPosting> payment = payment_posting(document.master, reads);
+    TRY(reads.error());
+    if (payment)
         TRY(payment_registration(document.master, *payment, total));
     TRY(transaction.commit());
     return registered;

@@ -36,6 +36,8 @@ struct Printed
 {
     const StoredDocument& document;
     business::CompanySettings company = company_settings();
+    // What the print looks up as it goes: a read that failed refuses the print.
+    mutable Reads reads;
     Amount shown(const AmountPair& pair) const { return business::working_half(company, pair); }
 };
 
@@ -53,23 +55,22 @@ std::string iban_of(const CompanyBank& account, const Bank& bank)
 }
 
 // The company's bank the customer pays into, with its IBAN when it can be made.
-std::string company_bank_text(const FiscalDocument& document, bool with_iban)
+std::string company_bank_text(const FiscalDocument& document, bool with_iban, Reads& reads)
 {
-    std::optional<CompanyBank> account =
-        record_named(CompanyBank::by_code, document.company_bank_code.view());
+    std::optional<CompanyBank> account = reads.named(CompanyBank::by_code, document.company_bank_code.view());
     if (!account)
         return {};
     std::string text = trimmed(account->description.view());
     if (with_iban)
-        if (std::optional<Bank> bank = record_named(Bank::by_code, account->bank_code.view()))
+        if (std::optional<Bank> bank = reads.named(Bank::by_code, account->bank_code.view()))
             if (std::string iban = iban_of(*account, *bank); !iban.empty())
                 text += "  IBAN " + iban;
     return text;
 }
 
-std::string title_of(const FiscalDocument& document)
+std::string title_of(const FiscalDocument& document, Reads& reads)
 {
-    if (std::optional<DocumentType> type = record_named(DocumentType::by_code, document.type_code.view()))
+    if (std::optional<DocumentType> type = reads.named(DocumentType::by_code, document.type_code.view()))
         return trimmed(type->description.view());
     return "Documento";
 }
@@ -84,7 +85,7 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
     h.firm_town.assign_cut(firm.town);
     h.firm_vat.assign_cut(firm.vat);
     h.firm_contacts.assign_cut(firm.contacts);
-    h.title.assign_cut(title_of(d));
+    h.title.assign_cut(title_of(d, p.reads));
     FiscalDocument numbered = d;
     numbered.number = number;
     h.number_text.assign_cut(number > 0 ? "N. " + document_number_text(numbered) : "Non confermato");
@@ -97,7 +98,7 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
     h.customer_address.assign_cut(trimmed(d.party_address.view()));
     h.customer_town.assign_cut(
         town_line(d.party_postcode.view(), d.party_town.view(), d.party_province.view()));
-    std::optional<CustomerSupplier> party = record_named(CustomerSupplier::by_code, d.customer_code.view());
+    std::optional<CustomerSupplier> party = p.reads.named(CustomerSupplier::by_code, d.customer_code.view());
     std::string vat = trimmed(d.party_vat_number.view());
     if (vat.empty() && party)
         vat = trimmed(party->vat_number.view());
@@ -111,9 +112,9 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
         h.destination_3.assign_cut(town_line(d.destination_postcode.view(), d.destination_town.view(),
                                              d.destination_province.view()));
     }
-    if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
+    if (std::optional<PaymentTerms> terms = p.reads.named(PaymentTerms::by_code, d.payment_terms_code.view()))
         h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
-    if (std::string bank = company_bank_text(d, false); !bank.empty())
+    if (std::string bank = company_bank_text(d, false, p.reads); !bank.empty())
         h.bank_text.assign_cut("Appoggio: " + bank);
     return h;
 }
@@ -187,7 +188,7 @@ public:
                 continue;
             DocumentVatLine out{};
             out.vat_code = line.vat_code;
-            if (std::optional<VatCode> code = record_named(VatCode::by_code, line.vat_code.view())) {
+            if (std::optional<VatCode> code = p_.reads.named(VatCode::by_code, line.vat_code.view())) {
                 out.description.assign_cut(trimmed(code->description.view()));
                 out.rate = code->rate;
             }
@@ -252,11 +253,13 @@ private:
     {
         const FiscalDocument& d = p_.document.master;
         std::vector<Installment> due;
-        if (failed(document_maturities(d, due)) || due.empty())
+        Result read = document_maturities(d, due);
+        p_.reads.keep_failure(read);
+        if (failed(read) || due.empty())
             return true;
         std::string kind;
         if (std::optional<PaymentTerms> terms =
-                record_named(PaymentTerms::by_code, d.payment_terms_code.view()))
+                p_.reads.named(PaymentTerms::by_code, d.payment_terms_code.view()))
             kind = code_list_text(code_list::PaymentMethod, static_cast<uint16_t>(terms->payment_kind))
                        .value_or("");
         if (!run_.print(Sections::maturity_heading))
@@ -286,7 +289,7 @@ private:
     bool notes()
     {
         const FiscalDocument& d = p_.document.master;
-        std::string bank = company_bank_text(d, true);
+        std::string bank = company_bank_text(d, true, p_.reads);
         return note("") && note(bank.empty() ? "" : "Coordinate bancarie: " + bank) &&
                note(trimmed(d.notes.view())) && note("Operazione con IVA a esigibilita' immediata");
     }
@@ -297,9 +300,9 @@ private:
     bool any_row_ = false;
 };
 
-int copies_of(const FiscalDocument& document, int32_t& slot)
+int copies_of(const FiscalDocument& document, int32_t& slot, Reads& reads)
 {
-    std::optional<DocumentType> type = record_named(DocumentType::by_code, document.type_code.view());
+    std::optional<DocumentType> type = reads.named(DocumentType::by_code, document.type_code.view());
     slot = type && type->printer_slot >= first_print_slot && type->printer_slot <= last_print_slot
                ? type->printer_slot
                : first_print_slot;
@@ -311,8 +314,9 @@ int copies_of(const FiscalDocument& document, int32_t& slot)
 Result print_fiscal_document(const StoredDocument& document, int32_t number)
 {
     int32_t slot = first_print_slot;
-    int copies = copies_of(document.master, slot);
     Printed p{document};
+    int copies = copies_of(document.master, slot, p.reads);
+    TRY(p.reads.error());
     PrintRequest request{.busy = document_busy,
                          .report = document_report,
                          .layout = FiscalDocumentPrint::id,
@@ -328,7 +332,9 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
         run.put(Sections::heading, heading_of(p, number, copy, copies));
         run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
         DocumentPages pages(run, p);
-        if (!pages.rows() || !pages.summary())
+        bool whole = pages.rows() && pages.summary();
+        TRY(p.reads.error());
+        if (!whole)
             return run.stopped() ? print_stopped : run.finish();
     }
     return run.finish();

@@ -53,7 +53,7 @@ business::TotalsInput totals_input(const business::CompanySettings& company, con
 
 business::DocumentTerms document_terms(std::string_view payment_terms_code)
 {
-    std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, payment_terms_code);
+    std::optional<PaymentTerms> terms = shown_record(PaymentTerms::by_code, payment_terms_code);
     if (!terms)
         return {};
     business::PaymentTerms spread = business::instalment_terms(*terms);

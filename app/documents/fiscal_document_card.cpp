@@ -165,9 +165,9 @@ Result accounting_causal_typed(const PageEdit<Header>& edit)
 {
     if (is_blank(edit.page.accounting_causal_code))
         return 0;
-    int kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
-    if (kind == 0)
-        return msg::table_code_not_found;
+    Result kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
+    if (kind <= 0)
+        return failed(kind) ? kind : msg::table_code_not_found;
     return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
 }
 

@@ -167,7 +167,7 @@ std::optional<CommissionCategory> commission_category(std::string_view agreement
                                                       std::string_view own_category)
 {
     std::string_view code = is_blank(agreement_category) ? own_category : agreement_category;
-    return record_named(CommissionCategory::by_code, code);
+    return shown_record(CommissionCategory::by_code, code);
 }
 
 } // namespace
@@ -244,7 +244,7 @@ void complete_row_from_article(const Article& article, const RowPricingContext& 
     row.sale_price = article.sale_price;
     std::string_view agreement_category;
     std::optional<FrameworkAgreement> agreement =
-        record_named(FrameworkAgreement::by_code, row.agreement_code.view());
+        shown_record(FrameworkAgreement::by_code, row.agreement_code.view());
     if (agreement)
         agreement_category = agreement->commission_category_code.stored();
     compute_row_commission(row, article, agreement_category);
@@ -256,17 +256,17 @@ void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>
     business::CompanySettings company = company_settings();
     auto mode = static_cast<CommissionMode>(company_state().status.commission_mode);
     auto article_read = [&]() -> std::optional<Article> {
-        return article ? article : record_named(Article::by_code, row.article_code.view());
+        return article ? article : shown_record(Article::by_code, row.article_code.view());
     };
     switch (mode) {
     case CommissionMode::agent_percentage:
-        if (std::optional<Agent> agent = record_named(Agent::by_code, row.agent_code.view())) {
+        if (std::optional<Agent> agent = shown_record(Agent::by_code, row.agent_code.view())) {
             row.fixed_commission = agent->commission_percent;
             row.variable_commission = Percent{};
         }
         return;
     case CommissionMode::agent_category: {
-        std::optional<Agent> agent = record_named(Agent::by_code, row.agent_code.view());
+        std::optional<Agent> agent = shown_record(Agent::by_code, row.agent_code.view());
         if (!agent)
             return;
         row.fixed_commission = row.variable_commission = Percent{};

@@ -393,10 +393,10 @@ void keep_number_in_document(int32_t document_id, int32_t progressive)
 
 EinvoiceText write_einvoice_xml(const EinvoiceDocument& document, int32_t progressive, EinvoiceFormat format)
 {
-    std::optional<CustomerSupplier> customer =
+    db::Found<CustomerSupplier> customer =
         record_named(CustomerSupplier::by_code, document.master.customer_code.view());
     if (!customer)
-        return {msg::einvoice_customer_missing, {}, {}};
+        return {customer.error_or(msg::einvoice_customer_missing), {}, {}};
     Company company = open_company();
     if (Result refused = check_parties(company, *customer, document.master); refused != 0)
         return {refused, {}, {}};

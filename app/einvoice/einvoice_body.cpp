@@ -28,12 +28,15 @@ using business::xml_decimal_2;
 using business::xml_decimal_2_to_8;
 
 // The VAT is charged now (I), later (D: deferred or by cash), or paid by the
-// public buyer itself (S), as the causal's VAT management says.
-char vat_chargeability(std::string_view causal_code)
+// public buyer itself (S), as the causal's VAT management says; none when the
+// causal could not be read.
+char vat_chargeability(std::string_view causal_code, Result& error)
 {
     AccountingCausal causal{};
-    if (get_tbcc_kind(causal_code, &causal) == 0)
+    if (Result kind = get_tbcc_kind(causal_code, &causal); kind <= 0) {
+        error = kind;
         return 'I';
+    }
     switch (causal.vat_management) {
     case AccountingCausal::VatManagement::deferred_vat:
     case AccountingCausal::VatManagement::cash_vat:
@@ -111,7 +114,7 @@ void write_general_data(XmlWriter& xml, const EinvoiceParts& parts)
     xml.close();
 }
 
-void write_article_codes(XmlWriter& xml, const FiscalDocumentRow& row)
+Result write_article_codes(XmlWriter& xml, const FiscalDocumentRow& row)
 {
     auto code = [&](std::string_view kind, std::string_view value) {
         xml.open("CodiceArticolo");
@@ -120,23 +123,26 @@ void write_article_codes(XmlWriter& xml, const FiscalDocumentRow& row)
         xml.close();
     };
     code("Cedente", row.article_code.view());
-    if (std::optional<Article> article = record_named(Article::by_code, row.article_code.view())) {
+    db::Found<Article> article = record_named(Article::by_code, row.article_code.view());
+    if (article) {
         if (!article->alternative_code.empty())
             code("Alternativo", article->alternative_code.view());
         if (!article->barcode.empty())
             code("Barcode", article->barcode.view());
     }
+    return article.error;
 }
 
 EinvoiceStop write_line(XmlWriter& xml, const FiscalDocumentRow& row, int number)
 {
-    std::optional<VatCode> vat = record_named(VatCode::by_code, row.vat_code.view());
+    db::Found<VatCode> vat = record_named(VatCode::by_code, row.vat_code.view());
     if (!vat)
-        return {msg::einvoice_vat_code_missing, row.vat_code.str()};
+        return {vat.error_or(msg::einvoice_vat_code_missing), row.vat_code.str()};
     xml.open("DettaglioLinee");
     xml.element("NumeroLinea", std::to_string(number));
     if (!row.article_code.view().starts_with('#'))
-        write_article_codes(xml, row);
+        if (Result read = write_article_codes(xml, row); failed(read))
+            return {read, row.article_code.str()};
     xml.trimmed("Descrizione", row.description.stored(), 40);
     xml.element("Quantita", xml_decimal_2_to_8(row.quantity));
     if (!row.unit.empty())
@@ -159,9 +165,9 @@ EinvoiceStop write_line(XmlWriter& xml, const FiscalDocumentRow& row, int number
 EinvoiceStop write_summary_line(XmlWriter& xml, const EinvoiceParts& parts, size_t index, char chargeability)
 {
     const business::VatSummaryLine& line = parts.figures.summary.lines[index];
-    std::optional<VatCode> vat = record_named(VatCode::by_code, line.vat_code.view());
+    db::Found<VatCode> vat = record_named(VatCode::by_code, line.vat_code.view());
     if (!vat)
-        return {msg::einvoice_vat_code_missing, line.vat_code.str()};
+        return {vat.error_or(msg::einvoice_vat_code_missing), line.vat_code.str()};
     bool zero_rate = vat->rate.is_zero();
     if (zero_rate && vat->legal_reference.empty())
         return {msg::legal_reference_required, line.vat_code.str()};
@@ -200,15 +206,20 @@ EinvoiceStop write_goods_and_services(XmlWriter& xml, const EinvoiceParts& parts
     return {};
 }
 
-// The 27 characters of the company bank's IBAN; empty unless every part is there whole.
-std::string company_iban(std::string_view company_bank_code)
+// The 27 characters of the company bank's IBAN; empty unless every part is
+// there whole, and a failed read in `error`.
+std::string company_iban(std::string_view company_bank_code, Result& error)
 {
-    std::optional<CompanyBank> account = record_named(CompanyBank::by_code, company_bank_code);
-    if (!account)
+    db::Found<CompanyBank> account = record_named(CompanyBank::by_code, company_bank_code);
+    if (!account) {
+        error = account.error;
         return {};
-    std::optional<Bank> bank = record_named(Bank::by_code, account->bank_code.view());
-    if (!bank)
+    }
+    db::Found<Bank> bank = record_named(Bank::by_code, account->bank_code.view());
+    if (!bank) {
+        error = bank.error;
         return {};
+    }
     std::string_view account_number = account->bank_account.view();
     if (bank->iban_country.view().size() != 2 || account->iban_check_digits.view().size() != 2 ||
         account->cin.view().size() != 1 || bank->abi.view().size() != 5 || bank->cab.view().size() != 5 ||
@@ -251,17 +262,18 @@ std::vector<Payment> payments_of(const EinvoiceParts& parts, const PaymentTerms&
 }
 
 // Left out when the terms are unknown: the format wants at least one payment inside.
-void write_payment(XmlWriter& xml, const EinvoiceParts& parts, char chargeability)
+Result write_payment(XmlWriter& xml, const EinvoiceParts& parts, char chargeability)
 {
     const FiscalDocument& document = parts.document.master;
-    std::optional<PaymentTerms> terms =
-        record_named(PaymentTerms::by_code, document.payment_terms_code.view());
+    db::Found<PaymentTerms> terms = record_named(PaymentTerms::by_code, document.payment_terms_code.view());
     if (!terms)
-        return;
+        return terms.error;
     std::string_view method = business::einvoice_payment_method(static_cast<int>(terms->payment_kind));
+    Result read = 0;
     std::string iban = method == business::bank_transfer_method
-                           ? company_iban(document.company_bank_code.view())
+                           ? company_iban(document.company_bank_code.view(), read)
                            : std::string();
+    TRY(read);
     xml.open("DatiPagamento");
     xml.element("CondizioniPagamento", terms->installment_count > 1 ? "TP01" : "TP02");
     for (const Payment& payment : payments_of(parts, *terms, chargeability)) {
@@ -275,18 +287,23 @@ void write_payment(XmlWriter& xml, const EinvoiceParts& parts, char chargeabilit
         xml.close();
     }
     xml.close();
+    return 0;
 }
 
 } // namespace
 
 EinvoiceStop write_einvoice_body(XmlWriter& xml, const EinvoiceParts& parts)
 {
-    char chargeability = vat_chargeability(parts.document.master.accounting_causal_code.view());
+    Result read = 0;
+    char chargeability = vat_chargeability(parts.document.master.accounting_causal_code.view(), read);
+    if (failed(read))
+        return {read, parts.document.master.accounting_causal_code.str()};
     xml.open("FatturaElettronicaBody");
     write_general_data(xml, parts);
     if (EinvoiceStop stop = write_goods_and_services(xml, parts, chargeability); stop.code != 0)
         return stop;
-    write_payment(xml, parts, chargeability);
+    if (read = write_payment(xml, parts, chargeability); failed(read))
+        return {read, parts.document.master.payment_terms_code.str()};
     xml.close();
     return {};
 }

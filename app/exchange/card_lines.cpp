@@ -63,7 +63,7 @@ Result write_lot_lines(const ArchiveDesc& desc, FAFileHandle* file)
     auto key = std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from);
     db::Scan<LotMovementRow> rows = db::scan<LotMovementRow>(
         LotMovementRow::by_movement_id_movement_row_number_master_id_row_number.number, key);
-    for (const LotMovementRow& row : rows) {
+    for (const LotMovementRow& row : rows.records()) {
         if (row.movement_id != movement)
             break;
         db::Found<Lot> lot = db::find_by_id<Lot>(row.lot_id);

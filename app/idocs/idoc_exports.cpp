@@ -45,10 +45,12 @@ business::IdocMoment now()
     return {DTGetToday(), TimeOfDay(DTGetTimeOfDay())};
 }
 
-// The partner account kept in the first 10 characters of the customer's note.
-std::string customer_account(std::string_view code, const business::IdocPartner& partner)
+// The partner account kept in the first 10 characters of the customer's note;
+// `failure` is set when the customer does not read.
+std::string customer_account(std::string_view code, const business::IdocPartner& partner, Result& failure)
 {
-    std::optional<CustomerSupplier> customer = record_named(CustomerSupplier::by_code, code);
+    db::Found<CustomerSupplier> customer = record_named(CustomerSupplier::by_code, code);
+    failure = customer.error;
     std::string account = customer ? std::string(customer->note.stored().substr(0, 10)) : std::string();
     while (!account.empty() && account.back() == ' ')
         account.pop_back();
@@ -119,9 +121,11 @@ Result write_idoc_fidccp02(const JournalEntryCard& entry, const FiscalDocument& 
         return read;
     business::IdocPartner partner = idoc_partner();
     business::IdocDocument posted = idoc_document(document);
+    Result read = 0;
+    std::string account = customer_account(posted.customer_code, partner, read);
+    TRY(read);
     std::string text = business::idoc_lines(
-        business::fidccp02_records(idoc, posted, customer_account(posted.customer_code, partner),
-                                   load_account_mapping(), partner, now()));
+        business::fidccp02_records(idoc, posted, account, load_account_mapping(), partner, now()));
     int32_t before = FAGetFileSize(file);
     Result written = FAWriteExact(file, text.data(), static_cast<int32_t>(text.size()), fa_from_end, 0);
     if (failed(written)) {
@@ -239,20 +243,20 @@ Result write_debmas_file(DayNumber today, FileSpec* made)
     int32_t position = 0;
     auto documents =
         db::scan<FiscalDocument>(FiscalDocument::by_date_number.number, db::key_bytes(first.count()));
-    for (const FiscalDocument& document : documents) {
+    for (const FiscalDocument& document : documents.records()) {
         if (document.date > last)
             break;
         step_status_box(++position);
         std::string code = document.customer_code.str();
         if (!seen.insert(code).second || !business::is_debmas_customer(code))
             continue;
-        std::optional<CustomerSupplier> customer = record_named(CustomerSupplier::by_code, code);
+        db::Found<CustomerSupplier> customer = record_named(CustomerSupplier::by_code, code);
+        TRY(customer.error);
         if (!customer)
             continue;
-        std::optional<Bank> bank;
-        if (!customer->bank_code.view().empty())
-            bank = record_named(Bank::by_code, customer->bank_code.view());
-        text += business::idoc_lines(business::debmas_records(*customer, bank, partner, moment));
+        db::Found<Bank> bank = record_named(Bank::by_code, customer->bank_code.view());
+        TRY(bank.error);
+        text += business::idoc_lines(business::debmas_records(*customer, bank.record, partner, moment));
     }
     if (failed(documents.error()))
         return documents.error();

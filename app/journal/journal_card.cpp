@@ -292,7 +292,8 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     }
     state_.stored_flags = flags;
     state_.stored_date = copy ? DayNumber{} : common.registration_date;
-    (void)get_tbcc_kind(common.causal_code.view(), &state_.causal);
+    if (Result kind = get_tbcc_kind(common.causal_code.view(), &state_.causal); failed(kind))
+        report_read_failure(kind, AccountingCausal::tag);
     state_.stored_classes = causal_classes(common.causal_code.view());
     state_.collection_open = stored_collection_causal(desc);
     enable_header_fields(desc);

@@ -65,7 +65,10 @@ Result check_causal_for_kind(std::string_view code, EntryKind kind, AccountingCa
 {
     AccountingCausal causal{};
     // A causal that is not on file suits no kind of entry.
-    if (get_tbcc_kind(code, &causal) == 0 || !kind_suits(causal.kind, kind))
+    Result found = get_tbcc_kind(code, &causal);
+    if (failed(found))
+        return found;
+    if (found == 0 || !kind_suits(causal.kind, kind))
         return msg::causal_unfit;
     if (copy)
         *copy = causal;
@@ -118,7 +121,7 @@ bool moves_fixed_assets(std::string_view account)
 CausalClasses causal_classes(std::string_view code)
 {
     AccountingCausal causal{};
-    if (get_tbcc_kind(code, &causal) == 0)
+    if (get_tbcc_kind(code, &causal) <= 0)
         return {};
     return {item_class_of(static_cast<int>(causal.open_item_management)),
             static_cast<int>(causal.vat_management)};
@@ -189,7 +192,7 @@ Result walk_register(std::string_view register_code, DayNumber from, int last_ye
     key.vat_register_code.assign_cut(register_code);
     key.registration_date = from;
     auto scan = db::scan<JournalEntry>(register_order_key, key.first(2));
-    for (const JournalEntry& entry : scan) {
+    for (const JournalEntry& entry : scan.records()) {
         if (entry.vat_register_code != key.vat_register_code ||
             entry.registration_date.date().year > last_year)
             break;
@@ -204,7 +207,8 @@ Result walk_register(std::string_view register_code, DayNumber from, int last_ye
 Result check_sales_number_unused(std::string_view register_code, std::string_view number,
                                  DayNumber document_date, int32_t entry)
 {
-    std::optional<VatRegister> book = record_named(VatRegister::by_code, register_code);
+    db::Found<VatRegister> book = record_named(VatRegister::by_code, register_code);
+    TRY(book.error);
     std::string_view wanted = trimmed_field(number);
     if (!book || book->kind != VatRegister::Kind::sales || wanted.empty() || document_date.is_null())
         return 0;

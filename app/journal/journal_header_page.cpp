@@ -50,8 +50,9 @@ Result JournalCard::put_takings_causal(Page& page, bool final)
 {
     refresh_local_fixed_codes();
     page.causal = company_state().fixed.takings_causal_code;
-    if (page.causal.empty() || get_tbcc_kind(page.causal.view(), &state_.causal) == 0)
-        return msg::takings_causal_missing;
+    Result kind = page.causal.empty() ? Result{0} : get_tbcc_kind(page.causal.view(), &state_.causal);
+    if (kind <= 0)
+        return failed(kind) ? kind : msg::takings_causal_missing;
     if (page.description.empty())
         page.description.assign_cut(state_.causal.journal_description.view());
     ProposedProtocol proposed =

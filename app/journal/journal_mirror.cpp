@@ -45,7 +45,10 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
                               bool by_vat_code)
 {
     AccountingCausal causal{};
-    if (causal_code.empty() || get_tbcc_kind(causal_code.view(), &causal) == 0)
+    Result kind = causal_code.empty() ? Result{0} : get_tbcc_kind(causal_code.view(), &causal);
+    if (failed(kind))
+        show_write_failure(kind, mirror_context, mirror_not_written);
+    if (kind <= 0)
         return;
     Header entry = card_master<Header>(desc);
     bool credit_note = state_.causal.kind == AccountingCausal::Kind::supplier_credit_note;

@@ -31,6 +31,8 @@ struct Printed
     const SupplierOrder& order;
     std::span<const SupplierOrderRow> rows;
     business::CompanySettings company = company_settings();
+    // What the print looks up as it goes: a read that failed refuses the print.
+    mutable Reads reads;
     Amount shown(const AmountPair& pair) const { return business::working_half(company, pair); }
 };
 
@@ -44,15 +46,15 @@ std::string number_text(const SupplierOrder& order, int32_t number)
     return text;
 }
 
-std::string title_of(const SupplierOrder& order)
+std::string title_of(const SupplierOrder& order, Reads& reads)
 {
-    if (std::optional<DocumentType> type = record_named(DocumentType::by_code, order.type_code.view()))
+    if (std::optional<DocumentType> type = reads.named(DocumentType::by_code, order.type_code.view()))
         if (std::string title = trimmed(type->description.view()); !title.empty())
             return title;
     return "Ordine a Fornitore";
 }
 
-std::string delivery_text(const SupplierOrder& order)
+std::string delivery_text(const SupplierOrder& order, Reads& reads)
 {
     std::string text;
     if (!order.delivery_date.is_null()) {
@@ -64,7 +66,7 @@ std::string delivery_text(const SupplierOrder& order)
     std::string carriage = trimmed(order.carriage_text.view());
     if (carriage.empty())
         if (std::optional<DeliveryTerms> terms =
-                record_named(DeliveryTerms::by_code, order.delivery_terms_code.view()))
+                reads.named(DeliveryTerms::by_code, order.delivery_terms_code.view()))
             carriage = trimmed(terms->description.view());
     return joined({text, carriage.empty() ? "" : "Porto: " + carriage}, "  ");
 }
@@ -94,7 +96,7 @@ OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int cop
     h.firm_town.assign_cut(firm.town);
     h.firm_vat.assign_cut(firm.vat);
     h.firm_contacts.assign_cut(firm.contacts);
-    h.title.assign_cut(title_of(o));
+    h.title.assign_cut(title_of(o, p.reads));
     h.number_text.assign_cut(number_text(o, number));
     h.date = o.date;
     if (copies > 1)
@@ -108,7 +110,7 @@ OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int cop
     std::string vat = trimmed(o.party_vat_number.view());
     if (vat.empty())
         if (std::optional<CustomerSupplier> party =
-                record_named(CustomerSupplier::by_code, o.supplier_code.view()))
+                p.reads.named(CustomerSupplier::by_code, o.supplier_code.view()))
             vat = trimmed(party->vat_number.view());
     if (!vat.empty())
         h.supplier_vat.assign_cut("P.IVA " + vat);
@@ -125,11 +127,11 @@ OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int cop
                     town_line(o.billing_postcode.view(), o.billing_town.view(), o.billing_province.view())},
                    ", "));
     }
-    if (std::optional<PaymentTerms> terms = record_named(PaymentTerms::by_code, o.payment_terms_code.view()))
+    if (std::optional<PaymentTerms> terms = p.reads.named(PaymentTerms::by_code, o.payment_terms_code.view()))
         h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
-    if (std::optional<CompanyBank> bank = record_named(CompanyBank::by_code, o.company_bank_code.view()))
+    if (std::optional<CompanyBank> bank = p.reads.named(CompanyBank::by_code, o.company_bank_code.view()))
         h.bank_text.assign_cut("Appoggio: " + trimmed(bank->description.view()));
-    h.delivery_text.assign_cut(delivery_text(o));
+    h.delivery_text.assign_cut(delivery_text(o, p.reads));
     h.carrier_text.assign_cut(carrier_text(o));
     return h;
 }
@@ -199,7 +201,7 @@ public:
             discount = business::add_amount_pair_to(p_.company, discount, line.general_discount);
             OrderVatLine out{};
             out.vat_code = line.vat_code;
-            if (std::optional<VatCode> code = record_named(VatCode::by_code, line.vat_code.view())) {
+            if (std::optional<VatCode> code = p_.reads.named(VatCode::by_code, line.vat_code.view())) {
                 out.description.assign_cut(trimmed(code->description.view()));
                 out.rate = code->rate;
             }
@@ -280,7 +282,7 @@ private:
     // The supplier's own code of the article, from the article's entry for this supplier.
     std::string supplier_article_code(const SupplierOrderRow& row) const
     {
-        std::optional<Article> article = record_named(Article::by_code, row.article_code.view());
+        std::optional<Article> article = p_.reads.named(Article::by_code, row.article_code.view());
         if (!article)
             return {};
         for (const SupplierEntry& entry : article->suppliers)
@@ -294,9 +296,9 @@ private:
     Amount goods_;
 };
 
-int copies_of(const SupplierOrder& order, int32_t& slot)
+int copies_of(const SupplierOrder& order, int32_t& slot, Reads& reads)
 {
-    std::optional<DocumentType> type = record_named(DocumentType::by_code, order.type_code.view());
+    std::optional<DocumentType> type = reads.named(DocumentType::by_code, order.type_code.view());
     slot = type && type->printer_slot >= first_print_slot && type->printer_slot <= last_print_slot
                ? type->printer_slot
                : first_print_slot;
@@ -309,8 +311,9 @@ Result print_supplier_order(const SupplierOrder& order, std::span<const Supplier
                             int32_t number)
 {
     int32_t slot = first_print_slot;
-    int copies = copies_of(order, slot);
     Printed p{order, rows};
+    int copies = copies_of(order, slot, p.reads);
+    TRY(p.reads.error());
     PrintRun run({.busy = order_busy,
                   .report = order_report,
                   .layout = SupplierOrderPrint::id,
@@ -324,7 +327,9 @@ Result print_supplier_order(const SupplierOrder& order, std::span<const Supplier
             TRY(run.new_page());
         run.put(Sections::heading, heading_of(p, number, copy, copies));
         OrderPages pages(run, p);
-        if (!pages.rows() || !pages.summary())
+        bool whole = pages.rows() && pages.summary();
+        TRY(p.reads.error());
+        if (!whole)
             return run.stopped() ? print_stopped : run.finish();
     }
     return run.finish();

@@ -64,9 +64,18 @@ BillLine line_of(const Bill& bill, const std::optional<Bank>& bank)
     return line;
 }
 
-std::optional<Bank> bank_of(const Bill& bill)
+std::optional<Bank> bank_of(const Bill& bill, Reads& reads)
 {
-    return record_named(Bank::by_code, bill.bank_code.view());
+    return reads.named(Bank::by_code, bill.bank_code.view());
+}
+
+// A bank that did not read: the print, and what it would lead to, is refused.
+bool banks_read(const Reads& reads)
+{
+    if (succeeded(reads.error()))
+        return true;
+    report_read_failure(reads.error(), Bank::tag);
+    return false;
 }
 
 struct TypeTexts
@@ -148,7 +157,7 @@ bool print_bank_summary(std::optional<PrintDestination> after_list)
     (void)print.heading(CompanyBankSummary::sections::heading);
     BankCreditLine total{};
     auto banks = db::scan<CompanyBank>(1);
-    for (const CompanyBank& own : banks) {
+    for (const CompanyBank& own : banks.records()) {
         BankCreditLine line = credit_line_of(own);
         add_to(total, line);
         print.put(CompanyBankSummary::sections::banks, line);
@@ -188,12 +197,15 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
     BillTotals totals{};
     int32_t position = 0;
     // The archive's keys are the list's orders; the other prints go by due date.
+    Reads reads;
     auto bills = db::scan<Bill>(run.type == BillPrint::list ? std::clamp(run.order, 1, 3) : 2);
-    for (const Bill& bill : bills) {
+    for (const Bill& bill : bills.records()) {
         print.step(++position);
         if (!business::print_takes_bill(run.type, selection, bill))
             continue;
-        std::optional<Bank> bank = bank_of(bill);
+        std::optional<Bank> bank = bank_of(bill, reads);
+        if (failed(reads.error()))
+            break;
         if (file && !blank(run.group) && (!bank || bank->group_code.str() != run.group))
             continue;
         if (file && !file->add(bill)) { // its reason shown
@@ -214,6 +226,7 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
         report_read_failure(bills.error(), Bill::tag);
         out.whole = false;
     }
+    out.whole = banks_read(reads) && out.whole;
     if (out.whole) {
         print.put(BillList::sections::totals, totals);
         out.whole = print.print(BillList::sections::totals);
@@ -268,7 +281,7 @@ void put_words(FixedText<N>& first, FixedText<N - 1>& second, std::string_view w
     second.assign_cut(lines.second);
 }
 
-BillForm form_of(const BillPrintRun& run, const Bill& bill)
+BillForm form_of(const BillPrintRun& run, const Bill& bill, Reads& reads)
 {
     BillForm form{};
     const business::CompanySettings company = company_settings();
@@ -284,7 +297,7 @@ BillForm form_of(const BillPrintRun& run, const Bill& bill)
         form.town.assign_cut(party->postcode.str() + " " + party->town.str() + " " + party->province.str());
     }
     form.amount = bill.amount.euro;
-    if (std::optional<Bank> bank = bank_of(bill)) {
+    if (std::optional<Bank> bank = bank_of(bill, reads)) {
         form.abi.assign_cut(bank->abi.view());
         form.cab.assign_cut(bank->cab.view());
         form.bank_name = bank->description;
@@ -317,13 +330,14 @@ Result print_bill_forms(const BillPrintRun& run)
         Tag section = run.type == BillPrint::receipt_forms ? BillForms::sections::receipt
                                                            : BillForms::sections::exchange;
         int32_t position = 0;
+        Reads reads;
         auto bills = db::scan<Bill>(2);
-        for (const Bill& bill : bills) {
+        for (const Bill& bill : bills.records()) {
             print.step(++position);
             if (!business::print_takes_bill(run.type, selection, bill))
                 continue;
-            print.put(section, form_of(run, bill));
-            if (!(whole = print.print(section)))
+            print.put(section, form_of(run, bill, reads));
+            if (!(whole = banks_read(reads) && print.print(section)))
                 break;
             printed.push_back(bill.header.id);
         }
@@ -412,12 +426,15 @@ Result print_presentation_schedule(const PresentationRun& run)
     std::vector<int32_t> presented;
     bool whole = true;
     int32_t position = 0;
+    Reads reads;
     auto bills = db::scan<Bill>(1);
-    for (const Bill& bill : bills) {
+    for (const Bill& bill : bills.records()) {
         print.step(++position);
         if (!business::schedule_takes_bill(run.selection, bill) || !limit.fits(working_half(bill.amount)))
             continue;
-        BillLine line = line_of(bill, bank_of(bill));
+        BillLine line = line_of(bill, bank_of(bill, reads));
+        if (!(whole = banks_read(reads)))
+            break;
         line.row_number = int32_t(presented.size()) + 1;
         print.put(PresentationSchedule::sections::rows, line);
         if (!(whole = print.print(PresentationSchedule::sections::rows)))
@@ -462,7 +479,7 @@ Result assign_effetti_to_bank(const AssignmentRun& run)
     std::vector<Bill> taken;
     int32_t position = 0;
     auto bills = db::scan<Bill>(2);
-    for (const Bill& bill : bills) {
+    for (const Bill& bill : bills.records()) {
         print.step(++position);
         if (print.stop_asked())
             break;
@@ -478,9 +495,12 @@ Result assign_effetti_to_bank(const AssignmentRun& run)
     std::stable_sort(taken.begin(), taken.end(), business::assignment_before);
     BillTotals totals{};
     std::vector<int32_t> numbers;
+    Reads reads;
     for (const Bill& bill : taken) {
+        BillLine line = line_of(bill, bank_of(bill, reads));
+        if (!banks_read(reads))
+            return reads.error();
         numbers.push_back(bill.header.id);
-        BillLine line = line_of(bill, bank_of(bill));
         if (bill.kind == BillKind::direct_debit)
             line.kind.assign_cut("RD"); // as the bank's assignment lists have it
         print.put(BillAssignment::sections::rows, line);

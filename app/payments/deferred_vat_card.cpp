@@ -323,7 +323,10 @@ private:
 Result check_deferred_causal(std::string_view code, DeferredVat::Kind kind)
 {
     AccountingCausal causal{};
-    if (get_tbcc_kind(code, &causal) <= 0 || causal.kind == AccountingCausal::Kind::general)
+    Result found = get_tbcc_kind(code, &causal);
+    if (failed(found))
+        return found;
+    if (found == 0 || causal.kind == AccountingCausal::Kind::general)
         return msg::causal_unfit;
     return fits_kind(causal.vat_management, kind) ? Result{0} : msg::causal_unfit;
 }

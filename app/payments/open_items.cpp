@@ -10,8 +10,8 @@ namespace velto {
 Result check_pa_causal(std::string_view causal_code, bool header, int* sign)
 {
     AccountingCausal causal{};
-    if (get_tbcc_kind(causal_code, &causal) == 0)
-        return msg::causal_unfit_for_items;
+    if (Result kind = get_tbcc_kind(causal_code, &causal); kind <= 0)
+        return failed(kind) ? kind : msg::causal_unfit_for_items;
     if (sign)
         *sign = 0;
     using Management = AccountingCausal::OpenItemManagement;

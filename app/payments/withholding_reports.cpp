@@ -63,17 +63,20 @@ public:
             return std::nullopt;
         return found->return_section;
     }
+    // A table that did not read: what the report printed from it is wrong.
+    Result error() const { return reads_.error(); }
 
 private:
     template <typename R>
-    static std::optional<R> cached(std::map<std::string, std::optional<R>>& cache, const RecordKey<R>& key,
-                                   std::string_view code)
+    std::optional<R> cached(std::map<std::string, std::optional<R>>& cache, const RecordKey<R>& key,
+                            std::string_view code)
     {
         auto [at, added] = cache.try_emplace(std::string(code));
         if (added)
-            at->second = record_named(key, code);
+            at->second = reads_.named(key, code);
         return at->second;
     }
+    Reads reads_;
     std::map<std::string, std::optional<Payee>> payees_;
     std::map<std::string, std::optional<FeeCausal>> causals_;
     std::map<std::string, std::optional<WithholdingRate>> rates_;
@@ -263,7 +266,7 @@ Result FeeListPrint::fees()
     if (!by_date && options_.from_payee.empty())
         from.clear();
     auto scan = db::scan<FeeOrPayment>(key.number, from);
-    for (const FeeOrPayment& fee : scan) {
+    for (const FeeOrPayment& fee : scan.records()) {
         run_.step(++read_);
         if (run_.stop_asked())
             return print_stopped;
@@ -296,6 +299,7 @@ Result FeeListPrint::fees()
             return print_stopped;
     }
     TRY(scan.error());
+    TRY(tables_.error());
     if (since_total_ && !print_total())
         return print_stopped;
     if (printed_ == 0)
@@ -485,7 +489,7 @@ Result CertificatesPrint::certificates()
         from = key_prefix(FeeOrPayment::by_payee_code, probe, 1);
     auto scan = db::scan<FeeOrPayment>(FeeOrPayment::by_payee_code.number, from);
     int32_t read = 0;
-    for (const FeeOrPayment& fee : scan) {
+    for (const FeeOrPayment& fee : scan.records()) {
         run_.step(++read);
         if (run_.stop_asked())
             return print_stopped;
@@ -506,6 +510,7 @@ Result CertificatesPrint::certificates()
             return print_stopped;
     }
     TRY(scan.error());
+    TRY(tables_.error());
     if (payee_ && !end())
         return print_stopped;
     if (printed_ == 0)
@@ -645,7 +650,7 @@ Result ReturnSectionsPrint::pass(ReturnPass pass, int32_t& read)
     probe.certification_year = options_.year;
     auto key = FeeOrPayment::by_certification_year_payee_code_return_kind_withholding_rate_code;
     auto scan = db::scan<FeeOrPayment>(key.number, key_prefix(key, probe, 1));
-    for (const FeeOrPayment& fee : scan) {
+    for (const FeeOrPayment& fee : scan.records()) {
         if (fee.certification_year != options_.year)
             break;
         fees.push_back(fee);
@@ -667,6 +672,7 @@ Result ReturnSectionsPrint::pass(ReturnPass pass, int32_t& read)
         if (!group(fees, at, pass))
             return print_stopped;
     }
+    TRY(tables_.error());
     Tag total = section_d() ? S::total_d : S::total_d1;
     ReturnFigures line = figures_line(totals_, euro_);
     totals_ = {};

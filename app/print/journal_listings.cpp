@@ -91,7 +91,7 @@ Result print_log(PrintRun& run, Tag empty, PrintLine print_line)
     (void)run.heading(static_cast<int32_t>(Tag("HEAD").value));
     int32_t position = 0;
     auto lines = db::scan<Entry>(1);
-    for (const Entry& entry : lines) {
+    for (const Entry& entry : lines.records()) {
         run.step(++position);
         if (!print_line(entry))
             return run.finish();

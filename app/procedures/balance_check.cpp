@@ -128,7 +128,7 @@ JournalFigures read_journal()
     JournalFigures figures;
     JournalPass pass(figures);
     auto rows = db::scan<JournalRow>(1);
-    for (const JournalRow& row : rows)
+    for (const JournalRow& row : rows.records())
         pass.add(row);
     if (rows.error())
         figures.error = rows.error();
@@ -275,7 +275,7 @@ private:
     void check_parties()
     {
         auto parties = db::scan<CustomerSupplier>(1);
-        for (const CustomerSupplier& party : parties) {
+        for (const CustomerSupplier& party : parties.records()) {
             keep(compare(party, AccountDifference::Kind::party, counted(party.code.str()).years));
             add_to_summary(party);
             check_party_vat(party);
@@ -308,7 +308,7 @@ private:
     void check_accounts()
     {
         auto accounts = db::scan<LedgerAccount>(1);
-        for (const LedgerAccount& account : accounts)
+        for (const LedgerAccount& account : accounts.records())
             if (account.level == LedgerAccount::Level::sub_account && !is_summary(account))
                 keep(compare(account, AccountDifference::Kind::account, counted(account.code.str()).years));
         if (accounts.error())

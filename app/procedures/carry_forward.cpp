@@ -86,7 +86,7 @@ private:
     {
         auto rows = db::scan<JournalRow>(1);
         int32_t position = 0;
-        for (const JournalRow& row : rows) {
+        for (const JournalRow& row : rows.records()) {
             step_status_box(++position);
             if (row.year_selector != year_ || row.registration_date > cut_off_)
                 continue;
@@ -192,7 +192,7 @@ private:
     {
         std::vector<int32_t> gone;
         auto entries = db::scan<JournalEntry>(2);
-        for (const JournalEntry& entry : entries) {
+        for (const JournalEntry& entry : entries.records()) {
             if (entry.registration_date > cut_off_)
                 break;
             if (entry.flags.has(JournalEntry::Flags::previous_year) == (year_ == 1))

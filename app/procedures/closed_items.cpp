@@ -107,7 +107,7 @@ public:
 private:
     // 0 when the item went (or would go), 1 when it was kept, or the failed deletion.
     Result remove(const OpenItem& item);
-    bool print(const OpenItem& item, bool kept);
+    bool print(const OpenItem& item, bool kept, const std::optional<CustomerSupplier>& party);
 
     PrintRun& print_;
     const ClosedItemsOptions& options_;
@@ -131,12 +131,11 @@ Result ClosedItemsRun::remove(const OpenItem& item)
     return 0;
 }
 
-bool ClosedItemsRun::print(const OpenItem& item, bool kept)
+bool ClosedItemsRun::print(const OpenItem& item, bool kept, const std::optional<CustomerSupplier>& party)
 {
     ClosedItemLine line{};
     line.party_code = item.party_code;
-    if (std::optional<CustomerSupplier> party =
-            record_named(CustomerSupplier::by_code, item.party_code.view()))
+    if (party)
         line.name = party->name;
     line.document_year = item.document_year;
     line.document_number = item.document_number;
@@ -161,12 +160,15 @@ Result ClosedItemsRun::run(const std::vector<OpenItem>& items)
         print_.step(int32_t(n));
         if (print_.stop_asked())
             return print_stopped;
-        Result removed = remove(items[n]);
+        // The party is read first: an item the list could not name is not removed.
+        db::Found<CustomerSupplier> party =
+            record_named(CustomerSupplier::by_code, items[n].party_code.view());
+        Result removed = failed(party.error) ? party.error : remove(items[n]);
         if (failed(removed)) {
             report_generic_error(removed);
             break; // what went before stays done; the list ends here
         }
-        if (!print(items[n], removed == 1))
+        if (!print(items[n], removed == 1, party.record))
             return print_stopped;
     }
     print_.put(Sections::totals, totals_);
@@ -192,7 +194,7 @@ Result find_closed_items(const ClosedItemsOptions& options, std::vector<OpenItem
     auto items = options.from_party.empty()
                      ? db::scan<OpenItem>(key)
                      : db::scan<OpenItem>(key, db::key_bytes(options.from_party.stored()));
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (!options.to_party.empty() && options.to_party.stored() < item.party_code.stored())
             break;
         if (!closed_enough(options, item, up_to))

@@ -97,7 +97,7 @@ private:
     Result read_parties(ClosingFigures& out)
     {
         auto parties = db::scan<CustomerSupplier>(1);
-        for (const CustomerSupplier& party : parties) {
+        for (const CustomerSupplier& party : parties.records()) {
             BalanceLine line = totals(party.balances.data(), party.code.view());
             out.parties.push_back({party.code.str(), party.name.str(), party.summary_account_position,
                                    line.debit - line.credit});
@@ -127,7 +127,7 @@ private:
     {
         int master_type = 0;
         auto accounts = db::scan<LedgerAccount>(1);
-        for (const LedgerAccount& account : accounts) {
+        for (const LedgerAccount& account : accounts.records()) {
             ClosingLine line{account.code.str(), account.description.str(), int(account.level)};
             if (account.level == LedgerAccount::Level::master)
                 master_type = int(account.master_type);
@@ -518,7 +518,7 @@ private:
     {
         std::vector<LedgerAccount> accounts;
         auto scan = db::scan<LedgerAccount>(1);
-        for (const LedgerAccount& account : scan)
+        for (const LedgerAccount& account : scan.records())
             if (account.level == LedgerAccount::Level::sub_account)
                 accounts.push_back(account);
         TRY(scan.error());
@@ -535,7 +535,7 @@ private:
     {
         std::vector<CustomerSupplier> parties;
         auto scan = db::scan<CustomerSupplier>(1);
-        for (const CustomerSupplier& party : scan)
+        for (const CustomerSupplier& party : scan.records())
             parties.push_back(party);
         TRY(scan.error());
         business::CompanySettings settings = company_settings();

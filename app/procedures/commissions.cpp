@@ -77,20 +77,21 @@ void compute_amounts(const business::CompanySettings& company, Commission& c)
 
 // The fixed percentage of a row read from its agent or article; zero when that record is gone.
 Percent looked_up_percent(CommissionSource source, const FiscalDocument& document,
-                          const FiscalDocumentRow& row)
+                          const FiscalDocumentRow& row, Reads& reads)
 {
     if (source == CommissionSource::agents) {
         // The document's agent, also for a row booked to another one.
-        std::optional<Agent> agent = record_named(Agent::by_code, document.agent_code.view());
+        std::optional<Agent> agent = reads.named(Agent::by_code, document.agent_code.view());
         return agent ? agent->commission_percent : Percent{};
     }
-    std::optional<Article> article = record_named(Article::by_code, row.article_code.view());
+    std::optional<Article> article = reads.named(Article::by_code, row.article_code.view());
     return article ? article->commission_percentage : Percent{};
 }
 
 // The commission of one row, or none for a row that earns nothing.
 std::optional<Commission> row_commission(const business::CompanySettings& company, CommissionSource source,
-                                         const FiscalDocument& document, const FiscalDocumentRow& row)
+                                         const FiscalDocument& document, const FiscalDocumentRow& row,
+                                         Reads& reads)
 {
     if (row.quantity.is_zero() || !business::is_amount_pair_nonzero(row.unit_price))
         return std::nullopt;
@@ -113,7 +114,7 @@ std::optional<Commission> row_commission(const business::CompanySettings& compan
         c.fixed_commission_percent = row.fixed_commission;
         c.variable_commission_percent = row.variable_commission;
     } else {
-        c.fixed_commission_percent = looked_up_percent(source, document, row);
+        c.fixed_commission_percent = looked_up_percent(source, document, row, reads);
     }
     c.category_code = row.category_code;
     c.document_row_code = row.product_type_code;
@@ -210,13 +211,16 @@ Result write_commissions(CommissionSource source, DayNumber from, DayNumber to, 
     std::span<const unsigned char> start(reinterpret_cast<const unsigned char*>(&from), sizeof from);
     auto documents = db::scan<FiscalDocument>(FiscalDocument::by_date_number.number, start);
     int32_t position = 0;
-    for (const FiscalDocument& document : documents) {
+    for (const FiscalDocument& document : documents.records()) {
         if (!step(++position) || (!to.is_null() && document.date > to))
             break;
         if (!document.flags.has(FiscalDocument::Flags::confirmed) || !earns_commissions(document.kind))
             continue;
         TRY(db::for_each_detail<FiscalDocumentRow>(document.header.id, [&](const FiscalDocumentRow& row) {
-            if (std::optional<Commission> c = row_commission(company, source, document, row))
+            Reads reads;
+            std::optional<Commission> c = row_commission(company, source, document, row, reads);
+            TRY(reads.error()); // no commission of an agent or article that did not read
+            if (c)
                 count_write(db::put(*c, 0), run);
             return Result{0};
         }));
@@ -231,7 +235,7 @@ Result remove_commissions(DayNumber up_to, const CommissionStep& step, Commissio
     int32_t position = 0;
     bool stopped = false;
     auto commissions = db::scan<Commission>(Commission::by_agent_code_document_date_document_number.number);
-    for (const Commission& c : commissions) {
+    for (const Commission& c : commissions.records()) {
         if (!step(++position)) {
             stopped = true;
             break;
@@ -257,12 +261,13 @@ Result recompute_commissions(const CommissionStep& step, CommissionRun& run)
     std::vector<Commission> changed;
     int32_t position = 0;
     auto commissions = db::scan<Commission>(Commission::by_id.number);
-    for (const Commission& c : commissions) {
+    for (const Commission& c : commissions.records()) {
         if (!step(++position))
             return commissions.error();
         if (!(printed < c.document_date))
             continue; // a final list has paid it
-        std::optional<Agent> agent = record_named(Agent::by_code, c.agent_code.view());
+        db::Found<Agent> agent = record_named(Agent::by_code, c.agent_code.view());
+        TRY(agent.error);
         if (!agent)
             continue;
         Commission recomputed = c;

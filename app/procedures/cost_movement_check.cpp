@@ -83,7 +83,7 @@ private:
         bool debit = false, credit = false;
         auto movements = db::scan<CostCentreMovementRow>(
             CostCentreMovementRow::by_journal_entry_number_journal_row_number_side_master_id.number, key);
-        for (const CostCentreMovementRow& movement : movements) {
+        for (const CostCentreMovementRow& movement : movements.records()) {
             if (movement.journal_entry_number != entry || movement.journal_row_number != row_number)
                 break;
             debit = debit || movement.side == Side::debit;
@@ -102,7 +102,7 @@ std::vector<std::string> find_missing_cost_movements(Result* error)
 {
     Check check;
     auto rows = db::scan<JournalRow>(1);
-    for (const JournalRow& row : rows)
+    for (const JournalRow& row : rows.records())
         check.row(row);
     check.keep_error(rows.error());
     if (error)

@@ -329,7 +329,7 @@ Result refused_definitive()
 {
     refresh_local_fixed_codes();
     auto categories = db::scan<AssetCategory>(1);
-    for (const AssetCategory& category : categories)
+    for (const AssetCategory& category : categories.records())
         for (const FixedText<10>* code :
              {&category.normal_debit_account, &category.normal_credit_account,
               &category.anticipated_debit_account, &category.anticipated_credit_account,
@@ -379,7 +379,7 @@ Result work_out_depreciation(const DepreciationOptions&, std::vector<AssetDeprec
     out.clear();
     std::vector<int32_t> ids;
     auto assets = db::scan<FixedAsset>(3);
-    for (const FixedAsset& asset : assets)
+    for (const FixedAsset& asset : assets.records())
         ids.push_back(asset.header.id);
     TRY(assets.error());
     AssetFigures figures;

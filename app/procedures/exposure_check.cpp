@@ -43,7 +43,7 @@ std::map<std::string, AmountPair> bills_by_customer(Result& error)
     std::map<std::string, AmountPair> totals;
     auto bills = db::scan<Bill>(1);
     int32_t position = 0;
-    for (const Bill& bill : bills) {
+    for (const Bill& bill : bills.records()) {
         step_status_box(++position);
         if (business::bill_in_exposure(bill))
             add(totals[bill.customer_code.str()], bill.amount);
@@ -57,7 +57,7 @@ AmountPair open_items_of(const FixedText<6>& code, Result& error)
 {
     AmountPair total{};
     auto items = db::scan<OpenItem>(2, code_key(code));
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         if (item.party_code != code.view())
             break;
         add(total, item.balance);
@@ -70,7 +70,7 @@ AmountPair documents_of(const FixedText<6>& code, Result& error)
 {
     AmountPair total{};
     auto documents = db::scan<FiscalDocument>(5, code_key(code));
-    for (const FiscalDocument& document : documents) {
+    for (const FiscalDocument& document : documents.records()) {
         if (document.customer_code != code.view())
             break;
         if (business::document_in_exposure(document))
@@ -141,7 +141,7 @@ ExposureCheck correct_customer_exposure()
     set_status_box_total(archive_records(CustomerSupplier::tag));
     auto parties = db::scan<CustomerSupplier>(1);
     int32_t position = 0;
-    for (const CustomerSupplier& stored : parties) {
+    for (const CustomerSupplier& stored : parties.records()) {
         step_status_box(++position);
         bool ours = held_by_card(stored.header.id);
         if (!ours && failed(VDXLock(CustomerSupplier::tag, stored.header.id)))

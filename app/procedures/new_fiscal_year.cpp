@@ -148,7 +148,7 @@ template <class Record>
 Result any_of_previous_year()
 {
     auto records = db::scan<Record>(1);
-    for (const Record& record : records)
+    for (const Record& record : records.records())
         if (record.flags.has(Record::Flags::previous_year))
             return 1;
     return records.error();

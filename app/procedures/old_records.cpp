@@ -58,7 +58,7 @@ Result chosen(const OldRecordsOptions& options, std::vector<int32_t>& ids)
 {
     int32_t position = 0;
     auto records = db::scan<Record>(1);
-    for (const Record& record : records) {
+    for (const Record& record : records.records()) {
         step_status_box(++position);
         if (goes(options, record))
             ids.push_back(record.header.id);

@@ -100,7 +100,7 @@ private:
     {
         std::set<int32_t> items;
         auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number, db::key_bytes(number));
-        for (const OpenItemRow& row : rows) {
+        for (const OpenItemRow& row : rows.records()) {
             if (row.journal_entry_number != number)
                 break;
             items.insert(row.master_id);
@@ -114,7 +114,7 @@ private:
         std::optional<std::set<int32_t>> moved;
         int16_t position = 0;
         auto rows = db::scan<JournalRow>(1, db::key_bytes(number));
-        for (const JournalRow& row : rows) {
+        for (const JournalRow& row : rows.records()) {
             if (row.master_id != number)
                 break;
             ++position;
@@ -150,7 +150,7 @@ std::vector<std::string> find_missing_open_items(Result* error)
     DayNumber unlinked = company_state().status.open_items_unlinked_date;
     Check check;
     auto entries = db::scan<JournalEntry>(1);
-    for (const JournalEntry& entry : entries)
+    for (const JournalEntry& entry : entries.records())
         if (entry.registration_date > unlinked)
             check.entry(entry);
     if (error)

@@ -111,11 +111,14 @@ public:
     {
         auto [at, added] = records_.try_emplace(std::string(code));
         if (added)
-            at->second = record_named(CustomerSupplier::by_code, code);
+            at->second = reads_.named(CustomerSupplier::by_code, code);
         return at->second;
     }
+    // A supplier that did not read: the selection said nothing of it.
+    Result error() const { return reads_.error(); }
 
 private:
+    Reads reads_;
     std::map<std::string, std::optional<CustomerSupplier>> records_;
 };
 
@@ -479,7 +482,7 @@ std::vector<PayableInstalment> payable_instalments(const PaymentOrderRun& run, R
     TermsKinds kinds;
     SupplierRecords suppliers;
     auto items = db::scan<OpenItem>(1);
-    for (const OpenItem& item : items) {
+    for (const OpenItem& item : items.records()) {
         int kind = kinds.of(item.payment_terms_code.view());
         business::PayableItem facts{item.party_code.stored(), working_half(item.balance),
                                     item.payment_terms_code.stored(), int(item.payment_state), kind};
@@ -489,10 +492,11 @@ std::vector<PayableInstalment> payable_instalments(const PaymentOrderRun& run, R
             if (within_dates(run, m.due_date))
                 out.push_back({std::move(m), item, kind});
     }
+    Result read = failed(items.error()) ? items.error() : suppliers.error();
     if (error)
-        *error = items.error();
-    if (failed(items.error())) {
-        report_read_failure(items.error(), OpenItem::tag);
+        *error = read;
+    if (failed(read)) {
+        report_read_failure(read, failed(items.error()) ? OpenItem::tag : CustomerSupplier::tag);
         return {};
     }
     std::stable_sort(out.begin(), out.end(), [](const PayableInstalment& a, const PayableInstalment& b) {

@@ -51,7 +51,7 @@ public:
         close();
         return std::move(out_);
     }
-    // A party's record that met damage: no total is to be trusted.
+    // A party's record that did not read: no total is to be trusted.
     Result damage() const { return damage_; }
 
 private:
@@ -62,7 +62,7 @@ private:
         auto found = db::find<CustomerSupplier>(
             1, std::span(reinterpret_cast<const unsigned char*>(item.party_code.stored().data()), 6));
         readable_ = bool(found);
-        if (db::is_damage(found.error))
+        if (failed(found.error) && succeeded(damage_))
             damage_ = found.error;
         if (!found) {
             std::string text =
@@ -106,9 +106,16 @@ Result check_entry_date(DayNumber date)
 std::vector<PartyDifference> find_reconciliation_differences(Result* error)
 {
     refresh_local_status();
+    // Figures that damage hides read as zeros, which would be found as differences.
+    if (Result stored = db::check_stock_rows(); failed(stored)) {
+        if (error)
+            *error = stored;
+        report_generic_error(stored);
+        return {};
+    }
     Gathering gathering;
     auto items = db::scan<OpenItem>(2);
-    for (const OpenItem& item : items)
+    for (const OpenItem& item : items.records())
         gathering.item(item);
     std::vector<PartyDifference> found = gathering.finish();
     Result failure = failed(items.error()) ? items.error() : gathering.damage();

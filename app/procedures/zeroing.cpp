@@ -72,7 +72,7 @@ private:
     Result zero_all()
     {
         auto records = db::scan<Record>(1);
-        for (Record record : records) {
+        for (Record record : records.records()) {
             step_status_box(++position_);
             if (zero(record))
                 TRY(put_back(put_, record));

@@ -197,11 +197,14 @@ void build_descs()
 Result read_first_warehouse()
 {
     CompanyState& state = company_state();
-    db::Scan<Warehouse> warehouses = db::scan<Warehouse>(Warehouse::by_code.number);
-    auto first = warehouses.begin();
-    if (first == warehouses.end()) {
+    std::optional<Warehouse> first;
+    Result read = db::each<Warehouse>(Warehouse::by_code.number, [&](const Warehouse& warehouse) {
+        first = warehouse;
+        return false;
+    });
+    if (!first) {
         state.warehouse_ref = static_cast<uint16_t>(-1);
-        (void)report_error(failed(warehouses.error()) ? warehouses.error() : Result{-1}, Tag("MAGA"), "", 0);
+        (void)report_error(failed(read) ? read : Result{-1}, Tag("MAGA"), "", 0);
         return -1;
     }
     state.warehouse_ref = warehouse_reference(first->code.stored());

@@ -79,11 +79,11 @@ std::string key_text(std::string_view code, size_t width)
 
 // ---- Causals and accounts
 
-int get_tbcc_kind(std::string_view code, AccountingCausal* copy)
+Result get_tbcc_kind(std::string_view code, AccountingCausal* copy)
 {
     db::Found<AccountingCausal> causal = find_by_code(AccountingCausal::by_code, code);
     if (!causal)
-        return 0;
+        return causal.error;
     if (copy)
         *copy = *causal;
     return static_cast<int>(causal->kind);
@@ -105,11 +105,11 @@ int get_tbcm_kind(std::string_view code, WarehouseCausal* copy)
     return warehouse_causal_kind(*causal);
 }
 
-int get_mastro_type(std::string_view account)
+Result get_mastro_type(std::string_view account)
 {
     std::string_view code = account.substr(0, std::min(account.size(), size_t{10}));
     db::Found<LedgerAccount> master = find_by_code(LedgerAccount::by_code, code.substr(0, code.find('.')));
-    return master ? static_cast<int>(master->master_type) : 0;
+    return master ? Result{static_cast<int32_t>(master->master_type)} : master.error;
 }
 
 std::string copy_account_code_level(std::string_view code, size_t length, int level)
@@ -170,11 +170,11 @@ Result check_registration_date(DayNumber date, bool full)
 Result check_register_date(DayNumber date, std::string_view causal_code)
 {
     AccountingCausal causal;
-    if (get_tbcc_kind(causal_code, &causal) == 0)
-        return 0;
+    if (Result kind = get_tbcc_kind(causal_code, &causal); kind <= 0)
+        return kind;
     db::Found<VatRegister> found = find_by_code(VatRegister::by_code, causal.vat_register_code.stored());
     if (!found)
-        return 0;
+        return found.error;
     DayNumber last = classify_date_year(date) == DateYear::following ? found->next_year_last_protocol_date
                                                                      : found->last_protocol_date;
     return date < last ? msg::protocol_date_passed : Result{0};
@@ -214,7 +214,7 @@ Result check_framework_agreement(std::string_view code, DayNumber date, std::str
         return 0;
     db::Found<FrameworkAgreement> agreement = find_by_code(FrameworkAgreement::by_code, code);
     if (!agreement)
-        return 0;
+        return agreement.error;
     Result result = 0;
     if (date < agreement->valid_from || date > agreement->valid_to) {
         result = msg::agreement_not_valid_on_date;

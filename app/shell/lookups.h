@@ -20,6 +20,9 @@
 
 namespace velto {
 
+// A read of `archive` that failed, with what the archive says of it.
+void report_read_failure(Result failure, Tag archive);
+
 // The code blank-filled (or cut) to the width of the key it is looked up by.
 std::string key_text(std::string_view code, size_t width);
 
@@ -31,23 +34,61 @@ db::Found<R> find_by_code(const RecordKey<R>& key, std::string_view code)
     return db::find<R>(key.number, db::key_bytes(bytes));
 }
 
-// The record a code names; none for a blank code or one that names nothing.
+// The record a code names; none for a blank code or one that names nothing,
+// and the failed read in `error`, which a report or a write refuses on.
 template <typename R>
-std::optional<R> record_named(const RecordKey<R>& key, std::string_view code)
+db::Found<R> record_named(const RecordKey<R>& key, std::string_view code)
 {
     if (code.empty())
-        return std::nullopt;
-    return find_by_code(key, code).record;
+        return {};
+    return find_by_code(key, code);
 }
 
 // What a card shows of the record a code links it to: a cleared record for a
 // blank code; none for a code that names nothing, where what it shows stays.
+// A read that failed is reported, and shows nothing either.
 template <typename R>
 std::optional<R> linked_record(const RecordKey<R>& key, std::string_view code)
 {
     if (code.empty())
         return cleared_record<R>();
-    return record_named(key, code);
+    return shown_record(key, code);
+}
+
+// The look-ups of one print or write: each answers as record_named does, and
+// the first read that failed stays in `error()`, which the caller reads
+// before it prints or writes what it found.
+class Reads
+{
+public:
+    template <typename R>
+    std::optional<R> named(const RecordKey<R>& key, std::string_view code)
+    {
+        db::Found<R> found = record_named(key, code);
+        keep_failure(found.error);
+        return found.record;
+    }
+    // A read made otherwise, kept with the look-ups' when it failed.
+    void keep_failure(Result read)
+    {
+        if (failed(read) && succeeded(error_))
+            error_ = read;
+    }
+    Result error() const { return error_; }
+
+private:
+    Result error_ = 0;
+};
+
+// The record a code names, for a window that shows what it says: a read that
+// failed is reported as it happens, and shows nothing.
+template <typename R>
+std::optional<R> shown_record(const RecordKey<R>& key, std::string_view code)
+{
+    db::Found<R> found = record_named(key, code);
+    if (failed(found.error))
+        report_read_failure(found.error, R::tag);
+    return found.record;
 }
 
 // 1 when a record has the code, 0 when none has, or the failed read.
@@ -77,14 +118,15 @@ template <typename R>
 
 // ---- Causals and accounts
 
-// The accounting causal's kind, 0 when it is not found.
-int get_tbcc_kind(std::string_view code, AccountingCausal* copy = nullptr);
+// The accounting causal's kind, 0 when it is not found, or the failed read.
+[[nodiscard]] Result get_tbcc_kind(std::string_view code, AccountingCausal* copy = nullptr);
 // The warehouse causal's kind: its type, plus 12 for goods held for others.
 int warehouse_causal_kind(const WarehouseCausal& causal);
 // That kind by the causal's code, 1 to 24; 0 when it is not found.
 int get_tbcm_kind(std::string_view code, WarehouseCausal* copy = nullptr);
-// The type word of the account's master ("mastro"), 0 when it is not found.
-int get_mastro_type(std::string_view account);
+// The type word of the account's master ("mastro"), 0 when it is not found,
+// or the failed read.
+[[nodiscard]] Result get_mastro_type(std::string_view account);
 // The code up to, not including, its level-th separator, blank-filled to `length`.
 std::string copy_account_code_level(std::string_view code, size_t length, int level);
 // The account's posting-side word, 0 when it is not found.
@@ -149,8 +191,6 @@ business::SummaryAccounts refreshed_summary_accounts();
 int find_cf_summary_account(std::string_view code);
 [[nodiscard]] Result check_ledger_account(std::string_view code);
 void report_generic_error(Result code);
-// A read of `archive` that failed, with what the archive says of it.
-void report_read_failure(Result failure, Tag archive);
 
 // Reads the company's status and fixed data again from the server.
 void refresh_local_status();

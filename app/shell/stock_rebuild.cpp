@@ -92,7 +92,7 @@ Result _agg_mg(const ProgressivesRequest& request)
     MovementCache cache;
     std::vector<unsigned char> from = scan_start(request);
     db::Scan<StockMovementRow> rows(StockMovementRow::by_article_code_year_index_date_master_id.number, from);
-    for (const StockMovementRow& row : rows) {
+    for (const StockMovementRow& row : rows.records()) {
         if (row.article_code != request.article || row.year_index != request.year_index ||
             row.date > request.last)
             break;

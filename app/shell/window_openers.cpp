@@ -88,7 +88,7 @@ Result list_from_archive(Tag list, Keep keep, Text text)
 {
     std::vector<std::string> entries;
     auto scan = db::scan<R>(1);
-    for (const R& record : scan)
+    for (const R& record : scan.records())
         if (keep(record))
             entries.push_back(text(record));
     if (failed(scan.error()))

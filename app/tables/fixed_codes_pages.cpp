@@ -80,9 +80,9 @@ struct CausalRule
 // A causal that is not in the table is accepted: the look-up says so already.
 Result accounting_causal(std::string_view code, const CausalRule& rule)
 {
-    std::optional<AccountingCausal> causal = record_named(AccountingCausal::by_code, code);
+    db::Found<AccountingCausal> causal = record_named(AccountingCausal::by_code, code);
     if (!causal)
-        return 0;
+        return causal.error;
     if (rule.kind && static_cast<int>(causal->kind) != rule.kind)
         return rule.wrong_kind;
     if (rule.item_handling && static_cast<int>(causal->open_item_management) != rule.item_handling)
@@ -90,16 +90,16 @@ Result accounting_causal(std::string_view code, const CausalRule& rule)
     return 0;
 }
 
-std::optional<WarehouseCausal> warehouse_causal(std::string_view code)
+db::Found<WarehouseCausal> warehouse_causal(std::string_view code)
 {
     return record_named(WarehouseCausal::by_code, code);
 }
 
 Result opening_causal(std::string_view code, WarehouseCausal::GoodsKind goods, Result refused)
 {
-    std::optional<WarehouseCausal> causal = warehouse_causal(code);
+    db::Found<WarehouseCausal> causal = warehouse_causal(code);
     if (!causal)
-        return 0;
+        return causal.error;
     return causal->goods_kind == goods && causal->type == WarehouseCausal::Type::initial_stock ? Result{0}
                                                                                                : refused;
 }
@@ -107,9 +107,9 @@ Result opening_causal(std::string_view code, WarehouseCausal::GoodsKind goods, R
 // The receipts' causals must propose the warehouse and depot they move goods from or to.
 Result receipt_causal(std::string_view code, WarehouseCausal::Type type, Result wrong_type, bool entry)
 {
-    std::optional<WarehouseCausal> causal = warehouse_causal(code);
+    db::Found<WarehouseCausal> causal = warehouse_causal(code);
     if (!causal)
-        return 0;
+        return causal.error;
     if (causal->type != type)
         return wrong_type;
     if ((entry ? causal->entry_warehouse_code : causal->exit_warehouse_code).view().empty())

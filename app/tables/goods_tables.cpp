@@ -148,9 +148,9 @@ Result warehouse_causal_typed(const PageEdit<DocumentPage>& edit)
 // A document posts as a customer invoice or credit note.
 Result accounting_causal_typed(const PageEdit<DocumentPage>& edit)
 {
-    int kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
-    if (kind == 0)
-        return msg::code_not_found;
+    Result kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
+    if (kind <= 0)
+        return failed(kind) ? kind : msg::code_not_found;
     using K = AccountingCausal::Kind;
     return kind == static_cast<int>(K::customer_invoice) || kind == static_cast<int>(K::customer_credit_note)
                ? Result{0}

@@ -31,12 +31,13 @@ Amount zero()
     return Amount(0, company_settings().working_amount_decimals());
 }
 
-// Whether the document's causal is of the side; a causal not in the table is of neither.
-bool of_side(const DeferredVat& doc, bool sales)
+// 1 when the document's causal is of the side, 0 when not (a causal not in
+// the table is of neither), or the failed read.
+Result of_side(const DeferredVat& doc, bool sales)
 {
-    int kind = get_tbcc_kind(doc.causal_code.view());
-    if (kind == 0)
-        return false;
+    Result kind = get_tbcc_kind(doc.causal_code.view());
+    if (kind <= 0)
+        return kind;
     bool purchases = business::classify_tbcc_kind(kind) == purchase_class;
     return sales != purchases;
 }
@@ -63,8 +64,12 @@ Result open_deferred_documents(const SituationRequest& request, bool sales, std:
     for (const DeferredVat& doc : documents) {
         if (!request.to.is_null() && doc.vat_date > request.to)
             break;
-        if (doc.balance.euro.is_zero() || !passes_selections(doc, request.extra) || !of_side(doc, sales) ||
+        if (doc.balance.euro.is_zero() || !passes_selections(doc, request.extra) ||
             !of_kinds(doc, request.kinds))
+            continue;
+        Result side = of_side(doc, sales);
+        TRY(side);
+        if (side == 0)
             continue;
         out.push_back({doc, working_half(doc.vat) - working_half(doc.balance)});
     }
@@ -162,7 +167,14 @@ YearSummary summarise_deferred_year(const SituationRequest& request, bool sales)
         return out;
     for (const DeferredVat& doc : documents) {
         int year = doc.vat_date.date().year;
-        if (year > request.year || !passes_selections(doc, request.extra) || !of_side(doc, sales))
+        if (year > request.year || !passes_selections(doc, request.extra))
+            continue;
+        Result side = of_side(doc, sales);
+        if (failed(side)) {
+            out.error = side;
+            return out;
+        }
+        if (side == 0)
             continue;
         db::FoundCard<DeferredVat, DeferredVatRow> card =
             db::read_card<DeferredVat, DeferredVatRow>(doc.header.id);

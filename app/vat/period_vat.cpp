@@ -112,7 +112,7 @@ Result rows_of_period(DayNumber from, DayNumber to, RowsByEntry& out)
     probe.registration_date = from;
     auto scan = db::scan<JournalRow>(JournalRow::by_registration_date.number,
                                      key_prefix(JournalRow::by_registration_date, probe, 1));
-    for (const JournalRow& row : scan) {
+    for (const JournalRow& row : scan.records()) {
         if (row.registration_date > to)
             break;
         out[row.master_id].push_back(row);
@@ -151,7 +151,7 @@ Result for_each_collection(DayNumber from, DayNumber to, Visit visit)
     probe.payable_date = from;
     auto scan = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
                                          key_prefix(DeferredVatRow::by_payable_date, probe, 1));
-    for (const DeferredVatRow& row : scan) {
+    for (const DeferredVatRow& row : scan.records()) {
         if (row.payable_date > to)
             break;
         if (row.payable_date >= from)
@@ -214,7 +214,7 @@ private:
     Result twelve_month(const PeriodRequest& request)
     {
         auto scan = db::scan<DeferredVat>(DeferredVat::by_vat_date.number);
-        for (const DeferredVat& doc : scan) {
+        for (const DeferredVat& doc : scan.records()) {
             if (doc.vat_date > request.twelve_month_cutoff)
                 break;
             if (doc.kind != DeferredVat::Kind::cash_accounting || doc.balance.euro.is_zero())
@@ -246,7 +246,7 @@ public:
         auto scan = db::scan<JournalEntry>(
             JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
             key_prefix(JournalEntry::by_vat_register_code_registration_date_vat_protocol, probe, 2));
-        for (const JournalEntry& entry : scan) {
+        for (const JournalEntry& entry : scan.records()) {
             if (entry.vat_register_code != reg.record.code || entry.registration_date > request_.to)
                 break;
             ++out_.entries_read;
@@ -365,7 +365,7 @@ Result deferred_archive_vat(DayNumber from, DayNumber to, DeferredArchiveVat& ou
     probe.vat_date = from;
     auto documents = db::scan<DeferredVat>(DeferredVat::by_vat_date.number,
                                            key_prefix(DeferredVat::by_vat_date, probe, 1));
-    for (const DeferredVat& doc : documents) {
+    for (const DeferredVat& doc : documents.records()) {
         if (doc.vat_date > to)
             break;
         if (doc.vat_date < from)

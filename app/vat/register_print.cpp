@@ -149,7 +149,7 @@ private:
             JournalEntry::by_vat_register_code_registration_date_vat_protocol.number,
             key_prefix(JournalEntry::by_vat_register_code_registration_date_vat_protocol, probe, 2));
         int32_t position = 0;
-        for (const JournalEntry& entry : scan) {
+        for (const JournalEntry& entry : scan.records()) {
             if (entry.vat_register_code != reg_.code || entry.registration_date > options_.to)
                 break;
             if (run_.stop_asked())
@@ -452,7 +452,7 @@ private:
         bool any = false;
         auto scan = db::scan<DeferredVatRow>(DeferredVatRow::by_payable_date.number,
                                              key_prefix(DeferredVatRow::by_payable_date, probe, 1));
-        for (const DeferredVatRow& row : scan) {
+        for (const DeferredVatRow& row : scan.records()) {
             if (row.payable_date > options_.to)
                 break;
             db::Found<DeferredVat> doc = db::find_by_id<DeferredVat>(row.master_id);

@@ -601,10 +601,8 @@ void move_status_on(SystemStatus& status, const SettlementOptions& options, cons
 Result write_summary(VatRegisterSummary& summary, int32_t id, Tag context)
 {
     Result written = db::put(summary, id);
-    if (failed(written)) {
+    if (failed(written))
         (void)VDXAdd_Internal_Err(VatRegisterSummary::tag, written, 0, context.text().c_str());
-        report_generic_error(written);
-    }
     return written;
 }
 
@@ -618,7 +616,10 @@ VatRegisterSummary summary_of(int32_t settlement, int16_t year, const VatCodeKey
     return summary;
 }
 
-void store_summaries(int32_t settlement, int16_t year, const SettlementResult& result)
+// The period's summaries by register and VAT code and its purchases for
+// resale, in the caller's transaction; the first failure ends them, a VAT code
+// that does not read among them.
+Result store_summaries(int32_t settlement, int16_t year, const SettlementResult& result)
 {
     VatCodes codes;
     for (const auto& [key, totals] : result.period.ordinary) {
@@ -634,13 +635,15 @@ void store_summaries(int32_t settlement, int16_t year, const SettlementResult& r
         working_half(s.split_payment_vat) = totals.split_payment_vat;
         if (codes.out_of_scope(key.second))
             s.out_of_scope_taxable = s.taxable;
-        (void)write_summary(s, 0, summary_context);
+        TRY(codes.error());
+        TRY(write_summary(s, 0, summary_context));
     }
     for (const auto& [key, totals] : result.period.intra_eu) {
         VatRegisterSummary probe = summary_of(settlement, year, key);
         auto stored = db::find<VatRegisterSummary>(
             VatRegisterSummary::by_settlement_number_vat_register_code_vat_code.number,
             key_prefix(VatRegisterSummary::by_settlement_number_vat_register_code_vat_code, probe, 3));
+        TRY(stored.error);
         VatRegisterSummary s = stored ? *stored : probe;
         int32_t id = stored ? stored->header.id : 0;
         working_half(s.taxable) += totals.taxable + totals.eu_self_invoice_taxable;
@@ -650,7 +653,8 @@ void store_summaries(int32_t settlement, int16_t year, const SettlementResult& r
         working_half(s.non_deductible_vat) += totals.non_deductible;
         if (codes.out_of_scope(key.second))
             s.out_of_scope_taxable = s.taxable;
-        (void)write_summary(s, id, eu_summary_context);
+        TRY(codes.error());
+        TRY(write_summary(s, id, eu_summary_context));
     }
     for (const business::ResalePurchase& purchase : result.period.purchases) {
         ResalePurchases record{};
@@ -660,9 +664,10 @@ void store_summaries(int32_t settlement, int16_t year, const SettlementResult& r
         working_half(record.taxable) = purchase.period_amount;
         if (Result written = db::put(record, 0); failed(written)) {
             (void)VDXAdd_Internal_Err(ResalePurchases::tag, written, 0, purchases_context.text().c_str());
-            report_generic_error(written);
+            return written;
         }
     }
+    return 0;
 }
 
 // Cash-accounting VAT a year old falls due: each such document gets its
@@ -731,11 +736,13 @@ Result store_settlement(const SettlementOptions& options, SettlementResult& resu
         year_closed = closes_vat_year(options.to, status);
         move_status_on(status, options, result);
     }));
+    // Summaries that could not all be written are none, and the failure is the answer.
+    Result summaries = 0;
     if (succeeded(settlement) && settlement > 0) {
         db::Transaction transaction;
-        store_summaries(settlement, result.record.vat_year, result);
-        if (Result committed = transaction.commit(); failed(committed))
-            report_generic_error(committed);
+        summaries = store_summaries(settlement, result.record.vat_year, result);
+        if (succeeded(summaries))
+            summaries = transaction.commit();
     }
     if (result.period.twelve_month_due)
         close_twelve_month_documents(options);
@@ -743,7 +750,7 @@ Result store_settlement(const SettlementOptions& options, SettlementResult& resu
         (void)run_message_box(report_text(text::vat_year_closed), 0, buttons::go_on);
         (void)VDXAdd2Journal(year_closed_entry, 0, options.to.count(), 0, 0, nullptr);
     }
-    return 0;
+    return summaries;
 }
 
 namespace {

@@ -55,7 +55,7 @@ Result read_summaries(int32_t settlement, std::vector<VatRegisterSummary>& out)
     probe.settlement_number = settlement;
     std::vector<unsigned char> from = key_prefix(key, probe, 1);
     auto rows = db::scan<VatRegisterSummary>(key.number, from);
-    for (const VatRegisterSummary& s : rows) {
+    for (const VatRegisterSummary& s : rows.records()) {
         if (s.settlement_number != settlement)
             break;
         out.push_back(s);
@@ -130,7 +130,7 @@ Result rebuild_stored_settlement(const VatSettlement& stored, int32_t settlement
     TRY(read_summaries(settlement, summaries));
     std::optional<Amount> takings;
     auto registers = db::scan<VatRegister>(VatRegister::by_code.number);
-    for (const VatRegister& reg : registers)
+    for (const VatRegister& reg : registers.records())
         out.period.registers.push_back(register_from_summaries(reg, summaries, takings));
     TRY(registers.error());
     out.period.takings_to_ventilate = takings.value_or(zero());

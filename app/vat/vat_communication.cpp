@@ -68,7 +68,7 @@ Result add_register(const VatRegister& reg, DayNumber from, DayNumber to, const 
     probe.registration_date = from;
     const auto& key = JournalEntry::by_vat_register_code_registration_date_vat_protocol;
     auto entries = db::scan<JournalEntry>(key.number, key_prefix(key, probe, 2));
-    for (const JournalEntry& entry : entries) {
+    for (const JournalEntry& entry : entries.records()) {
         if (entry.vat_register_code != reg.code || entry.registration_date > to)
             break;
         step_progress(++position);
@@ -99,7 +99,7 @@ Result work_out_annual_vat_data(DayNumber from, DayNumber to, business::AnnualVa
     VatCodes codes;
     int32_t position = 0;
     auto registers = db::scan<VatRegister>(VatRegister::by_code.number);
-    for (const VatRegister& reg : registers) {
+    for (const VatRegister& reg : registers.records()) {
         TRY(add_register(reg, from, to, rows, codes, out, position));
         if (auto vat = collected.find(reg.code.view()); vat != collected.end())
             (reg.kind == RegisterKind::purchases ? out.vat_deducted : out.vat_payable) += vat->second;
@@ -182,7 +182,7 @@ Result models_for_file(const VatModelFileRequest& request, std::vector<VatReturn
     int32_t from = request.first_number;
     int32_t position = 0;
     auto models = db::scan<VatReturn>(VatReturn::by_id.number, db::key_bytes(from));
-    for (const VatReturn& model : models) {
+    for (const VatReturn& model : models.records()) {
         if (request.last_number != 0 && model.header.id > request.last_number)
             break;
         if (step && !step(++position))

@@ -65,7 +65,7 @@ Page page_of(const ArticleSuppliers& suppliers)
                             auto& date) {
         const SupplierEntry& entry = suppliers.entries[n];
         code = entry.supplier_code;
-        if (std::optional<CustomerSupplier> supplier = record_named(CustomerSupplier::by_code, code.view()))
+        if (std::optional<CustomerSupplier> supplier = shown_record(CustomerSupplier::by_code, code.view()))
             name = supplier->name;
         article = entry.supplier_article_code;
         discount = entry.discount;
@@ -231,14 +231,14 @@ int32_t active_price_list_proc(WindowId window, FormRecord* form, FormItem*, Tag
 
 void supplier_code_changed(SupplierLine& line)
 {
-    std::optional<CustomerSupplier> supplier = record_named(CustomerSupplier::by_code, line.code.view());
+    std::optional<CustomerSupplier> supplier = shown_record(CustomerSupplier::by_code, line.code.view());
     if (!supplier) {
         line.name = {};
         return;
     }
     line.name = supplier->name;
     if (std::optional<DiscountCode> discount =
-            record_named(DiscountCode::by_code, supplier->discount_code.view()))
+            shown_record(DiscountCode::by_code, supplier->discount_code.view()))
         line.discount.assign_cut(discount->discount_formula.view());
 }
 

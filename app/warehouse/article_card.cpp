@@ -254,7 +254,7 @@ Result article_has_movements_since(const FixedText<16>& article, DayNumber day, 
     std::string_view code = article.stored();
     std::vector<unsigned char> from(code.begin(), code.end());
     db::Scan<StockMovementRow> rows(StockMovementRow::by_article_code_year_index_date_master_id.number, from);
-    for (const StockMovementRow& row : rows) {
+    for (const StockMovementRow& row : rows.records()) {
         if (row.article_code != article)
             break;
         if (business::is_date_from_start(day, row.date)) {
@@ -549,7 +549,7 @@ void show_active_list(StandardPage& page, int16_t number, int32_t article_id)
         return;
     page.active_list_price = price->price;
     page.list_description.assign_cut(list->description.view());
-    if (std::optional<Currency> currency = record_named(Currency::by_code, list->currency_code.view()))
+    if (std::optional<Currency> currency = shown_record(Currency::by_code, list->currency_code.view()))
         page.currency_symbol = currency->symbol;
 }
 

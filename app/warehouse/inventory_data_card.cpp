@@ -28,9 +28,12 @@ Result article_typed(const PageEdit<InventoryData>& edit)
     TRY(refuse_taken_code(InventoryData::by_article_code, page.article_code.view(), msg::duplicate_code));
     db::Found<Article> article = find_by_code(Article::by_code, page.article_code.view());
     if (!article)
-        return article.error ? article.error : msg::code_not_found;
+        return article.error_or(msg::code_not_found);
     page.description = article->description;
-    if (record_named(ProductCategory::by_code, article->category_code.view()))
+    db::Found<ProductCategory> category =
+        record_named(ProductCategory::by_code, article->category_code.view());
+    TRY(category.error);
+    if (category)
         page.category_code = article->category_code;
     return 0;
 }

@@ -115,7 +115,7 @@ Result read_movement_lots(int32_t movement_id, size_t rows, StoredMovementLots& 
     LotMovementRow::keys::by_movement_id_movement_row_number_master_id_row_number key{movement_id};
     db::Scan<LotMovementRow> scan(
         LotMovementRow::by_movement_id_movement_row_number_master_id_row_number.number, key.first(1));
-    for (const LotMovementRow& row : scan) {
+    for (const LotMovementRow& row : scan.records()) {
         if (row.movement_id != movement_id)
             break;
         out.lot_movement = row.master_id;

@@ -143,7 +143,7 @@ Result find_order(int recall, int32_t number, Order& out)
     if (recall == 1 || out.flags.has(Order::Flags::confirmed))
         return 0;
     db::Scan<Order> scan(Order::by_number.number, db::key_bytes(number));
-    for (const Order& order : scan) {
+    for (const Order& order : scan.records()) {
         if (order.number != number)
             break;
         if (open_and_confirmed(order)) {

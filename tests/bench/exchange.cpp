@@ -79,15 +79,16 @@ double export_seconds(const std::string& path)
     std::ofstream out(path, std::ios::binary);
     std::string line;
     int written = 0;
-    for (const CustomerSupplier& c : db::scan<CustomerSupplier>(1)) {
+    Result read = db::each<CustomerSupplier>(1, [&](const CustomerSupplier& c) {
         CustomerSupplier copy = c;
         if (failed(RLExchangeRecordText(map, record_image(copy), nullptr, exchange_default_list, 0, 0, line)))
-            return -1;
+            return false;
         out << line;
         ++written;
-    }
+        return true;
+    });
     RLFreeExchangeMap(map);
-    return written == stored && out ? seconds_since(start) : -1;
+    return succeeded(read) && written == stored && out ? seconds_since(start) : -1;
 }
 
 Result open_empty(const std::string& folder, int n, FileSpec& spec)

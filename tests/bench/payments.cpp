@@ -180,9 +180,10 @@ int main()
             auto writer = CollectionWriter::create(spec, business::CollectionKind::receipts, "01", true);
             if (!writer)
                 return;
-            for (const Bill& bill : db::scan<Bill>(1))
-                if (!writer->add(bill))
-                    return writer->abandon();
+            bool added = true;
+            Result read = db::each<Bill>(1, [&](const Bill& bill) { return added = writer->add(bill); });
+            if (!added || failed(read))
+                return writer->abandon();
             written = writer->finish() ? writer->bills() : 0;
         });
     };

@@ -5,6 +5,7 @@
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "database/server.h"
+#include "database/stored_records.h"
 #include "journal_fixture.h"
 #include "records/company.h"
 #include "records/fixed_codes.h"
@@ -217,7 +218,7 @@ TEST_F(AccountBalances, AnOlderArchivesRowsAreCarriedOnceItsIndexesAreRebuilt)
 
     relist(true);
     int rows = 0;
-    for (const JournalRow& row : db::scan<JournalRow>(1))
+    for (const JournalRow& row : testing::stored_records<JournalRow>(1))
         rows += row.master_id != 0;
     EXPECT_GT(rows, 0);
     EXPECT_EQ(carrying(), 3 * rows) << "each row in key 2 twice, and in key 3";

@@ -1,5 +1,6 @@
 #include "archive_fixture.h"
 #include "database/backup.h"
+#include "database/stored_records.h"
 #include "earlier_layouts.h"
 #include "platform/dates/clock.h"
 #include "platform/text/checksum.h"
@@ -102,7 +103,7 @@ TEST_F(Backups, ACopyTakenWhileAnotherThreadWritesRestoresToAConsistentArchive)
     EXPECT_LT(banks, written.load()) << "the copy is of a moment while the writer went on";
     EXPECT_EQ(count(BankRow::tag), 3 * banks) << "no bank without its rows, no rows without their bank";
     int scanned = 0;
-    for (const Bank& b : db::scan<Bank>(1)) {
+    for (const Bank& b : testing::stored_records<Bank>(1)) {
         (void)b;
         ++scanned;
     }

@@ -4,6 +4,7 @@
 // postings and writes them as a ledger journal. Every account and party must
 // keep, to the cent, the balance that ledger gives.
 
+#include "database/stored_records.h"
 #include "journal_fixture.h"
 #include "resources/cards/open_items.h"
 
@@ -364,10 +365,10 @@ TEST_F(BooksAgainstLedger, EveryAccountAndPartyKeepsTheBalanceLedgerGives)
         EXPECT_EQ(line.balance, line.debit - line.credit) << code;
         kept_accounts[code] = 0;
     };
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1))
         if (account.level == LedgerAccount::Level::sub_account)
             compare(account.code.str(), account.year_totals(0));
-    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
+    for (const CustomerSupplier& party : testing::stored_records<CustomerSupplier>(1))
         compare(party.code.str(), party.year_totals(0));
     for (const auto& [code, cents] : expected)
         EXPECT_TRUE(kept_accounts.count(code)) << "ledger has " << code << " that the archive does not keep";

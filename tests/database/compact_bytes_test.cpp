@@ -1,9 +1,11 @@
 #include "archive_fixture.h"
 #include "database/compact_bytes.h"
+#include "database/db.h"
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "database/server_detail.h"
 
+#include <ranges>
 #include <sqlite3.h>
 
 namespace velto::testing {
@@ -211,6 +213,33 @@ TEST_F(CompactRecords, ADamagedRecordFailsTheScanOnlyWhereItIsMet)
                 << "key " << key_number;
         EXPECT_EQ(VDXScanClose(scan), 0);
     }
+}
+
+// A scan made in a loop's head, whose failure no one could ask, does not compile.
+template <class R>
+concept WalkedAsATemporary = std::ranges::range<db::Scan<R>> || requires
+{
+    db::Scan<R>(1).records();
+};
+static_assert(!WalkedAsATemporary<Bank>);
+
+// The typed walks answer the damage they meet, after the records before it.
+TEST_F(CompactRecords, ATypedWalkAnswersTheDamageItMeets)
+{
+    add(bank("B00001", "Prima", "03069"));
+    int32_t last = add(bank("B00002", "Seconda", "03069"));
+    db::Server::instance().unload();
+    damage_banks(file_, last);
+    load();
+    std::vector<std::string> seen;
+    EXPECT_TRUE(db::is_damage(db::each<Bank>(1, [&](const Bank& b) { seen.emplace_back(b.code, 6); })));
+    EXPECT_EQ(seen, std::vector<std::string>{"B00001"});
+    db::Scan<Bank> banks(1);
+    int walked = 0;
+    for (const Bank& b : banks.records())
+        walked += b.code[0] == 'B';
+    EXPECT_EQ(walked, 1);
+    EXPECT_TRUE(db::is_damage(banks.error()));
 }
 
 } // namespace

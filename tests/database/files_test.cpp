@@ -1,6 +1,7 @@
 #include "archive_fixture.h"
 #include "database/archive_file.h"
 #include "database/server_detail.h"
+#include "database/stored_records.h"
 #include "earlier_layouts.h"
 #include "platform/dates/clock.h"
 #include "raw_sql.h"
@@ -44,6 +45,8 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
     newer[63] = db::schema_version + 1; // the stored version, big-endian at 60
     std::string foreign = good;
     foreign[71] = 'X'; // the application id
+    std::string unreadable = good;
+    unreadable[47] ^= 'f'; // the schema format, which SQLite only answers with a plain error
     struct Case
     {
         const char* what;
@@ -53,7 +56,8 @@ TEST_F(ArchiveFiles, FilesThatAreNoArchiveOfOursAreRefusedAndLeftAlone)
                  {"truncated", good.substr(0, good.size() - 4096)},
                  {"cut inside a page", good.substr(0, good.size() - 100)},
                  {"of a later version", newer},
-                 {"another program's", foreign}};
+                 {"another program's", foreign},
+                 {"of a format SQLite cannot read", unreadable}};
     std::string path = (folder_ / "other.vtq").string();
     for (const Case& c : cases) {
         write_file(path, c.bytes);
@@ -208,7 +212,7 @@ TEST_F(ArchiveFiles, AnArchiveOfTheOneRecordsTableIsConvertedOnceWithItsRecords)
         ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, 200, &read, sizeof read), 0);
         EXPECT_EQ(std::string(read.description, 9), "Banca 199");
         int32_t scanned = 0;
-        for (const Bank& b : db::scan<Bank>(2))
+        for (const Bank& b : testing::stored_records<Bank>(2))
             scanned += b.description[0] == 'B';
         EXPECT_EQ(scanned, 200);
         ASSERT_EQ(VDXClientSetCurrentAzienda(2), 0);
@@ -289,7 +293,7 @@ TEST_F(ArchiveFiles, AConvertedArchiveStoresAndAnswersAsTheOneItCameFrom)
         for (int i = 300; i < 400; ++i)
             add(bank(code(i), "Banca " + std::to_string(i), std::to_string(i % 3)));
         for (int32_t key : {1, 2, 3, 4})
-            for (const Bank& b : db::scan<Bank>(key))
+            for (const Bank& b : testing::stored_records<Bank>(key))
                 seen.answers.push_back(b.id);
         for (int i = 0; i < 400; i += 3)
             seen.answers.push_back(VDXKey2RecID(Bank::tag, 1, (code(i) + "     ").c_str(), 6));
@@ -681,7 +685,7 @@ TEST_F(ArchiveFiles, AFullDiskFailsTheCallAndLeavesTheArchiveAsItWas)
     load();
     EXPECT_EQ(count(Bank::tag), stored);
     int32_t scanned = 0;
-    for (const Bank& b : db::scan<Bank>(1)) {
+    for (const Bank& b : testing::stored_records<Bank>(1)) {
         (void)b;
         ++scanned;
     }
@@ -714,7 +718,7 @@ TEST_F(ArchiveFiles, AFullDiskThatEndsTheStoresTransactionUndoesAllOfIt)
         EXPECT_EQ(VDXKey2RecID(Bank::tag, 3, last.c_str(), int32_t(last.size())), 0);
         for (int32_t key : {1, 2, 3, 4}) {
             int32_t scanned = 0;
-            for (const Bank& b : db::scan<Bank>(key)) {
+            for (const Bank& b : testing::stored_records<Bank>(key)) {
                 (void)b;
                 ++scanned;
             }

@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/stored_records.h"
 #include "records/activity_log.h"
 
 namespace velto::testing {
@@ -8,7 +9,7 @@ template <typename Line>
 std::vector<Line> lines()
 {
     std::vector<Line> found;
-    for (const Line& line : db::scan<Line>(1))
+    for (const Line& line : testing::stored_records<Line>(1))
         found.push_back(line);
     return found;
 }

@@ -1,5 +1,6 @@
 #include "archive_fixture.h"
 #include "database/maintenance.h"
+#include "database/stored_records.h"
 #include "platform/dates/clock.h"
 #include "raw_sql.h"
 #include "records/common_data.h"
@@ -113,7 +114,7 @@ TEST_F(Maintenance, ARebuildInsideATransactionListsWhatTheTransactionHolds)
 {
     auto codes = [](int32_t key) {
         std::string listed;
-        for (const Bank& b : db::scan<Bank>(key))
+        for (const Bank& b : testing::stored_records<Bank>(key))
             listed += std::string(b.code, 6) + " ";
         return listed;
     };

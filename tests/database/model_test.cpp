@@ -1,4 +1,5 @@
 #include "archive_fixture.h"
+#include "database/stored_records.h"
 
 #include <map>
 #include <random>
@@ -212,7 +213,7 @@ TEST_F(ArchiveModel, NestedLevelsInOneTransactionAgreeWithTheModel)
     };
     auto listed = [&](int32_t key) {
         std::vector<std::pair<std::string, int32_t>> found;
-        for (const Bank& b : db::scan<Bank>(key))
+        for (const Bank& b : testing::stored_records<Bank>(key))
             found.emplace_back(fields(key, b), b.id);
         return found;
     };

@@ -1,6 +1,7 @@
 #include "database/db.h"
 #include "database/new_archive.h"
 #include "database/starter/starter_data.h"
+#include "database/stored_records.h"
 #include "platform/dates/dates.h"
 #include "records/common_data.h"
 #include "records/company.h"
@@ -126,7 +127,7 @@ TEST_F(NewArchive, TwoCompaniesWithTwoWarehousesOpenWithTheirOwnStateAndWarehous
         EXPECT_EQ(by_id<FixedCodes>(company).sales_vat_account, "05.02.001");
 
         std::vector<std::string> warehouses;
-        for (const Warehouse& warehouse : db::scan<Warehouse>(1))
+        for (const Warehouse& warehouse : testing::stored_records<Warehouse>(1))
             warehouses.push_back(warehouse.code.str());
         EXPECT_EQ(warehouses, (std::vector<std::string>{"01", "02"}));
     }
@@ -150,7 +151,7 @@ TEST_F(NewArchive, ACompanyAddedLaterGetsItsStatusFixedCodesAndWarehouse)
     EXPECT_EQ(+by_id<SystemStatus>(1).vat_year, 2026) << "the first company's is its own";
     EXPECT_EQ(by_id<FixedCodes>(2).sales_vat_account, "05.02.001");
     std::vector<std::string> warehouses;
-    for (const Warehouse& warehouse : db::scan<Warehouse>(1))
+    for (const Warehouse& warehouse : testing::stored_records<Warehouse>(1))
         warehouses.push_back(warehouse.code.str() + " " + warehouse.description.str());
     EXPECT_EQ(warehouses, std::vector<std::string>{"01 Magazzino principale"});
     starter::Data data = starter::load(starter::built_in_files(), {{Warehouse::tag, "01"}});
@@ -160,12 +161,12 @@ TEST_F(NewArchive, ACompanyAddedLaterGetsItsStatusFixedCodesAndWarehouse)
             << code;
     }
     int registers = 0;
-    for (const VatRegister& kept : db::scan<VatRegister>(1))
+    for (const VatRegister& kept : testing::stored_records<VatRegister>(1))
         registers += !kept.code.empty();
     EXPECT_EQ(registers, static_cast<int>(data.of(VatRegister::tag).size()));
     ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
     int first_company_warehouses = 0;
-    for (const Warehouse& warehouse : db::scan<Warehouse>(1))
+    for (const Warehouse& warehouse : testing::stored_records<Warehouse>(1))
         first_company_warehouses += warehouse.code.str() == "01";
     EXPECT_EQ(first_company_warehouses, 1) << "the first company keeps its own";
 

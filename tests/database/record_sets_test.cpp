@@ -238,7 +238,7 @@ TEST_F(DeclaredArchives, ACompanysFiguresAreItsOwnEvenInASharedRecord)
     EXPECT_EQ(db::Server::instance().describe(walked), 0);
     party = {};
     auto scanned = db::scan<CustomerSupplier>(2);
-    for (const CustomerSupplier& each : scanned)
+    for (const CustomerSupplier& each : scanned.records())
         party = each;
     EXPECT_EQ(std::memcmp(&party.balances, first, sizeof first), 0);
 

@@ -2,6 +2,7 @@
 // customers and suppliers have moved, the bank never ends the year overdrawn,
 // and a second run never overwrites it.
 
+#include "../database/stored_records.h"
 #include "database/db.h"
 #include "database/order_check.h"
 #include "database/rules/journal_entries.h"
@@ -60,14 +61,14 @@ TEST_F(DemoArchive, AYearOfBusinessThatBalances)
     ASSERT_EQ(demo::make_demo_archive(path_, 2025, year_end), 0);
     open();
     int entries = 0;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1)) {
         EXPECT_LE(entry.registration_date, year_end);
         ++entries;
     }
     EXPECT_GT(entries, 400) << "a year of a small wholesaler";
 
     Amount debit, credit;
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1))
         if (account.level == LedgerAccount::Level::sub_account) {
             debit = debit + account.year_totals(0).debit;
             credit = credit + account.year_totals(0).credit;
@@ -79,7 +80,7 @@ TEST_F(DemoArchive, AYearOfBusinessThatBalances)
     EXPECT_GT(bank->year_totals(0).debit, bank->year_totals(0).credit) << "the bank ends the year in credit";
 
     int moved = 0;
-    for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
+    for (const CustomerSupplier& party : testing::stored_records<CustomerSupplier>(1))
         moved += party.year_totals(0).debit != Amount() || party.year_totals(0).credit != Amount();
     EXPECT_EQ(moved, 18) << "every customer and supplier of the demo, and no mirror party";
     close();
@@ -91,7 +92,7 @@ TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
     ASSERT_EQ(demo::make_demo_archive(path_, 2025, year_end), 0);
     open();
     int movements = 0;
-    for (const StockMovement& movement : db::scan<StockMovement>(1)) {
+    for (const StockMovement& movement : testing::stored_records<StockMovement>(1)) {
         (void)movement;
         ++movements;
     }
@@ -99,7 +100,7 @@ TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
 
     // Each load is worth its purchase invoice, each unload its sale, each return its credit note.
     Amount loaded, sold;
-    for (const StockMovement& movement : db::scan<StockMovement>(1)) {
+    for (const StockMovement& movement : testing::stored_records<StockMovement>(1)) {
         std::string_view causal = movement.causal_code.view();
         if (causal != "CAF" && causal != "VEN" && causal != "RCL")
             continue;
@@ -137,7 +138,7 @@ TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
 
     // The suppliers' orders: most came whole, some in part, the last not yet.
     std::map<SupplierOrder::OrderStatus, int> orders;
-    for (const SupplierOrder& order : db::scan<SupplierOrder>(1))
+    for (const SupplierOrder& order : testing::stored_records<SupplierOrder>(1))
         ++orders[order.order_status];
     EXPECT_GT(orders[SupplierOrder::OrderStatus::fulfilled], 20);
     EXPECT_GT(orders[SupplierOrder::OrderStatus::partly_fulfilled], 5);
@@ -157,7 +158,7 @@ TEST_F(DemoArchive, StopsAtTheDayGivenAndNeverOverwrites)
     EXPECT_NE(demo::make_demo_archive(path_, 2025, spring), 0);
     EXPECT_EQ(std::filesystem::file_size(path_), size);
     open();
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1))
         EXPECT_LE(entry.registration_date, spring);
     close();
 }

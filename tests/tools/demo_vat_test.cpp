@@ -4,6 +4,7 @@
 // goes through the bank: the suppliers paid by transfer by the month's payment
 // run, the customers' bank receipts as bills sent and presented.
 
+#include "../database/stored_records.h"
 #include "app/payments/maturities.h"
 #include "database/db.h"
 #include "database/server.h"
@@ -42,13 +43,13 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
     DayNumber march_end = DayNumber::from_date(31, 3, 2025).value();
     std::vector<DayNumber> settled;
-    for (const VatSettlement& settlement : db::scan<VatSettlement>(1))
+    for (const VatSettlement& settlement : testing::stored_records<VatSettlement>(1))
         settled.push_back(settlement.to_date);
     std::sort(settled.begin(), settled.end());
     EXPECT_EQ(settled, (std::vector<DayNumber>{DayNumber::from_date(31, 1, 2025).value(),
                                                DayNumber::from_date(28, 2, 2025).value(), march_end}));
     int registers = 0;
-    for (const VatRegister& reg : db::scan<VatRegister>(1)) {
+    for (const VatRegister& reg : testing::stored_records<VatRegister>(1)) {
         EXPECT_EQ(reg.last_printed_date, march_end) << reg.code.str();
         EXPECT_GT(reg.last_printed_page, 0) << reg.code.str();
         ++registers;
@@ -59,7 +60,7 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     EXPECT_EQ(status->last_vat_settlement_date, march_end);
 
     int bills = 0;
-    for (const Bill& bill : db::scan<Bill>(1)) {
+    for (const Bill& bill : testing::stored_records<Bill>(1)) {
         ++bills;
         EXPECT_TRUE(!bill.customer_code.empty() && !bill.bank_code.empty()) << bill.header.id;
         EXPECT_TRUE(bill.flags.has(Bill::Flags::issued) && bill.flags.has(Bill::Flags::presented))
@@ -67,7 +68,7 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
         EXPECT_GT(bill.documents[0].document_date, DayNumber::from_date(28, 2, 2025).value());
     }
     EXPECT_GT(bills, 0);
-    for (const OpenItem& item : db::scan<OpenItem>(1)) {
+    for (const OpenItem& item : testing::stored_records<OpenItem>(1)) {
         if (!item.payment_terms_code.view().starts_with("BB") || item.party_code.view().front() != 'F')
             continue;
         for (const business::MaturityRecord& due : open_item_maturities(item))
@@ -77,7 +78,7 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     db::Found<FixedCodes> fixed = db::find_by_id<FixedCodes>(1);
     ASSERT_TRUE(fixed);
     int run_entries = 0;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1))
         run_entries +=
             entry.registration_date == march_end && entry.causal_code == fixed->payment_order_causal_code;
     EXPECT_GT(run_entries, 0);

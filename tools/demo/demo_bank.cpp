@@ -67,7 +67,7 @@ Result make_bills(DayNumber start, DayNumber end)
     std::vector<OpenItem> items;
     {
         db::Scan<OpenItem> scan(OpenItem::by_document_date.number);
-        for (const OpenItem& item : scan)
+        for (const OpenItem& item : scan.records())
             if (item.document_date >= start && item.document_date <= end &&
                 item.payment_terms_code.view().starts_with("RB"))
                 items.push_back(item);

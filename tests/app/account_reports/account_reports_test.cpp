@@ -16,6 +16,7 @@
 #include "database/journal_fixture.h"
 #include "database/raw_sql.h"
 #include "database/server_detail.h"
+#include "database/stored_records.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
@@ -409,7 +410,8 @@ TEST_F(AccountReports, AnEntryOfThePreviousYearInLirePrintsInEuroOverALireLine)
         s.current_year_currency = 2;  // euro
         s.previous_year_currency = 1; // lire
     });
-    for (JournalEntry entry : db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number))
+    for (JournalEntry entry :
+         testing::stored_records<JournalEntry>(JournalEntry::by_registration_date_id.number))
         if (entry.registration_date == day(5, 3)) {
             entry.flags.set(JournalEntry::Flags::previous_year);
             ASSERT_GE(db::put(entry, entry.header.id), 0);

@@ -5,6 +5,7 @@
 #include "app/account_reports/general_journal.h"
 #include "app/account_reports/report_texts.h"
 #include "app/shell/prompts.h"
+#include "database/stored_records.h"
 #include "platform/files/file_access.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
@@ -46,7 +47,7 @@ template <class Record>
 std::multiset<int32_t> links()
 {
     std::multiset<int32_t> out;
-    for (const Record& record : db::scan<Record>(1))
+    for (const Record& record : testing::stored_records<Record>(1))
         if (record.journal_entry_number != 0)
             out.insert(int32_t{record.journal_entry_number}); // a copy: the packed field is not aligned
     return out;
@@ -72,7 +73,8 @@ TEST_F(GeneralJournal, UnlinkingClearsEveryLinkOfThePrintedEntriesAndKeepsTheLat
     post_a_seeded_year();
     DayNumber printed_up_to = day(31, 1);
     std::optional<int32_t> printed, later;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number))
+    for (const JournalEntry& entry :
+         testing::stored_records<JournalEntry>(JournalEntry::by_registration_date_id.number))
         (entry.registration_date <= printed_up_to ? printed : later) = entry.header.id;
     ASSERT_TRUE(printed && later);
     // Two rows of one record: the second was once left linked.

@@ -4,6 +4,7 @@
 
 #include "app/cards/list_reads.h"
 #include "app/shell/starter_fixture.h"
+#include "database/stored_records.h"
 #include "records/ledger_account.h"
 
 #include <algorithm>
@@ -34,7 +35,8 @@ protected:
     static std::vector<LedgerAccount> scanned()
     {
         std::vector<LedgerAccount> accounts;
-        for (const LedgerAccount& account : db::scan<LedgerAccount>(LedgerAccount::by_code.number))
+        for (const LedgerAccount& account :
+             testing::stored_records<LedgerAccount>(LedgerAccount::by_code.number))
             accounts.push_back(account);
         return accounts;
     }

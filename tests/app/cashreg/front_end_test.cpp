@@ -9,6 +9,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/starter_fixture.h"
 #include "database/db.h"
+#include "database/stored_records.h"
 #include "platform/files/file_info.h"
 #include "platform/host/dialogs.h"
 #include "records/article_change.h"
@@ -145,10 +146,7 @@ protected:
     }
     std::vector<Receipt> stored_receipts()
     {
-        std::vector<Receipt> receipts;
-        for (const Receipt& receipt : db::Scan<Receipt>(Receipt::by_id.number))
-            receipts.push_back(receipt);
-        return receipts;
+        return velto::testing::stored_records<Receipt>(Receipt::by_id.number);
     }
 
     SimulatedTime time;

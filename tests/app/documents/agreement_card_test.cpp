@@ -8,6 +8,7 @@
 #include "app/documents/agreement_rows.h"
 #include "database/cards.h"
 #include "database/db.h"
+#include "database/stored_records.h"
 #include "records/agreement_row.h"
 #include "records/article.h"
 #include "records/framework_agreement.h"
@@ -78,7 +79,7 @@ protected:
     {
         int32_t id = 0;
         for (const FrameworkAgreement& stored :
-             db::scan<FrameworkAgreement>(FrameworkAgreement::by_id.number))
+             testing::stored_records<FrameworkAgreement>(FrameworkAgreement::by_id.number))
             id = std::max(id, int32_t{stored.header.id});
         return id;
     }

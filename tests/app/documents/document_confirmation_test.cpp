@@ -14,6 +14,7 @@
 #include "database/rules/open_items.h"
 #include "database/rules/rule.h"
 #include "database/server.h"
+#include "database/stored_records.h"
 #include "document_fixture.h"
 #include "records/activity_log.h"
 #include "records/archive_catalog.h"
@@ -100,14 +101,14 @@ protected:
     static std::vector<int32_t> entries()
     {
         std::vector<int32_t> ids;
-        for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+        for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1))
             ids.push_back(entry.header.id);
         return ids;
     }
     static std::vector<Bill> bills()
     {
         std::vector<Bill> out;
-        for (const Bill& bill : db::scan<Bill>(1))
+        for (const Bill& bill : testing::stored_records<Bill>(1))
             out.push_back(bill);
         return out;
     }
@@ -116,7 +117,7 @@ protected:
     static std::string journal_lines()
     {
         std::string out;
-        for (const ActivityEntry& entry : db::scan<ActivityEntry>(1)) {
+        for (const ActivityEntry& entry : testing::stored_records<ActivityEntry>(1)) {
             std::string context = entry.context.str();
             if (context == "LOCK" || context == "UNLK" || context == "ULK1" || context == "CODF")
                 out += context + (entry.flags.bits() & 0x80000000u ? "!" : "") + " ";
@@ -148,7 +149,7 @@ TEST_F(DocumentConfirmationTest, answeredYesNumbersPostsAndBillsTheInvoice)
     EXPECT_EQ(entry->party_code.view(), "C00001");
     EXPECT_EQ(entry->document_number.view(), std::to_string(before + 1));
     Amount debit, credit, taxable, vat;
-    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+    for (const JournalRow& row : testing::stored_records<JournalRow>(1)) {
         if (row.master_id != posted[0])
             continue;
         if (row.debit_account != "#")
@@ -395,7 +396,7 @@ TEST_F(DocumentConfirmationTest, aPaidInvoicePostsItsCashPaymentWithIt)
     // The payment closes the invoice's open item: the customer owes nothing.
     EXPECT_TRUE(find_reconciliation_differences().empty());
     Amount debit, credit;
-    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+    for (const JournalRow& row : testing::stored_records<JournalRow>(1)) {
         if (row.debit_account == "C00001")
             debit += row.debit_amount;
         if (row.credit_account == "C00001")
@@ -469,7 +470,7 @@ TEST_F(DocumentConfirmationTest, aTypeHeldElsewhereIsWaitedForOrGivenUp)
     EXPECT_EQ(calls.front(), 0);
     EXPECT_EQ(calls.back(), -1);
     std::string tries;
-    for (const ActivityEntry& entry : db::scan<ActivityEntry>(1))
+    for (const ActivityEntry& entry : testing::stored_records<ActivityEntry>(1))
         if (entry.context.view().starts_with("LCK"))
             tries += entry.context.str() + " ";
     EXPECT_EQ(tries, "LCK1 LCK1 LCK2 "); // the stop, then the wait
@@ -532,7 +533,7 @@ TEST_F(DocumentConfirmationTest, aGiftPostsOnlyItsVat)
     Result posted = post_document(d);
     ASSERT_GT(posted, 0);
     Amount taxable, vat;
-    for (const JournalRow& row : db::scan<JournalRow>(1))
+    for (const JournalRow& row : testing::stored_records<JournalRow>(1))
         if (row.master_id == posted && row.flags.has(JournalRow::Flags::vat_row)) {
             taxable += row.taxable;
             vat += row.vat;

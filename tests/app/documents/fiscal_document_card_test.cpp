@@ -8,6 +8,7 @@
 #include "app/documents/document_rows.h"
 #include "app/shell/lookups.h"
 #include "database/db.h"
+#include "database/stored_records.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
@@ -181,7 +182,8 @@ protected:
         for (const Reported& r : reports())
             ADD_FAILURE() << r.code << " " << r.text;
         int32_t last = 0;
-        for (const FiscalDocument& document : db::scan<FiscalDocument>(FiscalDocument::by_id.number))
+        for (const FiscalDocument& document :
+             testing::stored_records<FiscalDocument>(FiscalDocument::by_id.number))
             last = document.header.id;
         return last;
     }

@@ -30,7 +30,7 @@ protected:
     {
         std::vector<OpenItem> items;
         db::Scan<OpenItem> scan(1);
-        for (const OpenItem& item : scan)
+        for (const OpenItem& item : scan.records())
             items.push_back(item);
         EXPECT_EQ(scan.error(), 0);
         return items;

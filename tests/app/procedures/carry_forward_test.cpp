@@ -4,6 +4,7 @@
 #include "app/print/journal_listings.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/carry_forward.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/company.h"
 #include "records/cost_centre_movement.h"
@@ -23,9 +24,9 @@ using CarryForward = ProceduresTest;
 std::map<std::string, std::string> figures()
 {
     std::map<std::string, std::string> out;
-    for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& a : testing::stored_records<LedgerAccount>(1))
         out[a.code.str()] = std::string(reinterpret_cast<const char*>(&a.balances), sizeof a.balances);
-    for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
+    for (const CustomerSupplier& p : testing::stored_records<CustomerSupplier>(1))
         out[p.code.str()] = std::string(reinterpret_cast<const char*>(&p.balances), sizeof p.balances) +
                             std::string(reinterpret_cast<const char*>(&p.vat_totals), sizeof p.vat_totals);
     return out;
@@ -35,9 +36,9 @@ std::map<std::string, std::string> figures()
 std::map<std::string, std::pair<Amount, Amount>> running()
 {
     std::map<std::string, std::pair<Amount, Amount>> out;
-    for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& a : testing::stored_records<LedgerAccount>(1))
         out[a.code.str()] = {a.year_totals(0).debit, a.year_totals(0).credit};
-    for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
+    for (const CustomerSupplier& p : testing::stored_records<CustomerSupplier>(1))
         out[p.code.str()] = {p.year_totals(0).debit, p.year_totals(0).credit};
     return out;
 }
@@ -56,7 +57,7 @@ std::vector<std::string> changed(const std::map<std::string, std::string>& befor
 int32_t entries()
 {
     int32_t n = 0;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1))
         n += entry.header.id > 0;
     return n;
 }
@@ -65,7 +66,7 @@ int32_t entries()
 std::pair<Amount, Amount> rows_up_to(std::string_view code, DayNumber date)
 {
     std::pair<Amount, Amount> out;
-    for (const JournalRow& row : db::scan<JournalRow>(1)) {
+    for (const JournalRow& row : testing::stored_records<JournalRow>(1)) {
         if (row.registration_date > date)
             continue;
         if (row.debit_account == code)
@@ -79,7 +80,7 @@ std::pair<Amount, Amount> rows_up_to(std::string_view code, DayNumber date)
 int32_t entries_up_to(DayNumber date)
 {
     int32_t n = 0;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1))
         n += entry.registration_date <= date;
     return n;
 }

@@ -4,6 +4,7 @@
 #include "app/procedures/closed_items.h"
 #include "app/shell/company.h"
 #include "database/cards.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/open_item_row.h"
 #include "resources/procedures/closed_items.h"
@@ -71,7 +72,7 @@ protected:
     static std::vector<std::string> items_left()
     {
         std::vector<std::string> out;
-        for (const OpenItem& item : db::scan<OpenItem>(2))
+        for (const OpenItem& item : testing::stored_records<OpenItem>(2))
             out.push_back(item.party_code.str() + "/" + item.document_number.str());
         return out;
     }
@@ -79,7 +80,7 @@ protected:
     static std::vector<std::string> write_offs()
     {
         std::vector<std::string> out;
-        for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+        for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1)) {
             if (entry.causal_code != "ABA" && entry.causal_code != "ABP")
                 continue;
             JournalRow row{};

@@ -6,6 +6,7 @@
 #include "app/procedures/commissions.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "database/stored_records.h"
 #include "records/agent.h"
 #include "records/commission.h"
 #include "records/system_status.h"
@@ -71,7 +72,7 @@ protected:
     static std::vector<Commission> commissions()
     {
         std::vector<Commission> out;
-        for (const Commission& c : db::scan<Commission>(Commission::by_id.number))
+        for (const Commission& c : testing::stored_records<Commission>(Commission::by_id.number))
             out.push_back(c);
         return out;
     }

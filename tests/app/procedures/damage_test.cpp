@@ -141,11 +141,11 @@ std::string trial_balance_from_rows(Result& error)
             lines += std::string(code) + ' ' + line.debit.text() + ' ' + line.credit.text() + ';';
     };
     auto accounts = db::scan<LedgerAccount>(LedgerAccount::by_code.number);
-    for (const LedgerAccount& account : accounts)
+    for (const LedgerAccount& account : accounts.records())
         if (account.level == LedgerAccount::Level::sub_account)
             add(account.code.view());
     auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number);
-    for (const CustomerSupplier& party : parties)
+    for (const CustomerSupplier& party : parties.records())
         add(party.code.view());
     for (Result read : {accounts.error(), parties.error(), rows.error()})
         if (failed(read) && read != db::no_record && succeeded(error))

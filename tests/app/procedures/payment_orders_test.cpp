@@ -2,6 +2,7 @@
 // the instalments, and the bank's charges that follow it only once it stands.
 #include "app/procedures/payment_orders.h"
 #include "app/shell/company.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
@@ -45,7 +46,7 @@ protected:
     std::vector<std::string> entries(std::string_view causal)
     {
         std::vector<std::string> out;
-        for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+        for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1)) {
             if (entry.causal_code != causal)
                 continue;
             std::string text = entry.document_number.str() + ":";
@@ -63,7 +64,7 @@ protected:
 
     AmountPair balance(std::string_view supplier, std::string_view number)
     {
-        for (const OpenItem& item : db::scan<OpenItem>(1))
+        for (const OpenItem& item : testing::stored_records<OpenItem>(1))
             if (item.party_code == supplier && item.document_number == number)
                 return item.balance;
         ADD_FAILURE() << supplier << " " << number;

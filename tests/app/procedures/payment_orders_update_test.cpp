@@ -1,6 +1,7 @@
 // The update of the payment orders: a state changed goes to the entry and to
 // its item alike, and a write that fails is shown as well as logged.
 #include "app/procedures/payment_orders_update.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 
 namespace velto {
@@ -20,7 +21,7 @@ protected:
     }
 
     JournalEntry stored_entry() { return *db::find_by_id<JournalEntry>(entry); }
-    OpenItem stored_item() { return *db::scan<OpenItem>(1).begin(); }
+    OpenItem stored_item() { return stored_records<OpenItem>(1).at(0); }
 
     int32_t entry = 0;
     PaymentOrderRun run;

@@ -10,6 +10,7 @@
 #include "app/procedures/reconciliation.h"
 #include "app/shell/company.h"
 #include "app/shell/counters.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/allocation_rule.h"
 #include "records/allocation_rule_row.h"
@@ -127,8 +128,9 @@ TEST_F(Procedures, TheReconciliationFindsItemsOutOfStepAndEvensThemOut)
 {
     post_a_seeded_year();
     for (std::string_view party : {"C00003", "F00001"}) {
-        auto item = db::scan<OpenItem>(2, std::span(reinterpret_cast<const unsigned char*>(party.data()), 6));
-        OpenItem changed = *item.begin();
+        OpenItem changed =
+            stored_records<OpenItem>(2, std::span(reinterpret_cast<const unsigned char*>(party.data()), 6))
+                .at(0);
         ASSERT_EQ(changed.party_code, party);
         changed.balance.euro += eur("4");
         changed.balance.lire += eur("4");
@@ -146,7 +148,7 @@ TEST_F(Procedures, TheReconciliationFindsItemsOutOfStepAndEvensThemOut)
     ASSERT_EQ(reconcile_cf_balances(true, day(10, 3)), 0);
     EXPECT_NE(printed().find("C00003"), std::string::npos) << printed();
     std::vector<std::string> posted;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1)) {
         if (entry.causal_code != "ABA" && entry.causal_code != "ABP")
             continue;
         JournalRow row{};
@@ -172,7 +174,7 @@ TEST_F(Procedures, TheOpenItemCheckFindsAnItemThatLostItsEntry)
 {
     post_a_seeded_year();
     std::optional<OpenItem> item;
-    for (const OpenItem& open : db::scan<OpenItem>(2))
+    for (const OpenItem& open : testing::stored_records<OpenItem>(2))
         if (open.journal_entry_number > 0)
             item = open;
     ASSERT_TRUE(item);
@@ -193,7 +195,7 @@ TEST_F(Procedures, TheOpenItemCheckFindsAPaymentWhoseItemRowLostItsEntry)
     OpenItemRow row{};
     auto rows = db::scan<OpenItemRow>(OpenItemRow::by_journal_entry_number.number,
                                       std::span(reinterpret_cast<const unsigned char*>(&payment), 4));
-    for (const OpenItemRow& found : rows)
+    for (const OpenItemRow& found : rows.records())
         if (found.journal_entry_number == payment)
             row = found;
     ASSERT_EQ(int32_t{row.journal_entry_number}, payment);

@@ -11,6 +11,7 @@
 #include "app/procedures/exposure_check.h"
 #include "app/procedures/open_item_check.h"
 #include "app/procedures/reconciliation.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 
 #include <chrono>
@@ -77,7 +78,7 @@ struct Books
 Books read_books()
 {
     Books books;
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1)) {
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1)) {
         Amount debit, credit;
         int rows = 0;
         for (int n = 1;; ++n) {
@@ -96,9 +97,9 @@ Books read_books()
         ++books.entries;
         books.numbers.insert(std::atoi(entry.document_number.str().c_str()));
     }
-    for (const LedgerAccount& a : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& a : testing::stored_records<LedgerAccount>(1))
         books.running[a.code.str()] = {a.year_totals(0).debit, a.year_totals(0).credit};
-    for (const CustomerSupplier& p : db::scan<CustomerSupplier>(1))
+    for (const CustomerSupplier& p : testing::stored_records<CustomerSupplier>(1))
         books.running[p.code.str()] = {p.year_totals(0).debit, p.year_totals(0).credit};
     return books;
 }

@@ -9,6 +9,7 @@
 #include "app/procedures/zeroing.h"
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/company.h"
 #include "records/document_type.h"
@@ -36,7 +37,7 @@ std::string bytes_of(const Record& record)
 template <class Record>
 void add_archive(std::map<std::string, std::string>& out, std::string_view prefix)
 {
-    for (const Record& record : db::scan<Record>(1))
+    for (const Record& record : testing::stored_records<Record>(1))
         out[std::string(prefix) + std::to_string(out.size())] = bytes_of(record);
 }
 
@@ -74,9 +75,9 @@ protected:
         auto add = [&](const std::string& code, const BalanceLine& line) {
             out[code] = {line.debit, line.credit};
         };
-        for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
+        for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1))
             add(account.code.str(), account.year_totals(0));
-        for (const CustomerSupplier& party : db::scan<CustomerSupplier>(1))
+        for (const CustomerSupplier& party : testing::stored_records<CustomerSupplier>(1))
             add(party.code.str(), party.year_totals(0));
         return out;
     }
@@ -144,7 +145,7 @@ TEST_F(YearEnd, ZeroedTotalsComeBackFromTheJournal)
     ASSERT_EQ(zero_progressive_totals(all), 0);
     EXPECT_EQ(totals(cash, 0).debit, Amount{});
     EXPECT_EQ(record<CustomerSupplier>("C00001").vat_totals[0].taxable, Amount{});
-    for (const VatRegisterSummary& summary : db::scan<VatRegisterSummary>(1))
+    for (const VatRegisterSummary& summary : testing::stored_records<VatRegisterSummary>(1))
         EXPECT_EQ(summary.taxable, AmountPair{});
     EXPECT_FALSE(find_balance_differences(true).accounts.empty());
 
@@ -179,7 +180,7 @@ TEST_F(YearEnd, TheNewYearMovesEveryFigureIntoThePreviousYear)
     post_a_seeded_year();
     post_the_year();
     std::map<std::string, BalanceLine> current;
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1))
         current[account.code.str()] = account.year_totals(0);
     ASSERT_EQ(create_new_fiscal_year(), 0);
 
@@ -189,13 +190,13 @@ TEST_F(YearEnd, TheNewYearMovesEveryFigureIntoThePreviousYear)
     EXPECT_EQ(company.current_year_start, day(1, 1, 2027));
     EXPECT_EQ(company.current_year_end, day(31, 12, 2027));
     EXPECT_TRUE(status().flags.has(SystemStatus::Flags::two_years_open));
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1)) {
+    for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1)) {
         EXPECT_EQ(account.year_totals(1).debit, current[account.code.str()].debit) << account.code.str();
         EXPECT_EQ(account.year_totals(0).debit, Amount{}) << account.code.str();
     }
-    for (const JournalEntry& entry : db::scan<JournalEntry>(1))
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1))
         EXPECT_TRUE(entry.flags.has(JournalEntry::Flags::previous_year));
-    for (const JournalRow& row : db::scan<JournalRow>(1))
+    for (const JournalRow& row : testing::stored_records<JournalRow>(1))
         EXPECT_EQ(row.year_selector, 1);
     EXPECT_TRUE(find_balance_differences(true).accounts.empty());
     EXPECT_EQ(messages(), std::vector<Result>{});
@@ -227,7 +228,7 @@ TEST_F(YearEnd, ANewYearThatFailsHalfWayLeavesBothYearsAsTheyWere)
 TEST_F(YearEnd, TheDocumentNumbersStartAgainUnlessShared)
 {
     std::vector<DocumentType> types;
-    for (DocumentType type : db::scan<DocumentType>(1)) {
+    for (DocumentType type : testing::stored_records<DocumentType>(1)) {
         type.last_number[0] = types.empty() ? -1 : 41;
         ASSERT_GT(db::put(type, type.header.id), 0);
         types.push_back(type);
@@ -293,7 +294,7 @@ TEST_F(YearEnd, AClosingThatFailsHalfWayPostsNothing)
     ASSERT_EQ(work_out_closing_figures(definitive(), figures), 0);
     int made = 0;
     int accounts = 0;
-    for (const LedgerAccount& account : db::scan<LedgerAccount>(1))
+    for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1))
         accounts += account.level == LedgerAccount::Level::sub_account;
     EXPECT_EQ(generate_closing_entries(definitive(), figures, failing_after(accounts + 2, made)), -2014);
     EXPECT_EQ(archives(), before);

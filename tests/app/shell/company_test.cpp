@@ -1,6 +1,7 @@
 #include "app/shell/company.h"
 #include "app/shell/messages.h"
 #include "app/shell/users.h"
+#include "database/stored_records.h"
 #include "database/vdx.h"
 #include "platform/files/buffer.h"
 #include "platform/host/dialogs.h"
@@ -149,7 +150,7 @@ TEST_F(CompanyOpen, OpeningLoadsTheCompanyAndDescribesTheArchivesWithHandlers)
     // What goes wrong while it is open is written in its error log.
     auto logged = [] {
         std::vector<InternalError> lines;
-        for (const InternalError& line : db::scan<InternalError>(1))
+        for (const InternalError& line : testing::stored_records<InternalError>(1))
             lines.push_back(line);
         return lines;
     };
@@ -332,7 +333,7 @@ TEST_F(CompanyOpen, TheYearQuestionPicksThePreviousYearWhenTwoAreOpen)
     EXPECT_TRUE(company_state().previous_year);
     EXPECT_NE(details[0].find("31/12/2026"), std::string::npos) << details[0];
     std::vector<ActivityEntry> journal;
-    for (const ActivityEntry& line : db::scan<ActivityEntry>(1))
+    for (const ActivityEntry& line : testing::stored_records<ActivityEntry>(1))
         if (line.context == "CAMB")
             journal.push_back(line);
     ASSERT_EQ(journal.size(), 1u) << "the choice of year is journalled";

@@ -2,6 +2,7 @@
 // discount class or else from the class of the customer's group.
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
+#include "database/stored_records.h"
 #include "records/customer_supplier.h"
 #include "records/discount_class_row.h"
 #include "records/discount_code.h"
@@ -118,7 +119,7 @@ TEST_F(DiscountClasses, ADocumentsPriceGoesToTheArticlesRowWithoutAFormula)
     AmountPair price{Amount(0, 0), Amount(875, 2)};
     ASSERT_TRUE(succeeded(update_discount_class_price("ART2", price, "C00077")));
     int with_price = 0;
-    for (const DiscountClassRow& row : db::scan<DiscountClassRow>(1))
+    for (const DiscountClassRow& row : testing::stored_records<DiscountClassRow>(1))
         if (row.article_code == "ART2")
             with_price += row.net_price == price;
     EXPECT_EQ(with_price, 1) << "only the row without a formula";

@@ -4,13 +4,17 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "database/hidden_key_lists.h"
+#include "records/accounting_causal.h"
 #include "records/deposit_title.h"
 #include "records/ledger_account.h"
 #include "records/user.h"
+#include "records/vat_code.h"
 #include "records/vat_register.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/texts.h"
 #include "starter_fixture.h"
+
+#include <functional>
 
 namespace velto::testing {
 namespace {
@@ -332,6 +336,53 @@ TEST_F(Lookups, ACodeThatCannotBeLookedUpIsNeitherFreeNorMissing)
     hide_key_lists(archive_path, false);
     EXPECT_EQ(refuse_taken_code(LedgerAccount::by_code, account, msg::duplicate_code), msg::duplicate_code);
     EXPECT_EQ(journal_window_gate(), 0);
+}
+
+// Each look-up tells a code on file, a code that names nothing and a read that
+// failed apart: the failure is its answer, never "no such record", so that the
+// report or write that asked refuses instead of going on without the record.
+TEST_F(Lookups, ALookUpThatCannotReadIsNeverTakenForNoSuchRecord)
+{
+    AccountingCausal causal{};
+    causal.code.assign_cut("TST");
+    causal.kind = AccountingCausal::Kind::customer_invoice;
+    causal.vat_register_code.assign_cut("01");
+    add(causal);
+    struct Case
+    {
+        const char* look_up;
+        std::function<Result(std::string_view)> answer;
+        std::string_view on_file, missing;
+    };
+    const Case cases[] = {
+        {"causal's kind", [](std::string_view code) { return get_tbcc_kind(code); }, "TST", "NONE"},
+        {"master's type", [](std::string_view code) { return get_mastro_type(code); }, "02.01.001",
+         "99.01.001"},
+        {"record named", [](std::string_view code) { return record_named(VatCode::by_code, code).error; },
+         "22", "XX"},
+        {"register's last protocol",
+         [](std::string_view code) { return check_register_date(day(5, 3), code); }, "TST", "NONE"},
+        {"look-ups of a print",
+         [](std::string_view code) {
+             Reads reads;
+             return reads.named(VatCode::by_code, code) ? Result{1} : reads.error();
+         },
+         "22", "XX"},
+    };
+    hide_key_lists(archive_path, true);
+    for (const Case& c : cases)
+        for (std::string_view code : {c.on_file, c.missing})
+            EXPECT_EQ(c.answer(code), db::storage_failure) << c.look_up << " of " << code;
+    EXPECT_FALSE(shown_record(VatCode::by_code, "22"));
+    ASSERT_EQ(reports().size(), 1u) << "a window says that it could not read what it shows";
+    EXPECT_EQ(reports()[0].code, db::storage_failure);
+    hide_key_lists(archive_path, false);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(succeeded(c.answer(c.on_file))) << c.look_up;
+        EXPECT_EQ(c.answer(c.missing), 0) << c.look_up << ": nothing to say of a code that names nothing";
+    }
+    EXPECT_GT(get_tbcc_kind("TST"), 0);
+    EXPECT_GT(get_mastro_type("02.01.001"), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/menus.h"
 #include "app/shell/shell_commands.h"
+#include "database/stored_records.h"
 #include "records/activity_log.h"
 #include "records/user.h"
 #include "resources/program_resources.h"
@@ -34,7 +35,7 @@ TEST_F(ShellCommands, SwitchingTheFiscalYearIsJournalledWithTheYearChosen)
     ASSERT_EQ(run_command(Tag("CAMB")), 0);
     ASSERT_EQ(run_command(Tag("CAMB")), 0);
     std::vector<int32_t> switches;
-    for (const ActivityEntry& entry : db::scan<ActivityEntry>(1))
+    for (const ActivityEntry& entry : testing::stored_records<ActivityEntry>(1))
         if (entry.context.str() == "CAMB")
             switches.push_back(static_cast<int32_t>(entry.flags.bits()));
     EXPECT_EQ(switches, (std::vector<int32_t>{1, 0}));

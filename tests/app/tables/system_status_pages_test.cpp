@@ -3,6 +3,7 @@
 #include "app/shell/prompts.h"
 #include "app/tables/system_status_pages.h"
 #include "database/db.h"
+#include "database/stored_records.h"
 #include "platform/text/checksum.h"
 #include "records/activity_log.h"
 #include "records/record_support.h"
@@ -101,7 +102,7 @@ TEST_F(SystemStatusSave, EachConfirmedSaveIsJournalledWithItsPage)
 {
     auto journalled = [] {
         std::vector<int32_t> pages;
-        for (const ActivityEntry& line : db::scan<ActivityEntry>(1))
+        for (const ActivityEntry& line : testing::stored_records<ActivityEntry>(1))
             if (line.context == "SYCH")
                 pages.push_back(static_cast<int32_t>(line.flags.bits()));
         return pages;

@@ -7,6 +7,7 @@
 #include "app/shell/settings.h"
 #include "app/vat/annual_settlement.h"
 #include "app/vat/register_print.h"
+#include "database/stored_records.h"
 #include "records/resale_purchases.h"
 #include "records/vat_register_summary.h"
 
@@ -40,7 +41,7 @@ protected:
     static std::vector<Record> all()
     {
         std::vector<Record> out;
-        for (const Record& record : db::scan<Record>(1))
+        for (const Record& record : testing::stored_records<Record>(1))
             out.push_back(record);
         return out;
     }

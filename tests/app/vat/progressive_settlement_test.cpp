@@ -5,6 +5,7 @@
 #include "app/vat/progressive_settlement.h"
 #include "app/vat/register_print.h"
 #include "app/vat/vat_models.h"
+#include "database/stored_records.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/vat_register_summary.h"
@@ -39,7 +40,7 @@ protected:
     static std::vector<VatRegisterSummary> summaries()
     {
         std::vector<VatRegisterSummary> out;
-        for (const VatRegisterSummary& s : db::scan<VatRegisterSummary>(1))
+        for (const VatRegisterSummary& s : testing::stored_records<VatRegisterSummary>(1))
             out.push_back(s);
         return out;
     }

@@ -7,6 +7,7 @@
 #include "app/shell/settings.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement.h"
+#include "database/stored_records.h"
 #include "records/deferred_vat.h"
 #include "records/deferred_vat_row.h"
 #include "records/fixed_codes.h"
@@ -32,7 +33,7 @@ protected:
     static std::vector<Record> all()
     {
         std::vector<Record> out;
-        for (const Record& record : db::scan<Record>(1))
+        for (const Record& record : testing::stored_records<Record>(1))
             out.push_back(record);
         return out;
     }

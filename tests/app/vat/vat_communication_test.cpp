@@ -7,6 +7,7 @@
 #include "app/vat/settlement_print.h"
 #include "app/vat/vat_communication.h"
 #include "app/vat/vat_models.h"
+#include "database/stored_records.h"
 #include "platform/host/dialogs.h"
 
 #include <fstream>
@@ -140,8 +141,7 @@ TEST_F(VatCommunication, AStoredSettlementIsRebuiltAsItWasStoredAndMarkedWhenPri
     ASSERT_EQ(store_settlement(january, worked), 0);
     // A later purchase changes nothing of what was stored.
     (void)post(vat_document("FA", "F00001", day(5, 2), "A2", {{costs, "300", "22", "66"}}));
-    auto stored = db::scan<VatSettlement>(1).begin();
-    VatSettlement settlement = *stored;
+    VatSettlement settlement = testing::stored_records<VatSettlement>(1).at(0);
 
     SettlementResult rebuilt;
     ASSERT_EQ(rebuild_stored_settlement(settlement, settlement.header.id, rebuilt), 0);
@@ -177,7 +177,7 @@ TEST_F(VatCommunication, AStoredSettlementPrintsOnTheSheetsAndUnderTheHeadingThe
     SettlementResult worked;
     ASSERT_EQ(work_out_settlement(january, worked), 0);
     ASSERT_EQ(store_settlement(january, worked), 0);
-    int32_t settlement = db::scan<VatSettlement>(1).begin()->header.id;
+    int32_t settlement = testing::stored_records<VatSettlement>(1).at(0).header.id;
     struct Case
     {
         bool upright, register_heading;

@@ -7,6 +7,7 @@
 #include "app/cards/card_requests.h"
 #include "app/warehouse/discount_class_rows.h"
 #include "database/db.h"
+#include "database/stored_records.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
 #include "records/discount_class.h"
@@ -83,7 +84,7 @@ protected:
     static int32_t last_class()
     {
         int32_t id = 0;
-        for (const DiscountClass& stored : db::scan<DiscountClass>(1))
+        for (const DiscountClass& stored : testing::stored_records<DiscountClass>(1))
             id = std::max(id, int32_t{stored.header.id});
         return id;
     }

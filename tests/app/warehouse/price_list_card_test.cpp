@@ -6,6 +6,7 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/prompts.h"
 #include "app/warehouse/price_lists.h"
+#include "database/stored_records.h"
 #include "records/article.h"
 #include "records/currency.h"
 #include "records/list_price.h"
@@ -70,7 +71,7 @@ protected:
     static std::vector<ListPrice> prices_of(int16_t number)
     {
         std::vector<ListPrice> found;
-        for (const ListPrice& price : db::scan<ListPrice>(1))
+        for (const ListPrice& price : testing::stored_records<ListPrice>(1))
             if (price.list_number == number)
                 found.push_back(price);
         return found;

@@ -16,6 +16,7 @@
 #include "database/db.h"
 #include "database/lots.h"
 #include "database/stock_check.h"
+#include "database/stored_records.h"
 #include "platform/graphics/cursors.h"
 #include "records/archive_catalog.h"
 #include "records/deposit_title.h"
@@ -225,7 +226,8 @@ protected:
             return desc->record_id;
         // A new movement saved is followed by the next new one: it is the last stored.
         int32_t last = 0;
-        for (const StockMovement& movement : db::scan<StockMovement>(StockMovement::by_id.number))
+        for (const StockMovement& movement :
+             testing::stored_records<StockMovement>(StockMovement::by_id.number))
             last = movement.header.id;
         return last;
     }
