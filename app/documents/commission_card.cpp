@@ -75,15 +75,20 @@ Result date_after_final_print(const CommissionEdit& edit)
 }
 
 // The customer's price list prices the article where it lists it.
-AmountPair proposed_price(const Article& article, std::string_view customer_code)
+Result propose_price(Page& page, const Article& article)
 {
-    db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code);
+    page.unit_price = article.sale_price;
+    db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, page.customer_code.view());
+    TRY(customer.error);
     if (!customer || customer->price_list_number == 0)
-        return article.sale_price;
+        return 0;
     ListPrice::keys::by_list_number_article_id key{customer->price_list_number, article.header.id};
     db::Found<ListPrice> listed =
         db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes());
-    return listed ? listed->price : article.sale_price;
+    TRY(listed.error);
+    if (listed)
+        page.unit_price = listed->price;
+    return 0;
 }
 
 Result article_chosen(const CommissionEdit& edit)
@@ -100,8 +105,8 @@ Result article_chosen(const CommissionEdit& edit)
     db::Found<Article> article = find_by_code(Article::by_code, page.article_code.view());
     if (!article)
         return article.error ? article.error : msg::code_not_found;
+    TRY(propose_price(page, *article));
     page.description = article->description;
-    page.unit_price = proposed_price(*article, page.customer_code.view());
     page.quantity = Quantity(1, 0).with_scale(company_settings().decimals.quantities, Rounding::half_up);
     page.discount = article->promotional_discount;
     page.markup_percent = article->surcharge_percent;

@@ -175,7 +175,9 @@ Result CommissionRun<Layout>::take(const Commission& c)
     if (agent_changed) {
         CommissionListAgent heading = cleared_record<CommissionListAgent>();
         heading.agent_code = c.agent_code;
-        if (std::optional<Agent> named = record_named(Agent::by_code, c.agent_code.view()))
+        db::Found<Agent> named = record_named(Agent::by_code, c.agent_code.view());
+        TRY(named.error);
+        if (named)
             heading.agent_name.assign_cut(named->name.view());
         run_.put(Sections::agent, heading);
         if (!run_.print(Sections::agent))
@@ -300,30 +302,10 @@ AmountPair purchase_price(const Article& article)
     return article.suppliers[static_cast<size_t>(active)].purchase_price;
 }
 
-Result print_margins(const CommissionListOptions& options)
+// The margin of each row listed, customer by customer: what it sold for less what it costs now.
+Result print_margin_rows(PrintRun& run, const std::vector<MarginEntry>& entries)
 {
-    std::vector<MarginEntry> entries;
-    TRY(db::each<Commission>(Commission::by_id.number, [&](const Commission& c) {
-        if (in_period(c.document_date, options) &&
-            !outside(code_of(c.category_code.view()), options.from_category, options.to_category) &&
-            business::passes_selections(c, options.extra))
-            entries.push_back({c.header.id, c.document_date, std::string(c.customer_code.view())});
-    }));
-    std::stable_sort(entries.begin(), entries.end(), [](const MarginEntry& a, const MarginEntry& b) {
-        return std::tie(a.customer, a.date, a.id) < std::tie(b.customer, b.date, b.id);
-    });
     using Sections = CustomerMarginList::sections;
-    PrintRun run({.busy = list_busy,
-                  .report = list_report,
-                  .layout = CustomerMarginList::id,
-                  .count = static_cast<int32_t>(entries.size())});
-    if (!run)
-        return run.result();
-    (void)run.heading(Sections::heading);
-    run.edit<CustomerMarginList::Heading>(Sections::heading, [&](auto& heading) {
-        heading.from_date = options.from;
-        heading.to_date = options.to;
-    });
     business::CompanySettings company = company_settings();
     std::optional<std::string> customer;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -340,8 +322,10 @@ Result print_margins(const CommissionListOptions& options)
             customer = entries[i].customer;
             MarginCustomer heading = cleared_record<MarginCustomer>();
             heading.customer_code.assign_cut(c->customer_code.view());
-            if (std::optional<CustomerSupplier> named =
-                    record_named(CustomerSupplier::by_code, c->customer_code.view()))
+            db::Found<CustomerSupplier> named =
+                record_named(CustomerSupplier::by_code, c->customer_code.view());
+            TRY(named.error);
+            if (named)
                 heading.customer_name.assign_cut(named->name.view());
             run.put(Sections::customer, heading);
             if (!run.print(Sections::customer))
@@ -356,7 +340,9 @@ Result print_margins(const CommissionListOptions& options)
         AmountPair sale = business::multiply_amount_pair_by_quantity(company, c->net_unit_value, c->quantity);
         AmountPair cost{};
         // An article no longer on file costs nothing.
-        if (std::optional<Article> article = record_named(Article::by_code, c->article_code.view()))
+        db::Found<Article> article = record_named(Article::by_code, c->article_code.view());
+        TRY(article.error);
+        if (article)
             cost = business::multiply_amount_pair_by_quantity(company, purchase_price(*article), c->quantity);
         line.sale_value = working(sale);
         line.cost_value = working(cost);
@@ -367,6 +353,42 @@ Result print_margins(const CommissionListOptions& options)
     }
     if (entries.empty())
         (void)run.print(Sections::empty);
+    return 0;
+}
+
+Result print_margins(const CommissionListOptions& options)
+{
+    std::vector<MarginEntry> entries;
+    Result gathered = db::each<Commission>(Commission::by_id.number, [&](const Commission& c) {
+        if (in_period(c.document_date, options) &&
+            !outside(code_of(c.category_code.view()), options.from_category, options.to_category) &&
+            business::passes_selections(c, options.extra))
+            entries.push_back({c.header.id, c.document_date, std::string(c.customer_code.view())});
+    });
+    if (failed(gathered)) {
+        report_print_failure(gathered);
+        return gathered;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const MarginEntry& a, const MarginEntry& b) {
+        return std::tie(a.customer, a.date, a.id) < std::tie(b.customer, b.date, b.id);
+    });
+    PrintRun run({.busy = list_busy,
+                  .report = list_report,
+                  .layout = CustomerMarginList::id,
+                  .count = static_cast<int32_t>(entries.size())});
+    if (!run)
+        return run.result();
+    (void)run.heading(CustomerMarginList::sections::heading);
+    run.edit<CustomerMarginList::Heading>(CustomerMarginList::sections::heading, [&](auto& heading) {
+        heading.from_date = options.from;
+        heading.to_date = options.to;
+    });
+    Result printed = print_margin_rows(run, entries);
+    if (failed(printed)) {
+        if (printed != print_stopped)
+            report_print_failure(printed);
+        return printed;
+    }
     return run.finish();
 }
 
