@@ -13,10 +13,13 @@
 #include "app/cards/card_state.h"
 #include "app/documents/document_hand_overs.h"
 #include "app/documents/document_kits.h"
+#include "app/documents/document_maturities.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
 #include "app/documents/last_prices.h"
+#include "app/journal/installments_dialog.h"
 #include "app/shell/articles.h"
+#include "app/shell/charges.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -100,9 +103,13 @@ TransportCharging transport_charging()
 
 // ---- The header's own checks
 
+void follow_money(ArchiveDesc& desc, Header* editing = nullptr);
+
 Result date_typed(const PageEdit<Header>& edit)
 {
-    return check_date_after_last_of_type(document_state().type, edit.page.date);
+    TRY(check_date_after_last_of_type(document_state().type, edit.page.date));
+    follow_money(edit.desc, &edit.page);
+    return 0;
 }
 
 // The destination is a customer: its other address, or its own when it has none.
@@ -148,9 +155,58 @@ void update_expenses_total(Header& page)
     page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
 }
 
+// The summary and the totals worked out again, the maturities spread from
+// them and the first three shown; `editing` is the header page while one of
+// its fields is being checked.
+void follow_money(ArchiveDesc& desc, Header* editing)
+{
+    if (!card_view_of(desc))
+        return;
+    DocumentMoney money = refresh_document_summary(desc, WorkRows(desc).all(), editing);
+    auto follow = [&](Header& page) {
+        DocumentMaturities& maturities = document_state().maturities;
+        AmountPair total =
+            business::add_amount_pair_to(company_settings(), money.totals.taxable, money.totals.stamp_duty);
+        follow_maturities(maturities, {page.payment_terms_code, page.date, total, money.totals.vat});
+        show_first_maturities(page, maturities);
+    };
+    if (editing)
+        follow(*editing);
+    else
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { follow(edit.page); });
+}
+
+// The maturities window is offered for terms whose maturities are typed by hand.
+void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code)
+{
+    send_card_control(desc, item::fiscal_document_card::scad, WEnable, 0,
+                      maturities_typed_by_hand(payment_terms_code) ? 1 : 0);
+}
+
+// The company's collection charges for the terms' maturities, when the customer is charged them.
+void update_collection_charges(Header& page)
+{
+    std::optional<AmountPair> charges;
+    if (!page.payment_terms_code.empty())
+        if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view()))
+            charges = business::compute_collection_charges(
+                company_settings(), static_cast<int>(terms->payment_kind),
+                std::max<int>(terms->installment_count, 1), static_cast<int>(page.charge_expenses));
+    page.collection_expenses = charges.value_or(AmountPair{});
+    update_expenses_total(page);
+}
+
 Result expenses_typed(const PageEdit<Header>& edit)
 {
     update_expenses_total(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+Result charge_expenses_typed(const PageEdit<Header>& edit)
+{
+    update_collection_charges(edit.page);
+    follow_money(edit.desc, &edit.page);
     return 0;
 }
 
@@ -212,6 +268,7 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::open_item_reference, open_item_reference_typed},
     {header_tags::accounting_causal_code, accounting_causal_typed},
     {header_tags::carrier_code, carrier_typed},
+    {header_tags::charge_expenses, charge_expenses_typed},
     {header_tags::date, date_typed},
     {header_tags::destination_code, destination_typed},
     {header_tags::packing_expenses, expenses_typed},
@@ -240,6 +297,7 @@ public:
         current_row_ = 0;
         show_marks(desc, {});
         desc.page1_lock_code = 0;
+        offer_maturities(desc, {});
         if (CardView* view = card_view_of(desc)) {
             set_card_lock_message(desc, *view, 0);
             protect_number_fields(desc, false);
@@ -251,6 +309,9 @@ public:
         DocumentState& state = document_state();
         state.flags = {};
         state.forced_vat_code = {};
+        state.maturities = {};
+        state.stamp_duty_worked_out = false;
+        offer_maturities(desc, {});
         show_row_details(desc, 0);
     }
     void record_shown(ArchiveDesc& desc) override
@@ -311,9 +372,16 @@ public:
             make_shown_einvoice(desc, WorkRows(desc).all());
         else if (control == item::fiscal_document_card::xbu2)
             (void)command_not_available();
+        else if (control == item::fiscal_document_card::scad)
+            open_maturities(desc);
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
+        if (dialog == installments_dialog_tag) {
+            if (confirmed)
+                take_maturities(desc);
+            return;
+        }
         if (dialog != kit_dialog)
             return;
         Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
@@ -357,9 +425,18 @@ public:
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return general_discount_typed(desc, edit.page);
                 });
+            if (field == header_tags::payment_terms_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return payment_terms_typed(desc, edit.page);
+                });
         }
-        if (page == totals_page)
+        if (page == totals_page) {
+            // A duty typed by hand stays whatever the terms say later.
+            if (field == DocumentTotalsPage::tags::stamp_duty)
+                document_state().stamp_duty_worked_out = false;
+            follow_money(desc);
             return 0;
+        }
         return ArchiveCard::check_field(desc, page, image, field);
     }
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
@@ -442,6 +519,8 @@ protected:
         }
         document.zone_code = state.zone_code;
         document.customer_group_code = state.customer_group_code;
+        std::copy(state.maturities.table.begin(), state.maturities.table.end(),
+                  document.installments.begin());
     }
 
 private:
@@ -563,8 +642,59 @@ private:
             take_destination(page, party);
         }
         update_credit_status(desc, page, &party);
-        refresh_document_summary(desc, WorkRows(desc).all());
+        apply_payment_terms(desc, page);
         return 0;
+    }
+
+    Result payment_terms_typed(ArchiveDesc& desc, Header& page)
+    {
+        TRY(check_rid_payment(page.payment_terms_code.view(), page.customer_code.view()));
+        apply_payment_terms(desc, page);
+        return 0;
+    }
+
+    // Terms with a discount of their own give it to a document without one;
+    // the collection charges, the totals and the maturities follow them.
+    void apply_payment_terms(ArchiveDesc& desc, Header& page)
+    {
+        if (!page.payment_terms_code.empty() && page.general_discount.empty())
+            if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
+                terms && !terms->discount_formula.empty()) {
+                page.general_discount.assign_cut(terms->discount_formula.view());
+                recompute_rows(desc, formula_of(page.general_discount), &page);
+            }
+        update_collection_charges(page);
+        follow_money(desc, &page);
+        offer_maturities(desc, page.payment_terms_code);
+    }
+
+    // The maturities window on the maturities as they stand for the document's totals now.
+    void open_maturities(ArchiveDesc& desc)
+    {
+        bool editable =
+            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+        if (!editable) {
+            if (host::desktop())
+                host::desktop()->beep();
+            return;
+        }
+        keep_shown_lines(desc);
+        follow_money(desc);
+        const DocumentMaturities& maturities = document_state().maturities;
+        PresetInstallments preset{};
+        preset.taxable = maturities.total;
+        preset.vat = maturities.vat;
+        preset.table = maturities.table;
+        update_preset_totals(company_settings(), preset);
+        open_installments_dialog(desc, preset);
+    }
+    void take_maturities(ArchiveDesc& desc)
+    {
+        take_typed_maturities(document_state().maturities, accepted_installments().table);
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            show_first_maturities(edit.page, document_state().maturities);
+        });
+        desc.set(ADF_CHANGED);
     }
 
     // The rows without an agent, on every page, take the document's.
@@ -597,7 +727,7 @@ private:
             if (parsed.kind() == business::FormulaKind::table_entry)
                 page.general_discount.assign_cut(parsed.entry_formula);
         }
-        recompute_rows(desc, formula_of(page.general_discount));
+        recompute_rows(desc, formula_of(page.general_discount), &page);
         return 0;
     }
 
@@ -689,7 +819,7 @@ private:
             field == line_tags::unit_price)
             show_transport_charge(desc);
         show_row_details(desc, index);
-        refresh_document_summary(desc, rows.all());
+        follow_money(desc);
         return result;
     }
 
@@ -852,12 +982,12 @@ private:
         show_transport_charge(desc);
         current_row_ = kit_row_;
         show_row_details(desc, kit_row_);
-        refresh_document_summary(desc, WorkRows(desc).all());
+        follow_money(desc);
     }
 
     static constexpr Tag kit_dialog{"HMKT"};
 
-    void recompute_rows(ArchiveDesc& desc, const std::string& formula)
+    void recompute_rows(ArchiveDesc& desc, const std::string& formula, Header* editing = nullptr)
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -868,7 +998,7 @@ private:
             compute_work_row(company, row, formula);
             rows.put(index, row);
         }
-        refresh_document_summary(desc, rows.all());
+        follow_money(desc, editing);
         show_row_details(desc, current_row_);
     }
 
@@ -953,8 +1083,11 @@ private:
         if (db::Found<CustomerSupplier> party =
                 find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
             state.forced_vat_code = party->vat_code;
+        state.maturities = copy ? DocumentMaturities{} : stored_maturities(document);
+        state.stamp_duty_worked_out = false;
         show_rows(desc, document, copy);
-        refresh_document_summary(desc, WorkRows(desc).all());
+        follow_money(desc);
+        offer_maturities(desc, document.payment_terms_code);
         loaded_summary_ = read_page<VatLines>(desc, vat_page);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             update_expenses_total(edit.page);
