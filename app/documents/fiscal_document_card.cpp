@@ -14,6 +14,7 @@
 #include "app/documents/document_hand_overs.h"
 #include "app/documents/document_kits.h"
 #include "app/documents/document_maturities.h"
+#include "app/documents/document_receipts.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
 #include "app/documents/last_prices.h"
@@ -377,12 +378,22 @@ public:
             (void)command_not_available();
         else if (control == item::fiscal_document_card::scad)
             open_maturities(desc);
+        else if (control == item::fiscal_document_card::fasc) {
+            dialog_card() = &desc;
+            open_card_dialog(receipt_invoice_window);
+        }
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
         if (dialog == installments_dialog_tag) {
             if (confirmed)
                 take_maturities(desc);
+            return;
+        }
+        if (dialog == receipt_dialog) {
+            if (confirmed)
+                if (Result taken = take_receipt(desc); failed(taken))
+                    show_message(taken);
             return;
         }
         if (dialog != kit_dialog)
@@ -504,6 +515,8 @@ protected:
         if (desc.record_id == 0) {
             document.flags = {};
             document.flags.set(DocFlag::previous_year, company_state().previous_year);
+            for (DocFlag taken : {DocFlag::deferred_invoicing, DocFlag::from_cash_receipts})
+                document.flags.set(taken, state.flags.has(taken));
         } else
             document.flags = state.flags;
         if (std::optional<Totals> totals = read_page<Totals>(desc, totals_page)) {
@@ -972,7 +985,8 @@ private:
         return 0;
     }
 
-    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all)
+    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all) { put_rows(desc, all, kit_row_); }
+    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all, size_t current)
     {
         WorkRows(desc).put_all(all);
         desc.set(ADF_CHANGED);
@@ -982,12 +996,82 @@ private:
         }
         show_package_totals(desc);
         show_transport_charge(desc);
-        current_row_ = kit_row_;
-        show_row_details(desc, kit_row_);
+        show_row_details(desc, current);
         follow_money(desc);
     }
 
     static constexpr Tag kit_dialog{"HMKT"};
+    static constexpr Tag receipt_dialog{"FASC"};
+
+    // ---- A receipt taken into the document
+
+    // A descriptive row naming the receipt, then a row for each item sold, after
+    // the last row used. An item whose article is not found is left out, and
+    // the user is told which.
+    Result take_receipt(ArchiveDesc& desc)
+    {
+        const DialogValues& asked = dialog_values();
+        ReceiptSales receipt;
+        TRY(read_receipt_sales({asked.receipt_number, asked.receipt_date, asked.receipt_register}, receipt));
+        business::CompanySettings company = company_settings();
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> placed;
+        DocWorkRow heading = cleared_doc_work_row();
+        heading.line.article_code.assign_cut(descriptive_code);
+        heading.line.description.assign_cut(receipt.heading);
+        heading.stored.article_id = -1;
+        heading.flags = DocWorkRow::filled;
+        placed.push_back(heading);
+        std::string missing;
+        Result result = 0;
+        for (const business::ReceiptRow& item : receipt.sales) {
+            std::optional<Article> sold = article_sold(item.article_code.view());
+            std::optional<Article> stocked;
+            business::ArticleCode code;
+            if (sold) {
+                code = sold->code;
+                if (!follow_to_group_head(code, *sold)) {
+                    result = msg::substitute_not_found;
+                    break;
+                }
+                stocked = read_article_in(code.view(), rows_warehouse(desc));
+            }
+            if (!stocked) {
+                missing += "\n" + std::string(item.article_code.view()) + "  " +
+                           business::working_half(company, item.amount).text();
+                continue;
+            }
+            DocWorkRow row = article_row(desc, code, *stocked);
+            price_row_from_article(desc, company, row, *stocked, document_state().forced_vat_code.view());
+            row.line.quantity = business::add_quantity_to(company, Quantity{}, item.quantity);
+            row.line.unit_price = unit_price_out_of_vat(company, item.amount, item.quantity,
+                                                        get_vat_rate(row.line.vat_code.view()));
+            compute_work_row(company, row, general_discount(desc));
+            row.stored.fiscal_quantity = row.line.quantity;
+            row.stored.fiscal_unit_price = row.stored.net_unit_price;
+            placed.push_back(row);
+        }
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        size_t at = all.size();
+        while (at > 0 && !row_has_code(all[at - 1]))
+            --at;
+        CardView* view = card_view_of(desc);
+        while (at + placed.size() > all.size()) {
+            if (!view || !add_detail_page_behind(desc, *view))
+                return msg::rows_do_not_fit;
+            all.resize(WorkRows(desc).size(), cleared_doc_work_row());
+        }
+        std::copy(placed.begin(), placed.end(), all.begin() + static_cast<ptrdiff_t>(at));
+        // Its goods moved with the receipt: the document moves none again.
+        document_state().flags.set(DocFlag::deferred_invoicing);
+        document_state().flags.set(DocFlag::from_cash_receipts);
+        put_rows(desc, all, at);
+        if (!missing.empty())
+            (void)run_message_box(
+                "Articoli dello scontrino non trovati in archivio, non ripresi nel documento:" + missing, 1,
+                buttons::ok);
+        return result;
+    }
 
     void recompute_rows(ArchiveDesc& desc, const std::string& formula, Header* editing = nullptr)
     {

@@ -220,8 +220,9 @@ Result set_field(Tag archive, std::string& bytes, const std::string& tag, const 
         std::memcpy(at, (value + std::string(desc->size - value.size(), ' ')).data(), desc->size);
         return 0;
     case FieldType::decimal:
+        // A pair takes the figure as its euro half, its last element, as it is read back.
         DNTextToDecimal(static_cast<int>(desc->size), -1, Rounding::half_up, value,
-                        reinterpret_cast<uint8_t*>(at));
+                        reinterpret_cast<uint8_t*>(at + (desc->count - 1) * desc->size));
         return 0;
     case FieldType::integer:
     case FieldType::coded_number: {
