@@ -18,6 +18,7 @@
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
 #include "app/documents/last_prices.h"
+#include "app/documents/parcel_labels.h"
 #include "app/documents/row_pricing.h"
 #include "app/journal/installments_dialog.h"
 #include "app/shell/articles.h"
@@ -378,6 +379,8 @@ public:
             (void)command_not_available();
         else if (control == item::fiscal_document_card::scad)
             open_maturities(desc);
+        else if (control == item::fiscal_document_card::poss)
+            (void)print_parcel_labels(shown_master(desc));
         else if (control == item::fiscal_document_card::fasc) {
             dialog_card() = &desc;
             open_card_dialog(receipt_invoice_window);
@@ -1001,6 +1004,15 @@ private:
     }
 
     static constexpr Tag kit_dialog{"HMKT"};
+
+    // The document as the card holds it: the stored record under the header page.
+    FiscalDocument shown_master(ArchiveDesc& desc) const
+    {
+        FiscalDocument document = master(desc);
+        if (std::optional<Header> header = read_page<Header>(desc, header_page))
+            copy_by_tag(*header, document);
+        return document;
+    }
     static constexpr Tag receipt_dialog{"FASC"};
 
     // ---- A receipt taken into the document
