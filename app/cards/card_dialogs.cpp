@@ -445,14 +445,19 @@ int32_t receipt_invoice_dialog_proc(WindowId window, FormRecord* form, FormItem*
     if (event == form_event_opened) {
         ReceiptInvoiceBuffer buffer{};
         buffer.date = DTGetToday();
-        buffer.copies = 1;
+        buffer.register_number = 1;
         write_page(window, form, buffer);
         start_input(window, form);
     }
-    // The handler reads what was typed itself: confirming changes nothing of the record.
+    // Confirming changes nothing of the record until the card has found the receipt.
     auto save = [](WindowId w, FormRecord* f) {
-        if (fields_accepted(w, f))
-            dialog_ended(f, Tag("FASC"), true, false);
+        if (!fields_accepted(w, f))
+            return;
+        ReceiptInvoiceBuffer typed = read_page<ReceiptInvoiceBuffer>(f);
+        dialog_values().receipt_number = typed.number;
+        dialog_values().receipt_date = typed.date;
+        dialog_values().receipt_register = typed.register_number;
+        dialog_ended(f, Tag("FASC"), true, false);
     };
     return confirm_or_cancel(window, form, tag, event, p2, Tag("FASC"), save);
 }

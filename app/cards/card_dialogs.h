@@ -33,6 +33,9 @@ struct DialogValues
     Quantity base, height, product;
     FixedText<16> search_code;  // the first letters of a code to look for
     bool search_missed = false; // the card found no row: the search stays open
+    int16_t receipt_number = 0; // the receipt a document is made from
+    DayNumber receipt_date;
+    int16_t receipt_register = 0;
 };
 DialogValues& dialog_values();
 

@@ -54,27 +54,42 @@ DocumentFigures figures_of(const DocumentMoney& money)
 
 } // namespace
 
-void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows)
+DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows,
+                                       const DocumentHeaderPageBuffer* editing)
 {
     CardView* view = card_view_of(desc);
     if (!view)
-        return;
-    FiscalDocument document = shown_document(desc);
+        return {};
+    FiscalDocument document = card_master<FiscalDocument>(desc);
+    if (editing)
+        copy_by_tag(*editing, document);
+    else if (std::optional<DocumentHeaderPageBuffer> header =
+                 read_page<DocumentHeaderPageBuffer>(desc, header_page))
+        copy_by_tag(*header, document);
+    std::optional<DocumentTotalsPageBuffer> totals = read_page<DocumentTotalsPageBuffer>(desc, totals_page);
+    // The stamp duty, the deposit and the cash on delivery as typed on the totals page.
+    if (totals) {
+        document.stamp_duty = totals->stamp_duty;
+        document.deposit_paid = totals->deposit_paid;
+        document.cash_on_delivery = totals->cash_on_delivery;
+    }
     std::vector<FiscalDocumentRow> stored =
         stored_rows_of(company_settings(), rows, document.general_discount.view());
-    DocumentMoney money = compute_document_money(document, stored, false);
+    DocumentState& state = document_state();
+    DocumentMoney money = compute_document_money(document, stored, state.stamp_duty_worked_out);
+    state.stamp_duty_worked_out = money.totals.stamp_duty_worked_out;
     if (std::optional<DocumentVatSummary::Buffer> lines =
             read_page<DocumentVatSummary::Buffer>(desc, vat_page)) {
         show_vat_summary(*lines, money.summary);
         write_page(*view, vat_page, *lines);
         view->redisplay_page(vat_page);
     }
-    if (std::optional<DocumentTotalsPageBuffer> totals =
-            read_page<DocumentTotalsPageBuffer>(desc, totals_page)) {
+    if (totals) {
         show_document_totals(*totals, money.totals);
         write_page(*view, totals_page, *totals);
         view->redisplay_page(totals_page);
     }
+    return money;
 }
 
 namespace {

@@ -6,8 +6,10 @@
 
 #include "app/cards/card_handler.h"
 #include "app/documents/document_rows.h"
+#include "app/documents/document_totals_page.h"
 #include "business/company_settings.h"
 #include "records/article.h"
+#include "resources/documents/documents.h"
 
 #include <span>
 #include <string_view>
@@ -15,9 +17,10 @@
 
 namespace velto {
 
-// The VAT summary page and the totals worked out again over the rows. Until
-// the summary is in the program the totals stay as they are.
-void refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows);
+// The VAT summary page and the totals worked out again over the rows, under
+// the header page as shown or, during a check of one of its fields, as edited.
+DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows,
+                                       const DocumentHeaderPageBuffer* editing = nullptr);
 
 // A row takes what the article says under the document's header: its price
 // (promotion, price list, the customer's discount class or agreement), VAT

@@ -118,6 +118,39 @@ void take_article_data(const business::CompanySettings& company, DocWorkRow& row
     row.stored.product_type_code = article.product_type_code;
     row.stored.article_id = article.header.id;
     row.stock = business::compute_stock_quantity(company, article.stock[0]);
+    row.ordered_by_customers = article.ordered_by_customers;
+    row.ordered_from_suppliers = article.ordered_from_suppliers;
+}
+
+DocumentRowStock document_row_stock(const business::CompanySettings& company,
+                                    std::span<const DocWorkRow> rows, const DocWorkRow& row,
+                                    bool goods_come_back)
+{
+    DocumentRowStock figures;
+    int32_t article = row.stored.article_id;
+    if (!is_article_row(row) || article <= 0)
+        return figures;
+    figures.stock = row.stock;
+    figures.ordered_by_customers = row.ordered_by_customers;
+    figures.ordered_from_suppliers = row.ordered_from_suppliers;
+    auto count = [&](Quantity& figure, const DocWorkRow& other) {
+        Quantity now =
+            other.stored.article_id == article && is_article_row(other) ? other.line.quantity : Quantity{};
+        Quantity then = other.loaded_article_id == article ? other.loaded_quantity : Quantity{};
+        figure = goods_come_back ? business::subtract_quantity_from(
+                                       company, business::add_quantity_to(company, figure, now), then)
+                                 : business::subtract_quantity_from(
+                                       company, business::add_quantity_to(company, figure, then), now);
+    };
+    for (const DocWorkRow& other : rows) {
+        count(figures.stock, other);
+        if (other.line.order_id != 0)
+            count(figures.ordered_by_customers, other);
+    }
+    figures.available =
+        business::subtract_quantity_from(company, figures.stock, figures.ordered_by_customers);
+    figures.projected = business::add_quantity_to(company, figures.available, figures.ordered_from_suppliers);
+    return figures;
 }
 
 DocWorkRow work_row_of(const business::CompanySettings& company, const FiscalDocumentRow& stored,

@@ -28,10 +28,11 @@ struct DocWorkRow
     DocumentRowLine line;
     FiscalDocumentRow stored; // the row's other fields; the line's are copied in when it is collected
     AmountPair gross, discount, net;
-    Quantity stock, available;     // of the article in the document's warehouse, as read
-    Quantity loaded_quantity;      // the row's quantity as the document was read
-    Quantity minimum_quantity;     // the article's minimum sale quantity
-    int32_t loaded_article_id = 0; // the row's article as the document was read
+    Quantity stock, available; // of the article in the document's warehouse, as read
+    Quantity ordered_by_customers, ordered_from_suppliers; // of the article, as read
+    Quantity loaded_quantity;                              // the row's quantity as the document was read
+    Quantity minimum_quantity;                             // the article's minimum sale quantity
+    int32_t loaded_article_id = 0;                         // the row's article as the document was read
     Quantity unit_weight;
     int16_t packages_per_unit = 0;
     uint16_t flags = 0;
@@ -74,6 +75,22 @@ void take_article_data(const business::CompanySettings& company, DocWorkRow& row
 // warehouse, none when its code names none.
 DocWorkRow work_row_of(const business::CompanySettings& company, const FiscalDocumentRow& stored,
                        const std::optional<Article>& article, std::string_view general_discount);
+
+// The stock figures of a row's article as if the rows shown replaced the rows
+// stored with the document: what the rows take now comes off (goes on, for
+// goods coming back), what they took when the document was read goes back.
+// The customers' orders count only the rows that came from an order.
+struct DocumentRowStock
+{
+    Quantity stock;
+    Quantity ordered_by_customers;
+    Quantity available; // stock less what customers ordered
+    Quantity ordered_from_suppliers;
+    Quantity projected; // available with what suppliers will deliver
+};
+DocumentRowStock document_row_stock(const business::CompanySettings& company,
+                                    std::span<const DocWorkRow> rows, const DocWorkRow& row,
+                                    bool goods_come_back);
 
 // The rows with a code, in order, as the archive keeps them: the quantity in
 // the article's base unit, the fiscal and VAT-inclusive unit values.

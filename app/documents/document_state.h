@@ -4,6 +4,7 @@
 // give, the date order of a type, the customer's credit state.
 
 #include "business/company_settings.h"
+#include "business/instalments.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/fiscal_document.h"
@@ -11,6 +12,17 @@
 #include <optional>
 
 namespace velto {
+
+// The maturities the document falls due in, and the total and VAT they were
+// spread from: while those stay, the table stays as worked out or typed.
+struct DocumentMaturities
+{
+    FixedText<8> terms_code;
+    DayNumber date;
+    AmountPair total; // the taxable total with the stamp duty
+    AmountPair vat;
+    std::array<Installment, business::max_instalments> table{};
+};
 
 struct DocumentState
 {
@@ -20,6 +32,10 @@ struct DocumentState
     FixedText<2> zone_code;           // the customer's, kept with the document
     FixedText<4> customer_group_code; // likewise
     bool second_description = false;  // rows take the article's second description
+    DocumentMaturities maturities;
+    // The stamp duty shown was worked out by the card, not typed: it goes back
+    // to zero when it no longer applies.
+    bool stamp_duty_worked_out = false;
 };
 DocumentState& document_state();
 

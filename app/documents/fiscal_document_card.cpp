@@ -13,10 +13,16 @@
 #include "app/cards/card_state.h"
 #include "app/documents/document_hand_overs.h"
 #include "app/documents/document_kits.h"
+#include "app/documents/document_maturities.h"
+#include "app/documents/document_receipts.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
 #include "app/documents/last_prices.h"
+#include "app/documents/parcel_labels.h"
+#include "app/documents/row_pricing.h"
+#include "app/journal/installments_dialog.h"
 #include "app/shell/articles.h"
+#include "app/shell/charges.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -24,7 +30,9 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
@@ -100,9 +108,13 @@ TransportCharging transport_charging()
 
 // ---- The header's own checks
 
+void follow_money(ArchiveDesc& desc, Header* editing = nullptr);
+
 Result date_typed(const PageEdit<Header>& edit)
 {
-    return check_date_after_last_of_type(document_state().type, edit.page.date);
+    TRY(check_date_after_last_of_type(document_state().type, edit.page.date));
+    follow_money(edit.desc, &edit.page);
+    return 0;
 }
 
 // The destination is a customer: its other address, or its own when it has none.
@@ -148,9 +160,58 @@ void update_expenses_total(Header& page)
     page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
 }
 
+// The summary and the totals worked out again, the maturities spread from
+// them and the first three shown; `editing` is the header page while one of
+// its fields is being checked.
+void follow_money(ArchiveDesc& desc, Header* editing)
+{
+    if (!card_view_of(desc))
+        return;
+    DocumentMoney money = refresh_document_summary(desc, WorkRows(desc).all(), editing);
+    auto follow = [&](Header& page) {
+        DocumentMaturities& maturities = document_state().maturities;
+        AmountPair total =
+            business::add_amount_pair_to(company_settings(), money.totals.taxable, money.totals.stamp_duty);
+        follow_maturities(maturities, {page.payment_terms_code, page.date, total, money.totals.vat});
+        show_first_maturities(page, maturities);
+    };
+    if (editing)
+        follow(*editing);
+    else
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { follow(edit.page); });
+}
+
+// The maturities window is offered for terms whose maturities are typed by hand.
+void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code)
+{
+    send_card_control(desc, item::fiscal_document_card::scad, WEnable, 0,
+                      maturities_typed_by_hand(payment_terms_code) ? 1 : 0);
+}
+
+// The company's collection charges for the terms' maturities, when the customer is charged them.
+void update_collection_charges(Header& page)
+{
+    std::optional<AmountPair> charges;
+    if (!page.payment_terms_code.empty())
+        if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view()))
+            charges = business::compute_collection_charges(
+                company_settings(), static_cast<int>(terms->payment_kind),
+                std::max<int>(terms->installment_count, 1), static_cast<int>(page.charge_expenses));
+    page.collection_expenses = charges.value_or(AmountPair{});
+    update_expenses_total(page);
+}
+
 Result expenses_typed(const PageEdit<Header>& edit)
 {
     update_expenses_total(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+Result charge_expenses_typed(const PageEdit<Header>& edit)
+{
+    update_collection_charges(edit.page);
+    follow_money(edit.desc, &edit.page);
     return 0;
 }
 
@@ -212,6 +273,7 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::open_item_reference, open_item_reference_typed},
     {header_tags::accounting_causal_code, accounting_causal_typed},
     {header_tags::carrier_code, carrier_typed},
+    {header_tags::charge_expenses, charge_expenses_typed},
     {header_tags::date, date_typed},
     {header_tags::destination_code, destination_typed},
     {header_tags::packing_expenses, expenses_typed},
@@ -240,6 +302,7 @@ public:
         current_row_ = 0;
         show_marks(desc, {});
         desc.page1_lock_code = 0;
+        offer_maturities(desc, {});
         if (CardView* view = card_view_of(desc)) {
             set_card_lock_message(desc, *view, 0);
             protect_number_fields(desc, false);
@@ -251,6 +314,9 @@ public:
         DocumentState& state = document_state();
         state.flags = {};
         state.forced_vat_code = {};
+        state.maturities = {};
+        state.stamp_duty_worked_out = false;
+        offer_maturities(desc, {});
         show_row_details(desc, 0);
     }
     void record_shown(ArchiveDesc& desc) override
@@ -311,9 +377,28 @@ public:
             make_shown_einvoice(desc, WorkRows(desc).all());
         else if (control == item::fiscal_document_card::xbu2)
             (void)command_not_available();
+        else if (control == item::fiscal_document_card::scad)
+            open_maturities(desc);
+        else if (control == item::fiscal_document_card::poss)
+            (void)print_parcel_labels(shown_master(desc));
+        else if (control == item::fiscal_document_card::fasc) {
+            dialog_card() = &desc;
+            open_card_dialog(receipt_invoice_window);
+        }
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
+        if (dialog == installments_dialog_tag) {
+            if (confirmed)
+                take_maturities(desc);
+            return;
+        }
+        if (dialog == receipt_dialog) {
+            if (confirmed)
+                if (Result taken = take_receipt(desc); failed(taken))
+                    show_message(taken);
+            return;
+        }
         if (dialog != kit_dialog)
             return;
         Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
@@ -357,14 +442,22 @@ public:
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return general_discount_typed(desc, edit.page);
                 });
+            if (field == header_tags::payment_terms_code)
+                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                    return payment_terms_typed(desc, edit.page);
+                });
         }
-        if (page == totals_page)
-            return 0;
+        if (page == totals_page) {
+            // A duty typed by hand stays whatever the terms say later.
+            if (field == DocumentTotalsPage::tags::stamp_duty)
+                document_state().stamp_duty_worked_out = false;
+            return row_detail_typed(desc, image, field);
+        }
         return ArchiveCard::check_field(desc, page, image, field);
     }
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
     {
-        if (page == vat_page || page == totals_page)
+        if (page == vat_page)
             return 0;
         if (page != lines_page)
             return check_field(desc, page, image, field);
@@ -425,6 +518,8 @@ protected:
         if (desc.record_id == 0) {
             document.flags = {};
             document.flags.set(DocFlag::previous_year, company_state().previous_year);
+            for (DocFlag taken : {DocFlag::deferred_invoicing, DocFlag::from_cash_receipts})
+                document.flags.set(taken, state.flags.has(taken));
         } else
             document.flags = state.flags;
         if (std::optional<Totals> totals = read_page<Totals>(desc, totals_page)) {
@@ -442,6 +537,8 @@ protected:
         }
         document.zone_code = state.zone_code;
         document.customer_group_code = state.customer_group_code;
+        std::copy(state.maturities.table.begin(), state.maturities.table.end(),
+                  document.installments.begin());
     }
 
 private:
@@ -563,8 +660,59 @@ private:
             take_destination(page, party);
         }
         update_credit_status(desc, page, &party);
-        refresh_document_summary(desc, WorkRows(desc).all());
+        apply_payment_terms(desc, page);
         return 0;
+    }
+
+    Result payment_terms_typed(ArchiveDesc& desc, Header& page)
+    {
+        TRY(check_rid_payment(page.payment_terms_code.view(), page.customer_code.view()));
+        apply_payment_terms(desc, page);
+        return 0;
+    }
+
+    // Terms with a discount of their own give it to a document without one;
+    // the collection charges, the totals and the maturities follow them.
+    void apply_payment_terms(ArchiveDesc& desc, Header& page)
+    {
+        if (!page.payment_terms_code.empty() && page.general_discount.empty())
+            if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
+                terms && !terms->discount_formula.empty()) {
+                page.general_discount.assign_cut(terms->discount_formula.view());
+                recompute_rows(desc, formula_of(page.general_discount), &page);
+            }
+        update_collection_charges(page);
+        follow_money(desc, &page);
+        offer_maturities(desc, page.payment_terms_code);
+    }
+
+    // The maturities window on the maturities as they stand for the document's totals now.
+    void open_maturities(ArchiveDesc& desc)
+    {
+        bool editable =
+            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+        if (!editable) {
+            if (host::desktop())
+                host::desktop()->beep();
+            return;
+        }
+        keep_shown_lines(desc);
+        follow_money(desc);
+        const DocumentMaturities& maturities = document_state().maturities;
+        PresetInstallments preset{};
+        preset.taxable = maturities.total;
+        preset.vat = maturities.vat;
+        preset.table = maturities.table;
+        update_preset_totals(company_settings(), preset);
+        open_installments_dialog(desc, preset);
+    }
+    void take_maturities(ArchiveDesc& desc)
+    {
+        take_typed_maturities(document_state().maturities, accepted_installments().table);
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            show_first_maturities(edit.page, document_state().maturities);
+        });
+        desc.set(ADF_CHANGED);
     }
 
     // The rows without an agent, on every page, take the document's.
@@ -597,7 +745,7 @@ private:
             if (parsed.kind() == business::FormulaKind::table_entry)
                 page.general_discount.assign_cut(parsed.entry_formula);
         }
-        recompute_rows(desc, formula_of(page.general_discount));
+        recompute_rows(desc, formula_of(page.general_discount), &page);
         return 0;
     }
 
@@ -689,7 +837,7 @@ private:
             field == line_tags::unit_price)
             show_transport_charge(desc);
         show_row_details(desc, index);
-        refresh_document_summary(desc, rows.all());
+        follow_money(desc);
         return result;
     }
 
@@ -840,7 +988,8 @@ private:
         return 0;
     }
 
-    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all)
+    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all) { put_rows(desc, all, kit_row_); }
+    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all, size_t current)
     {
         WorkRows(desc).put_all(all);
         desc.set(ADF_CHANGED);
@@ -850,14 +999,93 @@ private:
         }
         show_package_totals(desc);
         show_transport_charge(desc);
-        current_row_ = kit_row_;
-        show_row_details(desc, kit_row_);
-        refresh_document_summary(desc, WorkRows(desc).all());
+        show_row_details(desc, current);
+        follow_money(desc);
     }
 
     static constexpr Tag kit_dialog{"HMKT"};
 
-    void recompute_rows(ArchiveDesc& desc, const std::string& formula)
+    // The document as the card holds it: the stored record under the header page.
+    FiscalDocument shown_master(ArchiveDesc& desc) const
+    {
+        FiscalDocument document = master(desc);
+        if (std::optional<Header> header = read_page<Header>(desc, header_page))
+            copy_by_tag(*header, document);
+        return document;
+    }
+    static constexpr Tag receipt_dialog{"FASC"};
+
+    // ---- A receipt taken into the document
+
+    // A descriptive row naming the receipt, then a row for each item sold, after
+    // the last row used. An item whose article is not found is left out, and
+    // the user is told which.
+    Result take_receipt(ArchiveDesc& desc)
+    {
+        const DialogValues& asked = dialog_values();
+        ReceiptSales receipt;
+        TRY(read_receipt_sales({asked.receipt_number, asked.receipt_date, asked.receipt_register}, receipt));
+        business::CompanySettings company = company_settings();
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> placed;
+        DocWorkRow heading = cleared_doc_work_row();
+        heading.line.article_code.assign_cut(descriptive_code);
+        heading.line.description.assign_cut(receipt.heading);
+        heading.stored.article_id = -1;
+        heading.flags = DocWorkRow::filled;
+        placed.push_back(heading);
+        std::string missing;
+        Result result = 0;
+        for (const business::ReceiptRow& item : receipt.sales) {
+            std::optional<Article> sold = article_sold(item.article_code.view());
+            std::optional<Article> stocked;
+            business::ArticleCode code;
+            if (sold) {
+                code = sold->code;
+                if (!follow_to_group_head(code, *sold)) {
+                    result = msg::substitute_not_found;
+                    break;
+                }
+                stocked = read_article_in(code.view(), rows_warehouse(desc));
+            }
+            if (!stocked) {
+                missing += "\n" + std::string(item.article_code.view()) + "  " +
+                           business::working_half(company, item.amount).text();
+                continue;
+            }
+            DocWorkRow row = article_row(desc, code, *stocked);
+            price_row_from_article(desc, company, row, *stocked, document_state().forced_vat_code.view());
+            row.line.quantity = business::add_quantity_to(company, Quantity{}, item.quantity);
+            row.line.unit_price = unit_price_out_of_vat(company, item.amount, item.quantity,
+                                                        get_vat_rate(row.line.vat_code.view()));
+            compute_work_row(company, row, general_discount(desc));
+            row.stored.fiscal_quantity = row.line.quantity;
+            row.stored.fiscal_unit_price = row.stored.net_unit_price;
+            placed.push_back(row);
+        }
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        size_t at = all.size();
+        while (at > 0 && !row_has_code(all[at - 1]))
+            --at;
+        CardView* view = card_view_of(desc);
+        while (at + placed.size() > all.size()) {
+            if (!view || !add_detail_page_behind(desc, *view))
+                return msg::rows_do_not_fit;
+            all.resize(WorkRows(desc).size(), cleared_doc_work_row());
+        }
+        std::copy(placed.begin(), placed.end(), all.begin() + static_cast<ptrdiff_t>(at));
+        // Its goods moved with the receipt: the document moves none again.
+        document_state().flags.set(DocFlag::deferred_invoicing);
+        document_state().flags.set(DocFlag::from_cash_receipts);
+        put_rows(desc, all, at);
+        if (!missing.empty())
+            (void)run_message_box(
+                "Articoli dello scontrino non trovati in archivio, non ripresi nel documento:" + missing, 1,
+                buttons::ok);
+        return result;
+    }
+
+    void recompute_rows(ArchiveDesc& desc, const std::string& formula, Header* editing = nullptr)
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -868,7 +1096,7 @@ private:
             compute_work_row(company, row, formula);
             rows.put(index, row);
         }
-        refresh_document_summary(desc, rows.all());
+        follow_money(desc, editing);
         show_row_details(desc, current_row_);
     }
 
@@ -918,21 +1146,151 @@ private:
         if (!shown)
             return;
         Totals totals = *shown;
-        DocWorkRow row = row_at(desc, index);
+        WorkRows rows(desc);
+        DocWorkRow row = rows.at(index);
+        if (program_config().extra_flags.has(ProgramConfig::ExtraFlags::customer_last_price) &&
+            is_article_row(row)) {
+            row.stored.internal_reference.assign_cut(last_price_text(desc, row));
+            rows.put(index, row);
+        }
+        business::CompanySettings company = company_settings();
         totals.row_position = static_cast<int16_t>(index + 1);
         totals.row_unit.assign_cut(row.line.unit.view());
+        totals.row_alternative_code = row.alternative_code;
+        totals.row_description = row.line.description;
         totals.row_gross = row.gross;
         totals.row_discount = row.discount;
         totals.row_net = row.net;
-        totals.row_stock = row.stock;
-        totals.row_available = row.available;
+        totals.row_reference_cost = row.stored.reference_cost;
+        totals.row_purchase_price = row.stored.purchase_price;
+        totals.row_cost =
+            business::multiply_amount_pair_by_quantity(company, row.stored.reference_cost, row.line.quantity);
+        totals.row_margin = business::compute_discount_percent(
+            business::working_half(company, totals.row_cost), business::working_half(company, row.net));
+        DocumentRowStock figures = document_row_stock(company, rows.all(), row, goods_come_back());
+        totals.row_stock = figures.stock;
+        totals.row_customer_ordered = figures.ordered_by_customers;
+        totals.row_available = figures.available;
+        totals.row_supplier_ordered = figures.ordered_from_suppliers;
+        totals.row_projected = figures.projected;
         totals.row_agent = row.stored.agent_code;
+        totals.row_agreement = row.stored.agreement_code;
         totals.row_account = row.stored.account_code;
         totals.row_reference = row.stored.internal_reference;
         totals.row_surcharge = row.stored.surcharge_percent;
         totals.row_fixed_commission = row.stored.fixed_commission;
         totals.row_variable_commission = row.stored.variable_commission;
         write_page(*view, totals_page, totals);
+        view->redisplay_page(totals_page);
+    }
+
+    // Goods come back on a credit note: its rows add to the stock.
+    static bool goods_come_back()
+    {
+        const std::optional<DocumentType>& type = document_state().type;
+        return type && static_cast<Kind>(type->kind) == Kind::credit_note;
+    }
+
+    // "price - document date" of the customer's last sale of the article before the document's date.
+    std::string last_price_text(ArchiveDesc& desc, const DocWorkRow& row)
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        std::optional<LastPrice> last =
+            header
+                ? last_prices().find(row.line.article_code.view(), header->customer_code.view(), header->date)
+                : std::nullopt;
+        if (!last)
+            return std::string(30, '.');
+        char date[date_text_room] = "";
+        DTFormatDate(last->date, date, date_with_separators);
+        return last->unit_price.euro.text() + " - " + std::to_string(last->document_id) + " " + date;
+    }
+
+    // The details of the current row typed on the totals page go into its work row.
+    Result row_detail_typed(ArchiveDesc& desc, const RecordImage& image, Tag field)
+    {
+        using tags = DocumentTotalsPage::tags;
+        std::optional<Totals> page = read_page<Totals>(image);
+        if (!page)
+            return 0;
+        business::CompanySettings company = company_settings();
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        DocWorkRow row = rows.at(current_row_);
+        Result result = 0;
+        bool reprice = false;
+        if (field == tags::row_reference_cost) {
+            row.stored.reference_cost = page->row_reference_cost;
+        } else if (field == tags::row_fixed_commission) {
+            row.stored.fixed_commission = page->row_fixed_commission;
+        } else if (field == tags::row_variable_commission) {
+            row.stored.variable_commission = page->row_variable_commission;
+        } else if (field == tags::row_agreement) {
+            std::optional<Header> header = read_page<Header>(desc, header_page);
+            result = header ? check_framework_agreement(page->row_agreement.view(), header->date,
+                                                        header->customer_code.view(), false, nullptr)
+                            : Result{0};
+            if (is_error_code(result))
+                return result;
+            row.stored.agreement_code = page->row_agreement;
+            if (!page->row_agreement.empty() && is_article_row(row)) {
+                FiscalDocumentRow agreed = row.stored;
+                agreed.article_code = row.line.article_code;
+                if (take_agreement_row(agreed, agreed)) {
+                    row.line.unit_price = agreed.unit_price;
+                    row.line.discount = agreed.discount;
+                    row.stored.reference_cost = agreed.reference_cost;
+                    reprice = true;
+                }
+            }
+        } else if (field == tags::row_surcharge) {
+            row.stored.surcharge_percent = page->row_surcharge;
+            reprice = true;
+        } else if (field == tags::row_description) {
+            row.line.description = page->row_description;
+            // A description typed for an empty row makes it a descriptive row.
+            if (!row_has_code(row)) {
+                row.line.article_code.assign_cut(descriptive_code);
+                row.flags |= DocWorkRow::filled;
+            }
+        } else if (field == tags::row_agent) {
+            row.stored.agent_code = page->row_agent;
+            int mode = static_cast<int>(company_state().status.commission_mode);
+            if (!page->row_agent.empty() && (mode == 1 || mode == 2) && is_article_row(row))
+                recompute_commission(desc, row);
+        } else if (field == tags::row_account) {
+            if (!page->row_account.empty())
+                TRY(business::check_three_level_account(page->row_account.view()));
+            row.stored.account_code = page->row_account;
+        } else if (field == tags::row_reference) {
+            row.stored.internal_reference = page->row_reference;
+        } else {
+            follow_money(desc);
+            return 0;
+        }
+        if (reprice && is_article_row(row)) {
+            compute_work_row(company, row, general_discount(desc));
+            row.stored.fiscal_quantity = row.line.quantity;
+            row.stored.fiscal_unit_price = row.stored.net_unit_price;
+            recompute_commission(desc, row);
+        }
+        rows.put(current_row_, row);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_row_details(desc, current_row_);
+        follow_money(desc);
+        return result;
+    }
+
+    void recompute_commission(ArchiveDesc& desc, DocWorkRow& row)
+    {
+        FiscalDocumentRow priced = row.stored;
+        copy_by_tag(row.line, priced);
+        compute_row_commission(priced, read_article_in(row.line.article_code.view(), rows_warehouse(desc)));
+        row.stored.fixed_commission = priced.fixed_commission;
+        row.stored.variable_commission = priced.variable_commission;
     }
 
     // ---- Showing a stored document
@@ -953,8 +1311,11 @@ private:
         if (db::Found<CustomerSupplier> party =
                 find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
             state.forced_vat_code = party->vat_code;
+        state.maturities = copy ? DocumentMaturities{} : stored_maturities(document);
+        state.stamp_duty_worked_out = false;
         show_rows(desc, document, copy);
-        refresh_document_summary(desc, WorkRows(desc).all());
+        follow_money(desc);
+        offer_maturities(desc, document.payment_terms_code);
         loaded_summary_ = read_page<VatLines>(desc, vat_page);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             update_expenses_total(edit.page);

@@ -60,6 +60,10 @@ void complete_row_from_article(const Article& article, const RowPricingContext& 
 void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>& article,
                             std::string_view agreement_category = {});
 
+// The agreement's price, discount and cost for the typed row's article, into
+// `row`; false when the agreement has no row for the article.
+bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row);
+
 // The customer's discount class changed: every article row takes the new
 // class's condition (a net price, a formula, or none), or loses its discount
 // when the customer has no class any more. The card asks first when rows are

@@ -147,10 +147,11 @@ Result plain_write(const std::string& tag, const std::string& record,
     StoredRecord stored;
     TRY(read_stored(tag, record, stored));
     for (const auto& [name, value] : fields) {
-        // A figure, such as a lot's stock, is written as typed: "9,000".
+        // A figure, such as a lot's stock, is written as typed: "9,000"; a pair as its euro half.
         if (const FieldDesc* figure = decimal_field(stored.tag, name)) {
             DNTextToDecimal(static_cast<int>(figure->size), -1, Rounding::half_up, value,
-                            reinterpret_cast<uint8_t*>(stored.bytes.data() + figure->offset));
+                            reinterpret_cast<uint8_t*>(stored.bytes.data() + figure->offset +
+                                                       (figure->count - 1) * figure->size));
             continue;
         }
         const FieldDesc* desc = text_field(stored.tag, name);

@@ -165,6 +165,45 @@ TEST(DocumentRows, ChecksBeforeASave)
         EXPECT_EQ(check_document_rows(c.rows, c.kind), c.expected) << c.what;
 }
 
+// The stock a row shows is the article's as read, with the rows on screen in
+// place of those the document was stored with.
+TEST(DocumentRows, StockFiguresTakeTheRowsOnScreenForTheStoredOnes)
+{
+    auto article_row = [](std::string_view quantity, std::string_view loaded, int32_t id = 7) {
+        DocWorkRow row = row_of("VITE", quantity, "10");
+        row.stored.article_id = id;
+        row.loaded_article_id = id;
+        row.loaded_quantity = qty(loaded);
+        row.stock = qty("20");
+        row.ordered_by_customers = qty("4");
+        row.ordered_from_suppliers = qty("10");
+        return row;
+    };
+    // Stored with 5, changed to 8: 20 - 8 + 5 on a sale, 20 + 8 - 5 on a return.
+    std::vector<DocWorkRow> rows{article_row("8", "5")};
+    DocumentRowStock sold = document_row_stock(company, rows, rows[0], false);
+    EXPECT_EQ(sold.stock, qty("17"));
+    EXPECT_EQ(sold.available, qty("13"));
+    EXPECT_EQ(sold.projected, qty("23"));
+    EXPECT_EQ(document_row_stock(company, rows, rows[0], true).stock, qty("23"));
+
+    // A second row of the article counts too; one of another article does not.
+    rows.push_back(article_row("2", "0"));
+    rows.push_back(article_row("9", "9", 8));
+    EXPECT_EQ(document_row_stock(company, rows, rows[0], false).stock, qty("15"));
+
+    // Only the rows that came from an order change what customers have ordered.
+    rows[1].line.order_id = 3;
+    EXPECT_EQ(document_row_stock(company, rows, rows[0], false).ordered_by_customers, qty("2"));
+
+    // A descriptive row has no stock.
+    DocWorkRow descriptive = row_of(descriptive_code, "0", "0");
+    descriptive.stock = qty("20");
+    DocumentRowStock none = document_row_stock(company, rows, descriptive, false);
+    EXPECT_TRUE(none.stock.is_zero());
+    EXPECT_TRUE(none.projected.is_zero());
+}
+
 TEST(DocumentCredit, ConfirmedDocumentsAreNotCountedTwice)
 {
     using Status = FiscalDocument::CreditStatus;
