@@ -45,7 +45,7 @@ Result read_receipt_sales(const ReceiptWanted& wanted, ReceiptSales& out)
     Receipt::keys::by_date_number key{wanted.date, wanted.number};
     std::optional<Receipt> found;
     auto receipts = db::scan<Receipt>(Receipt::by_date_number.number, key.first(2));
-    for (const Receipt& receipt : receipts) {
+    for (const Receipt& receipt : receipts.records()) {
         if (receipt.date != wanted.date || receipt.number != wanted.number)
             break;
         if (receipt.register_number == wanted.register_number) {
