@@ -76,24 +76,6 @@ void take_class_condition(const business::ClassAnswer& answer, FiscalDocumentRow
     }
 }
 
-// The agreement's price, discount and cost; false when it has no row for the article.
-bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row)
-{
-    db::Found<FrameworkAgreement> agreement =
-        find_by_code(FrameworkAgreement::by_code, typed.agreement_code.view());
-    if (!agreement)
-        return true;
-    AgreementRow::keys::by_article_code_master_id key{typed.article_code, agreement->header.id};
-    db::Found<AgreementRow> agreed =
-        db::find<AgreementRow>(AgreementRow::by_article_code_master_id.number, key.bytes());
-    if (!agreed)
-        return false;
-    row.unit_price = agreed->sale_price;
-    row.discount = agreed->sale_discount;
-    if (business::is_amount_pair_nonzero(agreed->purchase_price))
-        row.reference_cost = agreed->purchase_price;
-    return true;
-}
 
 business::RowPrices row_prices(const business::CompanySettings& company, const FiscalDocumentRow& row)
 {
@@ -171,6 +153,24 @@ std::optional<CommissionCategory> commission_category(std::string_view agreement
 }
 
 } // namespace
+
+bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row)
+{
+    db::Found<FrameworkAgreement> agreement =
+        find_by_code(FrameworkAgreement::by_code, typed.agreement_code.view());
+    if (!agreement)
+        return true;
+    AgreementRow::keys::by_article_code_master_id key{typed.article_code, agreement->header.id};
+    db::Found<AgreementRow> agreed =
+        db::find<AgreementRow>(AgreementRow::by_article_code_master_id.number, key.bytes());
+    if (!agreed)
+        return false;
+    row.unit_price = agreed->sale_price;
+    row.discount = agreed->sale_discount;
+    if (business::is_amount_pair_nonzero(agreed->purchase_price))
+        row.reference_cost = agreed->purchase_price;
+    return true;
+}
 
 AmountPair get_price_list_price(int16_t list_number, int32_t article_id, std::string_view document_currency,
                                 const AmountPair& price)

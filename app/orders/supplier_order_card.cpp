@@ -15,6 +15,7 @@
 #include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
+#include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
@@ -79,18 +80,6 @@ size_t first_row_shown(const ArchiveDesc& desc)
     return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
 }
 
-template <size_t N, size_t M>
-void copy_text(FixedText<N>& to, const FixedText<M>& from)
-{
-    std::string_view text = from.stored();
-    to.assign_cut(text.substr(0, text.find('\0')));
-}
-
-bool ctrl_held()
-{
-    return host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
-}
-
 FixedText<2> own_warehouse()
 {
     FixedText<2> own;
@@ -109,46 +98,35 @@ void update_expenses_total(Header& page)
     page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
 }
 
-void take_party(const CustomerSupplier& party, FixedText<40>& name, FixedText<40>& name_2,
-                FixedText<40>& address, FixedText<40>& town, FixedText<6>& postcode, FixedText<2>& province)
-{
-    copy_text(name, party.name);
-    copy_text(name_2, party.name_2);
-    copy_text(address, party.address);
-    copy_text(town, party.town);
-    copy_text(postcode, party.postcode);
-    copy_text(province, party.province);
-}
-
 Result billing_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
+    PartyFields billing{p.billing_name, p.billing_name_2,   p.billing_address,
+                        p.billing_town, p.billing_postcode, p.billing_province};
     if (is_blank(p.billing_code)) {
-        p.billing_name = {}, p.billing_name_2 = {}, p.billing_address = {}, p.billing_town = {};
-        p.billing_postcode = {}, p.billing_province = {};
+        billing.clear();
         return 0;
     }
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.billing_code.view());
     if (!party)
         return party.error ? party.error : msg::code_not_found;
-    take_party(*party, p.billing_name, p.billing_name_2, p.billing_address, p.billing_town,
-               p.billing_postcode, p.billing_province);
+    billing.take(*party);
     return 0;
 }
 
 Result destination_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
+    PartyFields destination{p.destination_name, p.destination_name_2,   p.destination_address,
+                            p.destination_town, p.destination_postcode, p.destination_province};
     if (is_blank(p.destination_code)) {
-        p.destination_name = {}, p.destination_name_2 = {}, p.destination_address = {};
-        p.destination_town = {}, p.destination_postcode = {}, p.destination_province = {};
+        destination.clear();
         return 0;
     }
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.destination_code.view());
     if (!party)
         return party.error ? party.error : msg::code_not_found;
-    take_party(*party, p.destination_name, p.destination_name_2, p.destination_address, p.destination_town,
-               p.destination_postcode, p.destination_province);
+    destination.take(*party);
     if (!is_blank(party->destination_name_2))
         copy_text(p.destination_name_2, party->destination_name_2);
     return 0;
@@ -190,16 +168,6 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
-// A carrier typed as "=" and its code takes the carrier's name.
-void carrier_by_code(FixedText<50>& field)
-{
-    std::string_view text = field.view();
-    if (!text.starts_with("="))
-        return;
-    if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, text.substr(1, 2)))
-        field.assign_cut(carrier->description.view());
-}
-
 // Who carries: the sender, the recipient or a carrier, one at a time.
 TransportBy transport_shown(const Header& p)
 {
@@ -218,11 +186,8 @@ Result transport_typed(const PageEdit<Header>& edit, bool filled)
     Header& p = edit.page;
     carrier_by_code(p.carrier_name);
     carrier_by_code(p.second_carrier_name);
-    if (!filled)
-        return 0;
-    int parties = !is_blank(p.by_sender) + !is_blank(p.by_recipient) +
-                  (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name));
-    return parties > 1 ? msg::carrier_kind_taken : Result{0};
+    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
+                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
 }
 
 Result sender_typed(const PageEdit<Header>& edit)
@@ -322,12 +287,7 @@ public:
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         SupplierOrder order = master(desc);
-        char ddmmyy[8] = "";
-        if (!order.date.is_null()) {
-            CalendarDate date = order.date.date();
-            std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", date.day, date.month, date.year % 100);
-        }
-        set_notes_title(title, std::to_string(order.header.id), ddmmyy);
+        set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
@@ -428,7 +388,7 @@ protected:
         refresh_local_status();
         page.internal_number = next_number<SupplierOrder>();
         if (is_blank(page.type_code))
-            if (std::optional<DocumentType> type = first_order_type())
+            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::supplier_order))
                 page.type_code = type->code;
         if (!is_blank(page.type_code))
             (void)type_typed(edit.desc, page);
@@ -552,18 +512,6 @@ private:
 
     // ---- Header follow-ups
 
-    // None when no type is of supplier orders, or the types cannot be read: the user types one then.
-    static std::optional<DocumentType> first_order_type()
-    {
-        std::optional<DocumentType> found;
-        Result walked = db::each<DocumentType>(DocumentType::by_code.number, [&](const DocumentType& type) {
-            if (type.kind == DocumentType::Kind::supplier_order)
-                found = type;
-            return !found;
-        });
-        return failed(walked) ? std::nullopt : found;
-    }
-
     Result type_typed(ArchiveDesc& desc, Header& page)
     {
         db::Found<DocumentType> type = find_by_code(DocumentType::by_code, page.type_code.view());
@@ -583,8 +531,9 @@ private:
     Result supplier_typed(ArchiveDesc& desc, Header& p)
     {
         if (is_blank(p.supplier_code)) {
-            p.party_name = {}, p.party_name_2 = {}, p.party_address = {}, p.party_town = {};
-            p.party_postcode = {}, p.party_province = {}, p.party_vat_number = {};
+            PartyFields{p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province}
+                .clear();
+            p.party_vat_number = {};
             state_.supplier_vat_code = {};
             return 0;
         }
@@ -593,8 +542,8 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         state_.supplier_vat_code = party.vat_code;
-        take_party(party, p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode,
-                   p.party_province);
+        PartyFields{p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province}
+            .take(party);
         copy_text(p.party_vat_number, party.vat_number);
         copy_text(p.payment_terms_code, party.payment_terms_code);
         copy_text(p.bank_code, party.bank_code);
@@ -616,18 +565,9 @@ private:
         p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
         state_.supplier_has_class = customer_has_discount_class(party.code.view());
-        class_changed(desc, p, supplier_class_id(party));
+        class_changed(desc, p, party_class_id(party));
         recompute_rows(desc, p);
         return 0;
-    }
-
-    static int32_t supplier_class_id(const CustomerSupplier& party)
-    {
-        if (db::Found<DiscountClass> own = find_by_code(DiscountClass::by_party_code, party.code.view()))
-            return own->header.id;
-        if (db::Found<DiscountClass> group = get_dbcs_record(party.group_code.stored()))
-            return group->header.id;
-        return -1;
     }
 
     // Another class, or none now: the rows take its conditions once the user agrees.
@@ -680,17 +620,7 @@ private:
 
     Result general_discount_typed(ArchiveDesc& desc, Header& page)
     {
-        std::string formula(business::formula_text(page.general_discount.view()));
-        if (!formula.empty()) {
-            if (formula.front() == '=')
-                return msg::net_price_not_a_discount;
-            business::ParsedFormula parsed =
-                business::parse_discount_formula(company_settings(), formula, discount_table());
-            if (failed(parsed.result))
-                return parsed.result;
-            if (parsed.kind() == business::FormulaKind::table_entry)
-                page.general_discount.assign_cut(parsed.entry_formula);
-        }
+        TRY(take_general_discount(page.general_discount));
         recompute_rows(desc, page);
         return 0;
     }
@@ -1121,7 +1051,7 @@ private:
                 find_by_code(CustomerSupplier::by_code, order.supplier_code.view())) {
             state_.supplier_vat_code = party->vat_code;
             state_.supplier_has_class = customer_has_discount_class(party->code.view());
-            state_.class_id = supplier_class_id(*party);
+            state_.class_id = party_class_id(*party);
         }
         show_rows(desc, order, copy);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
@@ -1235,7 +1165,8 @@ private:
         std::vector<SupplierOrderRow> kit_rows;
         TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
         std::vector<SupplierOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
-        place_in_page(all, first, page_end, kit_row_, placed);
+        place_in_page(all, first, page_end, kit_row_, placed, cleared_supplier_order_row(),
+                      [](const SupplierOrderWorkRow& row) { return row_has_code(row); });
         put_rows(desc, all, kit_row_);
         return 0;
     }
@@ -1308,30 +1239,6 @@ private:
             placed.push_back(work);
         }
         return placed;
-    }
-
-    // The kit's rows from its place on; the rows after it move down into the
-    // page's free rows at its end, which the room check has counted.
-    static void place_in_page(std::vector<SupplierOrderWorkRow>& all, size_t first, size_t page_end,
-                              size_t at, const std::vector<SupplierOrderWorkRow>& placed)
-    {
-        std::vector<SupplierOrderWorkRow> page(all.begin() + static_cast<ptrdiff_t>(first),
-                                               all.begin() + static_cast<ptrdiff_t>(page_end));
-        size_t current = at - first;
-        bool free = std::none_of(page.begin() + static_cast<ptrdiff_t>(current),
-                                 page.begin() +
-                                     static_cast<ptrdiff_t>(std::min(page.size(), current + placed.size())),
-                                 [](const SupplierOrderWorkRow& row) { return row_has_code(row); });
-        if (free) {
-            for (size_t n = 0; n < placed.size() && current + n < page.size(); ++n)
-                if (row_has_code(placed[n]) || !row_has_code(page[current + n]))
-                    page[current + n] = placed[n];
-        } else {
-            page.erase(page.begin() + static_cast<ptrdiff_t>(current));
-            page.insert(page.begin() + static_cast<ptrdiff_t>(current), placed.begin(), placed.end());
-            page.resize(page_end - first, cleared_supplier_order_row());
-        }
-        std::copy(page.begin(), page.end(), all.begin() + static_cast<ptrdiff_t>(first));
     }
 
     void put_rows(ArchiveDesc& desc, const std::vector<SupplierOrderWorkRow>& all, size_t current)
@@ -1425,17 +1332,6 @@ private:
         refresh_totals(desc);
         show_row_details(desc, current_row_);
         return 0;
-    }
-
-    static size_t lines_up_to_first_blank(const DescriptionBlock& lines)
-    {
-        size_t used = 0;
-        for (; used < description_lines; ++used) {
-            std::string_view line(lines.data() + used * description_width, description_width);
-            if (line.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos)
-                break;
-        }
-        return used;
     }
 
     static constexpr Tag description_dialog{"DESC"};
