@@ -1029,7 +1029,8 @@ private:
         context.customer_code = header.customer_code;
         context.agent_code = header.agent_code;
         context.agreement_code = header.agreement_code;
-        context.forced_vat_code = state_.customer_vat_code;
+        if (!is_blank(state_.customer_vat_code))
+            context.forced_vat_code = state_.customer_vat_code;
         context.customer_has_class = state_.customer_has_class;
         context.today = DTGetToday();
         FiscalDocumentRow priced{};
