@@ -368,8 +368,11 @@ public:
     {
         if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
             show_message(msg::rows_do_not_fit);
-        if (dialog == kit_dialog && !confirmed)
-            clear_row(desc, kit_row_);
+        if (dialog == kit_dialog) {
+            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
+            if (failed(expanded))
+                show_message(expanded);
+        }
     }
     // AltGr (or Alt) with "*": the number of a confirmed order opens again.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
@@ -838,13 +841,6 @@ private:
             view->redisplay_page(lines_page);
         }
     }
-    void clear_row(ArchiveDesc& desc, size_t index)
-    {
-        WorkRows rows(desc);
-        if (index < rows.size())
-            rows.put(index, cleared_customer_order_row());
-        redisplay_rows(desc);
-    }
 
     std::string general_discount(ArchiveDesc& desc) const
     {
@@ -973,8 +969,10 @@ private:
         }
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
-            row = cleared_customer_order_row();
-            return command_not_available(); // kits on customer orders are not in the program yet
+            kit_row_ = typed_row_;
+            dialog_card() = &desc;
+            open_card_dialog(kit_window);
+            return 0;
         }
         if (!just_chosen_ && alternative_codes_offered()) {
             std::vector<Article> named = find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
@@ -1387,6 +1385,117 @@ private:
     {
         CardView* view = card_view_of(desc);
         return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page)) : nullptr;
+    }
+
+    // ---- Kits
+
+    // The kit's row gives way to its components' rows, within the hundred rows of the order.
+    Result expand_kit(ArchiveDesc& desc, const Quantity& kits)
+    {
+        keep_shown_lines(desc);
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ >= all.size())
+            return 0;
+        FixedText<16> kit_code = all[kit_row_].line.article_code;
+        all[kit_row_] = cleared_customer_order_row();
+        size_t page_end = std::min(all.size(), static_cast<size_t>(rows_per_page));
+        std::array<bool, rows_per_page> used{};
+        for (size_t index = 0; index < page_end; ++index)
+            used[index] = row_has_code(all[index]);
+        Result room = check_order_kit_room(kit_code, std::span<const bool>(used.data(), page_end), kit_row_);
+        if (failed(room)) {
+            put_rows(desc, all, kit_row_);
+            return room;
+        }
+        std::vector<CustomerOrderWorkRow> filled;
+        std::vector<CustomerOrderRow> kit_rows;
+        TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
+        std::vector<CustomerOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
+        place_in_page(all, 0, page_end, kit_row_, placed, cleared_customer_order_row(),
+                      [](const CustomerOrderWorkRow& row) { return row_has_code(row); });
+        put_rows(desc, all, kit_row_);
+        return 0;
+    }
+    Result clear_kit_row(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ < all.size())
+            all[kit_row_] = cleared_customer_order_row();
+        put_rows(desc, all, kit_row_);
+        return 0;
+    }
+
+    // Each component is priced as if its code were typed; the kit's own prices go over that.
+    OrderKitPricing<CustomerOrderRow> kit_pricing(ArchiveDesc& desc, std::vector<CustomerOrderWorkRow>& filled)
+    {
+        OrderKitPricing<CustomerOrderRow> pricing;
+        Header header = header_of(desc);
+        pricing.fill_row = [this, &desc, &filled, header](const Article& article, CustomerOrderRow& row) {
+            CustomerOrderWorkRow work = cleared_customer_order_row();
+            work.line.article_code = article.code;
+            if (std::optional<Article> stocked = read_article_in(article.code.view(), header.exit_warehouse_code))
+                fill_from_article(desc, work, *stocked, header);
+            filled.push_back(work);
+            row.article_code = work.line.article_code;
+            row.unit_price = work.line.unit_price;
+            row.discount = work.line.discount;
+        };
+        // With the kit's fixed prices the components take no price list.
+        pricing.list_price = [header](const Article& article) -> std::optional<AmountPair> {
+            if (header.price_list_number == 0)
+                return std::nullopt;
+            AmountPair none{};
+            AmountPair listed =
+                get_price_list_price(header.price_list_number, article.header.id, header.currency_code.view(), none);
+            return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
+        };
+        pricing.party_code = header.customer_code;
+        pricing.party_has_class = state_.customer_has_class;
+        pricing.net_price_with_zero_discount = alternative_codes_offered();
+        return pricing;
+    }
+
+    // The work rows of the kit's rows: the components as filled, with the
+    // kit's quantity, price and discount; the text rows as descriptive rows.
+    std::vector<CustomerOrderWorkRow> kit_work_rows(ArchiveDesc& desc, std::span<const CustomerOrderRow> rows,
+                                                    std::span<const CustomerOrderWorkRow> filled)
+    {
+        business::CompanySettings company = company_settings();
+        std::string discount = general_discount(desc);
+        std::vector<CustomerOrderWorkRow> placed;
+        size_t next = 0;
+        for (const CustomerOrderRow& row : rows) {
+            CustomerOrderWorkRow work = cleared_customer_order_row();
+            std::string_view code = row.article_code.view();
+            if (!code.empty() && code.front() == '#') {
+                work.line.article_code = row.article_code;
+                copy_text(work.line.description, row.description);
+                work.stored.description = row.description;
+                work.figures.flags |= OrderRowFigures::in_use;
+                work.figures.article_id = -1;
+            } else if (!is_blank(row.article_code) && next < filled.size()) {
+                work = filled[next++];
+                work.line.quantity = row.quantity;
+                work.line.unit_price = row.unit_price;
+                work.line.discount = row.discount;
+                price_customer_order_row(company, work, discount);
+                compute_commissions(work);
+                update_remaining(company, work);
+            }
+            placed.push_back(work);
+        }
+        return placed;
+    }
+
+    void put_rows(ArchiveDesc& desc, const std::vector<CustomerOrderWorkRow>& all, size_t current)
+    {
+        WorkRows(desc).put_all(all);
+        desc.set(ADF_CHANGED);
+        redisplay_rows(desc);
+        refresh_totals(desc);
+        current_row_ = current;
+        show_row_details(desc, current);
     }
 
     static constexpr Tag kit_dialog{"HMKT"};

@@ -1181,9 +1181,9 @@ private:
     }
 
     // Each component is priced as if its code were typed; the kit's own prices go over that.
-    OrderKitPricing kit_pricing(ArchiveDesc& desc, std::vector<SupplierOrderWorkRow>& filled)
+    OrderKitPricing<SupplierOrderRow> kit_pricing(ArchiveDesc& desc, std::vector<SupplierOrderWorkRow>& filled)
     {
-        OrderKitPricing pricing;
+        OrderKitPricing<SupplierOrderRow> pricing;
         Header header = header_of(desc);
         pricing.fill_row = [this, &desc, &filled, header](const Article& article, SupplierOrderRow& row) {
             SupplierOrderWorkRow work = cleared_supplier_order_row();
@@ -1204,8 +1204,8 @@ private:
                                                      header.currency_code.view(), none);
             return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
         };
-        pricing.supplier_code = header.supplier_code;
-        pricing.supplier_has_class = state_.supplier_has_class;
+        pricing.party_code = header.supplier_code;
+        pricing.party_has_class = state_.supplier_has_class;
         pricing.net_price_with_zero_discount = alternative_codes_offered();
         return pricing;
     }
