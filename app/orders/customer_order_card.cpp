@@ -24,6 +24,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/users.h"
 #include "records/fiscal_document.h"
+#include "app/journal/installments_dialog.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -360,12 +361,18 @@ public:
             run_confirmation(desc, false);
         else if (control == card_items::xbu5)
             open_description_lines(desc);
-        else if (control == card_items::xbu1 || control == card_items::xbu2 || control == card_items::xbu3 ||
-                 control == card_items::xbu4)
-            (void)command_not_available(); // the order's print, fulfilment, maturities and situation come later
+        else if (control == card_items::xbu3)
+            open_maturities(desc);
+        else if (control == card_items::xbu1 || control == card_items::xbu2 || control == card_items::xbu4)
+            (void)command_not_available(); // the order's print, fulfilment and situation come later
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
+        if (dialog == installments_dialog_tag && confirmed) {
+            state_.installments = accepted_installments().table;
+            desc.set(ADF_CHANGED);
+            edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { show_first_maturities(edit.page); });
+        }
         if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
             show_message(msg::rows_do_not_fit);
         if (dialog == kit_dialog) {
@@ -403,6 +410,7 @@ public:
                     TRY(check_rid_payment(edit.page.payment_terms_code.view(), edit.page.customer_code.view()));
                     apply_payment_terms(desc, edit.page);
                     show_collection_charges(edit.page);
+                    enable_commands(desc, desc.record_id != 0);
                     return Result{0};
                 });
             if (field == header_tags::charge_expenses)
@@ -608,6 +616,25 @@ private:
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = number.next(); });
         state_.flags.set(OrderFlag::confirmed);
         return 0;
+    }
+
+    // ---- Maturities
+
+    // The maturities the terms give for the totals as they are now, changed by hand in their window.
+    void open_maturities(ArchiveDesc& desc)
+    {
+        std::optional<Details> details = read_page<Details>(desc, details_page);
+        Header header = header_of(desc);
+        if (!details || !state_.terms)
+            return;
+        if (!(details->taxable_total == state_.maturities_taxable) || !(details->vat_total == state_.maturities_vat))
+            work_out_maturities(header.date, details->taxable_total, details->vat_total);
+        PresetInstallments preset;
+        preset.taxable = details->taxable_total;
+        preset.vat = details->vat_total;
+        preset.table = state_.installments;
+        update_preset_totals(company_settings(), preset);
+        open_installments_dialog(desc, preset);
     }
 
     // ---- Header follow-ups
@@ -1373,7 +1400,8 @@ private:
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored && !fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbu4, stored);
-        enable_item(view->window_id(), view->window_form(), card_items::xbu3, stored);
+        bool by_hand = state_.terms && state_.terms->interval_kind == PaymentTerms::IntervalKind::custom;
+        enable_item(view->window_id(), view->window_form(), card_items::xbu3, by_hand);
     }
     // A confirmed order keeps its type and number.
     static void protect_number_fields(ArchiveDesc& desc, bool protect)
