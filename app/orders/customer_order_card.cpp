@@ -26,6 +26,7 @@
 #include "records/fiscal_document.h"
 #include "app/journal/installments_dialog.h"
 #include "app/shell/articles.h"
+#include "app/shell/window_openers.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -59,6 +60,9 @@
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/orders/customer_orders.h"
+#include "resources/warehouse/movements.h"
+#include "records/stock_movement.h"
+#include "ui/forms/members.h"
 #include "resources/orders/supplier_orders.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/warehouse_messages.h"
@@ -87,6 +91,8 @@ using CreditStatus = Header::CreditStatus;
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
 constexpr Tag confirm_right("COOR");
 constexpr Tag margins_right("VIMA");
+// The windows of a fulfilment into a fiscal document and into a stock movement.
+constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
 namespace card_items = item::customer_order_card;
 
 bool delivery_forecast_on()
@@ -363,8 +369,10 @@ public:
             open_description_lines(desc);
         else if (control == card_items::xbu3)
             open_maturities(desc);
-        else if (control == card_items::xbu1 || control == card_items::xbu2 || control == card_items::xbu4)
-            (void)command_not_available(); // the order's print, fulfilment and situation come later
+        else if (control == card_items::xbu2)
+            fulfil(desc);
+        else if (control == card_items::xbu1 || control == card_items::xbu4)
+            (void)command_not_available(); // the order's print and its situation come later
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -616,6 +624,64 @@ private:
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = number.next(); });
         state_.flags.set(OrderFlag::confirmed);
         return 0;
+    }
+
+    // ---- Fulfilment
+
+    // A fulfilment already under way in its window is finished first.
+    static bool fulfilment_under_way()
+    {
+        for (int32_t member : {document_fulfilment_member, movement_fulfilment_member})
+            if (Member* open = FMGetMember(member); open && open->window != no_window)
+                return true;
+        return false;
+    }
+
+    // A new stock movement, or fiscal document, for the order; with the
+    // company's "propose all rows" it takes the order's open rows at once.
+    void fulfil(ArchiveDesc& desc)
+    {
+        refresh_local_status();
+        if (fulfilment_under_way()) {
+            (void)ask_user(Tag("AOIE"), buttons::go_on);
+            return;
+        }
+        Header header = header_of(desc);
+        if (header.fulfilment_kind != FulfilmentKind::stock_movement) {
+            (void)command_not_available(); // into fiscal documents with the documents' transfer of orders
+            return;
+        }
+        ArchiveDesc* movement = get_archive_desc(StockMovement::tag);
+        if (!movement || open_archive_window(movement->list_member, list_window_of(*movement),
+                                             movement->card_member) == 0)
+            return;
+        (void)open_card_window(*movement);
+        CardView* view = card_view_of(*movement);
+        if (!view || !archive_window_hooks().tell_card)
+            return;
+        archive_window_hooks().tell_card(*movement, card_msg_new_record, 0);
+        CardHandler* handler = find_card_handler(StockMovement::tag);
+        if (!handler || movement->record_id != 0)
+            return;
+        // The movement is an unload by the order's causal, which decides its kind.
+        auto type_in_movement = [&](Tag field, auto put) {
+            edit_page<StockMovementPageBuffer>(*movement, [&](const PageEdit<StockMovementPageBuffer>& edit) {
+                put(edit.page);
+            });
+            return handler->check_field(*movement, 1, view->page_image(1), field);
+        };
+        Result typed = type_in_movement(StockMovementPage::tags::causal_code, [&](StockMovementPageBuffer& page) {
+            page.causal_code.assign_cut(header.warehouse_causal_code.view());
+        });
+        if (succeeded(typed) && company_state().status.propose_all_order_rows != 0) {
+            bool by_internal_number = company_state().status.customer_order_recall == 1;
+            int32_t number = by_internal_number ? desc.record_id : header.number;
+            typed = type_in_movement(StockMovementPage::tags::order_to_take,
+                                     [&](StockMovementPageBuffer& page) { page.order_to_take = number; });
+        }
+        view->redisplay_page(1);
+        if (failed(typed))
+            show_message(typed);
     }
 
     // ---- Maturities
