@@ -40,6 +40,7 @@
 #include "app/shell/settings.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/stock_movement_rows.h"
+#include "business/charges.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
@@ -892,6 +893,17 @@ private:
         state_.installments = state_.terms ? compute_installment_table(date, taxable, vat, *state_.terms)
                                            : std::array<Installment, business::max_instalments>{};
     }
+    // The maturities follow the totals while the terms work them out.
+    void refresh_maturities(ArchiveDesc& desc)
+    {
+        std::optional<Details> details = read_page<Details>(desc, details_page);
+        if (!state_.terms || !details)
+            return;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            work_out_maturities(edit.page.date, details->taxable_total, details->vat_total);
+            show_first_maturities(edit.page);
+        });
+    }
     void show_first_maturities(Header& p) const
     {
         p.first_due_date = state_.installments[0].due_date;
@@ -1007,8 +1019,10 @@ private:
             program_config().extra_flags.bits() & 0x400 && state_.customer_has_class)
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());
+        follow_rows(desc);
         show_row_details(desc, row);
         refresh_totals(desc);
+        refresh_maturities(desc);
         if (description_pending_) {
             description_pending_ = false;
             current_row_ = row;
@@ -1200,6 +1214,48 @@ private:
         show_row_details(desc, current_row_);
     }
 
+    // What the header works out of the rows, where the company asks it to:
+    // packages and weight, and the transport charged by article or by bracket.
+    void follow_rows(ArchiveDesc& desc)
+    {
+        const SystemStatus& status = company_state().status;
+        uint16_t charge = status.transport_charge_mode.bits();
+        bool by_article = (charge & 0x2) != 0, by_bracket = (charge & 0x4) != 0;
+        if (status.compute_packages_and_weight != 1 && !by_article && !by_bracket)
+            return;
+        business::CompanySettings company = company_settings();
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            Header& page = edit.page;
+            if (status.compute_packages_and_weight == 1) {
+                PackagesAndWeight shipped = packages_and_weight(company, all);
+                page.package_count = shipped.packages;
+                page.weight_text = shipped.weight;
+            }
+            if (by_article || by_bracket) {
+                page.transport_expenses = transport_charge(company, all, by_article);
+                update_expenses_total(page);
+            }
+        });
+    }
+    static AmountPair transport_charge(const business::CompanySettings& company,
+                                       std::span<const CustomerOrderWorkRow> rows, bool by_article)
+    {
+        AmountPair sum{};
+        for (const CustomerOrderWorkRow& row : rows) {
+            if ((row.figures.flags & OrderRowFigures::in_use) == 0 || row.stored.fiscal_quantity.is_zero())
+                continue;
+            sum = business::add_amount_pair_to(
+                company, sum,
+                by_article ? business::multiply_amount_pair_by_quantity(company, row.transport_charge,
+                                                                        row.stored.fiscal_quantity)
+                           : row.figures.net);
+        }
+        if (by_article)
+            return sum;
+        return business::compute_bracket_charge(company, sum).value_or(AmountPair{});
+    }
+
     // ---- The details page
 
     Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
@@ -1275,6 +1331,7 @@ private:
         rows.put(current_row_, row);
         show_line(desc, current_row_, row);
         refresh_totals(desc);
+        refresh_maturities(desc);
         show_row_details(desc, current_row_);
         if (std::optional<Details> shown = read_page<Details>(desc, details_page))
             page = *shown;
@@ -1586,8 +1643,10 @@ private:
     {
         WorkRows(desc).put_all(all);
         desc.set(ADF_CHANGED);
+        follow_rows(desc);
         redisplay_rows(desc);
         refresh_totals(desc);
+        refresh_maturities(desc);
         current_row_ = current;
         show_row_details(desc, current);
     }
