@@ -984,9 +984,37 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = row;
-        if (field == line_tags::article_code)
+        if (field == line_tags::article_code) {
             result = article_typed(desc, work);
-        else if (field == line_tags::quantity)
+            if (result == 0 && is_article_row(work) && !text_rows_pending_.empty())
+                if (Result fitted = insert_text_rows(desc, lines, row); failed(fitted))
+                    show_message(fitted);
+            if (result == 0 && is_article_row(work) && scanner_mode()) {
+                // Each code read adds one to the row of its article, which may be another.
+                size_t counted = row;
+                for (size_t other = 0; other < lines.size(); ++other)
+                    if (other != row && lines[other].article_code == work.line.article_code) {
+                        counted = other;
+                        break;
+                    }
+                Quantity one(1, 0);
+                if (counted == row)
+                    work.line.quantity = business::add_quantity_to(company, work.line.quantity, one);
+                else {
+                    if (host::desktop())
+                        host::desktop()->beep();
+                    work = cleared_customer_order_row();
+                    CustomerOrderWorkRow same = rows.at(counted);
+                    same.line = lines[counted];
+                    same.line.quantity = business::add_quantity_to(company, same.line.quantity, one);
+                    price_customer_order_row(company, same, general_discount(desc));
+                    compute_commissions(same);
+                    update_remaining(company, same);
+                    lines[counted] = same.line;
+                    rows.put(counted, same);
+                }
+            }
+        } else if (field == line_tags::quantity)
             result = quantity_typed(desc, work);
         else if (field == line_tags::description) {
             if (!row_has_code(work) && !is_blank(work.line.description)) {
@@ -1098,6 +1126,66 @@ private:
         if (!stocked)
             return msg::code_not_found;
         fill_from_article(desc, row, *stocked, header);
+        text_rows_pending_ = article_text_lines(*stocked);
+        return 0;
+    }
+
+    static bool scanner_mode()
+    {
+        return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
+    }
+
+    // The article's notes and extended description that the company writes as descriptive rows.
+    static std::vector<std::string> article_text_lines(const Article& article)
+    {
+        const SystemStatus& status = company_state().status;
+        std::string text;
+        if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::article_notes)) {
+            std::string notes;
+            if (succeeded(read_article_notes(notes, 1024, article.code.view(), true)))
+                text += notes;
+        }
+        if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::extra_description))
+            text += std::string(article.extended_description.view());
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size(); at += description_width) {
+            std::string line = text.substr(at, description_width);
+            if (line.find_first_not_of(' ') != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The pending text lines as descriptive rows after `at`, the rows below moving down; none when they do not fit.
+    Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at)
+    {
+        std::vector<std::string> text = std::move(text_rows_pending_);
+        text_rows_pending_.clear();
+        WorkRows rows(desc);
+        std::vector<CustomerOrderWorkRow> all = rows.all();
+        for (size_t n = 0; n < all.size() && n < lines.size(); ++n)
+            all[n].line = lines[n];
+        size_t free_at_end = 0;
+        for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
+            ++free_at_end;
+        if (free_at_end < text.size())
+            return msg::rows_do_not_fit;
+        std::vector<CustomerOrderWorkRow> made;
+        for (const std::string& line : text) {
+            CustomerOrderWorkRow row = cleared_customer_order_row();
+            row.line.article_code.assign_cut(descriptive_order_code);
+            row.line.description.assign_cut(line);
+            row.stored.description.assign_cut(line);
+            row.figures.flags |= OrderRowFigures::in_use;
+            row.figures.article_id = -1;
+            made.push_back(row);
+        }
+        all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
+        all.resize(all.size() - made.size());
+        for (size_t n = at + 1; n < all.size(); ++n)
+            rows.put(n, all[n]);
+        for (size_t n = at + 1; n < lines.size() && n < all.size(); ++n)
+            lines[n] = all[n].line;
         return 0;
     }
 
@@ -1737,6 +1825,7 @@ private:
     size_t typed_row_ = 0;     // the row whose cell is being checked
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of
     bool just_chosen_ = false; // its code came from the alternative codes' window
+    std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
 };
 
 } // namespace
