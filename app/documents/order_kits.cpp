@@ -84,8 +84,8 @@ std::string_view extended_description(const Article& article)
 } // namespace
 
 template <class Row>
-Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits, const OrderKitPricing<Row>& pricing,
-                      std::vector<Row>& rows)
+Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits,
+                      const OrderKitPricing<Row>& pricing, std::vector<Row>& rows)
 {
     business::CompanySettings company = company_settings();
     db::ExplodedKit kit;
@@ -109,10 +109,10 @@ Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits, const
     return 0;
 }
 
-template Result order_kit_rows(const FixedText<16>&, const Quantity&, const OrderKitPricing<SupplierOrderRow>&,
-                               std::vector<SupplierOrderRow>&);
-template Result order_kit_rows(const FixedText<16>&, const Quantity&, const OrderKitPricing<CustomerOrderRow>&,
-                               std::vector<CustomerOrderRow>&);
+template Result order_kit_rows(const FixedText<16>&, const Quantity&,
+                               const OrderKitPricing<SupplierOrderRow>&, std::vector<SupplierOrderRow>&);
+template Result order_kit_rows(const FixedText<16>&, const Quantity&,
+                               const OrderKitPricing<CustomerOrderRow>&, std::vector<CustomerOrderRow>&);
 
 size_t count_order_kit_rows(const FixedText<16>& kit_code)
 {

@@ -76,7 +76,6 @@ void take_class_condition(const business::ClassAnswer& answer, FiscalDocumentRow
     }
 }
 
-
 business::RowPrices row_prices(const business::CompanySettings& company, const FiscalDocumentRow& row)
 {
     return business::compute_row_prices(company, business::RowKind::document,

@@ -16,28 +16,27 @@
 #include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
+#include "app/journal/installments_dialog.h"
+#include "app/orders/customer_order_rows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
-#include "app/orders/customer_order_rows.h"
 #include "app/orders/order_forecast.h"
-#include "app/shell/charges.h"
-#include "app/shell/counters.h"
-#include "app/shell/users.h"
-#include "records/fiscal_document.h"
-#include "app/journal/installments_dialog.h"
 #include "app/shell/articles.h"
-#include "app/shell/window_openers.h"
+#include "app/shell/charges.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
-#include "app/shell/messages.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/users.h"
+#include "app/shell/window_openers.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/charges.h"
@@ -46,6 +45,7 @@
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "records/agent.h"
 #include "records/agreement_row.h"
 #include "records/carrier.h"
 #include "records/customer_supplier.h"
@@ -53,21 +53,21 @@
 #include "records/discount_class.h"
 #include "records/discount_code.h"
 #include "records/document_type.h"
-#include "records/agent.h"
+#include "records/fiscal_document.h"
 #include "records/framework_agreement.h"
 #include "records/payment_terms.h"
+#include "records/stock_movement.h"
 #include "records/warehouse_causal.h"
 #include "resources/documents/document_confirmation.h"
 #include "resources/documents/documents.h"
-#include "resources/shell/accounting_messages.h"
 #include "resources/orders/customer_orders.h"
-#include "resources/warehouse/movements.h"
-#include "records/stock_movement.h"
-#include "ui/forms/members.h"
 #include "resources/orders/supplier_orders.h"
+#include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/warehouse_messages.h"
 #include "resources/tables/table_messages.h"
+#include "resources/warehouse/movements.h"
+#include "ui/forms/members.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
 
@@ -123,8 +123,8 @@ PartyFields party_fields(Header& p)
 }
 PartyFields destination_fields(Header& p)
 {
-    return {p.destination_name,     p.destination_name_2,  p.destination_address,
-            p.destination_town,     p.destination_postcode, p.destination_province};
+    return {p.destination_name, p.destination_name_2,   p.destination_address,
+            p.destination_town, p.destination_postcode, p.destination_province};
 }
 
 // The destination's shipping address when it has one, else its own.
@@ -154,7 +154,8 @@ Result destination_typed(const PageEdit<Header>& edit)
         destination_fields(p).clear();
         return 0;
     }
-    if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.destination_code.view())) {
+    if (db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, p.destination_code.view())) {
         take_destination(p, *party);
         if (agent_from_destination())
             copy_text(p.agent_code, party->agent_code);
@@ -168,7 +169,8 @@ Result causal_typed(const PageEdit<Header>& edit)
     Header& p = edit.page;
     if (is_blank(p.warehouse_causal_code))
         return 0;
-    db::Found<WarehouseCausal> causal = find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
+    db::Found<WarehouseCausal> causal =
+        find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
         return 0;
     copy_text(p.transport_reason, causal->transport_reason);
@@ -195,7 +197,8 @@ void lock_corrective_actions(ArchiveDesc& desc, const Header& page)
 }
 void lock_document_type(ArchiveDesc& desc, const Header& page)
 {
-    lock_card_field(desc, header_tags::document_type_code, page.fulfilment_kind == FulfilmentKind::stock_movement);
+    lock_card_field(desc, header_tags::document_type_code,
+                    page.fulfilment_kind == FulfilmentKind::stock_movement);
 }
 
 Result agreement_typed(const PageEdit<Header>& edit)
@@ -210,7 +213,8 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
 {
     if (is_blank(edit.page.delivery_terms_code))
         return 0;
-    if (db::Found<DeliveryTerms> terms = find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
         edit.page.carriage_text.assign_cut(terms->description.view());
     return 0;
 }
@@ -302,7 +306,7 @@ struct OrderState
     std::optional<PaymentTerms> terms;
     std::array<Installment, business::max_instalments> installments{};
     AmountPair maturities_taxable, maturities_vat; // the totals the maturities were worked out from
-    FixedText<4> customer_vat_code; // the customer's, used in place of the article's
+    FixedText<4> customer_vat_code;                // the customer's, used in place of the article's
     bool customer_has_class = false;
     int32_t class_id = -1; // the customer's discount class the rows were priced with; -1 none
 };
@@ -356,7 +360,10 @@ public:
         (void)set_rows(desc, stored_customer_order_rows(company_settings(), WorkRows(desc).all(),
                                                         order.general_discount.view()));
     }
-    void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_customer_order_row()); }
+    void init_row(ArchiveDesc&, unsigned char* row) override
+    {
+        WorkRows::fill(row, cleared_customer_order_row());
+    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         CustomerOrder order = master(desc);
@@ -404,7 +411,8 @@ public:
             if (field == header_tags::type_code)
                 return on_header([&](const PageEdit<Header>& edit) { return type_typed(desc, edit.page); });
             if (field == header_tags::customer_code)
-                return on_header([&](const PageEdit<Header>& edit) { return customer_typed(desc, edit.page); });
+                return on_header(
+                    [&](const PageEdit<Header>& edit) { return customer_typed(desc, edit.page); });
             if (field == header_tags::agent_code)
                 return on_header([&](const PageEdit<Header>& edit) { return agent_typed(desc, edit.page); });
             if (field == header_tags::general_discount)
@@ -416,7 +424,8 @@ public:
                 });
             if (field == header_tags::payment_terms_code)
                 return on_header([&](const PageEdit<Header>& edit) {
-                    TRY(check_rid_payment(edit.page.payment_terms_code.view(), edit.page.customer_code.view()));
+                    TRY(check_rid_payment(edit.page.payment_terms_code.view(),
+                                          edit.page.customer_code.view()));
                     apply_payment_terms(desc, edit.page);
                     show_collection_charges(edit.page);
                     enable_commands(desc, desc.record_id != 0);
@@ -438,7 +447,8 @@ public:
                 });
             if (field == Tag("ORN1") || field == Tag("ORN2"))
                 return on_header([&](const PageEdit<Header>& edit) {
-                    Result taken = advance_typed(edit, edit.page.advance_invoices[field == Tag("ORN1") ? 0 : 1]);
+                    Result taken =
+                        advance_typed(edit, edit.page.advance_invoices[field == Tag("ORN1") ? 0 : 1]);
                     refresh_totals(desc, &edit.page);
                     return taken;
                 });
@@ -454,7 +464,8 @@ public:
                 });
             if (field == header_tags::second_carrier_code)
                 return on_header([&](const PageEdit<Header>& edit) {
-                    return carrier_code_typed(edit, edit.page.second_carrier_code, edit.page.second_carrier_name);
+                    return carrier_code_typed(edit, edit.page.second_carrier_code,
+                                              edit.page.second_carrier_name);
                 });
             if (field == header_tags::fulfilment_kind || field == header_tags::review_outcome ||
                 field == header_tags::accounting_causal_code)
@@ -475,8 +486,9 @@ public:
     {
         if (page != lines_page)
             return check_field(desc, page, image, field);
-        return row_cell_typed<Lines>(desc, lines_page, image, cell, CustomerOrderRowLines::fields_per_row,
-                                     [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
+        return row_cell_typed<Lines>(
+            desc, lines_page, image, cell, CustomerOrderRowLines::fields_per_row,
+            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
     }
     // A row partly delivered, or partly given up, keeps its code and quantity;
     // the rows of a delivered order keep their codes.
@@ -499,7 +511,8 @@ public:
         keep_shown_lines(desc);
         TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(WorkRows(desc).all()),
                              msg::entry_without_rows));
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
+        edit_page<Header>(desc,
+                          [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
         return confirm_at_save(desc);
     }
 
@@ -600,7 +613,8 @@ private:
                     return db::update_card(stored, id);
                 },
         };
-        OrderConfirmation outcome = print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
+        OrderConfirmation outcome =
+            print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
         if (outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
             show_card_record(desc, *view);
         activate_card_window(&desc);
@@ -609,8 +623,8 @@ private:
     // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
     Result confirm_at_save(ArchiveDesc& desc)
     {
-        if (company_state().status.confirm_customer_orders_on_save == 0 || state_.flags.has(OrderFlag::confirmed) ||
-            !state_.type)
+        if (company_state().status.confirm_customer_orders_on_save == 0 ||
+            state_.flags.has(OrderFlag::confirmed) || !state_.type)
             return 0;
         DocumentNumber number = DocumentNumber::reserve(state_.type->code.view());
         if (!number)
@@ -653,8 +667,8 @@ private:
             return;
         }
         ArchiveDesc* movement = get_archive_desc(StockMovement::tag);
-        if (!movement || open_archive_window(movement->list_member, list_window_of(*movement),
-                                             movement->card_member) == 0)
+        if (!movement ||
+            open_archive_window(movement->list_member, list_window_of(*movement), movement->card_member) == 0)
             return;
         (void)open_card_window(*movement);
         CardView* view = card_view_of(*movement);
@@ -666,14 +680,14 @@ private:
             return;
         // The movement is an unload by the order's causal, which decides its kind.
         auto type_in_movement = [&](Tag field, auto put) {
-            edit_page<StockMovementPageBuffer>(*movement, [&](const PageEdit<StockMovementPageBuffer>& edit) {
-                put(edit.page);
-            });
+            edit_page<StockMovementPageBuffer>(
+                *movement, [&](const PageEdit<StockMovementPageBuffer>& edit) { put(edit.page); });
             return handler->check_field(*movement, 1, view->page_image(1), field);
         };
-        Result typed = type_in_movement(StockMovementPage::tags::causal_code, [&](StockMovementPageBuffer& page) {
-            page.causal_code.assign_cut(header.warehouse_causal_code.view());
-        });
+        Result typed =
+            type_in_movement(StockMovementPage::tags::causal_code, [&](StockMovementPageBuffer& page) {
+                page.causal_code.assign_cut(header.warehouse_causal_code.view());
+            });
         if (succeeded(typed) && company_state().status.propose_all_order_rows != 0) {
             bool by_internal_number = company_state().status.customer_order_recall == 1;
             int32_t number = by_internal_number ? desc.record_id : header.number;
@@ -694,7 +708,8 @@ private:
         Header header = header_of(desc);
         if (!details || !state_.terms)
             return;
-        if (!(details->taxable_total == state_.maturities_taxable) || !(details->vat_total == state_.maturities_vat))
+        if (!(details->taxable_total == state_.maturities_taxable) ||
+            !(details->vat_total == state_.maturities_vat))
             work_out_maturities(header.date, details->taxable_total, details->vat_total);
         PresetInstallments preset;
         preset.taxable = details->taxable_total;
@@ -805,7 +820,8 @@ private:
             return;
         std::optional<CustomerSupplier> read;
         if (!given)
-            if (db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view()))
+            if (db::Found<CustomerSupplier> found =
+                    find_by_code(CustomerSupplier::by_code, p.customer_code.view()))
                 read = *found;
         const CustomerSupplier* party = given ? given : (read ? &*read : nullptr);
         if (!party) {
@@ -821,7 +837,8 @@ private:
             return;
         }
         business::CompanySettings company = company_settings();
-        AmountPair left = business::subtract_amount_pair_from(company, party->credit_limit, party->open_items_exposure);
+        AmountPair left =
+            business::subtract_amount_pair_from(company, party->credit_limit, party->open_items_exposure);
         left = business::subtract_amount_pair_from(company, left, party->bills_exposure);
         left = business::subtract_amount_pair_from(company, left, party->uninvoiced_exposure);
         std::optional<Details> details = read_page<Details>(desc, details_page);
@@ -839,8 +856,10 @@ private:
         state_.class_id = class_id;
         WorkRows rows(desc);
         std::vector<CustomerOrderWorkRow> all = rows.all();
-        bool priced = std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
-        if (priced && ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
+        bool priced =
+            std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
+        if (priced &&
+            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
             return;
         for (CustomerOrderWorkRow& row : all) {
             if (!is_article_row(row))
@@ -970,7 +989,8 @@ private:
             return 0;
         if (!(row.line.remaining_quantity == row.line.quantity))
             return msg::order_row_fulfilled;
-        bool delivered = state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
+        bool delivered =
+            state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
         if (column == 0 && delivered && row.figures.loaded_article_id != -1)
             return msg::order_fulfilled;
         return 0;
@@ -1030,7 +1050,8 @@ private:
         } else if (field == line_tags::discount) {
             std::string formula(business::formula_text(work.line.discount.view()));
             if (!formula.empty()) {
-                business::ParsedFormula parsed = business::parse_discount_formula(company, formula, discount_table());
+                business::ParsedFormula parsed =
+                    business::parse_discount_formula(company, formula, discount_table());
                 if (failed(parsed.result))
                     result = parsed.result;
                 else if (parsed.kind() == business::FormulaKind::table_entry)
@@ -1043,8 +1064,8 @@ private:
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(row, work);
-        if (field == line_tags::unit_price && !result &&
-            program_config().extra_flags.bits() & 0x400 && state_.customer_has_class)
+        if (field == line_tags::unit_price && !result && program_config().extra_flags.bits() & 0x400 &&
+            state_.customer_has_class)
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());
         follow_rows(desc);
@@ -1071,8 +1092,9 @@ private:
             row.line.quantity = minimum;
         if (delivery_forecast_on()) {
             std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-            row.line.delivery_date = forecast_order_row_delivery(
-                row.line.article_code.view(), row.line.quantity, row.figures.stock, row.figures.ordered_by_customers);
+            row.line.delivery_date =
+                forecast_order_row_delivery(row.line.article_code.view(), row.line.quantity,
+                                            row.figures.stock, row.figures.ordered_by_customers);
         }
         return 0;
     }
@@ -1110,8 +1132,8 @@ private:
             return 0;
         }
         if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named = find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
-                                                                    article.barcode.view());
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
             if (named.size() >= 2) {
                 ArchiveDesc* card = &desc;
                 size_t index = typed_row_;
@@ -1156,7 +1178,8 @@ private:
         return lines;
     }
 
-    // The pending text lines as descriptive rows after `at`, the rows below moving down; none when they do not fit.
+    // The pending text lines as descriptive rows after `at`, the rows below moving down; none when they do
+    // not fit.
     Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at)
     {
         std::vector<std::string> text = std::move(text_rows_pending_);
@@ -1213,7 +1236,8 @@ private:
     // The row is priced as a document's row of the same article would be: the
     // promotion or the price list, the customer's class, the agreement; then
     // it keeps the article's agent, accounts, costs and stock figures.
-    void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article, const Header& header)
+    void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
+                           const Header& header)
     {
         business::CompanySettings company = company_settings();
         RowPricingContext context;
@@ -1358,8 +1382,9 @@ private:
             row.stored.vat_code = page.vat_code;
             bool coded = !is_blank(page.vat_code);
             row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
-            row.figures.flags = coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
-                                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
+            row.figures.flags =
+                coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
+                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
         } else if (field == detail_tags::full_description) {
             copy_text(row.stored.description, page.full_description);
             copy_text(row.line.description, page.full_description);
@@ -1408,12 +1433,14 @@ private:
             if (!is_blank(page.agent_code) && (mode == 1 || mode == 2))
                 compute_commissions(row);
         } else if (field == detail_tags::account_code) {
-            if (!is_blank(page.account_code) && failed(business::check_three_level_account(page.account_code.view())))
+            if (!is_blank(page.account_code) &&
+                failed(business::check_three_level_account(page.account_code.view())))
                 return msg::not_a_three_level_account;
             copy_text(row.stored.account_code, page.account_code);
         }
         price_customer_order_row(company, row, general_discount(desc));
-        if (field == detail_tags::surcharge || field == detail_tags::vat_code || field == detail_tags::agreement_code)
+        if (field == detail_tags::surcharge || field == detail_tags::vat_code ||
+            field == detail_tags::agreement_code)
             compute_commissions(row);
         update_remaining(company, row);
         rows.put(current_row_, row);
@@ -1459,9 +1486,10 @@ private:
         page.agreement_code = row.stored.agreement_code;
         page.reference_cost = row.stored.reference_cost;
         page.purchase_price = row.stored.purchase_price;
-        page.row_cost = business::multiply_amount_pair_by_quantity(company, row.stored.reference_cost, row.line.quantity);
-        page.row_margin = business::compute_discount_percent(business::working_half(company, page.row_cost),
-                                                             business::working_half(company, row.figures.net));
+        page.row_cost =
+            business::multiply_amount_pair_by_quantity(company, row.stored.reference_cost, row.line.quantity);
+        page.row_margin = business::compute_discount_percent(
+            business::working_half(company, page.row_cost), business::working_half(company, row.figures.net));
         page.surcharge = row.stored.surcharge_percent;
         copy_text(page.account_code, row.stored.account_code);
         page.vat_code = row.stored.vat_code;
@@ -1489,9 +1517,10 @@ private:
         AmountPair cost{};
         for (const CustomerOrderWorkRow& row : all)
             if (summary_row_of(row).row.vat_code != FixedText<4>{})
-                cost = business::add_amount_pair_to(
-                    company, cost,
-                    business::multiply_amount_pair_by_quantity(company, row.stored.reference_cost, row.line.quantity));
+                cost =
+                    business::add_amount_pair_to(company, cost,
+                                                 business::multiply_amount_pair_by_quantity(
+                                                     company, row.stored.reference_cost, row.line.quantity));
         Details page = *shown;
         page.expenses_total = header.expenses_total;
         page.fulfilled_quantity = money.totals.fulfilled_quantity;
@@ -1502,11 +1531,13 @@ private:
         page.vat_total = money.vat;
         page.total = money.total;
         page.cost_total = cost;
-        page.margin_total = business::compute_discount_percent(business::working_half(company, cost),
-                                                               business::working_half(company, money.taxable));
-        page.advances = business::add_amount_pair_to(company, header.first_advance_total, header.second_advance_total);
+        page.margin_total = business::compute_discount_percent(
+            business::working_half(company, cost), business::working_half(company, money.taxable));
+        page.advances =
+            business::add_amount_pair_to(company, header.first_advance_total, header.second_advance_total);
         page.still_to_pay = business::subtract_amount_pair_from(
-            company, business::subtract_amount_pair_from(company, money.total, page.advances), page.deposit_paid);
+            company, business::subtract_amount_pair_from(company, money.total, page.advances),
+            page.deposit_paid);
         write_page(desc, details_page, page);
     }
 
@@ -1523,13 +1554,15 @@ private:
         state_.customer_vat_code = {};
         state_.customer_has_class = false;
         state_.class_id = -1;
-        if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, order.customer_code.view())) {
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, order.customer_code.view())) {
             state_.customer_vat_code = party->vat_code;
             state_.customer_has_class = customer_has_discount_class(party->code.view());
             state_.class_id = party_class_id(*party);
         }
         state_.terms.reset();
-        if (db::Found<PaymentTerms> terms = find_by_code(PaymentTerms::by_code, order.payment_terms_code.view()))
+        if (db::Found<PaymentTerms> terms =
+                find_by_code(PaymentTerms::by_code, order.payment_terms_code.view()))
             state_.terms = *terms;
         state_.installments = order.installments;
         show_rows(desc, order, copy);
@@ -1581,8 +1614,8 @@ private:
                     found = articles.emplace(code, read_article_in(code, order.exit_warehouse_code)).first;
                 article = found->second;
             }
-            std::optional<CustomerOrderWorkRow> row =
-                customer_order_work_row(company, kept, article, formula, copy, order.exit_depot_code.stored());
+            std::optional<CustomerOrderWorkRow> row = customer_order_work_row(
+                company, kept, article, formula, copy, order.exit_depot_code.stored());
             if (row && n < rows.size())
                 rows.put(n++, *row);
         }
@@ -1597,10 +1630,13 @@ private:
         CardView* view = card_view_of(desc);
         if (!view || !view->window_form())
             return;
-        set_control_value(view->window_id(), view->window_form(), card_items::conf, confirmed ? card_items::tcnf_bit : 0);
-        set_control_value(view->window_id(), view->window_form(), card_items::evto, fulfilled ? card_items::tevt_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card_items::conf,
+                          confirmed ? card_items::tcnf_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card_items::evto,
+                          fulfilled ? card_items::tevt_bit : 0);
     }
-    // "Conferma" while a stored order is not confirmed; "Evasione" until it is fulfilled; the situation once stored.
+    // "Conferma" while a stored order is not confirmed; "Evasione" until it is fulfilled; the situation once
+    // stored.
     void enable_commands(const ArchiveDesc& desc, bool stored) const
     {
         CardView* view = card_view_of(desc);
@@ -1623,7 +1659,8 @@ private:
     static FieldGrid* lines_grid(const ArchiveDesc& desc)
     {
         CardView* view = card_view_of(desc);
-        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page)) : nullptr;
+        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
+                                           : nullptr;
     }
 
     // ---- Kits
@@ -1666,14 +1703,16 @@ private:
     }
 
     // Each component is priced as if its code were typed; the kit's own prices go over that.
-    OrderKitPricing<CustomerOrderRow> kit_pricing(ArchiveDesc& desc, std::vector<CustomerOrderWorkRow>& filled)
+    OrderKitPricing<CustomerOrderRow> kit_pricing(ArchiveDesc& desc,
+                                                  std::vector<CustomerOrderWorkRow>& filled)
     {
         OrderKitPricing<CustomerOrderRow> pricing;
         Header header = header_of(desc);
         pricing.fill_row = [this, &desc, &filled, header](const Article& article, CustomerOrderRow& row) {
             CustomerOrderWorkRow work = cleared_customer_order_row();
             work.line.article_code = article.code;
-            if (std::optional<Article> stocked = read_article_in(article.code.view(), header.exit_warehouse_code))
+            if (std::optional<Article> stocked =
+                    read_article_in(article.code.view(), header.exit_warehouse_code))
                 fill_from_article(desc, work, *stocked, header);
             filled.push_back(work);
             row.article_code = work.line.article_code;
@@ -1685,8 +1724,8 @@ private:
             if (header.price_list_number == 0)
                 return std::nullopt;
             AmountPair none{};
-            AmountPair listed =
-                get_price_list_price(header.price_list_number, article.header.id, header.currency_code.view(), none);
+            AmountPair listed = get_price_list_price(header.price_list_number, article.header.id,
+                                                     header.currency_code.view(), none);
             return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
         };
         pricing.party_code = header.customer_code;
@@ -1760,7 +1799,8 @@ private:
                 break;
             std::string_view text = row.stored.description.stored();
             text = text.substr(0, std::min(text.find('\0'), description_width));
-            std::copy(text.begin(), text.end(), values.description.begin() + lines_taken_ * description_width);
+            std::copy(text.begin(), text.end(),
+                      values.description.begin() + lines_taken_ * description_width);
             values.description_flags[lines_taken_] = row.stored.flags.bits() & order_row_print_bits;
             ++lines_taken_;
         }
@@ -1822,9 +1862,9 @@ private:
     size_t current_row_ = 0; // the work row the details show, from 0
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
-    size_t typed_row_ = 0;     // the row whose cell is being checked
-    size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of
-    bool just_chosen_ = false; // its code came from the alternative codes' window
+    size_t typed_row_ = 0;                       // the row whose cell is being checked
+    size_t kit_row_ = 0;                         // the row whose kit the kit window asks the number of
+    bool just_chosen_ = false;                   // its code came from the alternative codes' window
     std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
 };
 

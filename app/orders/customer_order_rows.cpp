@@ -103,7 +103,8 @@ PackagesAndWeight packages_and_weight(const business::CompanySettings& company,
         packages = business::add_quantity_to(
             company, packages, business::multiply_quantity_by(company, row.stored.fiscal_quantity, factor));
         weight = business::add_quantity_to(
-            company, weight, business::multiply_quantity_by(company, row.unit_weight, row.stored.fiscal_quantity));
+            company, weight,
+            business::multiply_quantity_by(company, row.unit_weight, row.stored.fiscal_quantity));
     }
     PackagesAndWeight out;
     std::string whole = packages.text();

@@ -22,8 +22,8 @@ struct CustomerOrderWorkRow
     CustomerOrderRowLine line;
     CustomerOrderRow stored; // whole description, VAT code, agent, agreement, quantities
     OrderRowFigures figures;
-    Quantity unit_weight;       // of the article
-    int16_t package_factor = 0; // packages for each unit
+    Quantity unit_weight;        // of the article
+    int16_t package_factor = 0;  // packages for each unit
     AmountPair transport_charge; // for each unit
 };
 #pragma pack(pop)

@@ -8,9 +8,9 @@
 #include "app/cards/card_dialogs.h"
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"
+#include "platform/text/fixed_text.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
-#include "platform/text/fixed_text.h"
 
 #include <algorithm>
 #include <optional>

@@ -78,7 +78,8 @@ std::vector<ArrivingRow> collect_open_supplier_rows(std::string_view article_cod
             break;
         if (row.quantity.is_zero())
             continue;
-        if (!row.flags.has(SupplierOrderRow::Flags::confirmed) || row.flags.has(SupplierOrderRow::Flags::fulfilled))
+        if (!row.flags.has(SupplierOrderRow::Flags::confirmed) ||
+            row.flags.has(SupplierOrderRow::Flags::fulfilled))
             continue;
         Quantity left = business::remaining_quantity(company, row.quantity, row.fulfilled_quantity,
                                                      row.cancelled_quantity);
@@ -93,8 +94,8 @@ DayNumber forecast_order_row_delivery(std::string_view article_code, const Quant
 {
     business::CompanySettings company = company_settings();
     DayNumber today = DTGetToday();
-    DeliveryForecast forecast = forecast_delivery(company, available, ordered_by_customers, row_quantity, today,
-                                                  collect_open_supplier_rows(article_code));
+    DeliveryForecast forecast = forecast_delivery(company, available, ordered_by_customers, row_quantity,
+                                                  today, collect_open_supplier_rows(article_code));
     char time[date_text_room] = "";
     int n = DTFormatTime(DTGetTimeOfDay(), time, time_with_seconds);
     std::string name = "startex" + digits_of(std::string(time, static_cast<size_t>(std::max(n, 0)))) +

@@ -156,7 +156,8 @@ std::vector<Row> stored_order_rows(const business::CompanySettings& company, bus
         kept.unit_price_with_vat = business::apply_percent_to_price_pair(
             company, kept.net_unit_price, kept.vat_rate, business::price_plus_percent);
         kept.row_total = business::multiply_amount_pair_by_quantity(
-            company, total_at == RowTotalAt::unit_price ? kept.unit_price : kept.net_unit_price, kept.quantity);
+            company, total_at == RowTotalAt::unit_price ? kept.unit_price : kept.net_unit_price,
+            kept.quantity);
         kept.article_id = is_descriptive_row(row) ? -1 : row.figures.article_id;
         // The card sends only the print bits; the server derives the rest.
         kept.flags = {};

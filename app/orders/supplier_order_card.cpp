@@ -531,7 +531,8 @@ private:
     Result supplier_typed(ArchiveDesc& desc, Header& p)
     {
         if (is_blank(p.supplier_code)) {
-            PartyFields{p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province}
+            PartyFields{p.party_name, p.party_name_2,   p.party_address,
+                        p.party_town, p.party_postcode, p.party_province}
                 .clear();
             p.party_vat_number = {};
             state_.supplier_vat_code = {};
@@ -542,7 +543,8 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         state_.supplier_vat_code = party.vat_code;
-        PartyFields{p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province}
+        PartyFields{p.party_name, p.party_name_2,   p.party_address,
+                    p.party_town, p.party_postcode, p.party_province}
             .take(party);
         copy_text(p.party_vat_number, party.vat_number);
         copy_text(p.payment_terms_code, party.payment_terms_code);
@@ -1181,7 +1183,8 @@ private:
     }
 
     // Each component is priced as if its code were typed; the kit's own prices go over that.
-    OrderKitPricing<SupplierOrderRow> kit_pricing(ArchiveDesc& desc, std::vector<SupplierOrderWorkRow>& filled)
+    OrderKitPricing<SupplierOrderRow> kit_pricing(ArchiveDesc& desc,
+                                                  std::vector<SupplierOrderWorkRow>& filled)
     {
         OrderKitPricing<SupplierOrderRow> pricing;
         Header header = header_of(desc);

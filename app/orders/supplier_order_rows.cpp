@@ -26,7 +26,8 @@ std::optional<SupplierOrderWorkRow> supplier_order_work_row(const business::Comp
     if (!row)
         return row;
     if (article)
-        take_order_article(company, row->figures, *article, article->minimum_purchase_quantity, deposit_title);
+        take_order_article(company, row->figures, *article, article->minimum_purchase_quantity,
+                           deposit_title);
     mark_loaded(*row, copy);
     price_supplier_order_row(company, *row, general_discount);
     return row;
@@ -54,7 +55,8 @@ business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> 
 business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows,
                                           const SupplierOrder& order)
 {
-    return order_money_of(rows, order.general_discount.view(), supplier_order_expenses(company_settings(), order));
+    return order_money_of(rows, order.general_discount.view(),
+                          supplier_order_expenses(company_settings(), order));
 }
 
 Result check_supplier_order_rows(const business::CompanySettings& company,

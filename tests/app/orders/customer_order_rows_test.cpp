@@ -88,7 +88,8 @@ TEST(CustomerOrderRows, ACopyStartsUndeliveredAndRowsAreStoredWithTheirNetPrice)
     CustomerOrderRow kept = stored("10");
     kept.fulfilled_quantity = qty("3");
     kept.cancelled_quantity = qty("2");
-    std::optional<CustomerOrderWorkRow> copy = customer_order_work_row(company, kept, article_a(), "10", RowCopy::whole);
+    std::optional<CustomerOrderWorkRow> copy =
+        customer_order_work_row(company, kept, article_a(), "10", RowCopy::whole);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->line.fulfilled_quantity, Quantity{});
     EXPECT_EQ(copy->line.remaining_quantity, qty("10"));
@@ -105,7 +106,8 @@ TEST(CustomerOrderRows, WhatRemainsIsNeverBelowZero)
     CustomerOrderRow kept = stored("10");
     kept.fulfilled_quantity = qty("8");
     kept.cancelled_quantity = qty("4");
-    std::optional<CustomerOrderWorkRow> row = customer_order_work_row(company, kept, std::nullopt, "", RowCopy::none);
+    std::optional<CustomerOrderWorkRow> row =
+        customer_order_work_row(company, kept, std::nullopt, "", RowCopy::none);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->line.remaining_quantity, Quantity{});
 }
