@@ -18,6 +18,7 @@
 #include "app/documents/row_pricing.h"
 #include "app/journal/installments_dialog.h"
 #include "app/orders/customer_order_rows.h"
+#include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/order_forecast.h"
@@ -571,53 +572,12 @@ private:
 
     void run_confirmation(ArchiveDesc& desc, bool print_first)
     {
-        CardView* view = card_view_of(desc);
-        if (!view)
-            return;
-        if (is_card_changed(desc, *view)) {
-            bool shows_saved = desc.has(ADF_SHOW_SAVED);
-            desc.set(ADF_SHOW_SAVED, true);
-            save_card(desc, *view);
-            desc.set(ADF_SHOW_SAVED, shows_saved);
-        }
-        if (desc.record_id == 0 || is_card_changed(desc, *view)) {
-            if (desc.record_id == 0)
-                show_message(msg::order_not_stored);
-            return;
-        }
-        int32_t id = desc.record_id;
-        db::CardOf<CustomerOrder, CustomerOrderRow> stored{};
-        OrderConfirmationSteps steps{
-            .archive = CustomerOrder::tag,
-            .right = confirm_right,
-            .question = text::confirm_order,
-            .after_print = text::confirm_printed_order,
-            .read =
-                [&] {
-                    db::FoundCard<CustomerOrder, CustomerOrderRow> found =
-                        db::read_card<CustomerOrder, CustomerOrderRow>(id);
-                    if (!found.card)
-                        return found.error ? found.error : msg::order_not_stored;
-                    stored = *found.card;
-                    return Result{0};
-                },
-            .confirmed = [&] { return stored.master.flags.has(OrderFlag::confirmed); },
-            .type_code = [&] { return std::string(stored.master.type_code.view()); },
-            .date = [&] { return stored.master.date; },
-            .own_number = [&] { return stored.master.number; },
-            .print = [&](int32_t) { return command_not_available(); },
-            .store_confirmed =
-                [&](int32_t number) {
-                    stored.master.number = number;
-                    stored.master.flags.set(OrderFlag::confirmed);
-                    return db::update_card(stored, id);
-                },
-        };
-        OrderConfirmation outcome =
-            print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
-        if (outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
-            show_card_record(desc, *view);
-        activate_card_window(&desc);
+        run_order_confirmation<CustomerOrder, CustomerOrderRow>(
+            desc, confirm_right, print_first,
+            [](const CustomerOrder& order, const std::vector<CustomerOrderRow>& rows, int32_t number) {
+                (void)order, (void)rows, (void)number;
+                return command_not_available(); // the print of customer orders comes with its layout
+            });
     }
 
     // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
@@ -626,17 +586,13 @@ private:
         if (company_state().status.confirm_customer_orders_on_save == 0 ||
             state_.flags.has(OrderFlag::confirmed) || !state_.type)
             return 0;
-        DocumentNumber number = DocumentNumber::reserve(state_.type->code.view());
-        if (!number)
-            return 0;
         std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!header)
             return 0;
-        db::Transaction transaction;
-        TRY(number.store(number.next(), header->date));
-        TRY(transaction.commit());
-        number.release(number.next());
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = number.next(); });
+        std::optional<int32_t> number = take_number_at_save(state_.type->code.view(), header->date);
+        if (!number)
+            return 0;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
         state_.flags.set(OrderFlag::confirmed);
         return 0;
     }
@@ -861,23 +817,7 @@ private:
         if (priced &&
             ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
             return;
-        for (CustomerOrderWorkRow& row : all) {
-            if (!is_article_row(row))
-                continue;
-            if (class_id < 0) {
-                row.line.discount = {};
-                continue;
-            }
-            business::ClassAnswer answer =
-                find_discount_class_price(row.line.article_code.view(), header.customer_code.view());
-            if (answer.found == business::ClassCondition::net_price) {
-                row.line.unit_price = answer.net_price;
-                row.line.discount.assign_cut(alternative_codes_offered() ? "0" : "");
-            } else if (answer.found == business::ClassCondition::formula)
-                row.line.discount.assign_cut(answer.formula);
-            else
-                row.line.discount = {};
-        }
+        apply_class_to_rows(all, header.customer_code.view(), class_id, alternative_codes_offered());
         rows.put_all(all);
         redisplay_rows(desc);
     }
@@ -981,19 +921,9 @@ private:
 
     Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
     {
-        if ((column != 0 && column != 3) ||
-            program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable))
-            return 0;
-        CustomerOrderWorkRow row = WorkRows(desc).at(index);
-        if (!row_has_code(row))
-            return 0;
-        if (!(row.line.remaining_quantity == row.line.quantity))
-            return msg::order_row_fulfilled;
-        bool delivered =
+        bool fulfilled =
             state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
-        if (column == 0 && delivered && row.figures.loaded_article_id != -1)
-            return msg::order_fulfilled;
-        return 0;
+        return order_row_edit_lock(WorkRows(desc).at(index), column, fulfilled);
     }
 
     Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
@@ -1741,29 +1671,12 @@ private:
     {
         business::CompanySettings company = company_settings();
         std::string discount = general_discount(desc);
-        std::vector<CustomerOrderWorkRow> placed;
-        size_t next = 0;
-        for (const CustomerOrderRow& row : rows) {
-            CustomerOrderWorkRow work = cleared_customer_order_row();
-            std::string_view code = row.article_code.view();
-            if (!code.empty() && code.front() == '#') {
-                work.line.article_code = row.article_code;
-                copy_text(work.line.description, row.description);
-                work.stored.description = row.description;
-                work.figures.flags |= OrderRowFigures::in_use;
-                work.figures.article_id = -1;
-            } else if (!is_blank(row.article_code) && next < filled.size()) {
-                work = filled[next++];
-                work.line.quantity = row.quantity;
-                work.line.unit_price = row.unit_price;
-                work.line.discount = row.discount;
+        return kit_order_work_rows<CustomerOrderWorkRow, CustomerOrderRow>(
+            rows, filled, [&](CustomerOrderWorkRow& work) {
                 price_customer_order_row(company, work, discount);
                 compute_commissions(work);
                 update_remaining(company, work);
-            }
-            placed.push_back(work);
-        }
-        return placed;
+            });
     }
 
     void put_rows(ArchiveDesc& desc, const std::vector<CustomerOrderWorkRow>& all, size_t current)
@@ -1787,23 +1700,9 @@ private:
     {
         if (from_page)
             keep_shown_lines(desc);
-        WorkRows rows(desc);
-        DialogValues& values = dialog_values();
-        values.description = {};
-        values.description_flags.fill(order_row_print_bits);
         bool more = ctrl_held();
-        lines_taken_ = 0;
-        for (size_t index = current_row_; index < rows.size() && lines_taken_ < (more ? 12u : 1u); ++index) {
-            CustomerOrderWorkRow row = rows.at(index);
-            if (index > current_row_ && !is_descriptive_row(row))
-                break;
-            std::string_view text = row.stored.description.stored();
-            text = text.substr(0, std::min(text.find('\0'), description_width));
-            std::copy(text.begin(), text.end(),
-                      values.description.begin() + lines_taken_ * description_width);
-            values.description_flags[lines_taken_] = row.stored.flags.bits() & order_row_print_bits;
-            ++lines_taken_;
-        }
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        lines_taken_ = take_description_lines<CustomerOrderWorkRow>(all, current_row_, more, dialog_values());
         dialog_card() = &desc;
         open_card_dialog(more ? description_text_window : description_lines_window);
     }
@@ -1816,38 +1715,9 @@ private:
         if (!view)
             return 0;
         keep_shown_lines(desc);
-        const DialogValues& values = dialog_values();
-        size_t used = lines_up_to_first_blank(values.description);
         std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        ptrdiff_t added = static_cast<ptrdiff_t>(used) - static_cast<ptrdiff_t>(lines_taken_);
-        size_t after = current_row_ + lines_taken_;
-        if (added > 0) {
-            size_t free_at_end = 0;
-            for (size_t i = all.size(); i > after && !row_has_code(all[i - 1]); --i)
-                ++free_at_end;
-            if (free_at_end < static_cast<size_t>(added))
-                return msg::rows_do_not_fit;
-            all.insert(all.begin() + static_cast<ptrdiff_t>(after), static_cast<size_t>(added),
-                       cleared_customer_order_row());
-            all.resize(all.size() - static_cast<size_t>(added));
-        }
-        for (size_t i = 0; i < used && current_row_ + i < all.size(); ++i) {
-            CustomerOrderWorkRow& row = all[current_row_ + i];
-            if (i >= lines_taken_) {
-                row = cleared_customer_order_row();
-                row.line.article_code.assign_cut(descriptive_order_code);
-                row.figures.article_id = -1;
-            } else if (!row_has_code(row))
-                row.line.article_code.assign_cut(descriptive_order_code);
-            row.figures.flags |= OrderRowFigures::in_use;
-            std::string_view line(values.description.data() + i * description_width, description_width);
-            line = line.substr(0, line.find('\0'));
-            row.line.description.assign_cut(line);
-            row.stored.description.assign_cut(line);
-            row.stored.flags.set_bits(values.description_flags[i] & order_row_print_bits);
-        }
-        for (size_t i = used; i < lines_taken_ && current_row_ + i < all.size(); ++i)
-            all[current_row_ + i] = cleared_customer_order_row();
+        TRY(place_description_lines<CustomerOrderWorkRow>(all, current_row_, lines_taken_, dialog_values(),
+                                                          {}));
         WorkRows(desc).put_all(all);
         show_detail_page(desc, *view, false);
         view->redisplay_page(lines_page);

@@ -10,10 +10,7 @@ namespace velto {
 
 CustomerOrderWorkRow cleared_customer_order_row()
 {
-    CustomerOrderWorkRow row = cleared_order_row<CustomerOrderWorkRow>();
-    row.stored.agent_code.assign_cut("");
-    row.stored.account_code.assign_cut("");
-    return row;
+    return cleared_order_row<CustomerOrderWorkRow>();
 }
 
 void price_customer_order_row(const business::CompanySettings& company, CustomerOrderWorkRow& row,

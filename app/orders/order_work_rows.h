@@ -53,6 +53,10 @@ Work cleared_order_row()
     row.stored.agreement_code.assign_cut("");
     row.stored.flags.set_bits(order_row_print_bits);
     row.stored.article_id = -1;
+    if constexpr (requires { row.stored.agent_code; }) {
+        row.stored.agent_code.assign_cut("");
+        row.stored.account_code.assign_cut("");
+    }
     return row;
 }
 
