@@ -614,7 +614,7 @@ private:
     {
         refresh_local_status();
         if (fulfilment_under_way()) {
-            (void)ask_user(Tag("AOIE"), buttons::go_on);
+            (void)ask_text(dictionary_text(text::fulfilment_window_open).value_or(""), buttons::go_on);
             return;
         }
         Header header = header_of(desc);
