@@ -14,6 +14,7 @@
 #include "app/shell/prompts.h"
 #include "business/amounts.h"
 #include "business/codes.h"
+#include "business/commission_amounts.h"
 #include "business/prices.h"
 #include "database/db.h"
 #include "platform/core/text.h"
@@ -69,16 +70,9 @@ Commission document_part(const FiscalDocument& document)
 
 void compute_amounts(const business::CompanySettings& company, Commission& c)
 {
-    AmountPair net = business::compute_discounted_amount(company, c.unit_price, c.quantity, c.discount.view(),
-                                                         c.global_discount.view());
-    auto share = [&](const Percent& percent) {
-        if (percent.is_zero())
-            return AmountPair{};
-        return AmountPair{business::compute_percent_lire(company, percent, net.lire),
-                          business::compute_percent_euro(company, percent, net.euro)};
-    };
-    c.fixed_commission = share(c.fixed_commission_percent);
-    c.variable_commission = share(c.variable_commission_percent);
+    business::CommissionAmounts amounts = business::commission_amounts(company, c);
+    c.fixed_commission = amounts.fixed;
+    c.variable_commission = amounts.variable;
 }
 
 // The fixed percentage of a row read from its agent or article; zero when that record is gone.
