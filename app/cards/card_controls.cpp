@@ -50,6 +50,14 @@ void lock_card_field(ArchiveDesc& desc, Tag field, bool locked)
         view->set_field_option(1, field, locked ? disabled | field_opt_set : disabled);
 }
 
+void hide_card_field(ArchiveDesc& desc, int page, Tag field, bool hidden)
+{
+    CardView* view = card_view_of(desc);
+    uint32_t option = cell_hidden_value;
+    if (view && field != Tag())
+        view->set_field_option(page, field, hidden ? option | field_opt_set : option);
+}
+
 void apply_rights_to_fields(ArchiveDesc& desc, std::span<const RightOnField> fields)
 {
     CardView* view = card_view_of(desc);

@@ -15,6 +15,8 @@ struct FieldGrid;
 
 // The caret skips a locked field, which is greyed; a card without a window ignores it.
 void lock_card_field(ArchiveDesc& desc, Tag field, bool locked);
+// A field of page `page` the user may not see: skipped and its value shaded.
+void hide_card_field(ArchiveDesc& desc, int page, Tag field, bool hidden);
 void redisplay_card_page(ArchiveDesc& desc);
 // The card's window comes to the front: where the user goes on after a dialog
 // or a message of its own has closed. None when the card has no window.

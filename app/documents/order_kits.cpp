@@ -39,19 +39,20 @@ bool kit_prices_part(const business::CompanySettings& company, const KitComponen
     return db::kit_part_has_price(company, component) && !zero;
 }
 
-void price_from_kit(const db::KitPart& part, const OrderKitPricing& pricing, SupplierOrderRow& row)
+template <class Row>
+void price_from_kit(const db::KitPart& part, const OrderKitPricing<Row>& pricing, Row& row)
 {
     row.unit_price = part.component.unit_price;
     bool fixed = fixed_prices();
     if (!fixed && pricing.list_price)
         if (std::optional<AmountPair> listed = pricing.list_price(*part.article))
             row.unit_price = *listed;
-    if (!pricing.supplier_has_class || fixed) {
+    if (!pricing.party_has_class || fixed) {
         row.discount = part.component.discount;
         return;
     }
     business::ClassAnswer answer =
-        find_discount_class_price(part.article->code.stored(), pricing.supplier_code.stored());
+        find_discount_class_price(part.article->code.stored(), pricing.party_code.stored());
     if (answer.found == business::ClassCondition::net_price) {
         row.unit_price = answer.net_price;
         if (pricing.net_price_with_zero_discount)
@@ -60,10 +61,11 @@ void price_from_kit(const db::KitPart& part, const OrderKitPricing& pricing, Sup
         row.discount.assign_cut(answer.formula);
 }
 
-SupplierOrderRow component_row(const business::CompanySettings& company, const db::KitPart& part,
-                               const OrderKitPricing& pricing)
+template <class Row>
+Row component_row(const business::CompanySettings& company, const db::KitPart& part,
+                  const OrderKitPricing<Row>& pricing)
 {
-    SupplierOrderRow row = cleared_record<SupplierOrderRow>();
+    Row row = cleared_record<Row>();
     if (pricing.fill_row)
         pricing.fill_row(*part.article, row);
     row.quantity = part.quantity;
@@ -81,31 +83,36 @@ std::string_view extended_description(const Article& article)
 
 } // namespace
 
-Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits, const OrderKitPricing& pricing,
-                      std::vector<SupplierOrderRow>& rows)
+template <class Row>
+Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits,
+                      const OrderKitPricing<Row>& pricing, std::vector<Row>& rows)
 {
     business::CompanySettings company = company_settings();
     db::ExplodedKit kit;
     TRY(db::explode_kit(company, kit_code, kits, kit));
     if (writes_header_rows())
-        for (const SupplierOrderRow& row : kit_header_rows_of<SupplierOrderRow>(kit.kit.description.view()))
+        for (const Row& row : kit_header_rows_of<Row>(kit.kit.description.view()))
             rows.push_back(row);
     size_t components = 0;
     for (const db::KitPart& part : kit.parts) {
         if (++components > most_components)
             break;
         if (!part.article) {
-            rows.push_back(cleared_record<SupplierOrderRow>());
+            rows.push_back(cleared_record<Row>());
             continue;
         }
         rows.push_back(component_row(company, part, pricing));
         if (writes_extended_descriptions())
-            for (const SupplierOrderRow& line :
-                 text_rows_of<SupplierOrderRow>(extended_description(*part.article)))
+            for (const Row& line : text_rows_of<Row>(extended_description(*part.article)))
                 rows.push_back(line);
     }
     return 0;
 }
+
+template Result order_kit_rows(const FixedText<16>&, const Quantity&,
+                               const OrderKitPricing<SupplierOrderRow>&, std::vector<SupplierOrderRow>&);
+template Result order_kit_rows(const FixedText<16>&, const Quantity&,
+                               const OrderKitPricing<CustomerOrderRow>&, std::vector<CustomerOrderRow>&);
 
 size_t count_order_kit_rows(const FixedText<16>& kit_code)
 {

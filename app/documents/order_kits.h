@@ -1,5 +1,5 @@
 #pragma once
-// Kits typed on a supplier order's rows. The kit's row becomes, for the
+// Kits typed on an order's rows (to a supplier or from a customer). The kit's row becomes, for the
 // number of kits the user gives, one row per component priced as the order
 // prices its rows, optionally under the two header rows that name the kit and
 // with each component's extended description as rows of text. The kit itself
@@ -8,6 +8,7 @@
 // fit in the page shown.
 
 #include "records/article.h"
+#include "records/customer_order_row.h"
 #include "records/supplier_order_row.h"
 
 #include <functional>
@@ -18,16 +19,17 @@
 namespace velto {
 
 // How the order prices a row of an article, as its rows page does when the code is typed.
+template <class Row>
 struct OrderKitPricing
 {
     // Code, description, unit, VAT code, price and discount from the article.
-    std::function<void(const Article&, SupplierOrderRow&)> fill_row;
+    std::function<void(const Article&, Row&)> fill_row;
     // What the row keeps of the article once its price and discount are set.
-    std::function<void(const Article&, SupplierOrderRow&)> complete_row;
+    std::function<void(const Article&, Row&)> complete_row;
     // The order's price list's price of the article, which takes the place of the kit's; none without one.
     std::function<std::optional<AmountPair>(const Article&)> list_price;
-    FixedText<6> supplier_code;
-    bool supplier_has_class = false;
+    FixedText<6> party_code; // the supplier or the customer, whose discount class applies
+    bool party_has_class = false;
     // A net price of the class is written with the discount "0" (the alternative-codes option).
     bool net_price_with_zero_discount = false;
 };
@@ -37,8 +39,10 @@ struct OrderKitPricing
 // discount, then the list's price and the supplier's class; any other is
 // priced as an ordinary row of its article. A component no longer an article
 // keeps its place as an empty row. no_record when the code names no kit.
+// The party's discount class is the supplier's or the customer's, as the order's.
+template <class Row>
 [[nodiscard]] Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits,
-                                    const OrderKitPricing& pricing, std::vector<SupplierOrderRow>& rows);
+                                    const OrderKitPricing<Row>& pricing, std::vector<Row>& rows);
 
 // The rows the kit needs: its components (100 at most), their extended
 // descriptions' lines, and the two header rows. A component that cannot be

@@ -71,6 +71,10 @@ bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row);
 void reprice_rows_for_class(std::span<FiscalDocumentRow> rows, std::string_view customer_code,
                             bool customer_has_class);
 
+// The agreement's price, discount and cost for `typed`'s article into `row`;
+// false when the agreement has no row for it.
+bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row);
+
 // The customer has a discount class of its own or through its group.
 bool customer_has_discount_class(std::string_view customer_code);
 

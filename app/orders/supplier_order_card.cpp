@@ -15,6 +15,8 @@
 #include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
+#include "app/orders/order_card_flows.h"
+#include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
@@ -79,18 +81,6 @@ size_t first_row_shown(const ArchiveDesc& desc)
     return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
 }
 
-template <size_t N, size_t M>
-void copy_text(FixedText<N>& to, const FixedText<M>& from)
-{
-    std::string_view text = from.stored();
-    to.assign_cut(text.substr(0, text.find('\0')));
-}
-
-bool ctrl_held()
-{
-    return host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
-}
-
 FixedText<2> own_warehouse()
 {
     FixedText<2> own;
@@ -109,46 +99,35 @@ void update_expenses_total(Header& page)
     page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
 }
 
-void take_party(const CustomerSupplier& party, FixedText<40>& name, FixedText<40>& name_2,
-                FixedText<40>& address, FixedText<40>& town, FixedText<6>& postcode, FixedText<2>& province)
-{
-    copy_text(name, party.name);
-    copy_text(name_2, party.name_2);
-    copy_text(address, party.address);
-    copy_text(town, party.town);
-    copy_text(postcode, party.postcode);
-    copy_text(province, party.province);
-}
-
 Result billing_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
+    PartyFields billing{p.billing_name, p.billing_name_2,   p.billing_address,
+                        p.billing_town, p.billing_postcode, p.billing_province};
     if (is_blank(p.billing_code)) {
-        p.billing_name = {}, p.billing_name_2 = {}, p.billing_address = {}, p.billing_town = {};
-        p.billing_postcode = {}, p.billing_province = {};
+        billing.clear();
         return 0;
     }
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.billing_code.view());
     if (!party)
         return party.error ? party.error : msg::code_not_found;
-    take_party(*party, p.billing_name, p.billing_name_2, p.billing_address, p.billing_town,
-               p.billing_postcode, p.billing_province);
+    billing.take(*party);
     return 0;
 }
 
 Result destination_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
+    PartyFields destination{p.destination_name, p.destination_name_2,   p.destination_address,
+                            p.destination_town, p.destination_postcode, p.destination_province};
     if (is_blank(p.destination_code)) {
-        p.destination_name = {}, p.destination_name_2 = {}, p.destination_address = {};
-        p.destination_town = {}, p.destination_postcode = {}, p.destination_province = {};
+        destination.clear();
         return 0;
     }
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.destination_code.view());
     if (!party)
         return party.error ? party.error : msg::code_not_found;
-    take_party(*party, p.destination_name, p.destination_name_2, p.destination_address, p.destination_town,
-               p.destination_postcode, p.destination_province);
+    destination.take(*party);
     if (!is_blank(party->destination_name_2))
         copy_text(p.destination_name_2, party->destination_name_2);
     return 0;
@@ -190,16 +169,6 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
-// A carrier typed as "=" and its code takes the carrier's name.
-void carrier_by_code(FixedText<50>& field)
-{
-    std::string_view text = field.view();
-    if (!text.starts_with("="))
-        return;
-    if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, text.substr(1, 2)))
-        field.assign_cut(carrier->description.view());
-}
-
 // Who carries: the sender, the recipient or a carrier, one at a time.
 TransportBy transport_shown(const Header& p)
 {
@@ -218,11 +187,8 @@ Result transport_typed(const PageEdit<Header>& edit, bool filled)
     Header& p = edit.page;
     carrier_by_code(p.carrier_name);
     carrier_by_code(p.second_carrier_name);
-    if (!filled)
-        return 0;
-    int parties = !is_blank(p.by_sender) + !is_blank(p.by_recipient) +
-                  (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name));
-    return parties > 1 ? msg::carrier_kind_taken : Result{0};
+    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
+                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
 }
 
 Result sender_typed(const PageEdit<Header>& edit)
@@ -322,12 +288,7 @@ public:
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         SupplierOrder order = master(desc);
-        char ddmmyy[8] = "";
-        if (!order.date.is_null()) {
-            CalendarDate date = order.date.date();
-            std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", date.day, date.month, date.year % 100);
-        }
-        set_notes_title(title, std::to_string(order.header.id), ddmmyy);
+        set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
@@ -428,7 +389,7 @@ protected:
         refresh_local_status();
         page.internal_number = next_number<SupplierOrder>();
         if (is_blank(page.type_code))
-            if (std::optional<DocumentType> type = first_order_type())
+            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::supplier_order))
                 page.type_code = type->code;
         if (!is_blank(page.type_code))
             (void)type_typed(edit.desc, page);
@@ -479,54 +440,11 @@ private:
 
     void run_confirmation(ArchiveDesc& desc, bool print_first)
     {
-        CardView* view = card_view_of(desc);
-        if (!view)
-            return;
-        // A new order typed and printed at once stays in the card once saved.
-        if (is_card_changed(desc, *view)) {
-            bool shows_saved = desc.has(ADF_SHOW_SAVED);
-            desc.set(ADF_SHOW_SAVED, true);
-            save_card(desc, *view);
-            desc.set(ADF_SHOW_SAVED, shows_saved);
-        }
-        if (desc.record_id == 0 || is_card_changed(desc, *view)) {
-            if (desc.record_id == 0)
-                show_message(msg::order_not_stored);
-            return;
-        }
-        int32_t id = desc.record_id;
-        db::CardOf<SupplierOrder, SupplierOrderRow> stored{};
-        OrderConfirmationSteps steps{
-            .archive = SupplierOrder::tag,
-            .right = confirm_right,
-            .question = text::confirm_order,
-            .after_print = text::confirm_printed_order,
-            .read =
-                [&] {
-                    db::FoundCard<SupplierOrder, SupplierOrderRow> found =
-                        db::read_card<SupplierOrder, SupplierOrderRow>(id);
-                    if (!found.card)
-                        return found.error ? found.error : msg::order_not_stored;
-                    stored = *found.card;
-                    return Result{0};
-                },
-            .confirmed = [&] { return stored.master.flags.has(OrderFlag::confirmed); },
-            .type_code = [&] { return std::string(stored.master.type_code.view()); },
-            .date = [&] { return stored.master.date; },
-            .own_number = [&] { return stored.master.number; },
-            .print = [&](int32_t number) { return print_supplier_order(stored.master, stored.rows, number); },
-            .store_confirmed =
-                [&](int32_t number) {
-                    stored.master.number = number;
-                    stored.master.flags.set(OrderFlag::confirmed);
-                    return db::update_card(stored, id);
-                },
-        };
-        OrderConfirmation outcome =
-            print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
-        if (outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
-            show_card_record(desc, *view);
-        activate_card_window(&desc);
+        run_order_confirmation<SupplierOrder, SupplierOrderRow>(
+            desc, confirm_right, print_first,
+            [](const SupplierOrder& order, const std::vector<SupplierOrderRow>& rows, int32_t number) {
+                return print_supplier_order(order, rows, number);
+            });
     }
 
     // With the company's "confirm at save", a new or unconfirmed order takes its number as it is saved.
@@ -535,34 +453,18 @@ private:
         if (company_state().status.confirm_supplier_orders_on_save == 0 ||
             state_.flags.has(OrderFlag::confirmed) || !state_.type)
             return 0;
-        DocumentNumber number = DocumentNumber::reserve(state_.type->code.view());
-        if (!number)
-            return 0;
         std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!header)
             return 0;
-        db::Transaction transaction;
-        TRY(number.store(number.next(), header->date));
-        TRY(transaction.commit());
-        number.release(number.next());
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = number.next(); });
+        std::optional<int32_t> number = take_number_at_save(state_.type->code.view(), header->date);
+        if (!number)
+            return 0;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
         state_.flags.set(OrderFlag::confirmed);
         return 0;
     }
 
     // ---- Header follow-ups
-
-    // None when no type is of supplier orders, or the types cannot be read: the user types one then.
-    static std::optional<DocumentType> first_order_type()
-    {
-        std::optional<DocumentType> found;
-        Result walked = db::each<DocumentType>(DocumentType::by_code.number, [&](const DocumentType& type) {
-            if (type.kind == DocumentType::Kind::supplier_order)
-                found = type;
-            return !found;
-        });
-        return failed(walked) ? std::nullopt : found;
-    }
 
     Result type_typed(ArchiveDesc& desc, Header& page)
     {
@@ -583,8 +485,10 @@ private:
     Result supplier_typed(ArchiveDesc& desc, Header& p)
     {
         if (is_blank(p.supplier_code)) {
-            p.party_name = {}, p.party_name_2 = {}, p.party_address = {}, p.party_town = {};
-            p.party_postcode = {}, p.party_province = {}, p.party_vat_number = {};
+            PartyFields{p.party_name, p.party_name_2,   p.party_address,
+                        p.party_town, p.party_postcode, p.party_province}
+                .clear();
+            p.party_vat_number = {};
             state_.supplier_vat_code = {};
             return 0;
         }
@@ -593,8 +497,9 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         state_.supplier_vat_code = party.vat_code;
-        take_party(party, p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode,
-                   p.party_province);
+        PartyFields{p.party_name, p.party_name_2,   p.party_address,
+                    p.party_town, p.party_postcode, p.party_province}
+            .take(party);
         copy_text(p.party_vat_number, party.vat_number);
         copy_text(p.payment_terms_code, party.payment_terms_code);
         copy_text(p.bank_code, party.bank_code);
@@ -616,18 +521,9 @@ private:
         p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
         state_.supplier_has_class = customer_has_discount_class(party.code.view());
-        class_changed(desc, p, supplier_class_id(party));
+        class_changed(desc, p, party_class_id(party));
         recompute_rows(desc, p);
         return 0;
-    }
-
-    static int32_t supplier_class_id(const CustomerSupplier& party)
-    {
-        if (db::Found<DiscountClass> own = find_by_code(DiscountClass::by_party_code, party.code.view()))
-            return own->header.id;
-        if (db::Found<DiscountClass> group = get_dbcs_record(party.group_code.stored()))
-            return group->header.id;
-        return -1;
     }
 
     // Another class, or none now: the rows take its conditions once the user agrees.
@@ -643,22 +539,7 @@ private:
         if (priced &&
             ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
             return;
-        for (size_t index = 0; index < all.size(); ++index) {
-            SupplierOrderWorkRow& row = all[index];
-            if (!is_article_row(row))
-                continue;
-            if (class_id < 0) {
-                row.line.discount = {};
-                continue;
-            }
-            business::ClassAnswer answer =
-                find_discount_class_price(row.line.article_code.view(), header.supplier_code.view());
-            if (answer.found == business::ClassCondition::net_price) {
-                row.line.unit_price = answer.net_price;
-                row.line.discount = {};
-            } else if (answer.found == business::ClassCondition::formula)
-                row.line.discount.assign_cut(answer.formula);
-        }
+        apply_class_to_rows(all, header.supplier_code.view(), class_id, alternative_codes_offered());
         rows.put_all(all);
         if (CardView* view = card_view_of(desc)) {
             show_detail_page(desc, *view, false);
@@ -680,17 +561,7 @@ private:
 
     Result general_discount_typed(ArchiveDesc& desc, Header& page)
     {
-        std::string formula(business::formula_text(page.general_discount.view()));
-        if (!formula.empty()) {
-            if (formula.front() == '=')
-                return msg::net_price_not_a_discount;
-            business::ParsedFormula parsed =
-                business::parse_discount_formula(company_settings(), formula, discount_table());
-            if (failed(parsed.result))
-                return parsed.result;
-            if (parsed.kind() == business::FormulaKind::table_entry)
-                page.general_discount.assign_cut(parsed.entry_formula);
-        }
+        TRY(take_general_discount(page.general_discount));
         recompute_rows(desc, page);
         return 0;
     }
@@ -727,19 +598,9 @@ private:
 
     Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
     {
-        if ((column != 0 && column != 3) ||
-            program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable))
-            return 0;
-        SupplierOrderWorkRow row = row_at(desc, index);
-        if (!row_has_code(row))
-            return 0;
-        if (!(row.line.remaining_quantity == row.line.quantity))
-            return msg::order_row_fulfilled;
-        bool received =
+        bool fulfilled =
             state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
-        if (column == 0 && received && row.figures.loaded_article_id != -1)
-            return msg::order_fulfilled;
-        return 0;
+        return order_row_edit_lock(WorkRows(desc).at(index), column, fulfilled);
     }
 
     Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
@@ -1121,7 +982,7 @@ private:
                 find_by_code(CustomerSupplier::by_code, order.supplier_code.view())) {
             state_.supplier_vat_code = party->vat_code;
             state_.supplier_has_class = customer_has_discount_class(party->code.view());
-            state_.class_id = supplier_class_id(*party);
+            state_.class_id = party_class_id(*party);
         }
         show_rows(desc, order, copy);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
@@ -1235,7 +1096,8 @@ private:
         std::vector<SupplierOrderRow> kit_rows;
         TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
         std::vector<SupplierOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
-        place_in_page(all, first, page_end, kit_row_, placed);
+        place_in_page(all, first, page_end, kit_row_, placed, cleared_supplier_order_row(),
+                      [](const SupplierOrderWorkRow& row) { return row_has_code(row); });
         put_rows(desc, all, kit_row_);
         return 0;
     }
@@ -1250,9 +1112,10 @@ private:
     }
 
     // Each component is priced as if its code were typed; the kit's own prices go over that.
-    OrderKitPricing kit_pricing(ArchiveDesc& desc, std::vector<SupplierOrderWorkRow>& filled)
+    OrderKitPricing<SupplierOrderRow> kit_pricing(ArchiveDesc& desc,
+                                                  std::vector<SupplierOrderWorkRow>& filled)
     {
-        OrderKitPricing pricing;
+        OrderKitPricing<SupplierOrderRow> pricing;
         Header header = header_of(desc);
         pricing.fill_row = [this, &desc, &filled, header](const Article& article, SupplierOrderRow& row) {
             SupplierOrderWorkRow work = cleared_supplier_order_row();
@@ -1273,8 +1136,8 @@ private:
                                                      header.currency_code.view(), none);
             return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
         };
-        pricing.supplier_code = header.supplier_code;
-        pricing.supplier_has_class = state_.supplier_has_class;
+        pricing.party_code = header.supplier_code;
+        pricing.party_has_class = state_.supplier_has_class;
         pricing.net_price_with_zero_discount = alternative_codes_offered();
         return pricing;
     }
@@ -1286,52 +1149,11 @@ private:
     {
         business::CompanySettings company = company_settings();
         std::string discount = general_discount(desc);
-        std::vector<SupplierOrderWorkRow> placed;
-        size_t next = 0;
-        for (const SupplierOrderRow& row : rows) {
-            SupplierOrderWorkRow work = cleared_supplier_order_row();
-            std::string_view code = row.article_code.view();
-            if (!code.empty() && code.front() == '#') {
-                work.line.article_code = row.article_code;
-                copy_text(work.line.description, row.description);
-                work.stored.description = row.description;
-                work.figures.flags |= OrderRowFigures::in_use;
-                work.figures.article_id = -1;
-            } else if (!is_blank(row.article_code) && next < filled.size()) {
-                work = filled[next++];
-                work.line.quantity = row.quantity;
-                work.line.unit_price = row.unit_price;
-                work.line.discount = row.discount;
+        return kit_order_work_rows<SupplierOrderWorkRow, SupplierOrderRow>(
+            rows, filled, [&](SupplierOrderWorkRow& work) {
                 price_supplier_order_row(company, work, discount);
                 update_remaining(company, work);
-            }
-            placed.push_back(work);
-        }
-        return placed;
-    }
-
-    // The kit's rows from its place on; the rows after it move down into the
-    // page's free rows at its end, which the room check has counted.
-    static void place_in_page(std::vector<SupplierOrderWorkRow>& all, size_t first, size_t page_end,
-                              size_t at, const std::vector<SupplierOrderWorkRow>& placed)
-    {
-        std::vector<SupplierOrderWorkRow> page(all.begin() + static_cast<ptrdiff_t>(first),
-                                               all.begin() + static_cast<ptrdiff_t>(page_end));
-        size_t current = at - first;
-        bool free = std::none_of(page.begin() + static_cast<ptrdiff_t>(current),
-                                 page.begin() +
-                                     static_cast<ptrdiff_t>(std::min(page.size(), current + placed.size())),
-                                 [](const SupplierOrderWorkRow& row) { return row_has_code(row); });
-        if (free) {
-            for (size_t n = 0; n < placed.size() && current + n < page.size(); ++n)
-                if (row_has_code(placed[n]) || !row_has_code(page[current + n]))
-                    page[current + n] = placed[n];
-        } else {
-            page.erase(page.begin() + static_cast<ptrdiff_t>(current));
-            page.insert(page.begin() + static_cast<ptrdiff_t>(current), placed.begin(), placed.end());
-            page.resize(page_end - first, cleared_supplier_order_row());
-        }
-        std::copy(page.begin(), page.end(), all.begin() + static_cast<ptrdiff_t>(first));
+            });
     }
 
     void put_rows(ArchiveDesc& desc, const std::vector<SupplierOrderWorkRow>& all, size_t current)
@@ -1356,23 +1178,9 @@ private:
     {
         if (from_page)
             keep_shown_lines(desc);
-        WorkRows rows(desc);
-        DialogValues& values = dialog_values();
-        values.description = {};
-        values.description_flags.fill(print_every_paper);
         bool more = ctrl_held();
-        lines_taken_ = 0;
-        for (size_t index = current_row_; index < rows.size() && lines_taken_ < (more ? 12u : 1u); ++index) {
-            SupplierOrderWorkRow row = rows.at(index);
-            if (index > current_row_ && !is_descriptive_row(row))
-                break;
-            std::string_view text = row.stored.description.stored();
-            text = text.substr(0, std::min(text.find('\0'), description_width));
-            std::copy(text.begin(), text.end(),
-                      values.description.begin() + lines_taken_ * description_width);
-            values.description_flags[lines_taken_] = row.stored.flags.bits() & print_every_paper;
-            ++lines_taken_;
-        }
+        std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
+        lines_taken_ = take_description_lines<SupplierOrderWorkRow>(all, current_row_, more, dialog_values());
         dialog_card() = &desc;
         open_card_dialog(more ? description_text_window : description_lines_window);
     }
@@ -1385,57 +1193,20 @@ private:
         if (!view)
             return 0;
         keep_shown_lines(desc);
-        const DialogValues& values = dialog_values();
-        size_t used = lines_up_to_first_blank(values.description);
         std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
-        ptrdiff_t added = static_cast<ptrdiff_t>(used) - static_cast<ptrdiff_t>(lines_taken_);
-        size_t after = current_row_ + lines_taken_;
-        if (added > 0) {
-            size_t free_at_end = 0;
-            for (size_t i = all.size(); i > after && !row_has_code(all[i - 1]); --i)
-                ++free_at_end;
-            if (free_at_end < static_cast<size_t>(added)) {
-                if (!add_detail_page_behind(desc, *view))
-                    return msg::rows_do_not_fit;
-                all = WorkRows(desc).all();
-            }
-            all.insert(all.begin() + static_cast<ptrdiff_t>(after), static_cast<size_t>(added),
-                       cleared_supplier_order_row());
-            all.resize(all.size() - static_cast<size_t>(added));
-        }
-        for (size_t i = 0; i < used && current_row_ + i < all.size(); ++i) {
-            SupplierOrderWorkRow& row = all[current_row_ + i];
-            if (i >= lines_taken_) {
-                row = cleared_supplier_order_row();
-                row.line.article_code.assign_cut(descriptive_order_code);
-            } else if (!row_has_code(row))
-                row.line.article_code.assign_cut(descriptive_order_code);
-            row.figures.flags |= OrderRowFigures::in_use;
-            std::string_view line(values.description.data() + i * description_width, description_width);
-            line = line.substr(0, line.find('\0'));
-            row.line.description.assign_cut(line);
-            row.stored.description.assign_cut(line);
-            row.stored.flags.set_bits(values.description_flags[i] & print_every_paper);
-        }
-        for (size_t i = used; i < lines_taken_ && current_row_ + i < all.size(); ++i)
-            all[current_row_ + i] = cleared_supplier_order_row();
+        TRY(place_description_lines<SupplierOrderWorkRow>(all, current_row_, lines_taken_, dialog_values(),
+                                                          [&](std::vector<SupplierOrderWorkRow>& grown) {
+                                                              if (!add_detail_page_behind(desc, *view))
+                                                                  return false;
+                                                              grown = WorkRows(desc).all();
+                                                              return true;
+                                                          }));
         WorkRows(desc).put_all(all);
         show_detail_page(desc, *view, false);
         view->redisplay_page(lines_page);
         refresh_totals(desc);
         show_row_details(desc, current_row_);
         return 0;
-    }
-
-    static size_t lines_up_to_first_blank(const DescriptionBlock& lines)
-    {
-        size_t used = 0;
-        for (; used < description_lines; ++used) {
-            std::string_view line(lines.data() + used * description_width, description_width);
-            if (line.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos)
-                break;
-        }
-        return used;
     }
 
     static constexpr Tag description_dialog{"DESC"};

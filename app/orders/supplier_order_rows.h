@@ -4,6 +4,7 @@
 // the rest of the stored row, and the figures worked out beside them.
 
 #include "app/orders/order_rows.h"
+#include "app/orders/order_work_rows.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "records/supplier_order.h"
 #include "records/supplier_order_row.h"
@@ -27,27 +28,12 @@ struct SupplierOrderWorkRow
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<SupplierOrderWorkRow>);
 
-inline constexpr std::string_view descriptive_order_code = "################";
-
-bool row_has_code(const SupplierOrderWorkRow& row);
-bool is_descriptive_row(const SupplierOrderWorkRow& row);
-bool is_article_row(const SupplierOrderWorkRow& row);
-
 // An empty row: texts blank, figures zero, printed on every kind of paper.
 SupplierOrderWorkRow cleared_supplier_order_row();
 
-// The row's amounts from its line, and what remains of it to come.
+// The row's amounts from its line.
 void price_supplier_order_row(const business::CompanySettings& company, SupplierOrderWorkRow& row,
                               std::string_view general_discount);
-void update_remaining(const business::CompanySettings& company, SupplierOrderWorkRow& row);
-
-// How a copy of an order takes its rows: whole, or only what is still to come.
-enum class RowCopy
-{
-    none,     // the order itself
-    whole,    // a copy: nothing received yet
-    residual, // a copy of what remains: each row for its remaining quantity, rows with none left out
-};
 
 // A stored row as the card works on it; `article` as read in the order's
 // entry warehouse, none for a descriptive row or a code that names none.
@@ -63,8 +49,6 @@ std::vector<SupplierOrderRow> stored_supplier_order_rows(const business::Company
                                                          std::span<const SupplierOrderWorkRow> rows,
                                                          std::string_view general_discount);
 
-// What the order summary reads of a row: nothing for a descriptive row or one without VAT code.
-business::OrderSummaryRow summary_row_of(const SupplierOrderWorkRow& row);
 business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows,
                                           const SupplierOrderHeaderPageBuffer& header);
 business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> rows,

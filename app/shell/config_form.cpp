@@ -426,7 +426,8 @@ int32_t config_key(FormRecord* form, Param key)
         close_config_window(form);
         return 1;
     }
-    if (key == up_arrow && (OSGetModifierKeys() & modifier_ctrl)) {
+    // The key comes with its modifiers above its character.
+    if ((key & 0xFF) == up_arrow && (OSGetModifierKeys() & modifier_ctrl)) {
         if (form->tag == Tag("PROJ"))
             unlock_expert_fields(form);
         else

@@ -6,6 +6,9 @@
 #include "records/agreement_row.h"
 #include "records/article.h"
 #include "records/asset_category.h"
+#include "records/customer_order.h"
+#include "records/customer_order_row.h"
+#include "records/customer_supplier.h"
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
 #include "records/framework_agreement.h"
@@ -19,6 +22,7 @@
 #include "records/supplier_order_row.h"
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -291,6 +295,77 @@ Result order_goods(MovementCard& load, int32_t number, bool more_than_came)
     return 0;
 }
 
+// ---- The customers' orders: every sale was ordered three days before it
+// went out, and its unload names the order's rows. Every fourth order asked
+// for more than went, so it stays open for the rest; two orders taken in the
+// last days have not gone out at all.
+
+using CustomerOrderCard = db::CardOf<CustomerOrder, CustomerOrderRow>;
+
+CustomerOrderCard customer_order(const MovementCard& sale, int32_t number)
+{
+    CustomerOrderCard order;
+    order.master.apply_defaults();
+    order.master.type_code.assign_cut("09");
+    order.master.document_type_code.assign_cut("01");
+    order.master.number = number;
+    order.master.date = sale.master.date.plus_days(-3);
+    order.master.delivery_date = sale.master.date;
+    order.master.customer_code = sale.master.party_code;
+    order.master.destination_code = sale.master.party_code;
+    order.master.warehouse_causal_code.assign_cut("VEN");
+    order.master.exit_warehouse_code.assign_cut("01");
+    order.master.exit_depot_code.assign_cut("01");
+    order.master.fulfilment_kind = CustomerOrder::FulfilmentKind::stock_movement;
+    order.master.flags.set(CustomerOrder::Flags::confirmed);
+    if (db::Found<CustomerSupplier> party = db::find<CustomerSupplier>(
+            CustomerSupplier::by_code.number, db::key_bytes(sale.master.party_code.stored()))) {
+        order.master.party_name = order.master.destination_name = party->name;
+        order.master.party_address = order.master.destination_address = party->address;
+        order.master.party_town = order.master.destination_town = party->town;
+        order.master.party_postcode = order.master.destination_postcode = party->postcode;
+        order.master.party_province = order.master.destination_province = party->province;
+        order.master.party_vat_number = party->vat_number;
+        order.master.payment_terms_code = party->payment_terms_code;
+    }
+    for (const StockMovementRow& moved : sale.rows) {
+        CustomerOrderRow row{};
+        row.apply_defaults();
+        row.article_code = moved.article_code;
+        if (db::Found<Article> article =
+                db::find<Article>(Article::by_code.number, db::key_bytes(moved.article_code.stored())))
+            row.description = article->description;
+        row.unit.assign_cut("PZ");
+        row.quantity = moved.quantity;
+        row.vat_code.assign_cut("22");
+        row.unit_price = row.net_unit_price = row.fiscal_unit_price = moved.unit_price;
+        row.fiscal_quantity = row.quantity;
+        row.delivery_date = sale.master.date;
+        order.rows.push_back(row);
+    }
+    return order;
+}
+
+// The order written through the archive's rules, and the sale's rows naming its rows.
+Result take_order(MovementCard& sale, int32_t number, bool more_than_went)
+{
+    CustomerOrderCard order = customer_order(sale, number);
+    if (more_than_went)
+        for (CustomerOrderRow& row : order.rows) {
+            std::string whole = row.quantity.text();
+            int64_t went = std::stoll(whole.substr(0, whole.find(',')));
+            row.quantity = row.fiscal_quantity = Quantity(went + 2, 0);
+        }
+    Result id = db::add_card(order);
+    if (failed(id))
+        return id;
+    for (size_t n = 0; n < sale.rows.size(); ++n) {
+        sale.rows[n].order_link = business::order_link_of(false, static_cast<int32_t>(id));
+        sale.rows[n].order_row_number = static_cast<int16_t>(n + 1);
+    }
+    return 0;
+}
+
 } // namespace
 
 Result add_fixed_assets(int year)
@@ -429,7 +504,8 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
     for (const StockArticle& article : articles)
         add_row(opening, article.code, 60, article.purchase_cents);
     TRY(db::add_card(opening));
-    int32_t orders = 0;
+    int32_t orders = 0, customer_orders = 0;
+    std::optional<MovementCard> last_sale;
     for (const GoodsDocument& document : goods) {
         const char* causal = document.purchase ? "CAF" : document.returned ? "RCL" : "VEN";
         const auto& from = document.purchase ? of_supplier[std::clamp(document.supplier, 0, 1)] : all;
@@ -442,8 +518,12 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         if (document.purchase) {
             ++orders;
             TRY(order_goods(card, orders, orders % 3 == 0));
+        } else if (!document.returned) {
+            ++customer_orders;
+            TRY(take_order(card, customer_orders, customer_orders % 4 == 0));
         }
         TRY(db::add_card(card));
+        last_sale = document.purchase || document.returned ? last_sale : card;
     }
     for (int month = 1; month <= 12; ++month) {
         DayNumber date = DayNumber::from_date(5, month, year).value();
@@ -469,6 +549,14 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         OrderCard order = supplier_order(coming, ++orders);
         TRY(db::add_card(order));
     }
+    // Taken in the last days, still to go out.
+    if (last_sale)
+        for (int n = 0; n < 2; ++n) {
+            MovementCard going = *last_sale;
+            going.master.date = std::min(until, DayNumber::from_date(28, 12, year).value());
+            CustomerOrderCard order = customer_order(going, ++customer_orders);
+            TRY(db::add_card(order));
+        }
     return 0;
 }
 

@@ -81,7 +81,7 @@ protected:
     }
 
     int32_t kit_id = 0;
-    OrderKitPricing pricing;
+    OrderKitPricing<SupplierOrderRow> pricing;
 };
 
 TEST_F(OrderKits, TwoKitsUnderTheirHeaderRows)

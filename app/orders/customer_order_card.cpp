@@ -1,0 +1,1745 @@
+// The card of an order from a customer: its header, its hundred rows, and
+// the details of the row the caret was last on beside the order's totals.
+// The order takes its number when it is confirmed; what has been delivered
+// against it is the archive's work, from the documents and movements that
+// name its rows. It shares its rows and most of its header's rules with the
+// order to a supplier.
+#include "app/cards/archive_card.h"
+#include "app/cards/card_controls.h"
+#include "app/cards/card_dialogs.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_locks.h"
+#include "app/cards/card_pages.h"
+#include "app/cards/card_registry.h"
+#include "app/cards/card_state.h"
+#include "app/documents/document_numbers.h"
+#include "app/documents/document_state.h"
+#include "app/documents/order_kits.h"
+#include "app/documents/row_pricing.h"
+#include "app/journal/installments_dialog.h"
+#include "app/orders/customer_order_rows.h"
+#include "app/orders/order_card_flows.h"
+#include "app/orders/order_card_parts.h"
+#include "app/orders/order_confirmation.h"
+#include "app/orders/order_forecast.h"
+#include "app/shell/articles.h"
+#include "app/shell/charges.h"
+#include "app/shell/commands.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/discount_classes.h"
+#include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "app/shell/users.h"
+#include "app/shell/window_openers.h"
+#include "app/warehouse/alternative_codes.h"
+#include "app/warehouse/stock_movement_rows.h"
+#include "business/charges.h"
+#include "business/discount_formula.h"
+#include "database/db.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
+#include "records/agent.h"
+#include "records/agreement_row.h"
+#include "records/carrier.h"
+#include "records/customer_supplier.h"
+#include "records/delivery_terms.h"
+#include "records/discount_class.h"
+#include "records/discount_code.h"
+#include "records/document_type.h"
+#include "records/fiscal_document.h"
+#include "records/framework_agreement.h"
+#include "records/payment_terms.h"
+#include "records/stock_movement.h"
+#include "records/warehouse_causal.h"
+#include "resources/documents/document_confirmation.h"
+#include "resources/documents/documents.h"
+#include "resources/orders/customer_orders.h"
+#include "resources/orders/supplier_orders.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
+#include "resources/shell/warehouse_messages.h"
+#include "resources/tables/table_messages.h"
+#include "resources/warehouse/movements.h"
+#include "ui/forms/members.h"
+#include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
+
+#include <unordered_map>
+
+namespace velto {
+
+namespace {
+
+using Header = CustomerOrderHeaderPageBuffer;
+using Lines = CustomerOrderRowLines::Buffer;
+using Details = CustomerOrderDetailsPageBuffer;
+using header_tags = CustomerOrderHeaderPage::tags;
+using line_tags = CustomerOrderRowLines::tags;
+using detail_tags = CustomerOrderDetailsPage::tags;
+using WorkRows = PagedRows<CustomerOrderWorkRow>;
+using OrderFlag = CustomerOrder::Flags;
+using TransportBy = CustomerOrder::TransportBy;
+using FulfilmentKind = Header::FulfilmentKind;
+using CreditStatus = Header::CreditStatus;
+
+constexpr int header_page = 1, lines_page = 2, details_page = 3;
+constexpr Tag confirm_right("COOR");
+constexpr Tag margins_right("VIMA");
+// The windows of a fulfilment into a fiscal document and into a stock movement.
+constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
+namespace card_items = item::customer_order_card;
+
+bool delivery_forecast_on()
+{
+    return (program_config().extra_flags.bits() & 0x20000) != 0;
+}
+
+// ---- The header's own checks
+
+void update_expenses_total(Header& page)
+{
+    page.expenses_total = order_expenses(company_settings(), page);
+}
+
+void update_advance_totals(Header& page)
+{
+    business::CompanySettings company = company_settings();
+    page.first_advance_total = business::add_amount_pair_to(company, page.advance_invoices[0].taxable_amount,
+                                                            page.advance_invoices[0].vat_amount);
+    page.second_advance_total = business::add_amount_pair_to(company, page.advance_invoices[1].taxable_amount,
+                                                             page.advance_invoices[1].vat_amount);
+}
+
+PartyFields party_fields(Header& p)
+{
+    return {p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province};
+}
+PartyFields destination_fields(Header& p)
+{
+    return {p.destination_name, p.destination_name_2,   p.destination_address,
+            p.destination_town, p.destination_postcode, p.destination_province};
+}
+
+// The destination's shipping address when it has one, else its own.
+void take_destination(Header& p, const CustomerSupplier& party)
+{
+    if (is_blank(party.destination_name)) {
+        destination_fields(p).take(party);
+        return;
+    }
+    copy_text(p.destination_name, party.destination_name);
+    copy_text(p.destination_name_2, party.destination_name_2);
+    copy_text(p.destination_address, party.destination_address);
+    copy_text(p.destination_town, party.destination_town);
+    copy_text(p.destination_postcode, party.destination_postcode);
+    copy_text(p.destination_province, party.destination_province);
+}
+
+bool agent_from_destination()
+{
+    return (company_state().status.flags.bits() & 0x8) != 0;
+}
+
+Result destination_typed(const PageEdit<Header>& edit)
+{
+    Header& p = edit.page;
+    if (is_blank(p.destination_code)) {
+        destination_fields(p).clear();
+        return 0;
+    }
+    if (db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, p.destination_code.view())) {
+        take_destination(p, *party);
+        if (agent_from_destination())
+            copy_text(p.agent_code, party->agent_code);
+    }
+    return 0;
+}
+
+// The causal's transport reason, warehouses, titles and invoicing; a causal not found leaves them.
+Result causal_typed(const PageEdit<Header>& edit)
+{
+    Header& p = edit.page;
+    if (is_blank(p.warehouse_causal_code))
+        return 0;
+    db::Found<WarehouseCausal> causal =
+        find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
+    if (!causal)
+        return 0;
+    copy_text(p.transport_reason, causal->transport_reason);
+    p.exit_warehouse_code = causal->exit_warehouse_code;
+    p.entry_warehouse_code = causal->entry_warehouse_code;
+    p.exit_depot_code = causal->exit_depot_code;
+    p.entry_depot_code = causal->entry_depot_code;
+    p.to_be_invoiced = causal->to_be_invoiced;
+    return 0;
+}
+
+// An earlier document's open item may be referred to only under a causal of kind 3 or more.
+void lock_open_item_reference(ArchiveDesc& desc, const Header& page)
+{
+    if (is_blank(page.accounting_causal_code))
+        return;
+    int kind = get_tbcc_kind(page.accounting_causal_code.view());
+    if (kind >= 0)
+        lock_card_field(desc, header_tags::open_item_reference, kind < 3);
+}
+void lock_corrective_actions(ArchiveDesc& desc, const Header& page)
+{
+    lock_card_field(desc, header_tags::corrective_actions, page.review_outcome != 1);
+}
+void lock_document_type(ArchiveDesc& desc, const Header& page)
+{
+    lock_card_field(desc, header_tags::document_type_code,
+                    page.fulfilment_kind == FulfilmentKind::stock_movement);
+}
+
+Result agreement_typed(const PageEdit<Header>& edit)
+{
+    if (is_blank(edit.page.agreement_code))
+        return 0;
+    return check_framework_agreement(edit.page.agreement_code.view(), edit.page.date,
+                                     edit.page.customer_code.view(), true);
+}
+
+Result delivery_terms_typed(const PageEdit<Header>& edit)
+{
+    if (is_blank(edit.page.delivery_terms_code))
+        return 0;
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
+        edit.page.carriage_text.assign_cut(terms->description.view());
+    return 0;
+}
+
+TransportBy transport_shown(const Header& p)
+{
+    if (!is_blank(p.by_sender))
+        return TransportBy::sender;
+    if (!is_blank(p.by_recipient))
+        return TransportBy::recipient;
+    if (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name))
+        return TransportBy::carrier;
+    return TransportBy::none;
+}
+
+Result transport_typed(const PageEdit<Header>& edit, bool filled)
+{
+    Header& p = edit.page;
+    carrier_by_code(p.carrier_name, &p.carrier_code);
+    carrier_by_code(p.second_carrier_name, &p.second_carrier_code);
+    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
+                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
+}
+Result sender_typed(const PageEdit<Header>& edit)
+{
+    if (!is_blank(edit.page.by_sender))
+        edit.page.by_sender.assign_cut("X");
+    return transport_typed(edit, !is_blank(edit.page.by_sender));
+}
+Result recipient_typed(const PageEdit<Header>& edit)
+{
+    if (!is_blank(edit.page.by_recipient))
+        edit.page.by_recipient.assign_cut("X");
+    return transport_typed(edit, !is_blank(edit.page.by_recipient));
+}
+Result carrier_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.carrier_name));
+}
+Result second_carrier_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
+}
+// A carrier's code gives its line the carrier's name; a blank code blanks the line.
+Result carrier_code_typed(const PageEdit<Header>& edit, FixedText<2>& code, FixedText<50>& line)
+{
+    if (is_blank(code))
+        line = {};
+    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+        line.assign_cut(carrier->description.view());
+    return transport_typed(edit, !is_blank(line));
+}
+
+// The fiscal document of an advance invoice gives its number, date and first VAT line.
+Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
+{
+    if (advance.document_id != 0) {
+        db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(advance.document_id);
+        if (!document)
+            return document.error ? document.error : msg::code_not_found;
+        advance.number = document->number;
+        advance.suffix = document->suffix;
+        advance.date = document->date;
+        advance.taxable_amount = document->first_line_taxable_amount;
+        advance.vat_code = document->first_line_vat_code;
+        advance.vat_amount = document->first_line_vat_amount;
+    }
+    update_advance_totals(edit.page);
+    return 0;
+}
+
+constexpr PageCheck<Header> header_checks[] = {
+    {header_tags::destination_code, destination_typed},
+    {header_tags::warehouse_causal_code, causal_typed},
+    {header_tags::agreement_code, agreement_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed},
+    {header_tags::by_sender, sender_typed},
+    {header_tags::by_recipient, recipient_typed},
+    {header_tags::carrier_name, carrier_typed},
+    {header_tags::second_carrier_name, second_carrier_typed},
+};
+
+// ---- The card
+
+struct OrderState
+{
+    std::optional<DocumentType> type;
+    FlagSet<OrderFlag> flags;
+    std::optional<PaymentTerms> terms;
+    std::array<Installment, business::max_instalments> installments{};
+    AmountPair maturities_taxable, maturities_vat; // the totals the maturities were worked out from
+    FixedText<4> customer_vat_code;                // the customer's, used in place of the article's
+    bool customer_has_class = false;
+    int32_t class_id = -1; // the customer's discount class the rows were priced with; -1 none
+};
+
+class CustomerOrderCard : public ArchiveCard<CustomerOrder, Header, CustomerOrderRow>
+{
+public:
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(CustomerOrder::tag);
+        keep_paged_rows<CustomerOrderRowLine, CustomerOrderWorkRow>(card);
+        return card;
+    }
+
+    void cleared(ArchiveDesc& desc) override
+    {
+        state_ = {};
+        current_row_ = 0;
+        show_marks(desc, false, false);
+        if (CardView* view = card_view_of(desc)) {
+            set_card_lock_message(desc, *view, 0);
+            protect_number_fields(desc, false);
+        }
+        bool margins = get_user_right(margins_right, 1) != 0;
+        for (Tag field : {detail_tags::row_margin, detail_tags::purchase_price, detail_tags::reference_cost,
+                          detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total})
+            hide_card_field(desc, details_page, field, !margins);
+    }
+    void new_record(ArchiveDesc& desc, Param form) override
+    {
+        ArchiveCard::new_record(desc, form);
+        state_.flags = {};
+        enable_commands(desc, false);
+        show_row_details(desc, 0);
+    }
+    void record_shown(ArchiveDesc& desc) override
+    {
+        ArchiveCard::record_shown(desc);
+        show_order(desc, RowCopy::none);
+    }
+    void duplicated(ArchiveDesc& desc) override
+    {
+        ArchiveCard::duplicated(desc);
+        show_order(desc, RowCopy::whole);
+    }
+    void form_collected(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        ArchiveCard::form_collected(desc);
+        CustomerOrder order = master(desc);
+        (void)set_rows(desc, stored_customer_order_rows(company_settings(), WorkRows(desc).all(),
+                                                        order.general_discount.view()));
+    }
+    void init_row(ArchiveDesc&, unsigned char* row) override
+    {
+        WorkRows::fill(row, cleared_customer_order_row());
+    }
+    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
+    {
+        CustomerOrder order = master(desc);
+        set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
+    }
+    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    {
+        if (control == card_items::xbut)
+            run_confirmation(desc, false);
+        else if (control == card_items::xbu5)
+            open_description_lines(desc);
+        else if (control == card_items::xbu3)
+            open_maturities(desc);
+        else if (control == card_items::xbu2)
+            fulfil(desc);
+        else if (control == card_items::xbu1 || control == card_items::xbu4)
+            (void)command_not_available(); // the order's print and its situation come later
+    }
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
+    {
+        if (dialog == installments_dialog_tag && confirmed) {
+            state_.installments = accepted_installments().table;
+            desc.set(ADF_CHANGED);
+            edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { show_first_maturities(edit.page); });
+        }
+        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
+            show_message(msg::rows_do_not_fit);
+        if (dialog == kit_dialog) {
+            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
+            if (failed(expanded))
+                show_message(expanded);
+        }
+    }
+    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
+            protect_number_fields(desc, false);
+    }
+
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        if (page == header_page) {
+            auto on_header = [&](auto rule) { return edit_page<Header>(desc, image, rule); };
+            if (field == header_tags::type_code)
+                return on_header([&](const PageEdit<Header>& edit) { return type_typed(desc, edit.page); });
+            if (field == header_tags::customer_code)
+                return on_header(
+                    [&](const PageEdit<Header>& edit) { return customer_typed(desc, edit.page); });
+            if (field == header_tags::agent_code)
+                return on_header([&](const PageEdit<Header>& edit) { return agent_typed(desc, edit.page); });
+            if (field == header_tags::general_discount)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    TRY(take_general_discount(edit.page.general_discount));
+                    recompute_rows(desc, edit.page);
+                    apply_payment_terms(desc, edit.page);
+                    return Result{0};
+                });
+            if (field == header_tags::payment_terms_code)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    TRY(check_rid_payment(edit.page.payment_terms_code.view(),
+                                          edit.page.customer_code.view()));
+                    apply_payment_terms(desc, edit.page);
+                    show_collection_charges(edit.page);
+                    enable_commands(desc, desc.record_id != 0);
+                    return Result{0};
+                });
+            if (field == header_tags::charge_expenses)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    show_collection_charges(edit.page);
+                    refresh_totals(desc, &edit.page);
+                    return Result{0};
+                });
+            if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
+                field == header_tags::collection_expenses || field == header_tags::other_expenses)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    update_expenses_total(edit.page);
+                    refresh_totals(desc, &edit.page);
+                    apply_payment_terms(desc, edit.page);
+                    return Result{0};
+                });
+            if (field == Tag("ORN1") || field == Tag("ORN2"))
+                return on_header([&](const PageEdit<Header>& edit) {
+                    Result taken =
+                        advance_typed(edit, edit.page.advance_invoices[field == Tag("ORN1") ? 0 : 1]);
+                    refresh_totals(desc, &edit.page);
+                    return taken;
+                });
+            if (field == Tag("ORM1") || field == Tag("ORM2") || field == Tag("ORX1") || field == Tag("ORX2"))
+                return on_header([&](const PageEdit<Header>& edit) {
+                    update_advance_totals(edit.page);
+                    refresh_totals(desc, &edit.page);
+                    return Result{0};
+                });
+            if (field == header_tags::carrier_code)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    return carrier_code_typed(edit, edit.page.carrier_code, edit.page.carrier_name);
+                });
+            if (field == header_tags::second_carrier_code)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    return carrier_code_typed(edit, edit.page.second_carrier_code,
+                                              edit.page.second_carrier_name);
+                });
+            if (field == header_tags::fulfilment_kind || field == header_tags::review_outcome ||
+                field == header_tags::accounting_causal_code)
+                return on_header([&](const PageEdit<Header>& edit) {
+                    lock_document_type(desc, edit.page);
+                    lock_corrective_actions(desc, edit.page);
+                    lock_open_item_reference(desc, edit.page);
+                    return Result{0};
+                });
+        }
+        if (page == details_page)
+            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
+                return detail_typed(desc, edit.page, field);
+            });
+        return ArchiveCard::check_field(desc, page, image, field);
+    }
+    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
+    {
+        if (page != lines_page)
+            return check_field(desc, page, image, field);
+        return row_cell_typed<Lines>(
+            desc, lines_page, image, cell, CustomerOrderRowLines::fields_per_row,
+            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
+    }
+    // A row partly delivered, or partly given up, keeps its code and quantity;
+    // the rows of a delivered order keep their codes.
+    void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
+    {
+        FieldGrid* grid = lines_grid(desc);
+        if (page != lines_page || !grid)
+            return;
+        int16_t field = GRGetCurrentFieldIndex(grid);
+        if (field < 0)
+            return;
+        size_t index = static_cast<size_t>(GRGetCurrentRow(grid));
+        int column = field % CustomerOrderRowLines::fields_per_row;
+        (void)GRSetEditLock(grid, static_cast<int16_t>(edit_lock(desc, index, column)));
+        if (index != current_row_)
+            show_row_details(desc, index);
+    }
+    Result check_before_save(ArchiveDesc& desc) override
+    {
+        keep_shown_lines(desc);
+        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(WorkRows(desc).all()),
+                             msg::entry_without_rows));
+        edit_page<Header>(desc,
+                          [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
+        return confirm_at_save(desc);
+    }
+
+protected:
+    PageCollect page_collect() const override { return PageCollect::over_record_read; }
+    std::span<const PageCheck<Header>> checks() const override { return header_checks; }
+    void defaults(const PageEdit<Header>& edit) override
+    {
+        Header& page = edit.page;
+        refresh_local_status();
+        page.internal_number = next_number<CustomerOrder>();
+        if (is_blank(page.type_code))
+            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::customer_order))
+                page.type_code = type->code;
+        if (!is_blank(page.type_code))
+            (void)type_typed(edit.desc, page);
+        if (is_blank(page.document_type_code))
+            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::delivery_note))
+                page.document_type_code = type->code;
+        page.date = DTGetToday();
+        page.fulfilment_kind = FulfilmentKind::fiscal_document;
+        page.credit_status = CreditStatus::within_credit;
+        page.group_orders = YesNo::yes;
+        page.partial_fulfilment = YesNo::yes;
+        page.extra_option = 1;
+    }
+    void preset(const PageEdit<Header>& edit) override
+    {
+        if (!edit.is_new())
+            edit.page.internal_number = edit.desc.record_id;
+        lock_document_type(edit.desc, edit.page);
+        lock_corrective_actions(edit.desc, edit.page);
+        lock_open_item_reference(edit.desc, edit.page);
+    }
+    void collected(ArchiveDesc& desc, CustomerOrder& order) override
+    {
+        if (state_.type && is_blank(order.type_code))
+            order.type_code = state_.type->code;
+        order.flags = state_.flags; // a new order's are none, unless it was confirmed as it was saved
+        order.agreement_markers = {};
+        if (std::optional<Header> header = read_page<Header>(desc, header_page))
+            order.transport_by = transport_shown(*header);
+        if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
+            order.total = details->total;
+            order.deposit_paid = details->deposit_paid;
+            order.cash_on_delivery = details->cash_on_delivery;
+            if (state_.terms && (!(details->taxable_total == state_.maturities_taxable) ||
+                                 !(details->vat_total == state_.maturities_vat)))
+                work_out_maturities(order.date, details->taxable_total, details->vat_total);
+        }
+        order.installments = state_.installments;
+    }
+
+private:
+    // ---- Confirmation
+
+    void run_confirmation(ArchiveDesc& desc, bool print_first)
+    {
+        run_order_confirmation<CustomerOrder, CustomerOrderRow>(
+            desc, confirm_right, print_first,
+            [](const CustomerOrder& order, const std::vector<CustomerOrderRow>& rows, int32_t number) {
+                (void)order, (void)rows, (void)number;
+                return command_not_available(); // the print of customer orders comes with its layout
+            });
+    }
+
+    // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
+    Result confirm_at_save(ArchiveDesc& desc)
+    {
+        if (company_state().status.confirm_customer_orders_on_save == 0 ||
+            state_.flags.has(OrderFlag::confirmed) || !state_.type)
+            return 0;
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        if (!header)
+            return 0;
+        std::optional<int32_t> number = take_number_at_save(state_.type->code.view(), header->date);
+        if (!number)
+            return 0;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
+        state_.flags.set(OrderFlag::confirmed);
+        return 0;
+    }
+
+    // ---- Fulfilment
+
+    // A fulfilment already under way in its window is finished first.
+    static bool fulfilment_under_way()
+    {
+        for (int32_t member : {document_fulfilment_member, movement_fulfilment_member})
+            if (Member* open = FMGetMember(member); open && open->window != no_window)
+                return true;
+        return false;
+    }
+
+    // A new stock movement, or fiscal document, for the order; with the
+    // company's "propose all rows" it takes the order's open rows at once.
+    void fulfil(ArchiveDesc& desc)
+    {
+        refresh_local_status();
+        if (fulfilment_under_way()) {
+            (void)ask_text(dictionary_text(text::fulfilment_window_open).value_or(""), buttons::go_on);
+            return;
+        }
+        Header header = header_of(desc);
+        if (header.fulfilment_kind != FulfilmentKind::stock_movement) {
+            (void)command_not_available(); // into fiscal documents with the documents' transfer of orders
+            return;
+        }
+        ArchiveDesc* movement = get_archive_desc(StockMovement::tag);
+        if (!movement ||
+            open_archive_window(movement->list_member, list_window_of(*movement), movement->card_member) == 0)
+            return;
+        (void)open_card_window(*movement);
+        CardView* view = card_view_of(*movement);
+        if (!view || !archive_window_hooks().tell_card)
+            return;
+        archive_window_hooks().tell_card(*movement, card_msg_new_record, 0);
+        CardHandler* handler = find_card_handler(StockMovement::tag);
+        if (!handler || movement->record_id != 0)
+            return;
+        // The movement is an unload by the order's causal, which decides its kind.
+        auto type_in_movement = [&](Tag field, auto put) {
+            edit_page<StockMovementPageBuffer>(
+                *movement, [&](const PageEdit<StockMovementPageBuffer>& edit) { put(edit.page); });
+            return handler->check_field(*movement, 1, view->page_image(1), field);
+        };
+        Result typed =
+            type_in_movement(StockMovementPage::tags::causal_code, [&](StockMovementPageBuffer& page) {
+                page.causal_code.assign_cut(header.warehouse_causal_code.view());
+            });
+        if (succeeded(typed) && company_state().status.propose_all_order_rows != 0) {
+            bool by_internal_number = company_state().status.customer_order_recall == 1;
+            int32_t number = by_internal_number ? desc.record_id : header.number;
+            typed = type_in_movement(StockMovementPage::tags::order_to_take,
+                                     [&](StockMovementPageBuffer& page) { page.order_to_take = number; });
+        }
+        view->redisplay_page(1);
+        if (failed(typed))
+            show_message(typed);
+    }
+
+    // ---- Maturities
+
+    // The maturities the terms give for the totals as they are now, changed by hand in their window.
+    void open_maturities(ArchiveDesc& desc)
+    {
+        std::optional<Details> details = read_page<Details>(desc, details_page);
+        Header header = header_of(desc);
+        if (!details || !state_.terms)
+            return;
+        if (!(details->taxable_total == state_.maturities_taxable) ||
+            !(details->vat_total == state_.maturities_vat))
+            work_out_maturities(header.date, details->taxable_total, details->vat_total);
+        PresetInstallments preset;
+        preset.taxable = details->taxable_total;
+        preset.vat = details->vat_total;
+        preset.table = state_.installments;
+        update_preset_totals(company_settings(), preset);
+        open_installments_dialog(desc, preset);
+    }
+
+    // ---- Header follow-ups
+
+    Result type_typed(ArchiveDesc& desc, Header& page)
+    {
+        db::Found<DocumentType> type = find_by_code(DocumentType::by_code, page.type_code.view());
+        if (!type)
+            return type.error ? type.error : msg::table_code_not_found;
+        state_.type = *type;
+        if (desc.record_id == 0) {
+            page.number = next_number_of_type(*type);
+            page.suffix = type->suffix;
+        }
+        page.warehouse_causal_code = type->warehouse_causal_code;
+        page.accounting_causal_code = type->accounting_causal_code;
+        (void)causal_typed(PageEdit<Header>{desc, page});
+        lock_open_item_reference(desc, page);
+        return 0;
+    }
+
+    Result customer_typed(ArchiveDesc& desc, Header& p)
+    {
+        if (is_blank(p.customer_code)) {
+            party_fields(p).clear();
+            p.party_vat_number = {};
+            p.destination_code = {};
+            destination_fields(p).clear();
+            state_.customer_vat_code = {};
+            return 0;
+        }
+        db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
+        if (!found)
+            return found.error ? found.error : msg::code_not_found;
+        const CustomerSupplier& party = *found;
+        state_.customer_vat_code = party.vat_code;
+        party_fields(p).take(party);
+        copy_text(p.party_vat_number, party.vat_number);
+        if (!agent_from_destination())
+            copy_text(p.agent_code, party.agent_code);
+        copy_text(p.payment_terms_code, party.payment_terms_code);
+        copy_text(p.bank_code, party.bank_code);
+        copy_text(p.company_bank_code, party.company_bank_code);
+        copy_text(p.currency_code, party.currency_code);
+        copy_text(p.einvoice_office_code, party.einvoice_office_code);
+        p.general_discount = {};
+        if (db::Found<DiscountCode> code = find_by_code(DiscountCode::by_code, party.discount_code.view()))
+            copy_text(p.general_discount, code->discount_formula);
+        p.charge_expenses = party.charge_expenses;
+        p.group_delivery_notes = party.group_delivery_notes;
+        if (company_state().status.transport_charge_mode.bits() <= 1)
+            p.transport_expenses = party.transport_expenses;
+        update_expenses_total(p);
+        copy_text(p.delivery_terms_code, party.delivery_terms_code);
+        (void)delivery_terms_typed(PageEdit<Header>{desc, p});
+        if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
+            p.carrier_code = carrier->code;
+            p.carrier_name.assign_cut(carrier->description.view());
+            p.by_sender = {}, p.by_recipient = {};
+        }
+        p.price_list_number = party.price_list_number;
+        p.transport_mode = static_cast<Header::TransportMode>(party.transport_mode);
+        if (is_blank(p.destination_code)) {
+            p.destination_code = party.code;
+            take_destination(p, party);
+            if (agent_from_destination())
+                copy_text(p.agent_code, party.agent_code);
+        }
+        state_.customer_has_class = customer_has_discount_class(party.code.view());
+        class_changed(desc, p, party_class_id(party));
+        recompute_rows(desc, p);
+        apply_payment_terms(desc, p);
+        show_collection_charges(p);
+        check_customer_credit(desc, p, &party);
+        if ((company_state().status.flags.bits() & 0x4) != 0)
+            return check_doc_tax_ids(party);
+        return 0;
+    }
+
+    Result agent_typed(ArchiveDesc& desc, const Header& p)
+    {
+        if (is_blank(p.agent_code) || !find_by_code(Agent::by_code, p.agent_code.view()))
+            return 0;
+        WorkRows rows(desc);
+        for (size_t index = 0; index < rows.size(); ++index) {
+            CustomerOrderWorkRow row = rows.at(index);
+            if ((row.figures.flags & OrderRowFigures::in_use) == 0 || !is_blank(row.stored.agent_code))
+                continue;
+            row.stored.agent_code.assign_cut(p.agent_code.view());
+            compute_commissions(row);
+            rows.put(index, row);
+        }
+        show_row_details(desc, current_row_);
+        return 0;
+    }
+
+    // Over its credit, or blocked, the order waits for an authorisation; one given is never taken back here.
+    void check_customer_credit(ArchiveDesc& desc, Header& p, const CustomerSupplier* given = nullptr)
+    {
+        if (p.credit_status == CreditStatus::authorised)
+            return;
+        std::optional<CustomerSupplier> read;
+        if (!given)
+            if (db::Found<CustomerSupplier> found =
+                    find_by_code(CustomerSupplier::by_code, p.customer_code.view()))
+                read = *found;
+        const CustomerSupplier* party = given ? given : (read ? &*read : nullptr);
+        if (!party) {
+            p.credit_status = CreditStatus::within_credit;
+            return;
+        }
+        if (party->credit_rating == CustomerSupplier::CreditRating::blocked) {
+            p.credit_status = CreditStatus::to_authorise;
+            return;
+        }
+        if (business::working_half(company_settings(), party->credit_limit).is_zero()) {
+            p.credit_status = CreditStatus::within_credit;
+            return;
+        }
+        business::CompanySettings company = company_settings();
+        AmountPair left =
+            business::subtract_amount_pair_from(company, party->credit_limit, party->open_items_exposure);
+        left = business::subtract_amount_pair_from(company, left, party->bills_exposure);
+        left = business::subtract_amount_pair_from(company, left, party->uninvoiced_exposure);
+        std::optional<Details> details = read_page<Details>(desc, details_page);
+        if (details)
+            left = business::subtract_amount_pair_from(company, left, details->total);
+        p.credit_status = business::working_half(company, left) < Amount{} ? CreditStatus::to_authorise
+                                                                           : CreditStatus::within_credit;
+    }
+
+    // Another class, or none now: the rows take its conditions once the user agrees.
+    void class_changed(ArchiveDesc& desc, const Header& header, int32_t class_id)
+    {
+        if (class_id == state_.class_id)
+            return;
+        state_.class_id = class_id;
+        WorkRows rows(desc);
+        std::vector<CustomerOrderWorkRow> all = rows.all();
+        bool priced =
+            std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
+        if (priced &&
+            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
+            return;
+        apply_class_to_rows(all, header.customer_code.view(), class_id, alternative_codes_offered());
+        rows.put_all(all);
+        redisplay_rows(desc);
+    }
+
+    // The terms' discount is the order's when it has none; the maturities follow the totals.
+    void apply_payment_terms(ArchiveDesc& desc, Header& p)
+    {
+        state_.terms.reset();
+        state_.installments = {};
+        if (is_blank(p.payment_terms_code)) {
+            show_first_maturities(p);
+            return;
+        }
+        db::Found<PaymentTerms> terms = find_by_code(PaymentTerms::by_code, p.payment_terms_code.view());
+        if (!terms) {
+            show_first_maturities(p);
+            return;
+        }
+        state_.terms = *terms;
+        if (!is_blank(terms->discount_formula) && is_blank(p.general_discount)) {
+            copy_text(p.general_discount, terms->discount_formula);
+            recompute_rows(desc, p);
+        }
+        if (std::optional<Details> details = read_page<Details>(desc, details_page))
+            work_out_maturities(p.date, details->taxable_total, details->vat_total);
+        show_first_maturities(p);
+    }
+    void work_out_maturities(DayNumber date, const AmountPair& taxable, const AmountPair& vat)
+    {
+        state_.maturities_taxable = taxable;
+        state_.maturities_vat = vat;
+        state_.installments = state_.terms ? compute_installment_table(date, taxable, vat, *state_.terms)
+                                           : std::array<Installment, business::max_instalments>{};
+    }
+    // The maturities follow the totals while the terms work them out.
+    void refresh_maturities(ArchiveDesc& desc)
+    {
+        std::optional<Details> details = read_page<Details>(desc, details_page);
+        if (!state_.terms || !details)
+            return;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            work_out_maturities(edit.page.date, details->taxable_total, details->vat_total);
+            show_first_maturities(edit.page);
+        });
+    }
+    void show_first_maturities(Header& p) const
+    {
+        p.first_due_date = state_.installments[0].due_date;
+        p.first_due_amount = state_.installments[0].amount;
+        p.second_due_date = state_.installments[1].due_date;
+        p.second_due_amount = state_.installments[1].amount;
+        p.third_due_date = state_.installments[2].due_date;
+        p.third_due_amount = state_.installments[2].amount;
+    }
+    void show_collection_charges(Header& p) const
+    {
+        AmountPair charges{};
+        if (state_.terms)
+            if (std::optional<AmountPair> due = business::compute_collection_charges(
+                    company_settings(), static_cast<int>(state_.terms->payment_kind),
+                    static_cast<int>(state_.terms->installment_count), static_cast<int>(p.charge_expenses)))
+                charges = *due;
+        p.collection_expenses = charges;
+        update_expenses_total(p);
+    }
+
+    // ---- Rows
+
+    void keep_shown_lines(ArchiveDesc& desc)
+    {
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (!lines)
+            return;
+        WorkRows rows(desc);
+        for (size_t n = 0; n < lines->size() && n < rows.size(); ++n) {
+            CustomerOrderWorkRow row = rows.at(n);
+            row.line = (*lines)[n];
+            rows.put(n, row);
+        }
+    }
+    void redisplay_rows(ArchiveDesc& desc)
+    {
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+    }
+
+    std::string general_discount(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        CustomerOrder order = master(desc);
+        return std::string(
+            business::formula_text(header ? header->general_discount.view() : order.general_discount.view()));
+    }
+    Header header_of(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header ? *header : Header{};
+    }
+
+    Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
+    {
+        bool fulfilled =
+            state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
+        return order_row_edit_lock(WorkRows(desc).at(index), column, fulfilled);
+    }
+
+    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        CustomerOrderWorkRow work = rows.at(row);
+        work.line = lines[row];
+        Result result = 0;
+        typed_row_ = row;
+        if (field == line_tags::article_code) {
+            result = article_typed(desc, work);
+            if (result == 0 && is_article_row(work) && !text_rows_pending_.empty())
+                if (Result fitted = insert_text_rows(desc, lines, row); failed(fitted))
+                    show_message(fitted);
+            if (result == 0 && is_article_row(work) && scanner_mode()) {
+                // Each code read adds one to the row of its article, which may be another.
+                size_t counted = row;
+                for (size_t other = 0; other < lines.size(); ++other)
+                    if (other != row && lines[other].article_code == work.line.article_code) {
+                        counted = other;
+                        break;
+                    }
+                Quantity one(1, 0);
+                if (counted == row)
+                    work.line.quantity = business::add_quantity_to(company, work.line.quantity, one);
+                else {
+                    if (host::desktop())
+                        host::desktop()->beep();
+                    work = cleared_customer_order_row();
+                    CustomerOrderWorkRow same = rows.at(counted);
+                    same.line = lines[counted];
+                    same.line.quantity = business::add_quantity_to(company, same.line.quantity, one);
+                    price_customer_order_row(company, same, general_discount(desc));
+                    compute_commissions(same);
+                    update_remaining(company, same);
+                    lines[counted] = same.line;
+                    rows.put(counted, same);
+                }
+            }
+        } else if (field == line_tags::quantity)
+            result = quantity_typed(desc, work);
+        else if (field == line_tags::description) {
+            if (!row_has_code(work) && !is_blank(work.line.description)) {
+                work.line.article_code.assign_cut(descriptive_order_code);
+                work.figures.flags |= OrderRowFigures::in_use;
+                work.figures.article_id = -1;
+            }
+            copy_text(work.stored.description, work.line.description);
+        } else if (field == line_tags::delivery_date) {
+            Header header = header_of(desc);
+            if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
+                result = msg::delivery_before_order;
+        } else if (field == line_tags::discount) {
+            std::string formula(business::formula_text(work.line.discount.view()));
+            if (!formula.empty()) {
+                business::ParsedFormula parsed =
+                    business::parse_discount_formula(company, formula, discount_table());
+                if (failed(parsed.result))
+                    result = parsed.result;
+                else if (parsed.kind() == business::FormulaKind::table_entry)
+                    work.line.discount.assign_cut(parsed.entry_formula);
+            }
+        }
+        price_customer_order_row(company, work, general_discount(desc));
+        if (field != line_tags::description && field != line_tags::delivery_date)
+            compute_commissions(work);
+        update_remaining(company, work);
+        lines[row] = work.line;
+        rows.put(row, work);
+        if (field == line_tags::unit_price && !result && program_config().extra_flags.bits() & 0x400 &&
+            state_.customer_has_class)
+            (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
+                                              header_of(desc).customer_code.view());
+        follow_rows(desc);
+        show_row_details(desc, row);
+        refresh_totals(desc);
+        refresh_maturities(desc);
+        if (description_pending_) {
+            description_pending_ = false;
+            current_row_ = row;
+            open_description_lines(desc, false);
+        }
+        return result;
+    }
+
+    Result quantity_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
+    {
+        if (is_descriptive_row(row) && !row.line.quantity.is_zero())
+            return msg::quantity_on_descriptive_row;
+        if (!is_article_row(row) || row.line.quantity.is_zero())
+            return 0;
+        const Quantity& minimum = row.figures.minimum_quantity;
+        if (!minimum.is_zero() && row.line.quantity < minimum &&
+            ask_text(dictionary_text(text::below_minimum_sale).value_or(""), buttons::no_yes) == 0)
+            row.line.quantity = minimum;
+        if (delivery_forecast_on()) {
+            std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+            row.line.delivery_date =
+                forecast_order_row_delivery(row.line.article_code.view(), row.line.quantity,
+                                            row.figures.stock, row.figures.ordered_by_customers);
+        }
+        return 0;
+    }
+
+    Result article_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
+    {
+        refresh_local_status();
+        if (!row_has_code(row)) {
+            row = cleared_customer_order_row();
+            return 0;
+        }
+        if (row.line.article_code.view().front() == '#') {
+            row.line.article_code.assign_cut(descriptive_order_code);
+            row.figures.flags |= OrderRowFigures::in_use;
+            row.figures.article_id = -1;
+            description_pending_ = true;
+            return 0;
+        }
+        business::ArticleCode code = row.line.article_code;
+        Article article{};
+        if (!find_article_by_code(code, article))
+            return msg::code_not_found;
+        // A replaced article stands for the one replacing it, which may itself be replaced.
+        for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
+            business::ArticleCode head = article.main_article_code;
+            if (hops == 16 || !find_article_by_code(head, article))
+                return msg::substitute_not_found;
+            code = head;
+        }
+        row.line.article_code = code;
+        if (article.kind == Article::Kind::kit) {
+            kit_row_ = typed_row_;
+            dialog_card() = &desc;
+            open_card_dialog(kit_window);
+            return 0;
+        }
+        if (!just_chosen_ && alternative_codes_offered()) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                size_t index = typed_row_;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
+        just_chosen_ = false;
+        Header header = header_of(desc);
+        std::optional<Article> stocked = read_article_in(code.view(), header.exit_warehouse_code);
+        if (!stocked)
+            return msg::code_not_found;
+        fill_from_article(desc, row, *stocked, header);
+        text_rows_pending_ = article_text_lines(*stocked);
+        return 0;
+    }
+
+    static bool scanner_mode()
+    {
+        return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
+    }
+
+    // The article's notes and extended description that the company writes as descriptive rows.
+    static std::vector<std::string> article_text_lines(const Article& article)
+    {
+        const SystemStatus& status = company_state().status;
+        std::string text;
+        if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::article_notes)) {
+            std::string notes;
+            if (succeeded(read_article_notes(notes, 1024, article.code.view(), true)))
+                text += notes;
+        }
+        if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::extra_description))
+            text += std::string(article.extended_description.view());
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size(); at += description_width) {
+            std::string line = text.substr(at, description_width);
+            if (line.find_first_not_of(' ') != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The pending text lines as descriptive rows after `at`, the rows below moving down; none when they do
+    // not fit.
+    Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at)
+    {
+        std::vector<std::string> text = std::move(text_rows_pending_);
+        text_rows_pending_.clear();
+        WorkRows rows(desc);
+        std::vector<CustomerOrderWorkRow> all = rows.all();
+        for (size_t n = 0; n < all.size() && n < lines.size(); ++n)
+            all[n].line = lines[n];
+        size_t free_at_end = 0;
+        for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
+            ++free_at_end;
+        if (free_at_end < text.size())
+            return msg::rows_do_not_fit;
+        std::vector<CustomerOrderWorkRow> made;
+        for (const std::string& line : text) {
+            CustomerOrderWorkRow row = cleared_customer_order_row();
+            row.line.article_code.assign_cut(descriptive_order_code);
+            row.line.description.assign_cut(line);
+            row.stored.description.assign_cut(line);
+            row.figures.flags |= OrderRowFigures::in_use;
+            row.figures.article_id = -1;
+            made.push_back(row);
+        }
+        all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
+        all.resize(all.size() - made.size());
+        for (size_t n = at + 1; n < all.size(); ++n)
+            rows.put(n, all[n]);
+        for (size_t n = at + 1; n < lines.size() && n < all.size(); ++n)
+            lines[n] = all[n].line;
+        return 0;
+    }
+
+    static bool alternative_codes_offered() { return (program_config().offer_alternative_codes & 0x1) != 0; }
+
+    // The article chosen among those a code names goes through the row's checks again, as if typed.
+    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
+    {
+        just_chosen_ = true;
+        WorkRows rows(desc);
+        CustomerOrderWorkRow row = rows.at(index);
+        row.line.article_code.assign_cut(code);
+        typed_row_ = index;
+        Result typed = article_typed(desc, row);
+        just_chosen_ = false;
+        rows.put(index, row);
+        desc.set(ADF_CHANGED);
+        redisplay_rows(desc);
+        refresh_totals(desc);
+        show_row_details(desc, index);
+        if (failed(typed))
+            show_message(typed);
+    }
+
+    // The row is priced as a document's row of the same article would be: the
+    // promotion or the price list, the customer's class, the agreement; then
+    // it keeps the article's agent, accounts, costs and stock figures.
+    void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
+                           const Header& header)
+    {
+        business::CompanySettings company = company_settings();
+        RowPricingContext context;
+        context.price_list_number = header.price_list_number;
+        context.currency_code = header.currency_code;
+        context.customer_code = header.customer_code;
+        context.agent_code = header.agent_code;
+        context.agreement_code = header.agreement_code;
+        if (!is_blank(state_.customer_vat_code))
+            context.forced_vat_code = state_.customer_vat_code;
+        context.customer_has_class = state_.customer_has_class;
+        context.today = DTGetToday();
+        FiscalDocumentRow priced{};
+        if (fill_row_from_article(article, context, priced).agreement_row_missing)
+            (void)ask_user(Tag("NOAC"), buttons::go_on);
+        complete_row_from_article(article, context, priced);
+        CustomerOrderWorkRow filled = cleared_customer_order_row();
+        filled.line.article_code = priced.article_code;
+        copy_text(filled.line.description, priced.description);
+        copy_text(filled.line.unit, priced.unit);
+        filled.line.unit_price = priced.unit_price;
+        copy_text(filled.line.discount, priced.discount);
+        filled.line.delivery_date = header.delivery_date;
+        CustomerOrderRow& kept = filled.stored;
+        kept.description = priced.description;
+        kept.vat_code = priced.vat_code;
+        kept.vat_rate = priced.vat_rate;
+        kept.account_code = priced.account_code;
+        kept.agent_code = priced.agent_code;
+        kept.fixed_commission = priced.fixed_commission;
+        kept.variable_commission = priced.variable_commission;
+        kept.category_code = priced.category_code;
+        kept.product_type_code = priced.product_type_code;
+        kept.surcharge_percent = priced.surcharge_percent;
+        kept.purchase_price = priced.purchase_price;
+        kept.sale_price = priced.sale_price;
+        kept.agreement_code = priced.agreement_code;
+        kept.reference_cost = priced.reference_cost;
+        if (!business::is_amount_pair_nonzero(kept.reference_cost))
+            kept.reference_cost =
+                business::compute_average_cost(company, article.stock[0], business::with_initial_stock);
+        take_customer_order_article(company, filled, article, header.exit_depot_code.stored());
+        filled.figures.flags = OrderRowFigures::in_use;
+        if (!is_blank(kept.vat_code))
+            filled.figures.flags |= OrderRowFigures::has_vat_code;
+        filled.figures.loaded_article_id = row.figures.loaded_article_id;
+        filled.figures.loaded_quantity = row.figures.loaded_quantity;
+        price_customer_order_row(company, filled, general_discount(desc));
+        update_remaining(company, filled);
+        row = filled;
+    }
+
+    // The row's commissions by the company's rule, worked out on it as on a document's row.
+    static void compute_commissions(CustomerOrderWorkRow& row)
+    {
+        if (!is_article_row(row))
+            return;
+        FiscalDocumentRow priced{};
+        priced.article_code = row.line.article_code;
+        priced.quantity = row.line.quantity;
+        priced.unit_price = row.line.unit_price;
+        priced.discount.assign_cut(row.line.discount.view());
+        priced.surcharge_percent = row.stored.surcharge_percent;
+        priced.agent_code = row.stored.agent_code;
+        priced.reference_cost = row.stored.reference_cost;
+        priced.fixed_commission = row.stored.fixed_commission;
+        priced.variable_commission = row.stored.variable_commission;
+        compute_row_commission(priced, std::nullopt);
+        row.stored.fixed_commission = priced.fixed_commission;
+        row.stored.variable_commission = priced.variable_commission;
+    }
+
+    void recompute_rows(ArchiveDesc& desc, const Header& header)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        std::string formula(business::formula_text(header.general_discount.view()));
+        for (size_t index = 0; index < rows.size(); ++index) {
+            CustomerOrderWorkRow row = rows.at(index);
+            if ((row.figures.flags & OrderRowFigures::in_use) == 0)
+                continue;
+            price_customer_order_row(company, row, formula);
+            rows.put(index, row);
+        }
+        refresh_totals(desc, &header);
+        show_row_details(desc, current_row_);
+    }
+
+    // What the header works out of the rows, where the company asks it to:
+    // packages and weight, and the transport charged by article or by bracket.
+    void follow_rows(ArchiveDesc& desc)
+    {
+        const SystemStatus& status = company_state().status;
+        uint16_t charge = status.transport_charge_mode.bits();
+        bool by_article = (charge & 0x2) != 0, by_bracket = (charge & 0x4) != 0;
+        if (status.compute_packages_and_weight != 1 && !by_article && !by_bracket)
+            return;
+        business::CompanySettings company = company_settings();
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            Header& page = edit.page;
+            if (status.compute_packages_and_weight == 1) {
+                PackagesAndWeight shipped = packages_and_weight(company, all);
+                page.package_count = shipped.packages;
+                page.weight_text = shipped.weight;
+            }
+            if (by_article || by_bracket) {
+                page.transport_expenses = transport_charge(company, all, by_article);
+                update_expenses_total(page);
+            }
+        });
+    }
+    static AmountPair transport_charge(const business::CompanySettings& company,
+                                       std::span<const CustomerOrderWorkRow> rows, bool by_article)
+    {
+        AmountPair sum{};
+        for (const CustomerOrderWorkRow& row : rows) {
+            if ((row.figures.flags & OrderRowFigures::in_use) == 0 || row.stored.fiscal_quantity.is_zero())
+                continue;
+            sum = business::add_amount_pair_to(
+                company, sum,
+                by_article ? business::multiply_amount_pair_by_quantity(company, row.transport_charge,
+                                                                        row.stored.fiscal_quantity)
+                           : row.figures.net);
+        }
+        if (by_article)
+            return sum;
+        return business::compute_bracket_charge(company, sum).value_or(AmountPair{});
+    }
+
+    // ---- The details page
+
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        CustomerOrderWorkRow row = rows.at(current_row_);
+        Result result = 0;
+        if (field == detail_tags::surcharge)
+            row.stored.surcharge_percent = page.surcharge;
+        else if (field == detail_tags::vat_code) {
+            row.stored.vat_code = page.vat_code;
+            bool coded = !is_blank(page.vat_code);
+            row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
+            row.figures.flags =
+                coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
+                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
+        } else if (field == detail_tags::full_description) {
+            copy_text(row.stored.description, page.full_description);
+            copy_text(row.line.description, page.full_description);
+            if (!row_has_code(row) && !is_blank(page.full_description)) {
+                row.line.article_code.assign_cut(descriptive_order_code);
+                row.figures.flags |= OrderRowFigures::in_use;
+                row.figures.article_id = -1;
+            }
+        } else if (field == detail_tags::agreement_code) {
+            Header header = header_of(desc);
+            if (!is_blank(page.agreement_code)) {
+                result = check_framework_agreement(page.agreement_code.view(), header.date,
+                                                   header.customer_code.view(), true);
+                if (is_error_code(result) == 0) {
+                    row.stored.agreement_code = page.agreement_code;
+                    if (is_article_row(row)) {
+                        FiscalDocumentRow typed{};
+                        typed.article_code = row.line.article_code;
+                        typed.agreement_code = page.agreement_code;
+                        if (!take_agreement_row(typed, typed))
+                            result = msg::article_not_in_agreement;
+                        else {
+                            if (business::is_amount_pair_nonzero(typed.unit_price))
+                                row.line.unit_price = typed.unit_price;
+                            if (!is_blank(typed.discount))
+                                copy_text(row.line.discount, typed.discount);
+                            row.stored.reference_cost = typed.reference_cost;
+                        }
+                    }
+                }
+            } else
+                row.stored.agreement_code = {};
+        } else if (field == detail_tags::not_fulfillable)
+            row.stored.cancelled_quantity = page.not_fulfillable;
+        else if (field == detail_tags::internal_reference)
+            row.stored.internal_reference = page.internal_reference;
+        else if (field == detail_tags::fixed_commission)
+            row.stored.fixed_commission = page.fixed_commission;
+        else if (field == detail_tags::variable_commission)
+            row.stored.variable_commission = page.variable_commission;
+        else if (field == detail_tags::reference_cost)
+            row.stored.reference_cost = page.reference_cost;
+        else if (field == detail_tags::agent_code) {
+            row.stored.agent_code = page.agent_code;
+            int mode = company_state().status.commission_mode;
+            if (!is_blank(page.agent_code) && (mode == 1 || mode == 2))
+                compute_commissions(row);
+        } else if (field == detail_tags::account_code) {
+            if (!is_blank(page.account_code) &&
+                failed(business::check_three_level_account(page.account_code.view())))
+                return msg::not_a_three_level_account;
+            copy_text(row.stored.account_code, page.account_code);
+        }
+        price_customer_order_row(company, row, general_discount(desc));
+        if (field == detail_tags::surcharge || field == detail_tags::vat_code ||
+            field == detail_tags::agreement_code)
+            compute_commissions(row);
+        update_remaining(company, row);
+        rows.put(current_row_, row);
+        show_line(desc, current_row_, row);
+        refresh_totals(desc);
+        refresh_maturities(desc);
+        show_row_details(desc, current_row_);
+        if (std::optional<Details> shown = read_page<Details>(desc, details_page))
+            page = *shown;
+        return result;
+    }
+
+    void show_line(ArchiveDesc& desc, size_t index, const CustomerOrderWorkRow& row)
+    {
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (!lines || index >= lines->size())
+            return;
+        (*lines)[index] = row.line;
+        write_page(desc, lines_page, *lines);
+    }
+
+    void show_row_details(ArchiveDesc& desc, size_t index)
+    {
+        current_row_ = index;
+        std::optional<Details> shown = read_page<Details>(desc, details_page);
+        if (!shown)
+            return;
+        Details page = *shown;
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (index >= all.size())
+            return;
+        business::CompanySettings company = company_settings();
+        const CustomerOrderWorkRow& row = all[index];
+        page.row_position = static_cast<int16_t>(index + 1);
+        page.alternative_code = row.figures.alternative_code;
+        page.full_description.assign_cut(row.stored.description.view());
+        page.agent_code = row.stored.agent_code;
+        page.fixed_commission = row.stored.fixed_commission;
+        page.variable_commission = row.stored.variable_commission;
+        page.row_gross = row.figures.gross;
+        page.row_net = row.figures.net;
+        page.internal_reference = row.stored.internal_reference;
+        page.agreement_code = row.stored.agreement_code;
+        page.reference_cost = row.stored.reference_cost;
+        page.purchase_price = row.stored.purchase_price;
+        page.row_cost =
+            business::multiply_amount_pair_by_quantity(company, row.stored.reference_cost, row.line.quantity);
+        page.row_margin = business::compute_discount_percent(
+            business::working_half(company, page.row_cost), business::working_half(company, row.figures.net));
+        page.surcharge = row.stored.surcharge_percent;
+        copy_text(page.account_code, row.stored.account_code);
+        page.vat_code = row.stored.vat_code;
+        page.not_fulfillable = row.stored.cancelled_quantity;
+        page.row_fulfilled = row.line.fulfilled_quantity;
+        CustomerOrderStock stock = customer_order_row_stock(company, all, index);
+        page.available = stock.available;
+        page.free = stock.free;
+        page.ordered_by_customers = stock.ordered_by_customers;
+        page.ordered_from_suppliers = stock.ordered_from_suppliers;
+        page.projected = stock.projected;
+        write_page(desc, details_page, page);
+    }
+
+    void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr)
+    {
+        std::optional<Details> shown = read_page<Details>(desc, details_page);
+        if (!shown)
+            return;
+        business::CompanySettings company = company_settings();
+        Header header = given ? *given : header_of(desc);
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        business::OrderMoney money =
+            customer_order_money(all, header.general_discount.view(), header.expenses_total);
+        AmountPair cost{};
+        for (const CustomerOrderWorkRow& row : all)
+            if (summary_row_of(row).row.vat_code != FixedText<4>{})
+                cost =
+                    business::add_amount_pair_to(company, cost,
+                                                 business::multiply_amount_pair_by_quantity(
+                                                     company, row.stored.reference_cost, row.line.quantity));
+        Details page = *shown;
+        page.expenses_total = header.expenses_total;
+        page.fulfilled_quantity = money.totals.fulfilled_quantity;
+        page.fulfilled_value = money.totals.fulfilled_amount;
+        page.remaining_quantity = money.totals.remaining_quantity;
+        page.remaining_value = money.totals.remaining_amount;
+        page.taxable_total = money.taxable;
+        page.vat_total = money.vat;
+        page.total = money.total;
+        page.cost_total = cost;
+        page.margin_total = business::compute_discount_percent(
+            business::working_half(company, cost), business::working_half(company, money.taxable));
+        page.advances =
+            business::add_amount_pair_to(company, header.first_advance_total, header.second_advance_total);
+        page.still_to_pay = business::subtract_amount_pair_from(
+            company, business::subtract_amount_pair_from(company, money.total, page.advances),
+            page.deposit_paid);
+        write_page(desc, details_page, page);
+    }
+
+    // ---- Showing a stored order
+
+    void show_order(ArchiveDesc& desc, RowCopy copy)
+    {
+        current_row_ = 0;
+        CustomerOrder order = master(desc);
+        state_.flags = copy == RowCopy::none ? order.flags : FlagSet<OrderFlag>{};
+        state_.type.reset();
+        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, order.type_code.view()))
+            state_.type = *type;
+        state_.customer_vat_code = {};
+        state_.customer_has_class = false;
+        state_.class_id = -1;
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, order.customer_code.view())) {
+            state_.customer_vat_code = party->vat_code;
+            state_.customer_has_class = customer_has_discount_class(party->code.view());
+            state_.class_id = party_class_id(*party);
+        }
+        state_.terms.reset();
+        if (db::Found<PaymentTerms> terms =
+                find_by_code(PaymentTerms::by_code, order.payment_terms_code.view()))
+            state_.terms = *terms;
+        state_.installments = order.installments;
+        show_rows(desc, order, copy);
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            Header& page = edit.page;
+            // The expenses total is the four expenses, never the stamp duty the order also keeps.
+            update_expenses_total(page);
+            update_advance_totals(page);
+            show_first_maturities(page);
+            page.by_sender.assign_cut(order.transport_by == TransportBy::sender ? "X" : "");
+            page.by_recipient.assign_cut(order.transport_by == TransportBy::recipient ? "X" : "");
+            page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<CustomerOrder>();
+            if (copy != RowCopy::none && state_.type)
+                page.number = next_number_of_type(*state_.type);
+        });
+        edit_page<Details>(desc, [&](const PageEdit<Details>& edit) {
+            edit.page.stamp_duty = order.stamp_duty;
+            edit.page.deposit_paid = order.deposit_paid;
+            edit.page.cash_on_delivery = order.cash_on_delivery;
+        });
+        refresh_totals(desc);
+        if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
+            state_.maturities_taxable = details->taxable_total;
+            state_.maturities_vat = details->vat_total;
+        }
+        show_row_details(desc, 0);
+        bool stored = copy == RowCopy::none && desc.record_id != 0;
+        bool confirmed = stored && state_.flags.has(OrderFlag::confirmed);
+        show_marks(desc, confirmed, stored && state_.flags.has(OrderFlag::fulfilled));
+        protect_number_fields(desc, confirmed);
+        enable_commands(desc, stored);
+    }
+
+    // One read of each article however many rows name it.
+    void show_rows(ArchiveDesc& desc, const CustomerOrder& order, RowCopy copy)
+    {
+        business::CompanySettings company = company_settings();
+        std::vector<CustomerOrderRow> stored = rows(desc);
+        WorkRows rows(desc);
+        std::string formula(business::formula_text(order.general_discount.view()));
+        std::unordered_map<std::string, std::optional<Article>> articles;
+        size_t n = 0;
+        for (const CustomerOrderRow& kept : stored) {
+            std::optional<Article> article;
+            if (!is_blank(kept.article_code) && kept.article_code.view().front() != '#') {
+                std::string code(kept.article_code.view());
+                auto found = articles.find(code);
+                if (found == articles.end())
+                    found = articles.emplace(code, read_article_in(code, order.exit_warehouse_code)).first;
+                article = found->second;
+            }
+            std::optional<CustomerOrderWorkRow> row = customer_order_work_row(
+                company, kept, article, formula, copy, order.exit_depot_code.stored());
+            if (row && n < rows.size())
+                rows.put(n++, *row);
+        }
+        for (; n < stored.size() && n < rows.size(); ++n)
+            rows.put(n, cleared_customer_order_row());
+        if (CardView* view = card_view_of(desc))
+            show_detail_page(desc, *view, true);
+    }
+
+    void show_marks(const ArchiveDesc& desc, bool confirmed, bool fulfilled) const
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        set_control_value(view->window_id(), view->window_form(), card_items::conf,
+                          confirmed ? card_items::tcnf_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card_items::evto,
+                          fulfilled ? card_items::tevt_bit : 0);
+    }
+    // "Conferma" while a stored order is not confirmed; "Evasione" until it is fulfilled; the situation once
+    // stored.
+    void enable_commands(const ArchiveDesc& desc, bool stored) const
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        bool confirmed = state_.flags.has(OrderFlag::confirmed);
+        bool fulfilled = state_.flags.has(OrderFlag::fulfilled);
+        enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
+        enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored && !fulfilled);
+        enable_item(view->window_id(), view->window_form(), card_items::xbu4, stored);
+        bool by_hand = state_.terms && state_.terms->interval_kind == PaymentTerms::IntervalKind::custom;
+        enable_item(view->window_id(), view->window_form(), card_items::xbu3, by_hand);
+    }
+    // A confirmed order keeps its type and number.
+    static void protect_number_fields(ArchiveDesc& desc, bool protect)
+    {
+        for (Tag field : {header_tags::type_code, header_tags::number, header_tags::suffix})
+            lock_card_field(desc, field, protect);
+    }
+    static FieldGrid* lines_grid(const ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
+                                           : nullptr;
+    }
+
+    // ---- Kits
+
+    // The kit's row gives way to its components' rows, within the hundred rows of the order.
+    Result expand_kit(ArchiveDesc& desc, const Quantity& kits)
+    {
+        keep_shown_lines(desc);
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ >= all.size())
+            return 0;
+        FixedText<16> kit_code = all[kit_row_].line.article_code;
+        all[kit_row_] = cleared_customer_order_row();
+        size_t page_end = std::min(all.size(), static_cast<size_t>(rows_per_page));
+        std::array<bool, rows_per_page> used{};
+        for (size_t index = 0; index < page_end; ++index)
+            used[index] = row_has_code(all[index]);
+        Result room = check_order_kit_room(kit_code, std::span<const bool>(used.data(), page_end), kit_row_);
+        if (failed(room)) {
+            put_rows(desc, all, kit_row_);
+            return room;
+        }
+        std::vector<CustomerOrderWorkRow> filled;
+        std::vector<CustomerOrderRow> kit_rows;
+        TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
+        std::vector<CustomerOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
+        place_in_page(all, 0, page_end, kit_row_, placed, cleared_customer_order_row(),
+                      [](const CustomerOrderWorkRow& row) { return row_has_code(row); });
+        put_rows(desc, all, kit_row_);
+        return 0;
+    }
+    Result clear_kit_row(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (kit_row_ < all.size())
+            all[kit_row_] = cleared_customer_order_row();
+        put_rows(desc, all, kit_row_);
+        return 0;
+    }
+
+    // Each component is priced as if its code were typed; the kit's own prices go over that.
+    OrderKitPricing<CustomerOrderRow> kit_pricing(ArchiveDesc& desc,
+                                                  std::vector<CustomerOrderWorkRow>& filled)
+    {
+        OrderKitPricing<CustomerOrderRow> pricing;
+        Header header = header_of(desc);
+        pricing.fill_row = [this, &desc, &filled, header](const Article& article, CustomerOrderRow& row) {
+            CustomerOrderWorkRow work = cleared_customer_order_row();
+            work.line.article_code = article.code;
+            if (std::optional<Article> stocked =
+                    read_article_in(article.code.view(), header.exit_warehouse_code))
+                fill_from_article(desc, work, *stocked, header);
+            filled.push_back(work);
+            row.article_code = work.line.article_code;
+            row.unit_price = work.line.unit_price;
+            row.discount = work.line.discount;
+        };
+        // With the kit's fixed prices the components take no price list.
+        pricing.list_price = [header](const Article& article) -> std::optional<AmountPair> {
+            if (header.price_list_number == 0)
+                return std::nullopt;
+            AmountPair none{};
+            AmountPair listed = get_price_list_price(header.price_list_number, article.header.id,
+                                                     header.currency_code.view(), none);
+            return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
+        };
+        pricing.party_code = header.customer_code;
+        pricing.party_has_class = state_.customer_has_class;
+        pricing.net_price_with_zero_discount = alternative_codes_offered();
+        return pricing;
+    }
+
+    // The work rows of the kit's rows: the components as filled, with the
+    // kit's quantity, price and discount; the text rows as descriptive rows.
+    std::vector<CustomerOrderWorkRow> kit_work_rows(ArchiveDesc& desc, std::span<const CustomerOrderRow> rows,
+                                                    std::span<const CustomerOrderWorkRow> filled)
+    {
+        business::CompanySettings company = company_settings();
+        std::string discount = general_discount(desc);
+        return kit_order_work_rows<CustomerOrderWorkRow, CustomerOrderRow>(
+            rows, filled, [&](CustomerOrderWorkRow& work) {
+                price_customer_order_row(company, work, discount);
+                compute_commissions(work);
+                update_remaining(company, work);
+            });
+    }
+
+    void put_rows(ArchiveDesc& desc, const std::vector<CustomerOrderWorkRow>& all, size_t current)
+    {
+        WorkRows(desc).put_all(all);
+        desc.set(ADF_CHANGED);
+        follow_rows(desc);
+        redisplay_rows(desc);
+        refresh_totals(desc);
+        refresh_maturities(desc);
+        current_row_ = current;
+        show_row_details(desc, current);
+    }
+
+    static constexpr Tag kit_dialog{"HMKT"};
+
+    // ---- The descriptive rows window
+
+    // The current row's description, and with Ctrl the descriptive rows that follow it.
+    void open_description_lines(ArchiveDesc& desc, bool from_page = true)
+    {
+        if (from_page)
+            keep_shown_lines(desc);
+        bool more = ctrl_held();
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        lines_taken_ = take_description_lines<CustomerOrderWorkRow>(all, current_row_, more, dialog_values());
+        dialog_card() = &desc;
+        open_card_dialog(more ? description_text_window : description_lines_window);
+    }
+
+    // The window's lines over the rows taken, more rows made below them or the
+    // ones left over emptied; lines the hundred rows cannot hold change nothing.
+    Result apply_description_lines(ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        keep_shown_lines(desc);
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        TRY(place_description_lines<CustomerOrderWorkRow>(all, current_row_, lines_taken_, dialog_values(),
+                                                          {}));
+        WorkRows(desc).put_all(all);
+        show_detail_page(desc, *view, false);
+        view->redisplay_page(lines_page);
+        refresh_totals(desc);
+        show_row_details(desc, current_row_);
+        return 0;
+    }
+
+    static constexpr Tag description_dialog{"DESC"};
+
+    OrderState state_;
+    size_t current_row_ = 0; // the work row the details show, from 0
+    size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
+    bool description_pending_ = false;
+    size_t typed_row_ = 0;                       // the row whose cell is being checked
+    size_t kit_row_ = 0;                         // the row whose kit the kit window asks the number of
+    bool just_chosen_ = false;                   // its code came from the alternative codes' window
+    std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
+};
+
+} // namespace
+
+const CardMaker declared_card::customer_order_card = made_card<CustomerOrderCard>;
+
+} // namespace velto

@@ -1,0 +1,231 @@
+#pragma once
+// What the cards of every kind of order do alike with their window: confirm
+// or print the stored order, take a number as it is saved, put the
+// descriptive rows window's lines over the rows, reprice the rows for the
+// party's discount class, lock the rows that were fulfilled, and turn a
+// kit's rows into work rows. Written once over the kind's order, row and
+// work row; the cards hand in what differs.
+
+#include "app/cards/card_controls.h"
+#include "app/cards/card_dialogs.h"
+#include "app/cards/card_flows.h"
+#include "app/cards/card_state.h"
+#include "app/documents/document_numbers.h"
+#include "app/orders/order_confirmation.h"
+#include "app/orders/order_work_rows.h"
+#include "app/shell/dictionary.h"
+#include "app/shell/discount_classes.h"
+#include "app/shell/message_boxes.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "database/db.h"
+#include "resources/orders/supplier_orders.h"
+#include "resources/shell/warehouse_messages.h"
+
+#include <functional>
+#include <vector>
+
+namespace velto {
+
+// Saves a changed card, then confirms the stored order (or prints it and
+// offers the confirmation), showing it again as stored.
+template <class Order, class Row>
+void run_order_confirmation(ArchiveDesc& desc, Tag right, bool print_first,
+                            std::function<Result(const Order&, const std::vector<Row>&, int32_t)> print)
+{
+    CardView* view = card_view_of(desc);
+    if (!view)
+        return;
+    // A new order typed and printed at once stays in the card once saved.
+    if (is_card_changed(desc, *view)) {
+        bool shows_saved = desc.has(ADF_SHOW_SAVED);
+        desc.set(ADF_SHOW_SAVED, true);
+        save_card(desc, *view);
+        desc.set(ADF_SHOW_SAVED, shows_saved);
+    }
+    if (desc.record_id == 0 || is_card_changed(desc, *view)) {
+        if (desc.record_id == 0)
+            show_message(msg::order_not_stored);
+        return;
+    }
+    int32_t id = desc.record_id;
+    db::CardOf<Order, Row> stored{};
+    OrderConfirmationSteps steps{
+        .archive = Order::tag,
+        .right = right,
+        .question = text::confirm_order,
+        .after_print = text::confirm_printed_order,
+        .read =
+            [&] {
+                db::FoundCard<Order, Row> found = db::read_card<Order, Row>(id);
+                if (!found.card)
+                    return found.error ? found.error : msg::order_not_stored;
+                stored = *found.card;
+                return Result{0};
+            },
+        .confirmed = [&] { return stored.master.flags.has(Order::Flags::confirmed); },
+        .type_code = [&] { return std::string(stored.master.type_code.view()); },
+        .date = [&] { return stored.master.date; },
+        .own_number = [&] { return stored.master.number; },
+        .print = [&](int32_t number) { return print(stored.master, stored.rows, number); },
+        .store_confirmed =
+            [&](int32_t number) {
+                stored.master.number = number;
+                stored.master.flags.set(Order::Flags::confirmed);
+                return db::update_card(stored, id);
+            },
+    };
+    OrderConfirmation outcome = print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
+    if (outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
+        show_card_record(desc, *view);
+    activate_card_window(&desc);
+}
+
+// The number of the order's type taken as the order is saved; none when the
+// type's counter cannot be had, and the order is saved unconfirmed.
+inline std::optional<int32_t> take_number_at_save(std::string_view type_code, DayNumber date)
+{
+    DocumentNumber number = DocumentNumber::reserve(type_code);
+    if (!number)
+        return std::nullopt;
+    db::Transaction transaction;
+    if (failed(number.store(number.next(), date)) || failed(transaction.commit()))
+        return std::nullopt;
+    number.release(number.next());
+    return number.next();
+}
+
+// A row partly fulfilled, or partly given up, keeps its code and quantity
+// (columns 0 and 3); the rows of a fulfilled order keep their codes.
+template <class Work>
+Result order_row_edit_lock(const Work& row, int column, bool order_fulfilled)
+{
+    if ((column != 0 && column != 3) ||
+        program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable))
+        return 0;
+    if (!row_has_code(row))
+        return 0;
+    if (!(row.line.remaining_quantity == row.line.quantity))
+        return msg::order_row_fulfilled;
+    if (column == 0 && order_fulfilled && row.figures.loaded_article_id != -1)
+        return msg::order_fulfilled;
+    return 0;
+}
+
+// The party's class (or none, -1) gives each article row its condition: a net
+// price, with the discount "0" when `zero_discount`, a formula, or no discount.
+template <class Work>
+void apply_class_to_rows(std::vector<Work>& rows, std::string_view party_code, int32_t class_id,
+                         bool zero_discount)
+{
+    for (Work& row : rows) {
+        if (!is_article_row(row))
+            continue;
+        if (class_id < 0) {
+            row.line.discount = {};
+            continue;
+        }
+        business::ClassAnswer answer = find_discount_class_price(row.line.article_code.view(), party_code);
+        if (answer.found == business::ClassCondition::net_price) {
+            row.line.unit_price = answer.net_price;
+            row.line.discount.assign_cut(zero_discount ? "0" : "");
+        } else if (answer.found == business::ClassCondition::formula)
+            row.line.discount.assign_cut(answer.formula);
+        else
+            row.line.discount = {};
+    }
+}
+
+// The current row's description into the descriptive rows window, and with
+// `more` the descriptive rows that follow it (12 in all); how many were taken.
+template <class Work>
+size_t take_description_lines(std::span<const Work> rows, size_t current, bool more, DialogValues& values)
+{
+    values.description = {};
+    values.description_flags.fill(order_row_print_bits);
+    size_t taken = 0;
+    for (size_t index = current; index < rows.size() && taken < (more ? 12u : 1u); ++index) {
+        const Work& row = rows[index];
+        if (index > current && !is_descriptive_row(row))
+            break;
+        std::string_view text = row.stored.description.stored();
+        text = text.substr(0, std::min(text.find('\0'), description_width));
+        std::copy(text.begin(), text.end(), values.description.begin() + taken * description_width);
+        values.description_flags[taken] = row.stored.flags.bits() & order_row_print_bits;
+        ++taken;
+    }
+    return taken;
+}
+
+// The window's lines over the `taken` rows from `current`, more rows made
+// below them or the ones left over emptied. When the free rows at the end
+// cannot take the lines added, `make_room` may give more rows (a new page);
+// without it, or when it cannot, the lines do not fit and nothing changes.
+template <class Work>
+Result place_description_lines(std::vector<Work>& all, size_t current, size_t taken,
+                               const DialogValues& values,
+                               const std::function<bool(std::vector<Work>&)>& make_room = {})
+{
+    size_t used = lines_up_to_first_blank(values.description);
+    ptrdiff_t added = static_cast<ptrdiff_t>(used) - static_cast<ptrdiff_t>(taken);
+    size_t after = current + taken;
+    if (added > 0) {
+        size_t free_at_end = 0;
+        for (size_t i = all.size(); i > after && !row_has_code(all[i - 1]); --i)
+            ++free_at_end;
+        if (free_at_end < static_cast<size_t>(added) && (!make_room || !make_room(all)))
+            return msg::rows_do_not_fit;
+        all.insert(all.begin() + static_cast<ptrdiff_t>(after), static_cast<size_t>(added),
+                   cleared_order_row<Work>());
+        all.resize(all.size() - static_cast<size_t>(added));
+    }
+    for (size_t i = 0; i < used && current + i < all.size(); ++i) {
+        Work& row = all[current + i];
+        if (i >= taken) {
+            row = cleared_order_row<Work>();
+            row.line.article_code.assign_cut(descriptive_order_code);
+        } else if (!row_has_code(row))
+            row.line.article_code.assign_cut(descriptive_order_code);
+        row.figures.flags |= OrderRowFigures::in_use;
+        std::string_view line(values.description.data() + i * description_width, description_width);
+        line = line.substr(0, line.find('\0'));
+        row.line.description.assign_cut(line);
+        row.stored.description.assign_cut(line);
+        row.stored.flags.set_bits(values.description_flags[i] & order_row_print_bits);
+    }
+    for (size_t i = used; i < taken && current + i < all.size(); ++i)
+        all[current + i] = cleared_order_row<Work>();
+    return 0;
+}
+
+// The work rows of a kit's rows: the components as `filled` priced them, with
+// the kit's quantity, price and discount and `reprice` applied; the text rows
+// as descriptive rows.
+template <class Work, class Row>
+std::vector<Work> kit_order_work_rows(std::span<const Row> rows, std::span<const Work> filled,
+                                      const std::function<void(Work&)>& reprice)
+{
+    std::vector<Work> placed;
+    size_t next = 0;
+    for (const Row& row : rows) {
+        Work work = cleared_order_row<Work>();
+        std::string_view code = row.article_code.view();
+        if (!code.empty() && code.front() == '#') {
+            work.line.article_code = row.article_code;
+            copy_text(work.line.description, row.description);
+            work.stored.description = row.description;
+            work.figures.flags |= OrderRowFigures::in_use;
+            work.figures.article_id = -1;
+        } else if (!is_blank(row.article_code) && next < filled.size()) {
+            work = filled[next++];
+            work.line.quantity = row.quantity;
+            work.line.unit_price = row.unit_price;
+            work.line.discount = row.discount;
+            reprice(work);
+        }
+        placed.push_back(work);
+    }
+    return placed;
+}
+
+} // namespace velto

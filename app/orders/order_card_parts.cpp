@@ -1,0 +1,116 @@
+#include "app/orders/order_card_parts.h"
+
+#include "app/shell/company_settings.h"
+#include "app/shell/discount_classes.h"
+#include "app/shell/lookups.h"
+#include "business/discount_formula.h"
+#include "database/db.h"
+#include "platform/dates/dates.h"
+#include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
+#include "records/carrier.h"
+#include "records/discount_class.h"
+#include "resources/documents/documents.h"
+
+#include <cstdio>
+
+namespace velto {
+
+bool ctrl_held()
+{
+    return host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
+}
+
+void PartyFields::take(const CustomerSupplier& party) const
+{
+    copy_text(name, party.name);
+    copy_text(name_2, party.name_2);
+    copy_text(address, party.address);
+    copy_text(town, party.town);
+    copy_text(postcode, party.postcode);
+    copy_text(province, party.province);
+}
+
+void PartyFields::clear() const
+{
+    name = {}, name_2 = {}, address = {}, town = {}, postcode = {}, province = {};
+}
+
+bool carrier_by_code(FixedText<50>& field, FixedText<2>* code)
+{
+    std::string_view text = field.view();
+    if (!text.starts_with("="))
+        return false;
+    db::Found<Carrier> carrier = find_by_code(Carrier::by_code, text.substr(1, 2));
+    if (!carrier)
+        return false;
+    field.assign_cut(carrier->description.view());
+    if (code)
+        *code = carrier->code;
+    return true;
+}
+
+Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool filled)
+{
+    int parties = int{by_sender} + int{by_recipient} + int{by_carrier};
+    return filled && parties > 1 ? msg::carrier_kind_taken : Result{0};
+}
+
+std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)
+{
+    std::optional<DocumentType> found;
+    Result walked = db::each<DocumentType>(DocumentType::by_code.number, [&](const DocumentType& type) {
+        if (type.kind == kind)
+            found = type;
+        return !found;
+    });
+    return failed(walked) ? std::nullopt : found;
+}
+
+Result take_general_discount(FixedText<12>& discount)
+{
+    std::string formula(business::formula_text(discount.view()));
+    if (formula.empty())
+        return 0;
+    if (formula.front() == '=')
+        return msg::net_price_not_a_discount;
+    business::ParsedFormula parsed =
+        business::parse_discount_formula(company_settings(), formula, discount_table());
+    if (failed(parsed.result))
+        return parsed.result;
+    if (parsed.kind() == business::FormulaKind::table_entry)
+        discount.assign_cut(parsed.entry_formula);
+    return 0;
+}
+
+int32_t party_class_id(const CustomerSupplier& party)
+{
+    if (db::Found<DiscountClass> own = find_by_code(DiscountClass::by_party_code, party.code.view()))
+        return own->header.id;
+    if (db::Found<DiscountClass> group = get_dbcs_record(party.group_code.stored()))
+        return group->header.id;
+    return -1;
+}
+
+std::string notes_date(DayNumber date)
+{
+    if (date.is_null())
+        return {};
+    CalendarDate day = date.date();
+    char ddmmyy[8] = "";
+    std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", day.day, day.month, day.year % 100);
+    return ddmmyy;
+}
+
+size_t lines_up_to_first_blank(const DescriptionBlock& lines)
+{
+    size_t used = 0;
+    for (; used < description_lines; ++used) {
+        std::string_view line(lines.data() + used * description_width, description_width);
+        if (line.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos)
+            break;
+    }
+    return used;
+}
+
+} // namespace velto

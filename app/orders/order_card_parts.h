@@ -1,0 +1,94 @@
+#pragma once
+// What the cards of every kind of order do alike over their headers and rows:
+// a party's name and address, who carries the goods, the first type of the
+// kind, the general discount, the discount class, the descriptive rows typed
+// in their window and the rows a kit makes room for. The cards differ by the
+// pages and rows they hand in.
+
+#include "app/cards/card_dialogs.h"
+#include "platform/core/error.h"
+#include "platform/dates/day_number.h"
+#include "platform/text/fixed_text.h"
+#include "records/customer_supplier.h"
+#include "records/document_type.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+// A stored text, without the zeros a record written past the cards may hold.
+template <size_t N, size_t M>
+void copy_text(FixedText<N>& to, const FixedText<M>& from)
+{
+    std::string_view text = from.stored();
+    to.assign_cut(text.substr(0, text.find('\0')));
+}
+
+bool ctrl_held();
+
+// The party's name in two lines and its address, into the page's fields.
+struct PartyFields
+{
+    FixedText<40>& name;
+    FixedText<40>& name_2;
+    FixedText<40>& address;
+    FixedText<40>& town;
+    FixedText<6>& postcode;
+    FixedText<2>& province;
+    void take(const CustomerSupplier& party) const;
+    void clear() const;
+};
+
+// A carrier typed as "=" and its code takes the carrier's name; the code, when asked for, too.
+bool carrier_by_code(FixedText<50>& field, FixedText<2>* code = nullptr);
+
+// Who carries: the sender, the recipient or a carrier, one at a time. The
+// field just left names a party while another is set: refused.
+[[nodiscard]] Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool filled);
+
+// The first document type of `kind`; none when no type is of it, or the types
+// cannot be read: the user types one then.
+std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
+
+// A general discount as typed: a formula, or a class's formula in its place;
+// a net price is refused.
+[[nodiscard]] Result take_general_discount(FixedText<12>& discount);
+
+// The party's discount class: its own, else its group's; -1 none.
+int32_t party_class_id(const CustomerSupplier& party);
+
+// The date of an order's notes as DDMMYY; blank for none.
+std::string notes_date(DayNumber date);
+
+// The lines of the descriptive rows window up to its first blank one.
+size_t lines_up_to_first_blank(const DescriptionBlock& lines);
+
+// The kit's rows from `at` on, within the page [first, page_end); the rows
+// after it move down into the page's free rows at its end, which the room
+// check has counted.
+template <class Row, class HasCode>
+void place_in_page(std::vector<Row>& all, size_t first, size_t page_end, size_t at,
+                   const std::vector<Row>& placed, const Row& cleared, HasCode has_code)
+{
+    std::vector<Row> page(all.begin() + static_cast<ptrdiff_t>(first),
+                          all.begin() + static_cast<ptrdiff_t>(page_end));
+    size_t current = at - first;
+    auto from = page.begin() + static_cast<ptrdiff_t>(current);
+    auto to = page.begin() + static_cast<ptrdiff_t>(std::min(page.size(), current + placed.size()));
+    if (std::none_of(from, to, has_code)) {
+        for (size_t n = 0; n < placed.size() && current + n < page.size(); ++n)
+            if (has_code(placed[n]) || !has_code(page[current + n]))
+                page[current + n] = placed[n];
+    } else {
+        page.erase(page.begin() + static_cast<ptrdiff_t>(current));
+        page.insert(page.begin() + static_cast<ptrdiff_t>(current), placed.begin(), placed.end());
+        page.resize(page_end - first, cleared);
+    }
+    std::copy(page.begin(), page.end(), all.begin() + static_cast<ptrdiff_t>(first));
+}
+
+} // namespace velto
