@@ -1022,9 +1022,9 @@ private:
             row.line.quantity = minimum;
         if (delivery_forecast_on()) {
             std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-            row.line.delivery_date =
-                forecast_order_row_delivery(row.line.article_code.view(), row.line.quantity,
-                                            row.figures.stock, row.figures.ordered_by_customers);
+            TRY(forecast_order_row_delivery(row.line.article_code.view(), row.line.quantity,
+                                            row.figures.stock, row.figures.ordered_by_customers,
+                                            row.line.delivery_date));
         }
         return 0;
     }

@@ -64,38 +64,40 @@ DeliveryForecast forecast_delivery(const business::CompanySettings& company, con
     return forecast;
 }
 
-std::vector<ArrivingRow> collect_open_supplier_rows(std::string_view article_code)
+Result collect_open_supplier_rows(std::string_view article_code, std::vector<ArrivingRow>& found)
 {
     business::CompanySettings company = company_settings();
-    std::vector<ArrivingRow> found;
+    found.clear();
     SupplierOrderRow::keys::by_article_code_supplier_code_master_id_row_number start{};
     start.article_code.assign_cut(article_code);
     FixedText<16> wanted;
     wanted.assign_cut(article_code);
-    for (const SupplierOrderRow& row : db::scan<SupplierOrderRow>(
-             SupplierOrderRow::by_article_code_supplier_code_master_id_row_number.number, start.first(1))) {
-        if (row.article_code.view() != wanted.view())
-            break;
-        if (row.quantity.is_zero())
-            continue;
-        if (!row.flags.has(SupplierOrderRow::Flags::confirmed) ||
-            row.flags.has(SupplierOrderRow::Flags::fulfilled))
-            continue;
-        Quantity left = business::remaining_quantity(company, row.quantity, row.fulfilled_quantity,
-                                                     row.cancelled_quantity);
-        if (Quantity{} < left)
-            found.push_back({row.delivery_date, row.master_id, row.row_number, left});
-    }
-    return found;
+    return db::each<SupplierOrderRow>(
+        SupplierOrderRow::by_article_code_supplier_code_master_id_row_number.number, start.first(1),
+        [&](const SupplierOrderRow& row) {
+            if (row.article_code.view() != wanted.view())
+                return false;
+            if (row.quantity.is_zero() || !row.flags.has(SupplierOrderRow::Flags::confirmed) ||
+                row.flags.has(SupplierOrderRow::Flags::fulfilled))
+                return true;
+            Quantity left = business::remaining_quantity(company, row.quantity, row.fulfilled_quantity,
+                                                         row.cancelled_quantity);
+            if (Quantity{} < left)
+                found.push_back({row.delivery_date, row.master_id, row.row_number, left});
+            return true;
+        });
 }
 
-DayNumber forecast_order_row_delivery(std::string_view article_code, const Quantity& row_quantity,
-                                      const Quantity& available, const Quantity& ordered_by_customers)
+Result forecast_order_row_delivery(std::string_view article_code, const Quantity& row_quantity,
+                                   const Quantity& available, const Quantity& ordered_by_customers,
+                                   DayNumber& date)
 {
     business::CompanySettings company = company_settings();
     DayNumber today = DTGetToday();
-    DeliveryForecast forecast = forecast_delivery(company, available, ordered_by_customers, row_quantity,
-                                                  today, collect_open_supplier_rows(article_code));
+    std::vector<ArrivingRow> arriving;
+    TRY(collect_open_supplier_rows(article_code, arriving));
+    DeliveryForecast forecast =
+        forecast_delivery(company, available, ordered_by_customers, row_quantity, today, std::move(arriving));
     char time[date_text_room] = "";
     int n = DTFormatTime(DTGetTimeOfDay(), time, time_with_seconds);
     std::string name = "startex" + digits_of(std::string(time, static_cast<size_t>(std::max(n, 0)))) +
@@ -108,7 +110,8 @@ DayNumber forecast_order_row_delivery(std::string_view article_code, const Quant
                 break;
         close_report_file(std::move(file));
     }
-    return forecast.date;
+    date = forecast.date;
+    return 0;
 }
 
 } // namespace velto

@@ -7,6 +7,7 @@
 // see why a date was proposed.
 
 #include "business/company_settings.h"
+#include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "platform/numbers/decimal_value.h"
 
@@ -37,10 +38,13 @@ DeliveryForecast forecast_delivery(const business::CompanySettings& company, con
                                    DayNumber today, std::vector<ArrivingRow> arriving);
 
 // The confirmed supplier rows of the article with something still to come, by one key scan.
-std::vector<ArrivingRow> collect_open_supplier_rows(std::string_view article_code);
+[[nodiscard]] Result collect_open_supplier_rows(std::string_view article_code,
+                                                std::vector<ArrivingRow>& found);
 
-// The forecast for a row, its log written to a new file; the date whether or not the file could be made.
-DayNumber forecast_order_row_delivery(std::string_view article_code, const Quantity& row_quantity,
-                                      const Quantity& available, const Quantity& ordered_by_customers);
+// The forecast for a row, its log written to a new file; the date whether or not the file could be
+// made, and none when the supplier rows cannot be read.
+[[nodiscard]] Result forecast_order_row_delivery(std::string_view article_code, const Quantity& row_quantity,
+                                                 const Quantity& available,
+                                                 const Quantity& ordered_by_customers, DayNumber& date);
 
 } // namespace velto
