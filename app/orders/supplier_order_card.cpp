@@ -16,12 +16,14 @@
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_confirmation.h"
+#include "app/orders/supplier_order_files.h"
 #include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
@@ -339,6 +341,8 @@ public:
             open_description_lines(desc);
         else if (control == card_items::xbu2)
             (void)command_not_available(); // the order situation print is not in the program yet
+        else if (control == card_items::xbu4)
+            send_files(desc);
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -477,12 +481,13 @@ protected:
 private:
     // ---- Confirmation and print
 
-    void run_confirmation(ArchiveDesc& desc, bool print_first)
+    // A new order typed and printed at once stays in the card once saved. False
+    // when the order shown is not stored as shown.
+    static bool save_shown_order(ArchiveDesc& desc)
     {
         CardView* view = card_view_of(desc);
         if (!view)
-            return;
-        // A new order typed and printed at once stays in the card once saved.
+            return false;
         if (is_card_changed(desc, *view)) {
             bool shows_saved = desc.has(ADF_SHOW_SAVED);
             desc.set(ADF_SHOW_SAVED, true);
@@ -492,8 +497,33 @@ private:
         if (desc.record_id == 0 || is_card_changed(desc, *view)) {
             if (desc.record_id == 0)
                 show_message(msg::order_not_stored);
-            return;
+            return false;
         }
+        return true;
+    }
+    static std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> saved_order(ArchiveDesc& desc)
+    {
+        if (!save_shown_order(desc))
+            return std::nullopt;
+        db::FoundCard<SupplierOrder, SupplierOrderRow> found =
+            db::read_card<SupplierOrder, SupplierOrderRow>(desc.record_id);
+        if (!found.card) {
+            show_message(found.error ? found.error : msg::order_not_stored);
+            return std::nullopt;
+        }
+        return *found.card;
+    }
+
+    void send_files(ArchiveDesc& desc)
+    {
+        if (std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> order = saved_order(desc))
+            send_order_files(order->master, order->rows);
+    }
+
+    void run_confirmation(ArchiveDesc& desc, bool print_first)
+    {
+        if (!save_shown_order(desc))
+            return;
         int32_t id = desc.record_id;
         db::CardOf<SupplierOrder, SupplierOrderRow> stored{};
         OrderConfirmationSteps steps{
@@ -524,7 +554,8 @@ private:
         };
         OrderConfirmation outcome =
             print_first ? print_and_confirm_order(id, steps) : confirm_order(id, steps);
-        if (outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
+        CardView* view = card_view_of(desc);
+        if (view && outcome != OrderConfirmation::refused && succeeded(read_card_record(desc, id)))
             show_card_record(desc, *view);
         activate_card_window(&desc);
     }
@@ -618,7 +649,15 @@ private:
         state_.supplier_has_class = customer_has_discount_class(party.code.view());
         class_changed(desc, p, supplier_class_id(party));
         recompute_rows(desc, p);
-        return 0;
+        return tax_ids_warning(party);
+    }
+
+    // A supplier without its tax code or VAT number is let through once the user accepts.
+    static Result tax_ids_warning(const CustomerSupplier& party)
+    {
+        if (!company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
+            return 0;
+        return check_doc_tax_ids(party);
     }
 
     static int32_t supplier_class_id(const CustomerSupplier& party)
@@ -751,9 +790,12 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = index;
-        if (field == line_tags::article_code)
+        if (field == line_tags::article_code) {
+            filled_ = false;
             result = article_typed(desc, work);
-        else if (field == line_tags::quantity)
+            if (filled_ && adds_equal_articles())
+                add_to_earlier_row(desc, lines, index, work);
+        } else if (field == line_tags::quantity)
             result = quantity_typed(work);
         else if (field == line_tags::description) {
             if (!row_has_code(work) && !is_blank(work.line.description)) {
@@ -851,7 +893,37 @@ private:
         if (!stocked)
             return msg::code_not_found;
         fill_from_article(desc, row, *stocked, header);
+        filled_ = true;
         return 0;
+    }
+
+    // With a reader of bar codes every reading is one more of the article: a code
+    // the order already has adds to that row, and the caret waits for the next.
+    static bool adds_equal_articles()
+    {
+        return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
+    }
+    void add_to_earlier_row(ArchiveDesc& desc, Lines& lines, size_t index, SupplierOrderWorkRow& typed)
+    {
+        WorkRows rows(desc);
+        for (size_t earlier = 0; earlier < index; ++earlier) {
+            SupplierOrderWorkRow row = rows.at(earlier);
+            if (!is_article_row(row) || row.line.article_code.view() != typed.line.article_code.view())
+                continue;
+            business::CompanySettings company = company_settings();
+            row.line.quantity = business::add_quantity_to(company, row.line.quantity, typed.line.quantity);
+            price_supplier_order_row(company, row, general_discount(desc));
+            update_remaining(company, row);
+            rows.put(earlier, row);
+            size_t first = first_row_shown(desc);
+            if (earlier >= first && earlier - first < lines.size())
+                lines[earlier - first] = row.line;
+            typed = cleared_supplier_order_row();
+            host::desktop()->beep();
+            GRSetNextFieldStep(0);
+            return;
+        }
+        GRSetNextFieldStep(SupplierOrderRowLines::fields_per_row);
     }
 
     static bool alternative_codes_offered() { return (program_config().offer_alternative_codes & 0x1) != 0; }
@@ -1194,6 +1266,10 @@ private:
         bool confirmed = state_.flags.has(OrderFlag::confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored);
+        bool distributor =
+            program_config().enabled_modules.has(ProgramConfig::EnabledModules::distributor_queries);
+        enable_item(view->window_id(), view->window_form(), card_items::xbu4, distributor);
+        enable_item(view->window_id(), view->window_form(), card_items::xbu5, distributor);
     }
     // A confirmed order keeps its type and number.
     static void protect_number_fields(ArchiveDesc& desc, bool protect)
@@ -1448,6 +1524,7 @@ private:
     size_t typed_row_ = 0;     // the row whose cell is being checked
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of
     bool just_chosen_ = false; // its code came from the alternative codes' window
+    bool filled_ = false;      // the code just typed filled its row from the article
 };
 
 } // namespace
