@@ -16,9 +16,11 @@
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_confirmation.h"
+#include "app/orders/order_situation.h"
 #include "app/orders/supplier_order_files.h"
 #include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
+#include "app/print/address_lines.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -340,7 +342,7 @@ public:
         else if (control == card_items::xbu3)
             open_description_lines(desc);
         else if (control == card_items::xbu2)
-            (void)command_not_available(); // the order situation print is not in the program yet
+            (void)print_order_situation(situation_title(master(desc)));
         else if (control == card_items::xbu4)
             send_files(desc);
     }
@@ -512,6 +514,28 @@ private:
             return std::nullopt;
         }
         return *found.card;
+    }
+
+    static OrderSituationTitle situation_title(const SupplierOrder& order)
+    {
+        std::string title = "Ordine a fornitore n. " + std::to_string(order.header.id);
+        if (order.number > 0)
+            title += ", progressivo " + std::to_string(order.number);
+        if (!order.date.is_null()) {
+            CalendarDate date = order.date.date();
+            char day[16];
+            std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
+            title += std::string(" del ") + day;
+        }
+        std::string party = "Fornitore " + trimmed(order.supplier_code.view());
+        std::string name = trimmed(order.party_name.view());
+        if (name.empty())
+            if (std::optional<CustomerSupplier> supplier =
+                    record_named(CustomerSupplier::by_code, order.supplier_code.view()))
+                name = trimmed(supplier->name.view());
+        if (!name.empty())
+            party += " " + name;
+        return {.supplier_order = true, .order_id = order.header.id, .title = title, .party = party};
     }
 
     void send_files(ArchiveDesc& desc)
