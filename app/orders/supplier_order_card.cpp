@@ -15,6 +15,7 @@
 #include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
+#include "app/orders/order_availability.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/order_situation.h"
 #include "app/orders/supplier_order_files.h"
@@ -345,6 +346,8 @@ public:
             (void)print_order_situation(situation_title(master(desc)));
         else if (control == card_items::xbu4)
             send_files(desc);
+        else if (control == card_items::xbu5)
+            show_availability(desc);
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -536,6 +539,21 @@ private:
         if (!name.empty())
             party += " " + name;
         return {.supplier_order = true, .order_id = order.header.id, .title = title, .party = party};
+    }
+
+    // The rows of the page shown, as the card holds them now.
+    void show_availability(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        std::vector<OrderedArticle> asked;
+        size_t first = first_row_shown(desc);
+        for (size_t n = first; n < std::min(rows.size(), first + static_cast<size_t>(rows_per_page)); ++n) {
+            SupplierOrderWorkRow row = rows.at(n);
+            asked.push_back({trimmed(row.line.article_code.view()), row.line.quantity});
+        }
+        Header header = header_of(desc);
+        (void)print_order_availability(situation_title(master(desc)), asked,
+                                       header.entry_warehouse_code.view());
     }
 
     void send_files(ArchiveDesc& desc)
