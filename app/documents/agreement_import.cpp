@@ -72,8 +72,11 @@ class ImportProgress
 public:
     explicit ImportProgress(size_t size)
         : box_(open_status_box(nullptr, dictionary_text(text::importing_agreement_rows).value_or(""),
-                               static_cast<int32_t>(std::max<size_t>(size, 1)), status_stoppable))
-    {}
+                               static_cast<int32_t>(std::max<size_t>(size, 1)),
+                               status_stoppable | status_with_lines))
+    {
+        set_status_box_line2(box_, dictionary_text(text::agreement_import_archive).value_or(""));
+    }
     ~ImportProgress()
     {
         if (box_)
@@ -89,7 +92,7 @@ public:
             return true;
         if (is_status_box_stopped(box_))
             return false;
-        set_status_box_text(code);
+        set_status_box_code(box_, code);
         step_status_box(box_, static_cast<int32_t>(line.end));
         return true;
     }

@@ -32,6 +32,17 @@ std::optional<FileSpec> outgoing_folder(bool create)
     return exchange_folder(get_archive_spec(), {}, exchange::outgoing_suffix, create);
 }
 
+std::optional<FileSpec> partner_out_folder()
+{
+    FileSpec beside = get_archive_spec();
+    if (failed(beside.set_name(company_state().archive_file_name + std::string(exchange::outgoing_suffix))))
+        return std::nullopt;
+    FileSpec folder;
+    if (failed(FACreateFolder(&beside, true, &folder)))
+        return std::nullopt;
+    return folder;
+}
+
 Result file_in(const FileSpec& place, std::string_view name, FileSpec& file)
 {
     file = place;

@@ -17,6 +17,9 @@ FileSpec get_archive_spec();
 std::optional<FileSpec> exchange_folder(const FileSpec& base, std::string_view archive_name,
                                         std::string_view suffix, bool create);
 std::optional<FileSpec> outgoing_folder(bool create);
+// The "_Out" folder named by the archive file with its extension, where the
+// files for single partners go; made when missing.
+std::optional<FileSpec> partner_out_folder();
 // A file of the folder (a spec that names a folder) or beside the file of `place`.
 [[nodiscard]] Result file_in(const FileSpec& place, std::string_view name, FileSpec& file);
 

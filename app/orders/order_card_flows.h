@@ -27,16 +27,13 @@
 
 namespace velto {
 
-// Saves a changed card, then confirms the stored order (or prints it and
-// offers the confirmation), showing it again as stored.
-template <class Order, class Row>
-void run_order_confirmation(ArchiveDesc& desc, Tag right, bool print_first,
-                            std::function<Result(const Order&, const std::vector<Row>&, int32_t)> print)
+// Saves a changed card; a new order typed and printed at once stays in the
+// card once saved. False when the order shown is not stored as shown.
+inline bool save_shown_order(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
     if (!view)
-        return;
-    // A new order typed and printed at once stays in the card once saved.
+        return false;
     if (is_card_changed(desc, *view)) {
         bool shows_saved = desc.has(ADF_SHOW_SAVED);
         desc.set(ADF_SHOW_SAVED, true);
@@ -46,8 +43,20 @@ void run_order_confirmation(ArchiveDesc& desc, Tag right, bool print_first,
     if (desc.record_id == 0 || is_card_changed(desc, *view)) {
         if (desc.record_id == 0)
             show_message(msg::order_not_stored);
-        return;
+        return false;
     }
+    return true;
+}
+
+// Saves a changed card, then confirms the stored order (or prints it and
+// offers the confirmation), showing it again as stored.
+template <class Order, class Row>
+void run_order_confirmation(ArchiveDesc& desc, Tag right, bool print_first,
+                            std::function<Result(const Order&, const std::vector<Row>&, int32_t)> print)
+{
+    if (!save_shown_order(desc))
+        return;
+    CardView* view = card_view_of(desc);
     int32_t id = desc.record_id;
     db::CardOf<Order, Row> stored{};
     OrderConfirmationSteps steps{

@@ -15,15 +15,20 @@
 #include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
+#include "app/orders/order_availability.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
+#include "app/orders/order_situation.h"
+#include "app/orders/supplier_order_files.h"
 #include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
+#include "app/print/address_lines.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
@@ -299,7 +304,11 @@ public:
         else if (control == card_items::xbu3)
             open_description_lines(desc);
         else if (control == card_items::xbu2)
-            (void)command_not_available(); // the order situation print is not in the program yet
+            (void)print_order_situation(situation_title(master(desc)));
+        else if (control == card_items::xbu4)
+            send_files(desc);
+        else if (control == card_items::xbu5)
+            show_availability(desc);
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -438,6 +447,62 @@ protected:
 private:
     // ---- Confirmation and print
 
+    static std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> saved_order(ArchiveDesc& desc)
+    {
+        if (!save_shown_order(desc))
+            return std::nullopt;
+        db::FoundCard<SupplierOrder, SupplierOrderRow> found =
+            db::read_card<SupplierOrder, SupplierOrderRow>(desc.record_id);
+        if (!found.card) {
+            show_message(found.error ? found.error : msg::order_not_stored);
+            return std::nullopt;
+        }
+        return *found.card;
+    }
+
+    static OrderSituationTitle situation_title(const SupplierOrder& order)
+    {
+        std::string title = "Ordine a fornitore n. " + std::to_string(order.header.id);
+        if (order.number > 0)
+            title += ", progressivo " + std::to_string(order.number);
+        if (!order.date.is_null()) {
+            CalendarDate date = order.date.date();
+            char day[16];
+            std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
+            title += std::string(" del ") + day;
+        }
+        std::string party = "Fornitore " + trimmed(order.supplier_code.view());
+        std::string name = trimmed(order.party_name.view());
+        if (name.empty())
+            if (std::optional<CustomerSupplier> supplier =
+                    record_named(CustomerSupplier::by_code, order.supplier_code.view()))
+                name = trimmed(supplier->name.view());
+        if (!name.empty())
+            party += " " + name;
+        return {.supplier_order = true, .order_id = order.header.id, .title = title, .party = party};
+    }
+
+    // The rows of the page shown, as the card holds them now.
+    void show_availability(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        std::vector<OrderedArticle> asked;
+        size_t first = first_row_shown(desc);
+        for (size_t n = first; n < std::min(rows.size(), first + static_cast<size_t>(rows_per_page)); ++n) {
+            SupplierOrderWorkRow row = rows.at(n);
+            asked.push_back({trimmed(row.line.article_code.view()), row.line.quantity});
+        }
+        Header header = header_of(desc);
+        (void)print_order_availability(situation_title(master(desc)), asked,
+                                       header.entry_warehouse_code.view());
+    }
+
+    void send_files(ArchiveDesc& desc)
+    {
+        if (std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> order = saved_order(desc))
+            send_order_files(order->master, order->rows);
+    }
+
     void run_confirmation(ArchiveDesc& desc, bool print_first)
     {
         run_order_confirmation<SupplierOrder, SupplierOrderRow>(
@@ -523,7 +588,15 @@ private:
         state_.supplier_has_class = customer_has_discount_class(party.code.view());
         class_changed(desc, p, party_class_id(party));
         recompute_rows(desc, p);
-        return 0;
+        return tax_ids_warning(party);
+    }
+
+    // A supplier without its tax code or VAT number is let through once the user accepts.
+    static Result tax_ids_warning(const CustomerSupplier& party)
+    {
+        if (!company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
+            return 0;
+        return check_doc_tax_ids(party);
     }
 
     // Another class, or none now: the rows take its conditions once the user agrees.
@@ -612,9 +685,12 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = index;
-        if (field == line_tags::article_code)
+        if (field == line_tags::article_code) {
+            filled_ = false;
             result = article_typed(desc, work);
-        else if (field == line_tags::quantity)
+            if (filled_ && adds_equal_articles())
+                add_to_earlier_row(desc, lines, index, work);
+        } else if (field == line_tags::quantity)
             result = quantity_typed(work);
         else if (field == line_tags::description) {
             if (!row_has_code(work) && !is_blank(work.line.description)) {
@@ -712,7 +788,37 @@ private:
         if (!stocked)
             return msg::code_not_found;
         fill_from_article(desc, row, *stocked, header);
+        filled_ = true;
         return 0;
+    }
+
+    // With a reader of bar codes every reading is one more of the article: a code
+    // the order already has adds to that row, and the caret waits for the next.
+    static bool adds_equal_articles()
+    {
+        return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
+    }
+    void add_to_earlier_row(ArchiveDesc& desc, Lines& lines, size_t index, SupplierOrderWorkRow& typed)
+    {
+        WorkRows rows(desc);
+        for (size_t earlier = 0; earlier < index; ++earlier) {
+            SupplierOrderWorkRow row = rows.at(earlier);
+            if (!is_article_row(row) || row.line.article_code.view() != typed.line.article_code.view())
+                continue;
+            business::CompanySettings company = company_settings();
+            row.line.quantity = business::add_quantity_to(company, row.line.quantity, typed.line.quantity);
+            price_supplier_order_row(company, row, general_discount(desc));
+            update_remaining(company, row);
+            rows.put(earlier, row);
+            size_t first = first_row_shown(desc);
+            if (earlier >= first && earlier - first < lines.size())
+                lines[earlier - first] = row.line;
+            typed = cleared_supplier_order_row();
+            host::desktop()->beep();
+            GRSetNextFieldStep(0);
+            return;
+        }
+        GRSetNextFieldStep(SupplierOrderRowLines::fields_per_row);
     }
 
     static bool alternative_codes_offered() { return (program_config().offer_alternative_codes & 0x1) != 0; }
@@ -1055,6 +1161,10 @@ private:
         bool confirmed = state_.flags.has(OrderFlag::confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored);
+        bool distributor =
+            program_config().enabled_modules.has(ProgramConfig::EnabledModules::distributor_queries);
+        enable_item(view->window_id(), view->window_form(), card_items::xbu4, distributor);
+        enable_item(view->window_id(), view->window_form(), card_items::xbu5, distributor);
     }
     // A confirmed order keeps its type and number.
     static void protect_number_fields(ArchiveDesc& desc, bool protect)
@@ -1219,6 +1329,7 @@ private:
     size_t typed_row_ = 0;     // the row whose cell is being checked
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of
     bool just_chosen_ = false; // its code came from the alternative codes' window
+    bool filled_ = false;      // the code just typed filled its row from the article
 };
 
 } // namespace

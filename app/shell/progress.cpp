@@ -282,8 +282,9 @@ StatusBox* open_status_box(StatusBox* box, std::string_view text, int32_t total,
         box = default_status_box();
     box->box.close();
     BoxSpec spec;
-    spec.window_id = window::status_box;
-    spec.rect = {40, 40, 400, 108};
+    bool lines = (flags & status_with_lines) != 0;
+    spec.window_id = lines ? window::status_box_lines : window::status_box;
+    spec.rect = {40, 40, 400, lines ? 148 : 108};
     spec.proc = status_box_proc;
     spec.user_value = reinterpret_cast<Param>(box);
     if (!box->box.open(spec))
@@ -348,6 +349,29 @@ void set_status_box_text(StatusBox* status, std::string_view text)
     BoxWindow& box = status->box;
     if (box.is_open())
         set_box_text(box.window(), box.form(), message_line, text);
+}
+
+namespace {
+
+void set_status_box_item(StatusBox* status, Tag item, std::string_view text)
+{
+    if (!status || !(status->flags & status_with_lines))
+        return;
+    BoxWindow& box = status->box;
+    if (box.is_open())
+        set_box_text(box.window(), box.form(), item, text);
+}
+
+} // namespace
+
+void set_status_box_line2(StatusBox* box, std::string_view text)
+{
+    set_status_box_item(box, second_line, text);
+}
+
+void set_status_box_code(StatusBox* box, std::string_view code)
+{
+    set_status_box_item(box, code_line, code.substr(0, std::min<size_t>(code.size(), longest_code)));
 }
 
 int32_t is_status_box_stopped(const StatusBox* box)

@@ -58,6 +58,7 @@ enum StatusBoxFlags : int32_t
 {
     status_stoppable = 0x1,
     status_input_only = 0x2, // only mouse and keyboard events are let through as it opens
+    status_with_lines = 0x4, // two more lines beneath the text: what is read, and its code
 };
 
 struct StatusBox
@@ -79,6 +80,9 @@ void set_status_box_total(int32_t total);
 void set_status_box_total(StatusBox* box, int32_t total);
 void set_status_box_text(std::string_view text);
 void set_status_box_text(StatusBox* box, std::string_view text);
+// The lines of a box opened with `status_with_lines`.
+void set_status_box_line2(StatusBox* box, std::string_view text);
+void set_status_box_code(StatusBox* box, std::string_view code);
 // -1 once stopped, else 0.
 int32_t is_status_box_stopped();
 int32_t is_status_box_stopped(const StatusBox* box);

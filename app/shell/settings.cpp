@@ -396,6 +396,10 @@ void load_profile_texts(RFFile& profile)
     if (failed(read_profile_string(profile, Tag("cfsw"), texts.software_producer_tax_number, 12)) ||
         texts.software_producer_tax_number.empty())
         texts.software_producer_tax_number = default_software_producer_tax_number;
+    if (failed(read_profile_string(profile, Tag("popf"), texts.purchase_order_prefix, 21)) ||
+        texts.purchase_order_prefix.empty())
+        texts.purchase_order_prefix = "999";
+    (void)read_profile_string(profile, Tag("poac"), texts.purchase_order_account, 6);
 }
 
 } // namespace

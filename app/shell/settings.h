@@ -113,6 +113,9 @@ struct ProfileTexts
     // The software maker's tax number, which every record of the VAT models'
     // file for the agency carries.
     std::string software_producer_tax_number{default_software_producer_tax_number}; // cfsw
+    // The partner that takes our purchase orders as a file: its line prefix and our account with it.
+    std::string purchase_order_prefix{"999"}; // popf
+    std::string purchase_order_account;       // poac
 };
 ProfileTexts& profile_texts();
 [[nodiscard]] Result load_start_settings(const DictionaryBlock& dictionary);

@@ -169,6 +169,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"hold", 1, 1, &Driver::hold},
         {"release", 0, 0, &Driver::release},
         {"row", 1, 2, &Driver::row, true},
+        {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
@@ -469,6 +470,64 @@ Driver::Outcome Driver::row(const Step& step, int phase)
         input_.drag(bar, thumb.center(), QPoint(thumb.center().x(), y));
         return Outcome::more;
     }
+    input_.click(bar,
+                 middle(bar_part(bar, down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine)));
+    return Outcome::more;
+}
+
+namespace {
+
+// The vertical scroll bar to the right of a point of the front view, across its height.
+QScrollBar* bar_beside(QWidget* view, QPoint at)
+{
+    QScrollBar* nearest = nullptr;
+    int nearest_left = 0;
+    for (QScrollBar* bar : view->findChildren<QScrollBar*>()) {
+        if (bar->orientation() != Qt::Vertical || !bar->isVisible())
+            continue;
+        QRect place(bar->mapTo(view, QPoint(0, 0)), bar->size());
+        if (place.top() > at.y() || place.bottom() < at.y() || place.left() <= at.x())
+            continue;
+        if (!nearest || place.left() > nearest_left) {
+            nearest = bar;
+            nearest_left = place.left();
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+// Brings a grid's cell into view as a person would: with the arrows of the
+// scroll bar beside the grid, a row at a time.
+Driver::Outcome Driver::scroll(const Step& step, int phase)
+{
+    constexpr int64_t key_limit = 400;
+    const std::string& name = step.words[0];
+    size_t open = name.find('[');
+    int64_t wanted = 0;
+    if (open == std::string::npos || name.back() != ']' ||
+        !parse_number(std::string_view(name).substr(open + 1, name.size() - open - 2), &wanted) || wanted < 1)
+        fail(step.where, "scroll needs a grid's cell, such as RACA[100]: " + name);
+    std::optional<Spot> target = find_cell(name);
+    if (!target && !field_hidden(name))
+        fail(step.where, "the front window has no field " + name);
+    if (target && target->shown)
+        return Outcome::done;
+    if (phase > key_limit)
+        fail(step.where, "the field " + name + " cannot be scrolled into view");
+    std::string column = name.substr(0, open);
+    auto cell = [&](int64_t n) { return find_cell(column + "[" + std::to_string(n) + "]"); };
+    int64_t first_shown = 0;
+    for (int64_t n = 1; n <= key_limit && first_shown == 0; ++n)
+        if (std::optional<Spot> spot = cell(n); spot && spot->shown)
+            first_shown = n;
+    if (first_shown == 0)
+        fail(step.where, "no cell of " + column + " is in view");
+    QScrollBar* bar = bar_beside(front_view(), cell(first_shown)->at);
+    if (!bar)
+        fail(step.where, "the grid of " + name + " has no scroll bar");
+    bool down = wanted > first_shown;
     input_.click(bar,
                  middle(bar_part(bar, down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine)));
     return Outcome::more;

@@ -1,0 +1,109 @@
+#include "app/orders/order_situation.h"
+
+#include "app/print/print_run.h"
+#include "app/shell/lookups.h"
+#include "business/order_fulfilment.h"
+#include "database/db.h"
+#include "platform/graphics/cursors.h"
+#include "platform/host/desktop.h"
+#include "records/article.h"
+#include "records/stock_movement.h"
+#include "records/stock_movement_row.h"
+#include "resources/orders/order_situation.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace velto {
+
+namespace {
+
+using Sections = OrderSituation::sections;
+constexpr Tag situation_print{"SITU"};
+
+std::string trimmed_text(std::string_view text)
+{
+    size_t end = text.find_last_not_of(std::string_view(" \0", 2));
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string day_text(DayNumber day)
+{
+    if (day.is_null())
+        return {};
+    CalendarDate parts = day.date();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.day % 100, parts.month % 100,
+                  parts.year % 10000);
+    return text;
+}
+
+OrderSituationRow line_of(const StockMovementRow& row, const std::optional<StockMovement>& movement)
+{
+    OrderSituationRow line{};
+    line.movement_number = row.master_id;
+    line.date = row.date;
+    line.order_row_number = row.order_row_number;
+    line.article_code.assign_cut(trimmed_text(row.article_code.view()));
+    if (db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view()))
+        line.description.assign_cut(trimmed_text(article->description.view()));
+    line.quantity = row.quantity;
+    if (movement) {
+        line.causal_code.assign_cut(trimmed_text(movement->causal_code.view()));
+        std::string note = trimmed_text(movement->delivery_note_number.view());
+        if (!note.empty() && !movement->delivery_note_date.is_null())
+            note += " del " + day_text(movement->delivery_note_date);
+        line.delivery_note.assign_cut(note);
+    }
+    return line;
+}
+
+Result print_rows(PrintRun& run, int32_t link)
+{
+    StockMovementRow::keys::by_order_link_order_row_number start{};
+    start.order_link = link;
+    start.order_row_number = 0;
+    int32_t printed = 0;
+    std::optional<StockMovement> movement;
+    for (const StockMovementRow& row :
+         db::scan<StockMovementRow>(StockMovementRow::by_order_link_order_row_number.number, start.bytes())) {
+        if (row.order_link != link)
+            break;
+        if (run.stop_asked())
+            return print_stopped;
+        run.step(++printed);
+        // Rows of one movement follow each other: it is read once for them.
+        if (!movement || movement->header.id != row.master_id) {
+            db::Found<StockMovement> found = db::find_by_id<StockMovement>(row.master_id);
+            if (found.error)
+                return found.error;
+            movement = found ? std::optional<StockMovement>(*found) : std::nullopt;
+        }
+        run.put(Sections::row, line_of(row, movement));
+        if (!run.print(Sections::row))
+            return print_stopped;
+    }
+    if (printed == 0 && !run.print(Sections::empty))
+        return print_stopped;
+    return 0;
+}
+
+} // namespace
+
+Result print_order_situation(const OrderSituationTitle& order)
+{
+    int32_t link = business::order_link_of(order.supplier_order, order.order_id);
+    bool ask = host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
+    PrintRequest request{.busy = situation_print, .report = situation_print, .layout = OrderSituation::id};
+    if (!ask)
+        request.without_dialog = PrintDestination::screen;
+    return print_report(request, Sections::heading, [&](PrintRun& run) -> Result {
+        run.edit<OrderSituationHeading>(Sections::heading, [&](OrderSituationHeading& heading) {
+            heading.title.assign_cut(order.title);
+            heading.party.assign_cut(order.party);
+        });
+        return print_rows(run, link);
+    });
+}
+
+} // namespace velto
