@@ -65,24 +65,25 @@ Result print_rows(PrintRun& run, int32_t link)
     start.order_row_number = 0;
     int32_t printed = 0;
     std::optional<StockMovement> movement;
-    for (const StockMovementRow& row :
-         db::scan<StockMovementRow>(StockMovementRow::by_order_link_order_row_number.number, start.bytes())) {
-        if (row.order_link != link)
-            break;
-        if (run.stop_asked())
-            return print_stopped;
-        run.step(++printed);
-        // Rows of one movement follow each other: it is read once for them.
-        if (!movement || movement->header.id != row.master_id) {
-            db::Found<StockMovement> found = db::find_by_id<StockMovement>(row.master_id);
-            if (found.error)
-                return found.error;
-            movement = found ? std::optional<StockMovement>(*found) : std::nullopt;
-        }
-        run.put(Sections::row, line_of(row, movement));
-        if (!run.print(Sections::row))
-            return print_stopped;
-    }
+    TRY(db::each<StockMovementRow>(StockMovementRow::by_order_link_order_row_number.number, start.bytes(),
+                                   [&](const StockMovementRow& row) {
+                                       if (row.order_link != link)
+                                           return db::end_of_scan;
+                                       if (run.stop_asked())
+                                           return print_stopped;
+                                       run.step(++printed);
+                                       // Rows of one movement follow each other: it is read once for them.
+                                       if (!movement || movement->header.id != row.master_id) {
+                                           db::Found<StockMovement> found =
+                                               db::find_by_id<StockMovement>(row.master_id);
+                                           if (found.error)
+                                               return found.error;
+                                           movement =
+                                               found ? std::optional<StockMovement>(*found) : std::nullopt;
+                                       }
+                                       run.put(Sections::row, line_of(row, movement));
+                                       return run.print(Sections::row) ? Result{0} : print_stopped;
+                                   }));
     if (printed == 0 && !run.print(Sections::empty))
         return print_stopped;
     return 0;

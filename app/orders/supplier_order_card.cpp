@@ -475,7 +475,7 @@ private:
         std::string name = trimmed(order.party_name.view());
         if (name.empty())
             if (std::optional<CustomerSupplier> supplier =
-                    record_named(CustomerSupplier::by_code, order.supplier_code.view()))
+                    shown_record(CustomerSupplier::by_code, order.supplier_code.view()))
                 name = trimmed(supplier->name.view());
         if (!name.empty())
             party += " " + name;

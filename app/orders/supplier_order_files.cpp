@@ -41,21 +41,21 @@ business::PoOrder po_order(const SupplierOrder& order)
 }
 
 // The rows of articles the archive knows, named as the partner reads them.
-std::vector<business::PoLine> po_lines(std::span<const SupplierOrderRow> rows)
+Result po_lines(std::span<const SupplierOrderRow> rows, std::vector<business::PoLine>& lines)
 {
-    std::vector<business::PoLine> lines;
     for (const SupplierOrderRow& row : rows) {
         std::string_view code = row.article_code.view();
         if (code.empty() || code.front() == '#')
             continue;
-        std::optional<Article> article = record_named(Article::by_code, code);
+        db::Found<Article> article = record_named(Article::by_code, code);
+        TRY(article.error);
         if (!article)
             continue;
         bool foreign = !article->foreign_description.empty();
         lines.push_back(
             {text_of(foreign ? article->foreign_description.view() : article->code.view()), row.quantity});
     }
-    return lines;
+    return 0;
 }
 
 // The whole text, or no file at all.
@@ -105,7 +105,11 @@ OrderFileOutcome write_po_segments_file(const SupplierOrder& order, std::span<co
     int32_t number = business::next_po_file_number(status.purchase_order_file_counter);
     const ProfileTexts& texts = profile_texts();
     business::PoPartner partner{texts.purchase_order_prefix, texts.purchase_order_account};
-    std::vector<business::PoLine> lines = po_lines(rows);
+    std::vector<business::PoLine> lines;
+    if (Result read = po_lines(rows, lines); failed(read)) {
+        outcome.result = read;
+        return outcome;
+    }
     std::string text = business::po_segments_text(company_settings(), partner, po_order(order), lines);
     std::string name = business::po_segments_file_name(number, order.header.id);
     std::optional<FileSpec> folder = partner_out_folder();
