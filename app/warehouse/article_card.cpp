@@ -17,6 +17,7 @@
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/article_prices.h"
+#include "app/warehouse/article_stock_page.h"
 #include "business/article_codes.h"
 #include "business/due_dates.h"
 #include "database/db.h"
@@ -847,6 +848,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             show_active_list(page, company_state().status.active_price_list, article.header.id);
             page.net_price = prices_of(page).sale_price;
             chain_from_purchase_price(page);
+            show_article_stock(company_settings(), page, article, read_depot_table());
         });
     } else if (desc.kind == 2) {
         KitRowsPage shown{};
@@ -916,6 +918,7 @@ void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
     page.unit_factor = Quantity(1, 0);
     page.lot_management = YesNo::no;
     page.list_number = company_state().status.active_price_list;
+    show_depot_names(page, read_depot_table());
 }
 
 Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field)
@@ -994,10 +997,11 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
     Article as_read = article;
     collect_page_over(desc, article);
     article.kind = static_cast<Kind>(desc.kind);
-    // The figures of the year and the warehouse are the server's.
+    // The figures of the year and the warehouse are the server's; the minimum by title is typed here.
     article.stock = as_read.stock;
     article.load_counters = as_read.load_counters;
-    article.depot_minimum_stock = as_read.depot_minimum_stock;
+    if (desc.kind != 1)
+        article.depot_minimum_stock = as_read.depot_minimum_stock;
     if (desc.kind == 1) {
         if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1)) {
             article.suppliers = suppliers_;
