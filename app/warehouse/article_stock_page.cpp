@@ -98,7 +98,8 @@ void show_article_stock(const business::CompanySettings& company, StandardArticl
     StockBlock shown = year_block_of(page);
     page.year_stock = business::compute_stock_quantity(company, shown);
     page.average_cost = business::compute_average_cost(company, shown, business::with_initial_stock);
-    page.average_sale_price = business::compute_unit_price(company, shown.unloads_quantity, shown.unloads_value);
+    page.average_sale_price =
+        business::compute_unit_price(company, shown.unloads_quantity, shown.unloads_value);
     page.real_markup = real_markup(company, page.average_sale_price, page.average_cost);
     update_depot_totals(company, page, depots.classes);
 }
@@ -118,7 +119,8 @@ void update_depot_totals(const business::CompanySettings& company, StandardArtic
     page.others_committed = others.committed;
     page.others_held_by_others = others.held_by_others;
     page.others_total = business::add_quantity_to(
-        company, business::add_quantity_to(company, others.available, others.committed), others.held_by_others);
+        company, business::add_quantity_to(company, others.available, others.committed),
+        others.held_by_others);
 }
 
 } // namespace velto
