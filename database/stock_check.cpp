@@ -23,6 +23,16 @@ namespace {
 class MovementReads
 {
 public:
+    // Every movement in one walk of the archive, for a pass that meets them
+    // all: a read by id for each would cost a look-up and a read of its own.
+    Result read_all()
+    {
+        Scan<StockMovement> scan(StockMovement::by_id.number);
+        for (const StockMovement& movement : scan)
+            movements_.emplace(movement.header.id, Movement{movement, causal_kind(movement.causal_code)});
+        return scan.error();
+    }
+
     Result row_of(const StockMovementRow& row, business::ReplayRow& out)
     {
         auto found = movements_.find(row.master_id);
@@ -268,6 +278,7 @@ Result verify_stocks(const StockCheckRun& run, StockCheckResult& result)
     std::vector<ArticleRef> articles;
     TRY(article_refs(articles));
     MovementReads reads;
+    TRY(reads.read_all());
     RowsByArticle walk(reads);
     for (const ArticleRef& ref : articles) {
         if (run.progress && !run.progress(result.articles)) {

@@ -3,9 +3,12 @@
 // associated with a standard one under another code.
 #include "app/cards/archive_card.h"
 #include "app/cards/archive_elements.h"
+#include "app/cards/card_controls.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_registry.h"
+#include "app/procedures/stock_checks.h"
 #include "app/shell/articles.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
@@ -16,7 +19,9 @@
 #include "app/shell/settings.h"
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
+#include "app/warehouse/article_commands.h"
 #include "app/warehouse/article_prices.h"
+#include "app/warehouse/article_stock_page.h"
 #include "business/article_codes.h"
 #include "business/due_dates.h"
 #include "database/db.h"
@@ -595,15 +600,23 @@ public:
         ArchiveCard::new_record(desc, 0);
         suppliers_ = cleared_record<Article>().suppliers;
         active_ = 1;
+        clear_carry_forward_ = false;
         offer_suppliers(desc, true);
+        offer_article_prints(desc, false);
+        lock_card_field(desc, S::lot_management, false);
         send_card_control(desc, kind_popup, WEnableParts, 0, offered_kinds());
     }
     // "Forn.Attivo" changes the record: only while the card may change it.
     void locked(ArchiveDesc& desc) override { offer_suppliers(desc, true); }
+    // A stored article's lots flag changes only once unlocked, with AltGr+Up.
     void record_shown(ArchiveDesc& desc) override
     {
         ArchiveCard::record_shown(desc);
+        clear_carry_forward_ = false;
         offer_suppliers(desc, desc.edit_state == CARD_LOCKED);
+        offer_article_prints(desc, desc.kind == 1);
+        if (desc.kind == 1)
+            lock_card_field(desc, S::lot_management, true);
         send_card_control(desc, kind_popup, WEnableParts, 0, 0);
         show_record(desc);
     }
@@ -619,11 +632,19 @@ public:
         show_record(desc);
         numbers_ = prepare_numbers();
         renumber(desc);
+        offer_article_prints(desc, false);
+        if (desc.kind == 1)
+            lock_card_field(desc, S::lot_management, false);
     }
     void form_collected(ArchiveDesc& desc) override;
     // AltGr with 1, 2 or 3 on a new article: that kind, as if chosen in the popup.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
+        if (ArticleKey command = article_key_of(modifiers, character); command != ArticleKey::none) {
+            if (desc.kind == 1)
+                standard_key(desc, command);
+            return;
+        }
         if ((modifiers & (modifier_alt | modifier_right_alt)) == 0 || character < '1' || character > '3')
             return;
         int32_t kind = character - '0';
@@ -639,6 +660,11 @@ public:
     {
         if (desc.kind != 1)
             return;
+        if (std::optional<ArticlePrint> print = article_print_of(control)) {
+            if (desc.record_id != 0)
+                run_article_print(*print, desc.record_id);
+            return;
+        }
         ArchiveDesc* card = &desc;
         if (control == extra_buttons)
             (void)open_active_price_list(
@@ -777,6 +803,7 @@ private:
         send_card_control(desc, supplier_button, WEnableParts, 0, offered ? 1 : 0);
     }
     void new_standard_article(const PageEdit<StandardPage>& edit);
+    void standard_key(ArchiveDesc& desc, ArticleKey command);
     // A copy is a new article: its codes are numbered again.
     void renumber(ArchiveDesc& desc)
     {
@@ -816,6 +843,7 @@ private:
         AmountPair price;
     };
     bool edited_list_price_ = false;
+    bool clear_carry_forward_ = false; // asked with AltGr+/: the next save clears the year's carry-forward
     NextNumbers numbers_;
     YesNo shown_lots_ = YesNo::no; // the lots flag of the stored article as it was shown
     // The article's three suppliers and the active one, as "Fornitore attivo" last left them;
@@ -847,6 +875,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             show_active_list(page, company_state().status.active_price_list, article.header.id);
             page.net_price = prices_of(page).sale_price;
             chain_from_purchase_price(page);
+            show_article_stock(company_settings(), page, article, read_depot_table());
         });
     } else if (desc.kind == 2) {
         KitRowsPage shown{};
@@ -908,6 +937,34 @@ void ArticleCard::open_suppliers(ArchiveDesc& desc)
     });
 }
 
+// The keys of a standard article: the lots flag unlocked, the year's
+// carry-forward cleared by the next save, the article's stock checked.
+void ArticleCard::standard_key(ArchiveDesc& desc, ArticleKey command)
+{
+    switch (command) {
+    case ArticleKey::unlock_lots:
+        lock_card_field(desc, S::lot_management, false);
+        break;
+    case ArticleKey::recompute_take_up:
+        // The rotation and FIFO figures are worked out by a procedure the program does not have yet.
+        if (desc.record_id != 0 && desc.edit_state != CARD_LOCKED)
+            (void)command_not_available();
+        break;
+    case ArticleKey::clear_carry_forward:
+        if (desc.edit_state == CARD_LOCKED && carry_forward_clear_confirmed()) {
+            clear_carry_forward_ = true;
+            desc.set(ADF_CHANGED);
+        }
+        break;
+    case ArticleKey::stock_check:
+        if (desc.record_id != 0)
+            (void)verify_article_stock_print(desc.record_id);
+        break;
+    case ArticleKey::none:
+        break;
+    }
+}
+
 void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
 {
     StandardPage& page = edit.page;
@@ -916,6 +973,7 @@ void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
     page.unit_factor = Quantity(1, 0);
     page.lot_management = YesNo::no;
     page.list_number = company_state().status.active_price_list;
+    show_depot_names(page, read_depot_table());
 }
 
 Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record, Tag field)
@@ -994,10 +1052,13 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
     Article as_read = article;
     collect_page_over(desc, article);
     article.kind = static_cast<Kind>(desc.kind);
-    // The figures of the year and the warehouse are the server's.
+    // The figures of the year and the warehouse are the server's; the minimum by title is typed here.
     article.stock = as_read.stock;
     article.load_counters = as_read.load_counters;
-    article.depot_minimum_stock = as_read.depot_minimum_stock;
+    if (desc.kind != 1)
+        article.depot_minimum_stock = as_read.depot_minimum_stock;
+    if (clear_carry_forward_ && desc.record_id != 0)
+        article.stock[static_cast<size_t>(worked_year_block() + 1)] = {};
     if (desc.kind == 1) {
         if (std::optional<StandardPage> page = read_page<StandardPage>(desc, 1)) {
             article.suppliers = suppliers_;
@@ -1032,6 +1093,7 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
 // made after the list lacks: the row is made then.
 void ArticleCard::after_save(ArchiveDesc& desc, bool)
 {
+    clear_carry_forward_ = false;
     std::optional<PendingListPrice> pending = pending_list_price_;
     pending_list_price_.reset();
     edited_list_price_ = false;

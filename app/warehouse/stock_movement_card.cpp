@@ -583,10 +583,13 @@ private:
         work.line = lines[row];
         Result result = 0;
         if (field == line_tags::article_code) {
-            result = article_typed(desc, work, index);
+            ArticleTaken taken = ArticleTaken::none;
+            result = article_typed(desc, lines, work, index, taken);
             // Another article's row keeps none of the lots of the one before.
             if (work.line.article_code != before || !has_article(work))
                 lots_at(index).clear();
+            if (result == 0)
+                count_scan(desc, lines, work, taken);
         } else if (field == line_tags::unit)
             result = unit_typed(company, work);
         else if (field == line_tags::quantity)
@@ -604,7 +607,16 @@ private:
         return result;
     }
 
-    Result article_typed(ArchiveDesc& desc, StockWorkRow& row, size_t index)
+    // What a typed code did to its row.
+    enum class ArticleTaken
+    {
+        none,
+        taken,
+        kit,            // the kit dialog asks how many
+        on_earlier_row, // scanned again: the earlier row takes the unit
+    };
+    Result article_typed(ArchiveDesc& desc, const Lines& lines, StockWorkRow& row, size_t index,
+                         ArticleTaken& taken)
     {
         std::string_view typed = row.line.article_code.view();
         if (!has_article(row)) {
@@ -620,8 +632,17 @@ private:
         if (!follow_to_group_head(code, article))
             return msg::substitute_not_found;
         row.line.article_code = code;
+        if (scans_merge()) {
+            if (std::optional<size_t> earlier = earlier_row_of(rows_as_typed(desc, lines), index, code)) {
+                scanned_row_ = *earlier;
+                clear_stock_row(row);
+                taken = ArticleTaken::on_earlier_row;
+                return 0;
+            }
+        }
         if (article.kind == Article::Kind::kit) {
             open_kit_dialog(desc, index);
+            taken = ArticleTaken::kit;
             return 0;
         }
         std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
@@ -630,7 +651,48 @@ private:
         business::CompanySettings company = company_settings();
         take_article(company, row, *stocked, price_for_causal(company, *stocked, causal_, kind_),
                      others_goods(), classes_);
+        taken = ArticleTaken::taken;
         return 0;
+    }
+    // Scanning fills a movement one unit at a time: each code is one unit,
+    // and a code scanned again adds its unit to the article's row, the caret
+    // staying where the next code is scanned.
+    static bool scans_merge()
+    {
+        return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
+    }
+    std::vector<StockWorkRow> rows_as_typed(ArchiveDesc& desc, const Lines& lines) const
+    {
+        std::vector<StockWorkRow> all = WorkRows(desc).all();
+        size_t first = first_row_shown(desc);
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            all[first + n].line = lines[n];
+        return all;
+    }
+    void count_scan(ArchiveDesc& desc, Lines& lines, StockWorkRow& row, ArticleTaken taken)
+    {
+        if (!scans_merge() || taken == ArticleTaken::none || taken == ArticleTaken::kit)
+            return;
+        business::CompanySettings company = company_settings();
+        if (taken == ArticleTaken::taken) {
+            add_one_unit(company, row);
+            GRSetNextFieldStep(MovementArticleLines::fields_per_row);
+            return;
+        }
+        WorkRows rows(desc);
+        size_t first = first_row_shown(desc);
+        bool shown = scanned_row_ >= first && scanned_row_ < first + lines.size();
+        StockWorkRow earlier = rows.at(scanned_row_);
+        if (shown)
+            earlier.line = lines[scanned_row_ - first];
+        add_one_unit(company, earlier);
+        movement_row_lots().mark(earlier, shown_movement(desc), scanned_row_);
+        rows.put(scanned_row_, earlier);
+        if (shown)
+            lines[scanned_row_ - first] = earlier.line;
+        GRSetNextFieldStep(grid_step_stay);
+        if (host::desktop())
+            host::desktop()->beep();
     }
     static Result unit_typed(const business::CompanySettings& company, StockWorkRow& row)
     {
@@ -1015,6 +1077,7 @@ private:
     Kind kind_ = Kind::load;
     DepotSlotClasses classes_{};
     size_t figures_row_ = 0;                 // the work row the details page shows, from 0
+    size_t scanned_row_ = 0;                 // the earlier row a code scanned again adds its unit to
     size_t kit_row_ = 0;                     // the row whose kit the kit dialog asks the number of
     std::vector<LotList> lots_;              // by work row
     int32_t lot_movement_ = 0;               // the lot movement the stored rows' lots are in

@@ -113,6 +113,21 @@ DepotClassSums sum_depot_classes(const business::CompanySettings& company, const
     return sums;
 }
 
+std::optional<size_t> earlier_row_of(std::span<const StockWorkRow> rows, size_t index,
+                                     const business::ArticleCode& code)
+{
+    for (size_t n = 0; n < index && n < rows.size(); ++n)
+        if (has_article(rows[n]) && rows[n].line.article_code == code)
+            return n;
+    return std::nullopt;
+}
+
+void add_one_unit(const business::CompanySettings& company, StockWorkRow& row)
+{
+    row.line.quantity = add(company, row.line.quantity, Quantity(1, 0));
+    quantity_changed(company, row);
+}
+
 void clear_stock_row(StockWorkRow& row)
 {
     row = StockWorkRow{};

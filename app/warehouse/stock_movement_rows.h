@@ -3,6 +3,7 @@
 // shows, the row as it will be stored, and what was read of its article in
 // the movement's warehouse (units, stock, the sums by class of deposit title).
 
+#include "business/article_codes.h"
 #include "business/company_settings.h"
 #include "records/article.h"
 #include "records/stock_movement.h"
@@ -124,6 +125,13 @@ StockWorkRow stock_row_of(const business::CompanySettings& company, const StockM
 std::vector<StockMovementRow> stored_rows_of(const business::CompanySettings& company,
                                              std::span<const StockWorkRow> rows,
                                              const StockMovement& movement);
+
+// With the scanner option each scan is one unit of its article: the first
+// row before `index` that holds the article takes it, in place of a new row.
+std::optional<size_t> earlier_row_of(std::span<const StockWorkRow> rows, size_t index,
+                                     const business::ArticleCode& code);
+// One more unit on the row: its fiscal quantity and totals follow.
+void add_one_unit(const business::CompanySettings& company, StockWorkRow& row);
 
 // A row left without an article that still holds a quantity or a value, which a save would lose.
 Result check_rows_without_article(std::span<const StockWorkRow> rows);

@@ -303,6 +303,8 @@ Result GRHookKey(FieldGrid* grid, uint32_t key);
 uint32_t GRLastKey();
 uint16_t GRLastKeyModifiers();
 void GRSetNextFieldStep(int32_t step);
+// The field being accepted keeps the caret, as for the next code of a scanner.
+inline constexpr int32_t grid_step_stay = INT32_MIN;
 
 // ---- Internal to the grid's files -------------------------------------------------
 // Where the grid may draw: its item, less what its scrolling area hides.

@@ -468,6 +468,10 @@ int32_t GRAcceptAndMove(FieldGrid* grid, uint32_t key)
         return key_used;
     }
     int32_t step = grid_take_step();
+    if (step == grid_step_stay) {
+        (void)GRBeginInput(grid, grid->current, false);
+        return key_used;
+    }
     if (key & key_option)
         step = grid->fields_per_row();
     if (key & key_shift)

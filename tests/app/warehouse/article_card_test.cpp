@@ -8,6 +8,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/prompts.h"
 #include "app/warehouse/article_prices.h"
+#include "platform/graphics/cursors.h"
 #include "records/article.h"
 #include "records/common_data.h"
 #include "records/currency.h"
@@ -202,6 +203,46 @@ TEST_F(ArticleCardTest, LotsAreRefusedForAnArticleMovedSinceLotsBegan)
     show_stored_record(*desc, *view, id);
     view->page.lot_management = YesNo::yes;
     EXPECT_EQ(view->leave(S::lot_management), msg::lots_after_movements);
+}
+
+// AltGr+/ clears the year's carry-forward at the next save, once the user
+// says Yes; the running figures stay, and the minimum typed by title is kept.
+TEST_F(ArticleCardTest, TheCarryForwardIsClearedOnlyWhenTheUserSaysYes)
+{
+    for (bool yes : {false, true}) {
+        std::string code = yes ? "VITE-SI" : "VITE-NO";
+        Article article = blank_record<Article>();
+        article.code.assign_cut(code);
+        article.description.assign_cut("Vite");
+        article.kind = Article::Kind::standard;
+        article.stock[0].loads_quantity = Quantity(36, 0);
+        article.stock[0].depot_stock[0] = Quantity(36, 0);
+        article.stock[1].initial_quantity = Quantity(12, 0);
+        int32_t id = add(article);
+
+        int32_t asked = 0;
+        prompts().ask_text = [&](std::string_view, Tag) {
+            ++asked;
+            return yes ? 0 : 1;
+        };
+        recount_card_list(*desc);
+        desc->list_pos = 1;
+        card_message(*desc, *view, card_show_record, id);
+        ASSERT_EQ(desc->edit_state, CARD_LOCKED);
+        EXPECT_EQ(view->page.year_stock, Quantity(36, 0));
+        EXPECT_EQ(view->page.own_available, Quantity(36, 0));
+        (void)send_card_event(*desc, CARD_EV_KEY, modifier_right_alt, '/');
+        EXPECT_EQ(asked, 1);
+        view->page.depot_minimum_stock[0] = Quantity(10, 0);
+        view->changed = true;
+        save_card(*desc, *view);
+
+        db::Found<Article> saved = db::find_by_id<Article>(id);
+        ASSERT_TRUE(saved) << code;
+        EXPECT_EQ(saved->stock[1].initial_quantity, yes ? Quantity() : Quantity(12, 0)) << code;
+        EXPECT_EQ(saved->stock[0].loads_quantity, Quantity(36, 0)) << code;
+        EXPECT_EQ(saved->depot_minimum_stock[0], Quantity(10, 0)) << code;
+    }
 }
 
 TEST_F(ArticleCardTest, ACodeTheCompanyWantsNumericBecomesAnEan13Code)

@@ -1,0 +1,36 @@
+#pragma once
+// What the standard article's page shows of its stock: the year's
+// progressives in the warehouse worked in, its averages, the stock of each
+// deposit title with its minimum, and the sums by class of title.
+
+#include "app/warehouse/stock_movement_rows.h"
+#include "business/company_settings.h"
+#include "records/article.h"
+#include "resources/warehouse/articles.h"
+
+#include <array>
+
+namespace velto {
+
+// The deposit titles by slot: their names and their classes.
+struct DepotTable
+{
+    std::array<FixedText<20>, 40> names{};
+    DepotSlotClasses classes{};
+};
+DepotTable read_depot_table();
+
+// The block of the year worked in: the current year's, or the previous one's.
+int worked_year_block();
+
+// The page takes the year's figures of `article` and the titles' names;
+// the minimum by title is the article's own.
+void show_article_stock(const business::CompanySettings& company, StandardArticlePageBuffer& page,
+                        const Article& article, const DepotTable& depots);
+// The names alone, for a new article.
+void show_depot_names(StandardArticlePageBuffer& page, const DepotTable& depots);
+// The sums by class of title, and the free and expected stock that follow them.
+void update_depot_totals(const business::CompanySettings& company, StandardArticlePageBuffer& page,
+                         const DepotSlotClasses& classes);
+
+} // namespace velto
