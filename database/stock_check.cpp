@@ -28,7 +28,7 @@ public:
     Result read_all()
     {
         Scan<StockMovement> scan(StockMovement::by_id.number);
-        for (const StockMovement& movement : scan)
+        for (const StockMovement& movement : scan.records())
             movements_.emplace(movement.header.id, Movement{movement, causal_kind(movement.causal_code)});
         return scan.error();
     }

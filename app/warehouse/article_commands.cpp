@@ -48,12 +48,12 @@ constexpr PrintButton print_buttons[] = {
 constexpr Tag prices_print{"LILI"};
 
 ArticlePriceLine price_line(const business::CompanySettings& company, const PriceList& list,
-                            const ListPrice& price)
+                            const ListPrice& price, Reads& reads)
 {
     ArticlePriceLine line{};
     line.list_number = list.number;
     line.description.assign_cut(list.description.view());
-    if (std::optional<Currency> currency = record_named(Currency::by_code, list.currency_code.view()))
+    if (std::optional<Currency> currency = reads.named(Currency::by_code, list.currency_code.view()))
         line.currency.assign_cut(currency->symbol.view());
     bool euro = company.get_working_currency() == business::Currency::euro;
     line.price = euro ? price.price.euro : price.price.lire;
@@ -66,15 +66,16 @@ Result article_price_lines(int32_t article_id, std::vector<ArticlePriceLine>& li
     std::vector<PriceList> lists;
     TRY(db::each<PriceList>(PriceList::by_number.number,
                             [&](const PriceList& list) { lists.push_back(list); }));
+    Reads reads;
     for (const PriceList& list : lists) {
         ListPrice::keys::by_list_number_article_id key{list.number, article_id};
         db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
         if (price.error)
             return price.error;
         if (price)
-            lines.push_back(price_line(company_settings(), list, *price));
+            lines.push_back(price_line(company_settings(), list, *price, reads));
     }
-    return 0;
+    return reads.error();
 }
 
 Result print_article_prices(int32_t article_id)
