@@ -12,23 +12,7 @@ namespace velto::testing {
 namespace {
 
 // The server binds port 0 and tells the port it got on its first line.
-constexpr const char* server_script = R"(
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-import logging
-logging.disable(logging.CRITICAL)
-root, user, password = sys.argv[1:4]
-authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm="elradfmw")
-FTPHandler.authorizer = authorizer
-FTPHandler.auth_failed_timeout = 0.1
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
-print(server.address[1], flush=True)
-server.serve_forever()
-)";
-
+constexpr const char* server_script = VELTO_TEST_DATA "/ftp/partner_ftp.py";
 constexpr const char* python = "/usr/bin/python3";
 
 } // namespace
@@ -47,7 +31,7 @@ PartnerFtp::PartnerFtp(std::filesystem::path root, std::string user, std::string
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
         close(pipe_ends[1]);
-        execl(python, python, "-c", server_script, root_.c_str(), user.c_str(), password.c_str(),
+        execl(python, python, server_script, root_.c_str(), user.c_str(), password.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
