@@ -41,35 +41,6 @@ constexpr int rows_per_receipt = 20;
 constexpr int idle_pace_ms = 25;
 constexpr double idle_seconds = 3;
 
-// The simulated register keeps a time of its own: here it follows the system's.
-class RealTime
-{
-public:
-    RealTime()
-        : thread_([this] {
-              auto last = std::chrono::steady_clock::now();
-              while (running_) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  auto now = std::chrono::steady_clock::now();
-                  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
-                  if (ms > 0) {
-                      SimulatedTime::advance(static_cast<uint64_t>(ms));
-                      last += std::chrono::milliseconds(ms);
-                  }
-              }
-          })
-    {}
-    ~RealTime()
-    {
-        running_ = false;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> running_{true};
-    std::thread thread_;
-};
-
 double cpu_seconds(std::thread& thread)
 {
     clockid_t clock{};
@@ -81,7 +52,7 @@ double cpu_seconds(std::thread& thread)
 
 int fasy_register()
 {
-    RealTime time;
+    testing::RegisterRealTime time;
     testing::SimulatedFasyRegister sim;
     sim.set_pace(idle_pace_ms);
     RegisterInterface reg;
@@ -200,7 +171,7 @@ int front_end()
         uint32_t(ProgramConfig::CashRegisterOptions::automatic_receipt_reading));
     PrintedAlerts alerts;
     host::set_answer_source(&alerts);
-    RealTime time;
+    testing::RegisterRealTime time;
     testing::SimulatedRegister sim;
     TMInitTickTasks();
     if (failed(init_cash_register()) || failed(activate_cash_register(1)))
