@@ -1,6 +1,7 @@
 #include "app/documents/document_posting.h"
 
 #include "app/costs/entry_movements.h"
+#include "app/exchange/auto_export.h"
 #include "app/procedures/posting.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -126,11 +127,27 @@ void fill_registration(Header& header, const FiscalDocument& document)
         header.flags |= static_cast<uint32_t>(JournalEntry::Flags::previous_year);
 }
 
+// Where a posting's entries go: into the books, or out through the exchange
+// file when the company passes its postings to another system, which makes
+// their cost-centre movements as it imports them.
+enum class PostingTarget
+{
+    books,
+    exchange_file,
+};
+
 template <class Header, class Row>
-Result write_registration(db::CardOf<Header, Row>& card, uint16_t kind)
+Result write_registration(db::CardOf<Header, Row>& card, uint16_t kind, PostingTarget target)
 {
     card.variant = static_cast<int16_t>(kind);
     card.master.kind = kind;
+    if (target == PostingTarget::exchange_file) {
+        // The file carries the instalments in euro only, as an import reads them back.
+        for (size_t i = 0; i < std::size(card.master.installments); ++i)
+            card.master.exchange_installments[i] = {card.master.installments[i].due_date,
+                                                    card.master.installments[i].amount.euro};
+        return append_built_card(JournalEntry::tag, card);
+    }
     // The request checks the card as it writes it: a refusal writes nothing.
     Result written = db::add_card(card);
     if (failed(written))
@@ -141,7 +158,7 @@ Result write_registration(db::CardOf<Header, Row>& card, uint16_t kind)
 }
 
 Result sales_registration(const StoredDocument& document, const std::vector<PostingItem>& items,
-                          const Translation& translate, Amount& total)
+                          const Translation& translate, Amount& total, PostingTarget target)
 {
     const FiscalDocument& master = document.master;
     bool intra_eu = master.intra_eu == YesNo::yes;
@@ -166,7 +183,7 @@ Result sales_registration(const StoredDocument& document, const std::vector<Post
             row.vat = translate(item.vat);
             add_total(row.taxable, row.vat);
         }
-        return write_registration(card, 3);
+        return write_registration(card, 3, target);
     }
     db::CardOf<VatEntryHeader, VatEntryRow> card;
     fill_registration(card.master, master);
@@ -178,7 +195,7 @@ Result sales_registration(const StoredDocument& document, const std::vector<Post
         row.vat = translate(item.vat);
         add_total(row.taxable, row.vat);
     }
-    return write_registration(card, 2);
+    return write_registration(card, 2, target);
 }
 
 // Where the payment of the document goes, when the company posts it with the invoice.
@@ -218,7 +235,7 @@ std::optional<PaymentPosting> payment_posting(const FiscalDocument& document, Re
 }
 
 Result payment_registration(const FiscalDocument& document, const PaymentPosting& payment,
-                            const Amount& total)
+                            const Amount& total, PostingTarget target)
 {
     JournalEntry entry = generated_entry(payment.causal, document.date);
     entry.document_number.assign_cut(document_number_text(document));
@@ -227,6 +244,11 @@ Result payment_registration(const FiscalDocument& document, const PaymentPosting
     int year = document.date.date().year % 100;
     std::string item = {char('0' + year / 10), char('0' + year % 10)};
     row.open_item_reference.assign_cut(item + std::string(entry.document_number.stored()));
+    if (target == PostingTarget::exchange_file) {
+        db::CardOf<GeneralEntryHeader, GeneralEntryRow> card;
+        TRY(compose_general_card(entry, std::span(&row, 1), card));
+        return append_built_card(JournalEntry::tag, card);
+    }
     return post_registration_quietly(entry, std::span(&row, 1));
 }
 
@@ -330,27 +352,32 @@ Result post_document(const StoredDocument& document)
     const SystemStatus& status = company_state().status;
     if (!status.flags.has(SystemStatus::Flags::keeps_accounts))
         return 0;
-    if (status.posting_destination.has(SystemStatus::PostingDestination::export_as_text))
-        return msg::exchange_posting_not_available;
+    PostingTarget target = status.posting_destination.has(SystemStatus::PostingDestination::export_as_text)
+                               ? PostingTarget::exchange_file
+                               : PostingTarget::books;
     std::vector<PostingItem> items;
     TRY(posting_items(document, items));
     if (items.empty())
         return 0;
 
-    db::Transaction transaction;
-    TRY(transaction.status());
+    std::optional<db::Transaction> transaction;
+    if (target == PostingTarget::books) {
+        transaction.emplace();
+        TRY(transaction->status());
+    }
     business::CompanySettings company = company_settings();
     Translation translate(company, document.master);
     Amount total;
-    Result registered = sales_registration(document, items, translate, total);
+    Result registered = sales_registration(document, items, translate, total, target);
     if (failed(registered))
         return registered;
     Reads reads;
     std::optional<PaymentPosting> payment = payment_posting(document.master, reads);
     TRY(reads.error());
     if (payment)
-        TRY(payment_registration(document.master, *payment, total));
-    TRY(transaction.commit());
+        TRY(payment_registration(document.master, *payment, total, target));
+    if (transaction)
+        TRY(transaction->commit());
     return registered;
 }
 

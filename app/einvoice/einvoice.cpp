@@ -96,12 +96,25 @@ bool is_postcode(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool is_foreign(std::string_view country)
+{
+    return country != "IT";
+}
+
+// The format takes five digits, and "00000" for a foreign address whose postcode has another form.
+std::string format_postcode(std::string_view postcode, std::string_view country)
+{
+    std::string text = trimmed(postcode);
+    return !is_postcode(text) && is_foreign(country) ? std::string("00000") : text;
+}
+
 std::optional<std::string> refused_address(std::string_view whose, std::string_view address,
-                                           std::string_view postcode, std::string_view town)
+                                           std::string_view postcode, std::string_view town,
+                                           std::string_view country)
 {
     if (trimmed(address).empty())
         return "Indirizzo " + std::string(whose);
-    if (!is_postcode(trimmed(postcode)))
+    if (!is_postcode(format_postcode(postcode, country)))
         return "CAP " + std::string(whose) + " (5 cifre)";
     if (trimmed(town).empty())
         return std::string("Località "_w) + std::string(whose);
@@ -115,12 +128,13 @@ FieldRefusal check_format_fields(const Company& company, const CustomerSupplier&
         return FieldRefusal{msg::einvoice_field_refused, std::move(field)};
     };
     if (auto field = refused_address("dell'azienda", company.address.view(), company.postcode.view(),
-                                     company.town.view()))
+                                     company.town.view(), business::get_eu_country_code(company.eu_country)))
         return refused(*field);
     if (!company.rea_number.empty() && company.rea_province.view().size() != 2)
         return refused("Provincia REA dell'azienda");
     if (auto field = refused_address("del cliente", customer.address.view(), customer.postcode.view(),
-                                     customer.town.view()))
+                                     customer.town.view(),
+                                     business::get_eu_country_code(static_cast<int>(customer.eu_country))))
         return refused(*field);
     for (size_t i = 0; i < document.rows.size(); ++i)
         if (!document.rows[i].vat_code.empty() && document.rows[i].description.empty())
@@ -181,7 +195,7 @@ void write_address(XmlWriter& xml, std::string_view address, std::string_view po
 {
     xml.open("Sede");
     xml.trimmed("Indirizzo", address, 40);
-    xml.trimmed("CAP", postcode, 6);
+    xml.element("CAP", format_postcode(postcode, country));
     xml.trimmed("Comune", town, 40);
     // A foreign party has none, and the format wants none rather than an empty one.
     if (!trimmed(province).empty())

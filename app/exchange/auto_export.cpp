@@ -157,6 +157,60 @@ Result append_exchange_record(ArchiveDesc& desc)
     return appender.close();
 }
 
+namespace {
+
+// The card the descriptor holds, put back after the descriptor served another.
+class CardHeld
+{
+public:
+    explicit CardHeld(ArchiveDesc& desc)
+        : desc_(desc), variant_(desc.variant), master_(desc.master_buf), rows_(desc.rows_buf),
+          row_count_(desc.row_count), record_id_(desc.record_id)
+    {}
+    ~CardHeld()
+    {
+        desc_.variant = variant_;
+        desc_.master_buf = std::move(master_);
+        desc_.rows_buf = std::move(rows_);
+        desc_.row_count = row_count_;
+        desc_.record_id = record_id_;
+    }
+    CardHeld(const CardHeld&) = delete;
+    CardHeld& operator=(const CardHeld&) = delete;
+
+private:
+    ArchiveDesc& desc_;
+    int32_t variant_;
+    std::vector<unsigned char> master_, rows_;
+    int32_t row_count_, record_id_;
+};
+
+} // namespace
+
+Result append_built_card(Tag archive, int16_t variant, std::span<const unsigned char> master,
+                         std::span<const unsigned char> rows, size_t row_size)
+{
+    ArchiveDesc* desc = get_archive_desc(archive);
+    if (!desc || variant < 0 || variant >= max_record_variants || row_size == 0)
+        return GEN_ERR_BAD_PARAM;
+    CardHeld held(*desc);
+    auto index = static_cast<size_t>(variant);
+    desc->variant = variant;
+    desc->record_id = 0;
+    desc->master_buf.assign(
+        std::max<size_t>(master.size(), static_cast<size_t>(std::max(desc->master_len[index], 0))), 0);
+    std::copy(master.begin(), master.end(), desc->master_buf.begin());
+    // Rows lie at the archive's own row size, which may differ from the built ones'.
+    size_t stride = desc->row_len[index] > 0 ? static_cast<size_t>(desc->row_len[index]) : row_size;
+    size_t count = rows.size() / row_size;
+    desc->rows_buf.assign(count * stride, 0);
+    for (size_t i = 0; i < count; ++i)
+        std::copy_n(rows.begin() + static_cast<ptrdiff_t>(i * row_size), std::min(row_size, stride),
+                    desc->rows_buf.begin() + static_cast<ptrdiff_t>(i * stride));
+    desc->row_count = static_cast<int32_t>(count);
+    return append_exchange_record(*desc);
+}
+
 Result export_pending_records(Tag archive)
 {
     SystemStatus fresh = company_state().status;

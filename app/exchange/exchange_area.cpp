@@ -3,6 +3,7 @@
 #include "app/exchange/auto_export.h"
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/exchange_window.h"
+#include "app/exchange/ftp_link.h"
 #include "app/exchange/in_folder.h"
 #include "app/shell/company.h"
 #include "app/shell/idle.h"
@@ -80,7 +81,10 @@ void register_exchange_area()
     steps.automatic_export = [](Tag archive) { (void)export_pending_records(archive); };
     steps.automatic_import = [](const FileSpec& place) { (void)import_in_folder(place, {}, false); };
     steps.change_recording = record_changes;
-    idle_jobs().import_folder = [] { return import_in_folder(get_archive_spec(), {}, true); };
+    IdleJobs& jobs = idle_jobs();
+    jobs.upload = ftp_send_exchange_files;
+    jobs.download = ftp_receive_exchange_files;
+    jobs.import_folder = [] { return import_in_folder(get_archive_spec(), {}, true); };
     register_exchange_windows();
 }
 

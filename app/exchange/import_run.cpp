@@ -111,6 +111,19 @@ void ImportRun::refuse(Result code, const LineWriter& lines, bool counted_as_imp
         write_record(*reports_.errors, code, lines);
 }
 
+// What the server sent this station while the file ran goes into the run's
+// message report, not into boxes over an import that may run unattended.
+void ImportRun::take_server_messages(ReportFile& report)
+{
+    // The server hands its messages out one with each list of the archives.
+    for (;;) {
+        db::ArchiveList list = db::list_archives();
+        if (failed(list.status) || list.message.empty())
+            return;
+        (void)write_report_line(report, list.message);
+    }
+}
+
 ImportCounts ImportRun::finish(Tag journal, Tag archive, std::string_view box)
 {
     if (transaction_) {
@@ -122,6 +135,8 @@ ImportCounts ImportRun::finish(Tag journal, Tag archive, std::string_view box)
         transaction_.reset();
     }
     close_report_file(std::move(reports_.errors));
+    if (reports_.messages)
+        take_server_messages(*reports_.messages);
     close_report_file(std::move(reports_.messages));
     if (options_.unattended) {
         (void)VDXAdd2Journal(journal, static_cast<int32_t>(archive.value), counts_.imported, counts_.errors,

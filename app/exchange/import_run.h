@@ -63,6 +63,7 @@ public:
 private:
     bool windowed() const;
     Result done(int32_t id);
+    static void take_server_messages(ReportFile& report);
     void write_record(ReportFile& report, Result code, const LineWriter& lines);
 
     const FileSpec& file_;

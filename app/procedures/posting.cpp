@@ -43,6 +43,11 @@ Result compose(const JournalEntry& master, std::span<const JournalRow> rows, Gen
 
 } // namespace
 
+Result compose_general_card(const JournalEntry& master, std::span<const JournalRow> rows, GeneralCard& card)
+{
+    return compose(master, rows, card);
+}
+
 Result post_registration_quietly(const JournalEntry& master, std::span<const JournalRow> rows)
 {
     if (rows.empty())

@@ -7,9 +7,12 @@
 //     std::vector<JournalRow> rows{generated_row(debit, credit, amount, "riconciliazione aut.")};
 //     Result id = post_registration(entry, rows);
 
+#include "database/cards.h"
 #include "platform/core/error.h"
 #include "records/journal_entry.h"
+#include "records/journal_entry_forms.h"
 #include "records/journal_row.h"
+#include "records/journal_row_forms.h"
 
 #include <span>
 #include <string_view>
@@ -31,5 +34,8 @@ JournalRow generated_row(std::string_view debit, std::string_view credit, const 
 // The same, checked and written with no cost-centre movement and nothing
 // shown: for the closing and opening entries, whose caller reports a failure.
 [[nodiscard]] Result post_registration_quietly(const JournalEntry& master, std::span<const JournalRow> rows);
+// The entry in the form the server takes a general entry written from code.
+[[nodiscard]] Result compose_general_card(const JournalEntry& master, std::span<const JournalRow> rows,
+                                          db::CardOf<GeneralEntryHeader, GeneralEntryRow>& card);
 
 } // namespace velto

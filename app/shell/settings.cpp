@@ -552,7 +552,8 @@ Result write_private_file(const FileSpec& spec, std::string_view text)
     return file.close();
 }
 
-// Secrets as "line=value" lines, in a file only its owner may read.
+// Passwords as "line=value" lines, in the file beside "xopl.cnf" where an
+// older version kept them, its lines holding only a reference.
 std::vector<std::pair<int, std::string>> read_secrets(const FileSpec& spec)
 {
     std::vector<std::pair<int, std::string>> secrets;
@@ -563,21 +564,6 @@ std::vector<std::pair<int, std::string>> read_secrets(const FileSpec& spec)
         if (size_t equals = line.find('='); equals != std::string::npos)
             secrets.emplace_back(std::atoi(line.substr(0, equals).c_str()), line.substr(equals + 1));
     return secrets;
-}
-
-Result write_secrets(const FileSpec& spec, const XoplConfig& config)
-{
-    std::string text;
-    for (int line : credential_lines)
-        if (std::string value = xopl_line(config, line); !value.empty())
-            text += std::to_string(line) + "=" + value + "\n";
-    if (text.empty()) {
-        std::string path;
-        TRY(system_path(spec, path));
-        (void)host::delete_file(path);
-        return 0;
-    }
-    return write_private_file(spec, text);
 }
 
 void reveal_credentials(const FileSpec& xopl, XoplConfig& config)
@@ -596,8 +582,8 @@ void reveal_credentials(const FileSpec& xopl, XoplConfig& config)
     }
 }
 
-// The credentials kept apart, into a configuration that will replace the file's:
-// writing it would otherwise leave them out.
+// The passwords an older version kept apart, into a configuration that will
+// replace the file's: writing it removes the file they were in.
 void keep_credentials(const FileSpec& folder, XoplConfig& config)
 {
     FileSpec secrets;
@@ -609,11 +595,6 @@ void keep_credentials(const FileSpec& folder, XoplConfig& config)
 }
 
 } // namespace
-
-bool is_xopl_credential_line(int line)
-{
-    return is_credential_line(line);
-}
 
 std::string xopl_line(const XoplConfig& config, int line)
 {
@@ -661,17 +642,12 @@ bool take_xopl_lines(std::string_view text, XoplConfig& config)
     return line == static_cast<int>(xopl_lines);
 }
 
-// The file's text: each line blank-filled to its width, a credential by reference only.
+// The file's text: each line blank-filled to its width.
 std::string xopl_text(const XoplConfig& config)
 {
     std::string text;
-    for (int line = 1; line <= static_cast<int>(xopl_lines); ++line) {
-        std::string shown = is_xopl_credential_line(line) && !xopl_line(config, line).empty()
-                                ? std::string(secret_reference)
-                                : std::string(config[static_cast<size_t>(line - 1)].data(), xopl_width);
-        shown.resize(xopl_width, ' ');
-        text += shown + "\r\n";
-    }
+    for (const auto& line : config)
+        text += std::string(line.data(), xopl_width) + "\r\n";
     return text + "# that's all";
 }
 
@@ -696,11 +672,14 @@ Result write_xopl_config(const FileSpec& folder, const XoplConfig& config)
 {
     FileSpec spec;
     TRY(xopl_spec(folder, xopl_name, false, spec));
-    FileSpec secrets = spec;
-    TRY(secrets.set_name(secrets_name));
-    TRY(write_secrets(secrets, config));
     std::string text = xopl_text(config);
-    TRY(write_private_file(spec, text)); // its links' settings are no one else's to read
+    // It holds the links' passwords: no one but its owner may read it.
+    TRY(write_private_file(spec, text));
+    // Passwords an older version kept apart are in the file now.
+    FileSpec secrets = spec;
+    std::string secrets_path;
+    if (succeeded(secrets.set_name(secrets_name)) && succeeded(system_path(secrets, secrets_path)))
+        (void)host::delete_file(secrets_path);
     return static_cast<Result>(text.size());
 }
 

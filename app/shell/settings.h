@@ -146,14 +146,12 @@ struct BackupPrefs
 };
 [[nodiscard]] std::optional<BackupPrefs> read_bek_prefs(const FileSpec& file);
 
-// "xopl.cnf": 37 lines of 50 characters.
+// "xopl.cnf": 37 lines of 50 characters, the links' passwords among them, in
+// a file that only its owner may read.
 inline constexpr size_t xopl_lines = 37;
 inline constexpr size_t xopl_width = 50;
 using XoplConfig = std::array<std::array<char, xopl_width>, xopl_lines>;
 
-// The line of a credential keeps only a reference; its value lives in a file
-// of the owner's alone beside the configuration.
-bool is_xopl_credential_line(int line);
 std::string xopl_line(const XoplConfig& config, int line); // from 1, without trailing blanks
 void set_xopl_line(XoplConfig& config, int line, std::string_view text);
 

@@ -6,8 +6,11 @@
 #include "app/shell/idle.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
+#include "app/shell/prompts.h"
 #include "app/shell/window_members.h"
+#include "business/exchange/exchange_files.h"
 #include "platform/core/report.h"
 #include "platform/text/format.h"
 #include "records/article.h"
@@ -231,6 +234,21 @@ void change_page(WindowId window, FormRecord* form)
     show_xopl_page(window, form);
 }
 
+void tell_link_outcome(Result result)
+{
+    if (result == exchange::link_partner_working)
+        (void)ask_text("Il corrispondente sta lavorando sull'area FTP (vi si trova il suo file in_mix.txt): "
+                       "nessun file è stato trasferito. Riprovare più tardi.",
+                       buttons::ok);
+    else if (result == exchange::link_marker_not_made)
+        (void)ask_text(
+            "Il file di segnalazione in_tx.txt non può essere creato nella cartella del programma: "
+            "nessun file è stato trasferito.",
+            buttons::ok);
+    else
+        (void)reported(result, Tag("XOPL"));
+}
+
 // A send, a receive or an import of the incoming folder, by the settings as last saved.
 void run_on_demand(uint32_t button)
 {
@@ -246,8 +264,11 @@ void run_on_demand(uint32_t button)
         return;
     }
     (void)show_status_box("Eseguo l'operazione...", 0);
-    (void)(*job)();
+    Result result = (*job)();
     close_default_status_box();
+    // The link journals its steps and tells no one; the user who asked is told how it ended.
+    if (button != run_import)
+        tell_link_outcome(result);
 }
 
 void xopl_action(WindowId window, FormRecord* form, Tag control, Param value)

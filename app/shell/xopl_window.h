@@ -1,7 +1,7 @@
 #pragma once
 // "Configurazione ReviVudu": the lines of "xopl.cnf" (the distributor link,
 // the partner's FTP link and its timetable) edited on three pages. Its
-// passwords are typed masked; the settings keep them apart from the file.
+// passwords are typed masked.
 
 #include "app/shell/config_values.h"
 #include "app/shell/settings.h"

@@ -23,6 +23,11 @@ inline constexpr std::string_view incoming_suffix = "_In";
 inline constexpr std::string_view handshake_partner_file = "in_mix.txt";
 inline constexpr std::string_view handshake_transfer_file = "in_tx.txt";
 
+// What a run of the FTP link answers besides the transfer's own errors.
+inline constexpr int32_t link_marker_not_made = -7035; // our "in_tx.txt" could not be made
+inline constexpr int32_t link_partner_working = -7036; // the partner's "in_mix.txt" is on the area
+inline constexpr int32_t link_empty_file = -7037;      // an empty file is not sent
+
 // An archive that has a numbered exchange file, with its bit of the batch
 // export set; the order is the one the pending exports run in.
 struct NumberedFile

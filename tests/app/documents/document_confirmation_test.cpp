@@ -1,11 +1,14 @@
 // Confirming stored documents on the starter company: the number, the
 // journal, the bills and the counter move together or not at all.
 
+#include "app/areas.h"
 #include "app/documents/document_bills.h"
 #include "app/documents/document_confirmation.h"
 #include "app/documents/document_numbers.h"
 #include "app/documents/document_posting.h"
 #include "app/documents/document_print.h"
+#include "app/exchange/exchange_folders.h"
+#include "app/exchange/import_engine.h"
 #include "app/print/print_run.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/reconciliation.h"
@@ -16,6 +19,7 @@
 #include "database/server.h"
 #include "database/stored_records.h"
 #include "document_fixture.h"
+#include "platform/files/whole_file.h"
 #include "records/activity_log.h"
 #include "records/archive_catalog.h"
 #include "records/bill.h"
@@ -26,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -569,6 +574,54 @@ TEST_F(DocumentConfirmationTest, withoutTheRightTheDocumentIsOnlyPrinted)
     EXPECT_EQ(counter(), before);
     EXPECT_TRUE(entries().empty());
     user = kept;
+}
+
+} // namespace
+} // namespace velto::testing
+
+namespace velto::testing {
+namespace {
+
+// A company that passes its postings to another system sends the entries out
+// through the exchange file instead of the books; read back, they are the entries.
+TEST_F(DocumentConfirmationTest, PostingsSentOutGoToTheExchangeFileAndComeBackAsTheEntries)
+{
+    // The journal's card, which writes and reads the exchange lines.
+    register_program_areas();
+    ASSERT_EQ(unload_archive(), 0);
+    ASSERT_EQ(open(), 0);
+    change(company_state().status, [](SystemStatus& s) {
+        s.post_cash_payment = 1;
+        s.posting_destination.set(SystemStatus::PostingDestination::export_as_text);
+    });
+    StoredDocument d = invoice("CONT");
+    EXPECT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    EXPECT_TRUE(entries().empty()) << "nothing in the books";
+    std::optional<FileSpec> outgoing = outgoing_folder(false);
+    ASSERT_TRUE(outgoing);
+    FileSpec sent;
+    ASSERT_EQ(file_in(*outgoing, "600_primanota.txt", sent), 0);
+    std::string text;
+    ASSERT_EQ(read_file_text(sent, text), 0);
+    EXPECT_EQ(text.compare(0, 2, "3\t"), 0) << "the sale as a VAT entry: " << text;
+    EXPECT_NE(text.find("\r\n1\t"), std::string::npos) << "the payment as a general entry";
+
+    ArchiveDesc* desc = get_archive_desc(JournalEntry::tag);
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(import_exchange_file(sent, *desc, nullptr, {}), (ImportCounts{2, 0, 0}));
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_TRUE(find_reconciliation_differences().empty()) << "the payment closes the invoice's open item";
+
+    // A file that cannot be written refuses the confirmation: nothing is lost unseen.
+    ASSERT_EQ(FADeleteFile(&sent), 0);
+    std::string folder_path;
+    ASSERT_EQ(system_path(*outgoing, folder_path), 0);
+    std::filesystem::create_directories(std::filesystem::path(folder_path) / "600_primanota.txt");
+    StoredDocument second = invoice("CONT");
+    int32_t before = counter();
+    EXPECT_EQ(confirm(second), ConfirmationOutcome::failed);
+    EXPECT_EQ(counter(), before);
+    EXPECT_EQ(entries().size(), 2u);
 }
 
 } // namespace

@@ -425,6 +425,24 @@ TEST_F(EinvoiceTest, DataTheFormatRefusesAsTheyStandAreNamed)
     refused(msg::einvoice_field_refused, "Localit\xe0 dell'azienda");
 }
 
+// A foreign customer's postcode of another form is the format's "00000"; five digits stay as they are.
+TEST_F(EinvoiceTest, AForeignCustomersPostcodeIsWrittenAsTheFormatTakesIt)
+{
+    change_customer([](CustomerSupplier& c) {
+        c.eu_country = EuCountry::gb;
+        c.postcode.assign_cut("W1A1AA");
+        c.province.clear();
+    });
+    std::string foreign = made();
+    EXPECT_TRUE(has(foreign, "<CAP>00000</CAP>")) << foreign;
+    EXPECT_TRUE(has(foreign, "<Nazione>GB</Nazione>"));
+    change_customer([](CustomerSupplier& c) {
+        c.eu_country = EuCountry::de;
+        c.postcode.assign_cut("80331");
+    });
+    EXPECT_TRUE(has(made(), "<CAP>80331</CAP>"));
+}
+
 TEST_F(EinvoiceTest, AFileThatCannotBeWrittenLeavesNoFileAndTheCounterAsItWas)
 {
     // A folder stands where the file would go: it cannot be replaced by the file.

@@ -245,6 +245,26 @@ TEST_F(ExchangeTest, CustomersTravelToAnEmptyCompanyAndACodeWithATownChangesOnly
     RLFreeExchangeMap(sparse);
 }
 
+// What the server sends this station goes into the import's message report, not into boxes.
+TEST_F(ExchangeTest, TheServersMessagesGoIntoTheImportsMessageReport)
+{
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    FileSpec spec = file_beside("clienti.txt");
+    write_file(spec, customers_file({"C00001"}));
+    ASSERT_EQ(VDXSendMessage("Archivio in manutenzione alle 13", -1), 0);
+    ASSERT_EQ(VDXSendMessage("Salvataggio completato", -1), 0);
+    ArchiveDesc* desc = get_archive_desc(CustomerSupplier::tag);
+    ASSERT_NE(desc, nullptr);
+    ExchangeMap map;
+    ASSERT_EQ(exchange::load_archive_exchange_map(CustomerSupplier::tag, map), 0);
+    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {true, false, true}), (ImportCounts{1, 0, 0}));
+    RLFreeExchangeMap(map);
+    std::ifstream in(path_of(file_beside("090000100326clienti.msg")), std::ios::binary);
+    std::string report{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(report, "Archivio in manutenzione alle 13\r\nSalvataggio completato\r\n");
+    EXPECT_TRUE(db::list_archives().message.empty()) << "taken once";
+}
+
 // The server writes the open archive's changes with the customers' own map; replayed
 // into another archive they make the same customers, and the replay records nothing.
 TEST_F(ExchangeTest, ChangesRecordedWhileTheArchiveIsOpenReplayIntoAnotherArchive)

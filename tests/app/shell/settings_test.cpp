@@ -353,8 +353,8 @@ TEST_F(Settings, AShortDistributorFileIsReplacedByTheDefaults)
     EXPECT_EQ(written.substr(52, 6), "0400  ");
 }
 
-// Replacing a cut file with the defaults keeps the credentials kept apart, and says so.
-TEST_F(Settings, ADistributorFileReplacedKeepsItsCredentials)
+// A file emptied or cut is replaced by the defaults, readable by its owner only, and the user is told.
+TEST_F(Settings, ADistributorFileEmptiedOrCutIsReplacedAndTheUserTold)
 {
     static std::vector<Result> shown;
     shown.clear();
@@ -377,8 +377,7 @@ TEST_F(Settings, ADistributorFileReplacedKeepsItsCredentials)
         XoplConfig read;
         ASSERT_EQ(load_xopl_config(folder.spec(), read), 0) << cut.size();
         EXPECT_EQ(xopl_line(read, 2), "0400") << "the defaults";
-        EXPECT_EQ(xopl_line(read, 16), "s3greto-ftp");
-        EXPECT_EQ(xopl_line(read, 28), "s3greto-posta");
+        EXPECT_EQ(xopl_line(read, 16), "");
         EXPECT_EQ(shown, std::vector<Result>{msg::xopl_replaced});
     }
     set_numbered_message_box(nullptr);
@@ -445,34 +444,39 @@ TEST_F(Settings, TheStartReadsTheTextFilesItsOptionsAskFor)
     EXPECT_TRUE(reports().empty());
 }
 
-TEST_F(Settings, PasswordsOfTheDistributorLinkNeverReachItsFile)
+// The passwords stay in their lines, the format unchanged, in a file only its owner may read.
+TEST_F(Settings, TheLinksPasswordsAreKeptInTheirLinesOfAFileOnlyItsOwnerMayRead)
 {
     XoplConfig config;
     default_xopl_config(config);
     set_xopl_line(config, 14, "ftp.fornitore.it");
     set_xopl_line(config, 16, "s3greto-ftp");
-    set_xopl_line(config, 23, "s3greto-http");
+    set_xopl_line(config, 28, "s3greto-sede");
     ASSERT_GT(write_xopl_config(folder.spec(), config), 0);
     std::string written = folder.read("xopl.cnf");
-    EXPECT_EQ(written.find("s3greto"), std::string::npos);
-    EXPECT_NE(written.find("ftp.fornitore.it"), std::string::npos);
-    struct stat secrets
+    ASSERT_EQ(written.size(), 37u * 52 + std::string("# that's all").size());
+    EXPECT_EQ(written.substr(15 * 52, 52), "s3greto-ftp" + std::string(39, ' ') + "\r\n");
+    EXPECT_EQ(written.substr(27 * 52, 12), "s3greto-sede");
+    struct stat file
     {};
-    ASSERT_EQ(stat((folder.path() + "/xopl.secrets").c_str(), &secrets), 0);
-    EXPECT_EQ(secrets.st_mode & 0777, 0600u);
-
+    ASSERT_EQ(stat((folder.path() + "/xopl.cnf").c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
     XoplConfig read;
     ASSERT_EQ(read_xopl_config(folder.spec(), read), 0);
-    EXPECT_EQ(xopl_line(read, 16), "s3greto-ftp");
-    EXPECT_EQ(xopl_line(read, 23), "s3greto-http");
-    EXPECT_EQ(xopl_line(read, 13), "");
+    EXPECT_EQ(read, config);
 
-    // A line written by hand with the value itself is taken as it stands.
-    std::string by_hand = written;
-    by_hand.replace(12 * 52, 12, "codice-12345");
-    folder.write("xopl.cnf", by_hand);
+    // An older version kept them apart, the lines holding a reference: they
+    // are read from there, and the next save puts them back into their lines.
+    std::string older = written;
+    older.replace(15 * 52, 13, "@@protected@@");
+    older.replace(27 * 52, 13, "@@protected@@");
+    folder.write("xopl.cnf", older);
+    folder.write("xopl.secrets", "16=s3greto-ftp\n28=s3greto-sede\n");
     ASSERT_EQ(read_xopl_config(folder.spec(), read), 0);
-    EXPECT_EQ(xopl_line(read, 13), "codice-12345");
+    EXPECT_EQ(read, config);
+    ASSERT_GT(write_xopl_config(folder.spec(), read), 0);
+    EXPECT_EQ(folder.read("xopl.cnf"), written);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/xopl.secrets"));
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <utility>
 
 namespace velto {
@@ -252,7 +253,7 @@ TEST_F(ConfigWindows, TheCompanyConfigurationAsksBeforeDatingLotsAndKeepsTheOldV
     EXPECT_EQ(due_day_kept, 15);
 }
 
-TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)
+TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsInAFileOnlyItsOwnerMayRead)
 {
     std::string password_line, security_line;
     run({}, [&] {
@@ -287,9 +288,12 @@ TEST_F(ConfigWindows, TheLinkSettingsKeepTheirPasswordsOutOfTheSettingsFile)
     ASSERT_EQ(system_path(file, path), 0);
     std::stringstream text;
     text << std::ifstream(path).rdbuf();
-    EXPECT_NE(text.str().find("ftp.distributore.it"), std::string::npos);
-    EXPECT_EQ(text.str().find("Segreta-42"), std::string::npos) << "the password stays out of the file";
-    EXPECT_EQ(text.str().find("K9Q7"), std::string::npos);
+    EXPECT_EQ(text.str().substr(13 * 52, 19), "ftp.distributore.it") << "line 14";
+    EXPECT_EQ(text.str().substr(15 * 52, 10), "Segreta-42") << "the password in its own line";
+    struct stat written
+    {};
+    ASSERT_EQ(stat(path.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0600u) << "readable by its owner only";
 
     XoplConfig again;
     ASSERT_GE(read_xopl_config(folder, again), 0);
