@@ -11,6 +11,7 @@
 #include "app/shell/settings.h"
 #include "database/db.h"
 #include "database/journal_fixture.h"
+#include "database/stored_records.h"
 #include "partner_ftp.h"
 #include "platform/host/file.h"
 #include "records/activity_log.h"
@@ -115,7 +116,7 @@ protected:
     static std::vector<Step> journalled(std::string_view context)
     {
         std::vector<Step> steps;
-        for (const ActivityEntry& line : db::scan<ActivityEntry>(1))
+        for (const ActivityEntry& line : velto::testing::stored_records<ActivityEntry>(1))
             if (line.context == context)
                 steps.push_back({line.first_value, line.second_value, std::string(line.text.view())});
         return steps;
