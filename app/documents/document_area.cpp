@@ -1,6 +1,7 @@
 #include "app/documents/document_area.h"
 
 #include "app/documents/agreement_lists.h"
+#include "app/orders/order_fulfilment_window.h"
 
 namespace velto {
 
@@ -9,6 +10,7 @@ namespace velto {
 void register_document_area()
 {
     register_agreement_lists_window();
+    register_order_fulfilment_window();
 }
 
 } // namespace velto
