@@ -368,7 +368,7 @@ Result order_rows_for_document(const business::CompanySettings& company, const C
                     take(row, one.quantity);
     }
     if (std::none_of(taken.begin(), taken.end(),
-                     [](const FiscalDocumentRow& row) { return row.article_code.view().front() != '#'; }))
+                     [](const FiscalDocumentRow& row) { return !row.article_code.view().starts_with("#"); }))
         return msg::order_without_rows_to_take;
     uint16_t options = company_state().status.order_reference_options.bits();
     if ((options & 0x1) && last_referenced != order.header.id) {

@@ -156,8 +156,17 @@ std::string entry_text(const FulfilmentEntry& entry)
            padded(quantity_text(entry.available, true), 10, true);
 }
 
+std::string heads_text()
+{
+    return " " + padded("Codice", 16, false) + "  " + padded("Descrizione", 30, false) + "  " +
+           padded("UM", 4, false) + "  " + padded("Ordinata", 10, true) + "  " + padded("Evasa", 10, true) +
+           "  " + padded("Da Evad.", 10, true) + "  " + padded("Dispon.", 10, true);
+}
+
 int32_t entry_row_text(const FulfilmentWindow* state, int32_t row, Param out, const Rect*, ListHandle)
 {
+    if (row == list_draw_header && out)
+        return put_list_text(out, heads_text());
     if (!state || row < 1 || row > static_cast<int32_t>(state->entries.size()))
         return list_no_text;
     return put_list_text(out, entry_text(state->entries[static_cast<size_t>(row - 1)]));
@@ -190,7 +199,7 @@ void choose(WindowId window, FormRecord* form)
 }
 
 int32_t order_fulfilment_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param p1,
-                              Param)
+                              Param p2)
 {
     FulfilmentWindow& state = fulfilment();
     switch (event) {
@@ -206,8 +215,10 @@ int32_t order_fulfilment_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         document_state().last_referenced_order = 0;
         break;
     case form_event_action:
-        if (tag == items::list && p1 != 0)
+        if ((tag == items::list && p1 != 0) || (tag == items::buts && p2 == items::ripr_button))
             choose(window, form);
+        else if (tag == items::buts)
+            form->close_request = 1;
         break;
     case form_event_closed:
         state = FulfilmentWindow{};
