@@ -358,6 +358,11 @@ void install_cash_register_steps()
     ArchiveOpenSteps& steps = archive_open_steps();
     steps.start_register = [] { (void)init_cash_register(); };
     steps.release_register = [] { release_cash_register(); };
+    steps.register_description = [] {
+        char description[256] = {};
+        (void)get_cash_register_description(description, sizeof description);
+        return std::string(description);
+    };
     steps.open_register = [](int32_t port, int32_t) { (void)activate_cash_register(port); };
     steps.close_register = [] {
         if (program_config().cash_register_active != 0)

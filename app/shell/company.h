@@ -70,6 +70,8 @@ struct ArchiveOpenSteps
     // The register's driver is made once the settings are read, and goes at the quit.
     std::function<void()> start_register;
     std::function<void()> release_register;
+    // What the register's driver says it is, for the settings.
+    std::function<std::string()> register_description;
     std::function<void(Tag archive)> automatic_export;
     // Asks the open windows to close; non-zero keeps them, and the archive, open.
     std::function<int32_t()> close_windows;

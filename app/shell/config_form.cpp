@@ -164,12 +164,36 @@ void show_register_controls(WindowId window, FormRecord* form, const ProgramConf
     enable_plu_modes(window, form);
 }
 
-// The register's controls follow the driver chosen, before it is stored.
+void show_driver_description(WindowId window, FormRecord* form)
+{
+    const ArchiveOpenSteps& steps = archive_open_steps();
+    std::string description = steps.register_description ? steps.register_description() : std::string();
+    if (FMFindItem(form, pitem::drds) > 0)
+        (void)FMSendItemMessage(window, form, pitem::drds, WSet, 0,
+                                reinterpret_cast<Param>(description.c_str()));
+}
+
+// The driver follows the register type as soon as it is chosen.
+void switch_register_driver(uint16_t kind)
+{
+    if (program_config().cash_register_kind == kind)
+        return;
+    ArchiveOpenSteps& steps = archive_open_steps();
+    if (steps.release_register)
+        steps.release_register();
+    program_config().cash_register_kind = kind;
+    if (steps.start_register)
+        steps.start_register();
+}
+
+// The register's controls and description follow the driver chosen.
 void driver_chosen(WindowId window, FormRecord* form, const ProgramWindow& state)
 {
     ProgramConfig chosen = state.config;
     chosen.cash_register_kind = static_cast<uint16_t>(control_value(form, pitem::pdri));
+    switch_register_driver(chosen.cash_register_kind);
     show_register_controls(window, form, chosen);
+    show_driver_description(window, form);
 }
 
 // The database's settings (the server's address and options too) are for the
@@ -255,6 +279,7 @@ void load_program_window(WindowId window, FormRecord* form)
     set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
     enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
     show_register_controls(window, form, state.config);
+    show_driver_description(window, form);
     show_config_pages(window, form);
 }
 
@@ -489,9 +514,9 @@ Result save_program_settings(const ProgramConfig& config, const ProgramTexts& te
     FileSpec folder;
     if (succeeded(program_folder(folder)))
         (void)backup_prefs_file(folder, profile_name);
-    Result saved = reported(save_program_config(config), Tag("SCPG"));
-    // Another register kind needs its own driver.
+    // Another register kind needs its own driver (told before the save makes the settings current).
     bool driver_changed = program_config().cash_register_kind != config.cash_register_kind;
+    Result saved = reported(save_program_config(config), Tag("SCPG"));
     ArchiveOpenSteps& steps = archive_open_steps();
     if (driver_changed && steps.release_register)
         steps.release_register();
@@ -511,8 +536,10 @@ void window_activated(FormRecord* form, Param active)
 
 void close_config_window(FormRecord* form)
 {
-    if (form->tag == Tag("PROJ"))
+    if (form->tag == Tag("PROJ")) {
         restore_printer_slots();
+        switch_register_driver(program_window().config.cash_register_kind); // a type left unconfirmed
+    }
     for (int32_t member : {program_config_member, company_config_member, label_format_member})
         if (member_form(member) == form)
             (void)close_wcda_window(member);

@@ -74,6 +74,8 @@ private:
     Outcome card_write(const Step& step, int phase);
     Outcome expect_stored(const Step& step, int phase);
     Outcome expect_gone(const Step& step, int phase);
+    Outcome wait_stored(const Step& step, int phase);
+    Outcome cash_register(const Step& step, int phase);
     Outcome expect_print(const Step& step, int phase);
     Outcome print_to(const Step& step, int phase);
     Outcome menu(const Step& step, int phase);

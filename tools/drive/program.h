@@ -84,6 +84,11 @@ struct Program
     using FieldValues = std::vector<std::pair<std::string, std::string>>;
     Result (*card_write)(const std::string& tag, const FieldValues& master,
                          const std::vector<FieldValues>& rows) = nullptr;
+    // A simulated cash register, for the `register` steps: the verb and its words;
+    // false with the reason in `failure` when it cannot do what they say. Null
+    // for a program without cash registers.
+    bool (*cash_register)(const std::string& verb, const std::vector<std::string>& words,
+                          std::string* failure) = nullptr;
 };
 
 // Defined by the program linked into the driver.

@@ -210,4 +210,30 @@ Driver::Outcome Driver::expect_gone(const Step& step, int)
     return Outcome::done;
 }
 
+// "wait-stored TAG ID": a task the program runs beside the windows (the
+// collection of a register's receipts) writes the record; the steps wait for it
+// in real time, the program's passes running meanwhile.
+Driver::Outcome Driver::wait_stored(const Step& step, int phase)
+{
+    constexpr int most_ticks = 10'000 / tick_milliseconds;
+    if (!program_.record_stored)
+        fail(step.where, "\"wait-stored\" needs a program that keeps archives");
+    if (program_.record_stored(step.words[0], step.words[1]))
+        return Outcome::done;
+    if (phase < most_ticks)
+        return Outcome::more;
+    fail(step.where, "waited ten seconds for record " + step.words[1] + " of " + step.words[0]);
+}
+
+// "register PORT" and "register-receipt NUMBER AMOUNT...": a simulated register on the port.
+Driver::Outcome Driver::cash_register(const Step& step, int)
+{
+    if (!program_.cash_register)
+        fail(step.where, "\"" + step.verb + "\" needs a program that drives cash registers");
+    std::string failure;
+    if (!program_.cash_register(step.verb, step.words, &failure))
+        fail(step.where, failure);
+    return Outcome::done;
+}
+
 } // namespace velto::drive

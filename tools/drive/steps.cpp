@@ -192,6 +192,9 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"plain-write", 4, 12, &Driver::plain_write},
         {"expect-stored", 4, 4, &Driver::expect_stored},
         {"expect-gone", 2, 2, &Driver::expect_gone},
+        {"wait-stored", 2, 2, &Driver::wait_stored, true},
+        {"register", 1, 1, &Driver::cash_register},
+        {"register-receipt", 2, 40, &Driver::cash_register},
         {"card-write", 3, 99, &Driver::card_write},
     };
     for (const StepKind& kind : kinds)

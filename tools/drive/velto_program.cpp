@@ -2,6 +2,7 @@
 // archives and the desk it draws.
 
 #include "app/areas.h"
+#include "app/cashreg/simulated_register.h"
 #include "app/print/destination.h"
 #include "app/print/preview_window.h"
 #include "app/print/print_state.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace velto::drive {
 namespace {
@@ -281,6 +283,67 @@ Result card_write(const std::string& tag, const Program::FieldValues& master,
     return answer.status;
 }
 
+// One simulated register at a time, speaking the protocol of the RCH
+// registers, in real time as the program's serial waits are.
+struct SimulatedCashRegister
+{
+    cashreg::testing::RegisterRealTime time;
+    cashreg::testing::SimulatedRegister line;
+    explicit SimulatedCashRegister(const std::string& port) : line(port) {}
+};
+std::unique_ptr<SimulatedCashRegister> simulated_register;
+
+// "2,51" in cents; false for anything else.
+bool cents_of(const std::string& text, int64_t* cents)
+{
+    size_t comma = text.find(',');
+    std::string whole = text.substr(0, comma);
+    std::string part = comma == std::string::npos ? "00" : text.substr(comma + 1);
+    auto digits = [](const std::string& s) {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole) || !digits(part) || part.size() != 2 || whole.size() > 9)
+        return false;
+    *cents = std::atoll(whole.c_str()) * 100 + std::atoll(part.c_str());
+    return *cents > 0;
+}
+
+bool cash_register(const std::string& verb, const std::vector<std::string>& words, std::string* failure)
+{
+    if (verb == "register") {
+        simulated_register.reset();
+        simulated_register = std::make_unique<SimulatedCashRegister>(words[0]);
+        // It outlives the program's restarts, and goes before the port settings it changed do.
+        static const bool released_at_exit = std::atexit([] { simulated_register.reset(); }) == 0;
+        (void)released_at_exit;
+        return true;
+    }
+    if (!simulated_register) {
+        *failure = "no register: write \"register COM1\" first";
+        return false;
+    }
+    // A receipt of the register's journal: a sale in department 2 of each amount, paid in cash.
+    int receipt = std::atoi(words[0].c_str());
+    std::vector<std::string> records;
+    int64_t total = 0;
+    for (size_t i = 1; i < words.size(); ++i) {
+        int64_t cents = 0;
+        if (!cents_of(words[i], &cents)) {
+            *failure = "not an amount: " + words[i] + " (write 2,50)";
+            return false;
+        }
+        total += cents;
+        records.push_back(cashreg::testing::item_record(1, 0, 2, cents, 100));
+    }
+    if (receipt <= 0) {
+        *failure = "not a receipt number: " + words[0];
+        return false;
+    }
+    records.push_back(cashreg::testing::end_record(1, 10, 1, total, receipt, 9));
+    simulated_register->line.add_journal_block(records);
+    return true;
+}
+
 } // namespace
 
 const Program& driven_program()
@@ -303,7 +366,8 @@ const Program& driven_program()
                                  plain_write,
                                  stored_text,
                                  record_stored,
-                                 card_write};
+                                 card_write,
+                                 cash_register};
     return program;
 }
 

@@ -4,11 +4,15 @@
 #include "app/cashreg/receipt_collection.h"
 #include "app/cashreg/simulated_register.h"
 #include "app/shell/company.h"
+#include "app/shell/config_form.h"
+#include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "app/shell/starter_fixture.h"
 #include "database/db.h"
 #include "platform/files/file_info.h"
 #include "platform/host/dialogs.h"
+#include "records/article_change.h"
+#include "records/fiscal_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,57 @@ TEST_F(CashRegisterFrontEndTest, ALongReceiptKeepsEveryRow)
     EXPECT_EQ(front.receipt_header.number, 9999);
     front.receipt_rows.clear();
     EXPECT_EQ(add_receipt_row(front, end), 0); // an end with no items writes nothing
+}
+
+// The register's copy of the change log: a run stops at the first change the
+// register refuses and marks the last it took; the log goes only once every
+// meter has all of it, and the marks start again with it.
+TEST_F(CashRegisterFrontEndTest, PluUpdatesMarkWhatWentAndTheLogGoesOnceEveryMeterHasIt)
+{
+    for (std::string_view code : {"0001", "0002"}) {
+        FiscalMeter meter = velto::testing::blank_record<FiscalMeter>();
+        meter.code.assign_cut(code);
+        (void)velto::testing::ShellTest::add(meter);
+    }
+    db::Found<FiscalMeter> first = find_by_code(FiscalMeter::by_code, "0001");
+    ASSERT_TRUE(first);
+    program_state().fiscal_meter = *first;
+    SystemStatus status = company_state().status;
+    status.change_export_flags.set_bits(status.change_export_flags.bits() | 0x2); // log article changes
+    ASSERT_EQ(save_company_status(status), 0);
+    auto mark = [](std::string_view code) {
+        db::Found<FiscalMeter> meter = find_by_code(FiscalMeter::by_code, code);
+        return meter ? meter->last_plu_sent : -1;
+    };
+    auto logged = [] {
+        DBStatus log;
+        return VDXGetDBStatus(ArticleChange::tag, 0, &log) == 0 ? log.records : -1;
+    };
+    ASSERT_EQ(init_cash_register(), 0);
+    ASSERT_EQ(activate_cash_register(1), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+    CashRegisterFrontEnd& front = cash_register();
+
+    add_article(1);
+    EXPECT_EQ(plu_update_job(front, false), 0);
+    EXPECT_EQ(mark("0001"), 1);
+
+    add_article(2);
+    add_article(3);
+    sim.statuses("E"); // the register refuses the first of the two
+    EXPECT_TRUE(failed(plu_update_job(front, true)));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(mark("0001"), 1);
+    EXPECT_EQ(logged(), 3);
+
+    EXPECT_EQ(plu_update_job(front, true), 0);
+    EXPECT_EQ(mark("0001"), 3);
+    EXPECT_EQ(logged(), 3) << "the second meter has none of it yet";
+
+    EXPECT_EQ(plu_log_delete_job(front), 0);
+    EXPECT_EQ(logged(), 0);
+    EXPECT_EQ(mark("0001"), 0);
+    EXPECT_EQ(mark("0002"), 0);
+    EXPECT_EQ(program_state().fiscal_meter.last_plu_sent, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/shell/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -72,6 +73,27 @@ uint64_t SimulatedTime::now()
 void SimulatedTime::advance(uint64_t milliseconds)
 {
     simulated_now += milliseconds;
+}
+
+RegisterRealTime::RegisterRealTime()
+    : thread_([this] {
+          auto last = std::chrono::steady_clock::now();
+          while (running_) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              auto now = std::chrono::steady_clock::now();
+              auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+              if (ms > 0) {
+                  SimulatedTime::advance(static_cast<uint64_t>(ms));
+                  last += std::chrono::milliseconds(ms);
+              }
+          }
+      })
+{}
+
+RegisterRealTime::~RegisterRealTime()
+{
+    running_ = false;
+    thread_.join();
 }
 
 SimulatedLine::SimulatedLine(std::string port) : port_(std::move(port))

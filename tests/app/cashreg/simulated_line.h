@@ -24,6 +24,21 @@ public:
     static void advance(uint64_t milliseconds);
 };
 
+// The register's time moving with the system's, for a program that runs in
+// real time (a benchmark, a scenario) rather than in a test's own time.
+class RegisterRealTime
+{
+public:
+    RegisterRealTime();
+    ~RegisterRealTime();
+    RegisterRealTime(const RegisterRealTime&) = delete;
+    RegisterRealTime& operator=(const RegisterRealTime&) = delete;
+
+private:
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
 class SimulatedLine
 {
 public:
