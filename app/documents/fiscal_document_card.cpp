@@ -22,6 +22,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -637,6 +638,8 @@ private:
     {
         if (page.taken_order_number == 0)
             return 0;
+        if (posted_and_confirmed(desc))
+            return msg::order_into_confirmed_invoice;
         CustomerOrder order{};
         TRY(find_order_for_document(page.taken_order_number, order));
         return take_order(desc, page, order, std::nullopt);
@@ -685,6 +688,8 @@ private:
                       std::vector<OrderRowWanted>* taken = nullptr)
     {
         if (trimmed_size(page.customer_code) < 2) {
+            if (!tax_ids_accepted(order))
+                return 0;
             take_order_header(desc, page, order);
         } else if (page.customer_code == order.customer_code) {
             if (!accept_order_header(order, page))
@@ -709,6 +714,31 @@ private:
         if (taken)
             *taken = rows.taken;
         return 0;
+    }
+
+    // A stored invoice, or note, that is confirmed has reached the books: no order goes into it.
+    bool posted_and_confirmed(const ArchiveDesc& desc) const
+    {
+        const DocumentState& state = document_state();
+        if (desc.record_id == 0 || !state.flags.has(DocFlag::confirmed) || !state.type)
+            return false;
+        auto kind = static_cast<Kind>(state.type->kind);
+        return kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
+               kind == Kind::invoice_receipt;
+    }
+
+    // When the company checks them, a customer without the tax ids its kind needs is told;
+    // accepting the notice leaves the order out, so that the card can be completed first.
+    static bool tax_ids_accepted(const CustomerOrder& order)
+    {
+        if (!company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
+            return true;
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, order.customer_code.view());
+        if (!party)
+            return true;
+        Result missing = check_doc_tax_ids(*party);
+        return missing == 0 || show_numbered_message(missing) != 1;
     }
 
     // A document without customer takes the order's header, and its type when it names one.
