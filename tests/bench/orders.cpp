@@ -89,7 +89,7 @@ Figures measure(int32_t first_order)
 {
     business::CompanySettings company = company_settings();
     FixedText<6> customer;
-    customer.assign_cut("Z00001");
+    customer.assign_cut("C09999");
     Figures out;
     auto start = Clock::now();
     for (int i = 0; i < timed; ++i) {
@@ -155,12 +155,12 @@ int main()
     }
     for (int n = 0; n <= customers; ++n) {
         db::CardOf<CustomerSupplier> party;
-        party.master.code.assign_cut(n == customers ? "Z00001" : customer_code(n));
+        party.master.code.assign_cut(n == customers ? "C09999" : customer_code(n));
         party.master.summary_account_position = 1;
         if (failed(db::add_card(party)))
             return velto::bench::stopped("orders", "adding the customers");
     }
-    OrderCard first = order(0, "Z00001"), second = order(1, "Z00001");
+    OrderCard first = order(0, "C09999"), second = order(1, "C09999");
     Result first_id = db::add_card(first);
     if (failed(first_id) || failed(db::add_card(second)) || !add_orders(2, 200))
         return velto::bench::stopped("orders", "adding 200 orders");
