@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velto::db {
@@ -255,6 +256,27 @@ template <StoredRecord R, typename Visit>
 [[nodiscard]] Result each(int32_t key_number, Visit&& visit)
 {
     return each<R>(key_number, {}, std::forward<Visit>(visit));
+}
+
+// `each` with each record's id beside it, for rows, whose bytes hold none;
+// `visit(id, record)` answers true to go on.
+template <StoredRecord R, typename Visit>
+[[nodiscard]] Result each_with_id(int32_t key_number, std::span<const unsigned char> from, Visit&& visit)
+{
+    int32_t scan = VDXScanOpen(R::tag, key_number);
+    if (failed(scan))
+        return scan;
+    R record{};
+    KeyPosition position;
+    Result read = VDXScanLocateKey(R::tag, scan, from.data(), static_cast<int32_t>(from.size()), &record,
+                                   sizeof record, &position);
+    for (; succeeded(read); read = VDXScanNextKey(R::tag, scan, &record, sizeof record, &position))
+        if (!visit(position.id, std::as_const(record))) {
+            read = end_of_scan;
+            break;
+        }
+    (void)VDXScanClose(scan);
+    return read == end_of_scan ? Result{0} : read;
 }
 
 // Each entry of a key from `from` on, as its record's id and its key bytes,

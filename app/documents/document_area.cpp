@@ -2,6 +2,7 @@
 
 #include "app/documents/agreement_lists.h"
 #include "app/documents/commission_list.h"
+#include "app/orders/order_fulfilment_window.h"
 
 namespace velto {
 
@@ -11,6 +12,7 @@ void register_document_area()
 {
     register_agreement_lists_window();
     register_commission_list_window();
+    register_order_fulfilment_window();
 }
 
 } // namespace velto

@@ -41,19 +41,6 @@ struct Printed
     Amount shown(const AmountPair& pair) const { return business::working_half(company, pair); }
 };
 
-std::string iban_of(const CompanyBank& account, const Bank& bank)
-{
-    std::string cin = trimmed(account.cin.view()).substr(0, 1);
-    std::string number = trimmed(account.bank_account.view());
-    if (number.size() < 12)
-        number.insert(0, 12 - number.size(), '0');
-    std::string check = trimmed(account.iban_check_digits.view());
-    if (check.empty() || cin.empty())
-        return {};
-    return "IT" + check + cin + trimmed(bank.abi.view()).substr(0, 5) +
-           trimmed(bank.cab.view()).substr(0, 5) + number.substr(0, 12);
-}
-
 // The company's bank the customer pays into, with its IBAN when it can be made.
 std::string company_bank_text(const FiscalDocument& document, bool with_iban, Reads& reads)
 {
@@ -63,7 +50,7 @@ std::string company_bank_text(const FiscalDocument& document, bool with_iban, Re
     std::string text = trimmed(account->description.view());
     if (with_iban)
         if (std::optional<Bank> bank = reads.named(Bank::by_code, account->bank_code.view()))
-            if (std::string iban = iban_of(*account, *bank); !iban.empty())
+            if (std::string iban = iban_text(*account, *bank); !iban.empty())
                 text += "  IBAN " + iban;
     return text;
 }

@@ -14,6 +14,7 @@
 #include "app/documents/document_hand_overs.h"
 #include "app/documents/document_kits.h"
 #include "app/documents/document_maturities.h"
+#include "app/documents/document_orders.h"
 #include "app/documents/document_receipts.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
@@ -21,11 +22,13 @@
 #include "app/documents/parcel_labels.h"
 #include "app/documents/row_pricing.h"
 #include "app/journal/installments_dialog.h"
+#include "app/orders/order_fulfilment_window.h"
 #include "app/shell/articles.h"
 #include "app/shell/charges.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/counters.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -50,6 +53,7 @@
 #include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
 #include "resources/cards/open_items.h"
+#include "resources/documents/document_orders.h"
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
@@ -369,7 +373,7 @@ public:
         }
         set_notes_title(title, std::to_string(document.header.id), ddmmyy);
     }
-    void command(ArchiveDesc& desc, Tag control, int32_t) override
+    void command(ArchiveDesc& desc, Tag control, int32_t value) override
     {
         if (control == item::fiscal_document_card::xbut)
             (void)confirm_shown_document(desc);
@@ -385,6 +389,10 @@ public:
             dialog_card() = &desc;
             open_card_dialog(receipt_invoice_window);
         }
+        else if (control == take_listed_order_command)
+            take_listed_order(desc);
+        else if (control == take_whole_order_command)
+            take_whole_order(desc, value);
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -442,6 +450,9 @@ public:
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return general_discount_typed(desc, edit.page);
                 });
+            if (field == header_tags::taken_order_number)
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return order_typed(desc, edit.page); });
             if (field == header_tags::payment_terms_code)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return payment_terms_typed(desc, edit.page);
@@ -766,6 +777,147 @@ private:
         page.credit_status = static_cast<Header::CreditStatus>(
             credit_status_of(party, totals ? totals->total : AmountPair{}, confirmed, company_settings()));
     }
+
+    // ---- Customer orders
+
+    // The order typed: the whole of what it still has to deliver.
+    Result order_typed(ArchiveDesc& desc, Header& page)
+    {
+        if (page.taken_order_number == 0)
+            return 0;
+        if (posted_and_confirmed(desc))
+            return msg::order_into_confirmed_invoice;
+        CustomerOrder order{};
+        TRY(find_order_for_document(page.taken_order_number, order));
+        return take_order(desc, page, order, std::nullopt);
+    }
+
+    // The order or the row chosen in the fulfilment window; what it took goes back into the list.
+    void take_listed_order(ArchiveDesc& desc)
+    {
+        std::optional<ListedOrderRows> listed = chosen_fulfilment_rows();
+        if (!listed)
+            return;
+        db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(listed->order_id);
+        if (!order) {
+            if (order.error)
+                report_generic_error(order.error);
+            return;
+        }
+        std::vector<OrderRowWanted> taken;
+        Result result = 0;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            result = take_order(desc, edit.page, *order, listed->rows, &taken);
+        });
+        if (failed(result))
+            show_message(result);
+        record_fulfilment_taken(taken);
+    }
+
+    // The order's card starts the fulfilment with all of the order's rows in the new document.
+    void take_whole_order(ArchiveDesc& desc, int32_t order_id)
+    {
+        db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(order_id);
+        if (!order)
+            return;
+        Result result = 0;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            edit.page.taken_order_number =
+                company_state().status.customer_order_recall == 2 ? order->number : order_id;
+            result = take_order(desc, edit.page, *order, std::nullopt);
+        });
+        if (failed(result))
+            show_message(result);
+    }
+
+    Result take_order(ArchiveDesc& desc, Header& page, const CustomerOrder& order,
+                      const std::optional<std::vector<OrderRowWanted>>& wanted,
+                      std::vector<OrderRowWanted>* taken = nullptr)
+    {
+        if (trimmed_size(page.customer_code) < 2) {
+            if (!tax_ids_accepted(order))
+                return 0;
+            take_order_header(desc, page, order);
+        } else if (page.customer_code == order.customer_code) {
+            if (!accept_order_header(order, page))
+                return 0;
+        } else if (show_numbered_message(msg::order_of_another_customer) != 1)
+            return 0;
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        OrderRowsTaken rows;
+        TRY(order_rows_for_document(company_settings(), order, wanted,
+                                    stored_rows_of(company_settings(), all, general_discount(desc)),
+                                    document_state().last_referenced_order, rows));
+        std::vector<DocWorkRow> placed;
+        for (const FiscalDocumentRow& row : rows.rows)
+            placed.push_back(kit_work_row(desc, row));
+        size_t at = all.size();
+        while (at > 0 && !row_has_code(all[at - 1]))
+            --at;
+        TRY(place_rows(desc, all, at, placed));
+        kit_row_ = at;
+        put_rows(desc, all);
+        if (taken)
+            *taken = rows.taken;
+        return 0;
+    }
+
+    // A stored invoice, or note, that is confirmed has reached the books: no order goes into it.
+    bool posted_and_confirmed(const ArchiveDesc& desc) const
+    {
+        const DocumentState& state = document_state();
+        if (desc.record_id == 0 || !state.flags.has(DocFlag::confirmed) || !state.type)
+            return false;
+        auto kind = static_cast<Kind>(state.type->kind);
+        return kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
+               kind == Kind::invoice_receipt;
+    }
+
+    // When the company checks them, a customer without the tax ids its kind needs is told;
+    // accepting the notice leaves the order out, so that the card can be completed first.
+    static bool tax_ids_accepted(const CustomerOrder& order)
+    {
+        if (!company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
+            return true;
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, order.customer_code.view());
+        if (!party)
+            return true;
+        Result missing = check_doc_tax_ids(*party);
+        return missing == 0 || show_numbered_message(missing) != 1;
+    }
+
+    // A document without customer takes the order's header, and its type when it names one.
+    void take_order_header(ArchiveDesc& desc, Header& page, const CustomerOrder& order)
+    {
+        if (document_state().flags.has(DocFlag::confirmed) == false &&
+            order.fulfilment_kind == CustomerOrder::FulfilmentKind::fiscal_document &&
+            !is_blank(order.document_type_code)) {
+            page.type_code = order.document_type_code;
+            (void)type_typed(desc, page);
+        }
+        copy_order_header(order, page);
+        DocumentState& state = document_state();
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, page.customer_code.view())) {
+            state.forced_vat_code = party->vat_code;
+            state.zone_code = party->zone_code;
+            state.customer_group_code = party->group_code;
+            update_credit_status(desc, page, &*party);
+        }
+    }
+
+    static size_t trimmed_size(const FixedText<6>& code)
+    {
+        std::string_view text = code.view();
+        size_t count = 0;
+        for (char c : text)
+            count += c != ' ' && c != '\0';
+        return count;
+    }
+
+    static constexpr Tag take_listed_order_command{"EVA1"}, take_whole_order_command{"EVA2"};
 
     // ---- Rows
 

@@ -19,6 +19,21 @@ std::string joined(std::initializer_list<std::string> parts, std::string_view be
     return out;
 }
 
+std::string iban_text(const CompanyBank& account, const Bank& bank)
+{
+    std::string cin = trimmed(account.cin.view()).substr(0, 1);
+    std::string number = trimmed(account.bank_account.view());
+    if (number.size() < 12)
+        number.insert(0, 12 - number.size(), '0');
+    std::string check = trimmed(account.iban_check_digits.view());
+    if (check.empty() || cin.empty())
+        return {};
+    // The bank's own country: a bank record written before it had one is Italian.
+    std::string country = trimmed(bank.iban_country.view());
+    return (country.empty() ? "IT" : country) + check + cin + trimmed(bank.abi.view()).substr(0, 5) +
+           trimmed(bank.cab.view()).substr(0, 5) + number.substr(0, 12);
+}
+
 std::string town_line(std::string_view postcode, std::string_view town, std::string_view province)
 {
     std::string out = joined({trimmed(postcode), trimmed(town)});

@@ -2,6 +2,9 @@
 // The lines a printed document or order heads its page with: our firm, and
 // a party's town line, each part left out when it is blank.
 
+#include "records/bank.h"
+#include "records/company_bank.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,6 +17,11 @@ std::string trimmed(std::string_view text);
 std::string joined(std::initializer_list<std::string> parts, std::string_view between = " ");
 // "20121 Milano (MI)".
 std::string town_line(std::string_view postcode, std::string_view town, std::string_view province);
+
+// The IBAN of an account of ours at its bank: the bank's country, the check
+// digits, the CIN, ABI, CAB and the account number (12 digits); none while
+// the check digits or the CIN are missing.
+std::string iban_text(const CompanyBank& account, const Bank& bank);
 
 struct FirmLines
 {

@@ -7,6 +7,7 @@
 #include "app/procedures/cost_movement_check.h"
 #include "app/procedures/exposure_check.h"
 #include "app/procedures/open_item_check.h"
+#include "app/procedures/order_checks.h"
 #include "app/procedures/payment_orders.h"
 #include "app/procedures/procedure_window.h"
 #include "app/procedures/reconciliation.h"
@@ -208,6 +209,7 @@ void register_procedures_area()
     register_year_end_windows();
     register_payment_orders_window();
     register_stock_checks();
+    register_order_checks();
     register_commissions();
 }
 

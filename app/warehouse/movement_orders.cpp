@@ -155,15 +155,22 @@ Result find_order(int recall, int32_t number, Order& out)
     return msg::order_not_confirmed;
 }
 
-template <class Order, class Row>
-Result find_to_take(const business::CompanySettings& company, int recall, int32_t number, OrderToTake& out)
+template <class Order>
+Result find_to_fulfil(int recall, int32_t number, Order& order)
 {
-    Order order{};
     TRY(find_order(recall, number, order));
     if (!order.flags.has(Order::Flags::confirmed))
         return msg::order_not_confirmed;
     if (order.flags.has(Order::Flags::fulfilled))
         return msg::order_already_fulfilled;
+    return 0;
+}
+
+template <class Order, class Row>
+Result find_to_take(const business::CompanySettings& company, int recall, int32_t number, OrderToTake& out)
+{
+    Order order{};
+    TRY(find_to_fulfil(recall, number, order));
     out = {};
     take_common_header(order, out);
     Result read = 0;
@@ -183,6 +190,12 @@ Result find_order_to_take(const business::CompanySettings& company, StockMovemen
             company, static_cast<int>(status.supplier_order_recall), number, order);
     return find_to_take<CustomerOrder, CustomerOrderRow>(
         company, static_cast<int>(status.customer_order_recall), number, order);
+}
+
+Result find_customer_order_to_fulfil(int32_t number, CustomerOrder& order)
+{
+    refresh_local_status();
+    return find_to_fulfil(static_cast<int>(company_state().status.customer_order_recall), number, order);
 }
 
 } // namespace velto

@@ -5,6 +5,7 @@
 // it gives the movement is read here, and the movement card places it.
 
 #include "business/company_settings.h"
+#include "records/customer_order.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 
@@ -53,5 +54,10 @@ struct OrderToTake
 // -2014 when there is none, -2250 when it is not confirmed, -2276 when all of it came.
 [[nodiscard]] Result find_order_to_take(const business::CompanySettings& company, StockMovement::Kind kind,
                                         int32_t number, OrderToTake& order);
+
+// The confirmed customer order, not yet all fulfilled, that `number` names as
+// the company recalls its orders, for whatever fulfils it: -2014 none, -2250
+// not confirmed, -2276 all of it delivered.
+[[nodiscard]] Result find_customer_order_to_fulfil(int32_t number, CustomerOrder& order);
 
 } // namespace velto

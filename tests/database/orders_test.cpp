@@ -473,5 +473,74 @@ TEST_F(OrdersTest, AKitPutsNothingOnOrder)
     expect_verification_agrees();
 }
 
+// Movement rows damaged past the server's rules, as an old import may leave
+// them: a trial run finds them and writes nothing; the final run moves a link
+// to the row of its article, corrects a row fulfilled beyond what moved and
+// opens it again, and leaves a link to a row the order lacks as it is.
+TEST_F(OrdersTest, TheFinalVerificationRepairsWhatMovementRowsNoLongerGive)
+{
+    int32_t a = add_article("A");
+    add_article("B");
+    add_article("C");
+    int32_t order =
+        add(supplier_order({order_row<SupplierOrderRow>("A", "10"), order_row<SupplierOrderRow>("B", "5")}));
+    add(movement(
+        "CAF",
+        {{"A", "10", supplier_link(order), 1}, {"B", "2", supplier_link(order), 2}, {"C", "1", 0, 0}}));
+    ASSERT_TRUE(row_of<SupplierOrderRow>(order, 1).flags.has(RowFlag::fulfilled));
+    expect_verification_agrees();
+
+    std::vector<std::pair<int32_t, StockMovementRow>> moved;
+    ASSERT_EQ(db::each_with_id<StockMovementRow>(StockMovementRow::by_master_id_row_number.number, {},
+                                                 [&](int32_t id, const StockMovementRow& row) {
+                                                     moved.emplace_back(id, row);
+                                                     return true;
+                                                 }),
+              0);
+    ASSERT_EQ(moved.size(), 3u);
+    moved[0].second.quantity = qty("4");               // row 1 keeps 10 fulfilled
+    moved[1].second.order_row_number = 1;              // B against A's row
+    moved[2].second.order_link = supplier_link(order); // C against a row the order lacks
+    moved[2].second.order_row_number = 7;
+    for (auto& [id, row] : moved)
+        ASSERT_GE(db::put(row, id), 0);
+
+    db::OrderCheckResult found;
+    ASSERT_EQ(db::verify_orders(settings_, found), 0);
+    ASSERT_EQ(found.relinks.size(), 1u);
+    EXPECT_EQ(found.relinks[0].from_row, 1);
+    EXPECT_EQ(found.relinks[0].to_row, 2);
+    ASSERT_EQ(found.orders.size(), 2u);
+    const db::OrderDifference& orphan = found.orders[0];
+    EXPECT_TRUE(orphan.orphan);
+    EXPECT_EQ(orphan.row_number, 7);
+    EXPECT_EQ(orphan.article_code.view(), "C");
+    const db::OrderDifference& row = found.orders[1];
+    EXPECT_EQ(row.row_number, 1);
+    EXPECT_EQ(row.stored, qty("10"));
+    EXPECT_EQ(row.rebuilt, qty("4"));
+    ASSERT_EQ(found.articles.size(), 1u);
+    EXPECT_EQ(found.articles[0].rebuilt, qty("6"));
+
+    int failures = 0;
+    ASSERT_EQ(db::repair_orders(settings_, found, failures), 0);
+    EXPECT_EQ(failures, 0);
+    SupplierOrderRow repaired = row_of<SupplierOrderRow>(order, 1);
+    EXPECT_EQ(repaired.fulfilled_quantity, qty("4"));
+    EXPECT_FALSE(repaired.flags.has(RowFlag::fulfilled)) << "corrected down, the row is open again";
+    EXPECT_TRUE(repaired.flags.has(RowFlag::partly_fulfilled));
+    EXPECT_TRUE(repaired.flags.has(RowFlag::print_on_delivery_notes)) << "the print bits stay";
+    EXPECT_EQ(row_of<SupplierOrderRow>(order, 2).fulfilled_quantity, qty("2"));
+    EXPECT_EQ(stored_order(order).master.order_status, SupplierOrder::OrderStatus::partly_fulfilled);
+    EXPECT_EQ(article(a).ordered_from_suppliers, qty("6"));
+    EXPECT_EQ(db::find_by_id<StockMovementRow>(moved[1].first)->order_row_number, 2);
+
+    ASSERT_EQ(db::verify_orders(settings_, found), 0);
+    EXPECT_TRUE(found.relinks.empty());
+    ASSERT_EQ(found.orders.size(), 1u) << "a link to a missing row is only reported";
+    EXPECT_TRUE(found.orders[0].orphan);
+    EXPECT_TRUE(found.articles.empty());
+}
+
 } // namespace
 } // namespace velto::testing

@@ -1,5 +1,8 @@
-#include "app/orders/supplier_order_print.h"
+#include "resources/orders/order_prints.h"
 
+#include "app/orders/customer_order_print.h"
+#include "app/orders/order_rows.h"
+#include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
 #include "app/print/address_lines.h"
 #include "app/print/print_run.h"
@@ -7,6 +10,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
+#include "business/discount_formula.h"
 #include "records/bank.h"
 #include "records/carrier.h"
 #include "records/company_bank.h"
@@ -15,28 +19,100 @@
 #include "records/document_type.h"
 #include "records/payment_terms.h"
 #include "records/vat_code.h"
-#include "resources/orders/supplier_order_print.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace velto {
 
 namespace {
 
-using Sections = SupplierOrderPrint::sections;
-constexpr Tag order_busy("DBAQ"), order_report("PRAQ");
+// Packing, transport, collection and other: the stamp duty is no expense.
+template <class Order>
+AmountPair order_expenses(const business::CompanySettings& company, const Order& order)
+{
+    AmountPair total =
+        business::add_amount_pair_to(company, order.packing_expenses, order.transport_expenses);
+    total = business::add_amount_pair_to(company, total, order.collection_expenses);
+    return business::add_amount_pair_to(company, total, order.other_expenses);
+}
 
+// What tells the two prints apart.
+template <class Order>
+struct PrintKind;
+
+template <>
+struct PrintKind<SupplierOrder>
+{
+    using Row = SupplierOrderRow;
+    using Report = SupplierOrderPrint;
+    static constexpr Tag busy{"DBAQ"}, report{"PRAQ"};
+    static constexpr const char* default_title = "Ordine a Fornitore";
+    static constexpr bool with_iban = false; // the supplier is not paid into our bank
+    static const FixedText<6>& party(const SupplierOrder& order) { return order.supplier_code; }
+    static bool merges_rows() { return company_state().status.merge_supplier_order_rows == 1; }
+    static business::OrderMoney money(const business::CompanySettings& company, const SupplierOrder& order,
+                                      std::span<const SupplierOrderRow> rows)
+    {
+        std::vector<SupplierOrderWorkRow> work;
+        for (const SupplierOrderRow& row : rows)
+            if (std::optional<SupplierOrderWorkRow> made = supplier_order_work_row(
+                    company, row, std::nullopt, order.general_discount.view(), RowCopy::none))
+                work.push_back(*made);
+        return supplier_order_money(work, order);
+    }
+};
+
+template <>
+struct PrintKind<CustomerOrder>
+{
+    using Row = CustomerOrderRow;
+    using Report = CustomerOrderPrint;
+    static constexpr Tag busy{"DBOR"}, report{"PROR"};
+    static constexpr const char* default_title = "Conferma d'Ordine";
+    static constexpr bool with_iban = true; // the customer pays into the bank the order names
+    static const FixedText<6>& party(const CustomerOrder& order) { return order.customer_code; }
+    static bool merges_rows() { return company_state().status.merge_customer_order_rows == 1; }
+    static business::OrderMoney money(const business::CompanySettings& company, const CustomerOrder& order,
+                                      std::span<const CustomerOrderRow> rows)
+    {
+        std::vector<business::OrderSummaryRow> summed;
+        for (const CustomerOrderRow& row : rows) {
+            if (row.article_code.view().starts_with("#") || trimmed(row.vat_code.view()).empty())
+                continue;
+            OrderRowFigures figures;
+            price_order_row(company, business::RowKind::customer_order, figures, row.unit_price, row.quantity,
+                            row.discount.view(), row.surcharge_percent, order.general_discount.view());
+            business::OrderSummaryRow summary;
+            summary.row.vat_code = row.vat_code;
+            summary.row.gross = figures.gross;
+            summary.row.net = figures.net;
+            summary.row.quantity = row.quantity;
+            summary.net_unit_price = figures.net_unit_price;
+            summary.ordered = row.quantity;
+            summary.fulfilled = row.fulfilled_quantity;
+            summary.not_fulfillable = row.cancelled_quantity;
+            summed.push_back(summary);
+        }
+        return compute_order_money(summed, business::formula_text(order.general_discount.view()),
+                                   order_expenses(company, order));
+    }
+};
+
+template <class Order>
 struct Printed
 {
-    const SupplierOrder& order;
-    std::span<const SupplierOrderRow> rows;
+    using Row = typename PrintKind<Order>::Row;
+    const Order& order;
+    std::span<const Row> rows;
     business::CompanySettings company = company_settings();
     // What the print looks up as it goes: a read that failed refuses the print.
     mutable Reads reads;
     Amount shown(const AmountPair& pair) const { return business::working_half(company, pair); }
 };
 
-std::string number_text(const SupplierOrder& order, int32_t number)
+template <class Order>
+std::string number_text(const Order& order, int32_t number)
 {
     if (number <= 0)
         return "Non confermato";
@@ -46,15 +122,17 @@ std::string number_text(const SupplierOrder& order, int32_t number)
     return text;
 }
 
-std::string title_of(const SupplierOrder& order, Reads& reads)
+template <class Order>
+std::string title_of(const Order& order, Reads& reads)
 {
     if (std::optional<DocumentType> type = reads.named(DocumentType::by_code, order.type_code.view()))
         if (std::string title = trimmed(type->description.view()); !title.empty())
             return title;
-    return "Ordine a Fornitore";
+    return PrintKind<Order>::default_title;
 }
 
-std::string delivery_text(const SupplierOrder& order, Reads& reads)
+template <class Order>
+std::string delivery_text(const Order& order, Reads& reads)
 {
     std::string text;
     if (!order.delivery_date.is_null()) {
@@ -71,9 +149,10 @@ std::string delivery_text(const SupplierOrder& order, Reads& reads)
     return joined({text, carriage.empty() ? "" : "Porto: " + carriage}, "  ");
 }
 
-std::string carrier_text(const SupplierOrder& order)
+template <class Order>
+std::string carrier_text(const Order& order)
 {
-    using By = SupplierOrder::TransportBy;
+    using By = typename Order::TransportBy;
     switch (order.transport_by) {
     case By::sender:
         return "Trasporto a cura del mittente";
@@ -86,9 +165,11 @@ std::string carrier_text(const SupplierOrder& order)
     return carrier.empty() ? std::string() : "Vettore: " + carrier;
 }
 
-OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int copies)
+template <class Order>
+OrderPrintHeading heading_of(const Printed<Order>& p, int32_t number, int copy, int copies)
 {
-    const SupplierOrder& o = p.order;
+    using Kind = PrintKind<Order>;
+    const Order& o = p.order;
     FirmLines firm = firm_lines();
     OrderPrintHeading h{};
     h.firm_name.assign_cut(firm.name);
@@ -101,64 +182,78 @@ OrderPrintHeading heading_of(const Printed& p, int32_t number, int copy, int cop
     h.date = o.date;
     if (copies > 1)
         h.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
-    h.supplier_code.assign_cut(trimmed(o.supplier_code.view()));
-    h.supplier_name.assign_cut(trimmed(o.party_name.view()));
-    h.supplier_name_2.assign_cut(trimmed(o.party_name_2.view()));
-    h.supplier_address.assign_cut(trimmed(o.party_address.view()));
-    h.supplier_town.assign_cut(
-        town_line(o.party_postcode.view(), o.party_town.view(), o.party_province.view()));
+    h.party_code.assign_cut(trimmed(Kind::party(o).view()));
+    h.party_name.assign_cut(trimmed(o.party_name.view()));
+    h.party_name_2.assign_cut(trimmed(o.party_name_2.view()));
+    h.party_address.assign_cut(trimmed(o.party_address.view()));
+    h.party_town.assign_cut(town_line(o.party_postcode.view(), o.party_town.view(), o.party_province.view()));
     std::string vat = trimmed(o.party_vat_number.view());
     if (vat.empty())
         if (std::optional<CustomerSupplier> party =
-                p.reads.named(CustomerSupplier::by_code, o.supplier_code.view()))
+                p.reads.named(CustomerSupplier::by_code, Kind::party(o).view()))
             vat = trimmed(party->vat_number.view());
     if (!vat.empty())
-        h.supplier_vat.assign_cut("P.IVA " + vat);
+        h.party_vat.assign_cut("P.IVA " + vat);
     if (!trimmed(o.destination_name.view()).empty()) {
         h.destination_1.assign_cut("Consegnare a: " + trimmed(o.destination_name.view()));
         h.destination_2.assign_cut(trimmed(o.destination_address.view()));
         h.destination_3.assign_cut(town_line(o.destination_postcode.view(), o.destination_town.view(),
                                              o.destination_province.view()));
     }
-    if (!trimmed(o.billing_name.view()).empty()) {
-        h.billing_1.assign_cut("Fatturare a: " + trimmed(o.billing_name.view()));
-        h.billing_2.assign_cut(
-            joined({trimmed(o.billing_address.view()),
-                    town_line(o.billing_postcode.view(), o.billing_town.view(), o.billing_province.view())},
-                   ", "));
-    }
+    if constexpr (requires { o.billing_name; })
+        if (!trimmed(o.billing_name.view()).empty()) {
+            h.billing_1.assign_cut("Fatturare a: " + trimmed(o.billing_name.view()));
+            h.billing_2.assign_cut(joined(
+                {trimmed(o.billing_address.view()),
+                 town_line(o.billing_postcode.view(), o.billing_town.view(), o.billing_province.view())},
+                ", "));
+        }
     if (std::optional<PaymentTerms> terms = p.reads.named(PaymentTerms::by_code, o.payment_terms_code.view()))
         h.payment_text.assign_cut("Pagamento: " + trimmed(terms->description.view()));
-    if (std::optional<CompanyBank> bank = p.reads.named(CompanyBank::by_code, o.company_bank_code.view()))
+    if (std::optional<CompanyBank> bank = p.reads.named(CompanyBank::by_code, o.company_bank_code.view())) {
         h.bank_text.assign_cut("Appoggio: " + trimmed(bank->description.view()));
+        if constexpr (Kind::with_iban)
+            if (std::optional<Bank> of = p.reads.named(Bank::by_code, bank->bank_code.view()))
+                if (std::string iban = iban_text(*bank, *of); !iban.empty())
+                    h.iban_text.assign_cut("IBAN " + iban);
+    }
     h.delivery_text.assign_cut(delivery_text(o, p.reads));
     h.carrier_text.assign_cut(carrier_text(o));
     return h;
 }
 
-Amount row_amount(const Printed& p, const SupplierOrderRow& row)
+template <class Order, class Row>
+Amount row_amount(const Printed<Order>& p, const Row& row)
 {
+    constexpr auto kind = std::is_same_v<Order, SupplierOrder> ? business::RowKind::supplier_order
+                                                               : business::RowKind::customer_order;
     OrderRowFigures figures;
-    price_order_row(p.company, business::RowKind::supplier_order, figures, row.unit_price, row.quantity,
-                    row.discount.view(), row.surcharge_percent, {});
+    price_order_row(p.company, kind, figures, row.unit_price, row.quantity, row.discount.view(),
+                    row.surcharge_percent, {});
     return p.shown(figures.net);
 }
 
-bool printed_row(const SupplierOrderRow& row)
+template <class Row>
+bool printed_row(const Row& row)
 {
-    return !row.quantity.is_zero() || row.flags.has(SupplierOrderRow::Flags::print_on_orders);
+    return !row.quantity.is_zero() || row.flags.has(Row::Flags::print_on_orders);
 }
 
+template <class Order>
 class OrderPages
 {
+    using Kind = PrintKind<Order>;
+    using Row = typename Kind::Row;
+    using Sections = typename Kind::Report::sections;
+
 public:
-    OrderPages(PrintRun& run, const Printed& p) : run_(run), p_(p) {}
+    OrderPages(PrintRun& run, const Printed<Order>& p) : run_(run), p_(p) {}
 
     bool rows()
     {
         std::vector<Printable> lines = printable();
         for (size_t n = 0; n < lines.size(); ++n) {
-            const SupplierOrderRow& row = lines[n].row;
+            const Row& row = lines[n].row;
             run_.step(static_cast<int32_t>(n));
             if (is_text_row(row)) {
                 if (!text(trimmed(row.description.view())))
@@ -186,12 +281,7 @@ public:
 
     bool summary()
     {
-        std::vector<SupplierOrderWorkRow> work;
-        for (const SupplierOrderRow& row : p_.rows)
-            if (std::optional<SupplierOrderWorkRow> made = supplier_order_work_row(
-                    p_.company, row, std::nullopt, p_.order.general_discount.view(), RowCopy::none))
-                work.push_back(*made);
-        business::OrderMoney money = supplier_order_money(work, p_.order);
+        business::OrderMoney money = Kind::money(p_.company, p_.order, p_.rows);
         if (!run_.print(Sections::vat_heading))
             return false;
         AmountPair discount;
@@ -216,7 +306,7 @@ public:
         totals.discount = p_.shown(discount);
         if (!totals.discount.is_zero())
             totals.discount_text.assign_cut("Sconto " + trimmed(p_.order.general_discount.view()));
-        totals.expenses = p_.shown(supplier_order_expenses(p_.company, p_.order));
+        totals.expenses = p_.shown(order_expenses(p_.company, p_.order));
         totals.taxable = p_.shown(money.taxable);
         totals.vat = p_.shown(money.vat);
         totals.total = p_.shown(money.total);
@@ -230,10 +320,10 @@ public:
 private:
     struct Printable
     {
-        SupplierOrderRow row;
+        Row row;
         Amount amount;
     };
-    static bool is_text_row(const SupplierOrderRow& row)
+    static bool is_text_row(const Row& row)
     {
         return row.article_code.view().starts_with("#") || row.quantity.is_zero();
     }
@@ -241,14 +331,14 @@ private:
     // same article, description, unit, price and discount print once, summed.
     std::vector<Printable> printable() const
     {
-        bool merge = company_state().status.merge_supplier_order_rows == 1;
+        bool merge = Kind::merges_rows();
         std::vector<Printable> out;
-        for (const SupplierOrderRow& row : p_.rows) {
+        for (const Row& row : p_.rows) {
             if (!printed_row(row))
                 continue;
             Amount amount = is_text_row(row) ? Amount{} : row_amount(p_, row);
             auto same = std::find_if(out.begin(), out.end(), [&](const Printable& kept) {
-                const SupplierOrderRow& k = kept.row;
+                const Row& k = kept.row;
                 return !is_text_row(k) && k.article_code == row.article_code &&
                        k.description == row.description && k.unit == row.unit &&
                        k.unit_price == row.unit_price && k.discount == row.discount;
@@ -280,23 +370,26 @@ private:
         return run_.print(Sections::note);
     }
     // The supplier's own code of the article, from the article's entry for this supplier.
-    std::string supplier_article_code(const SupplierOrderRow& row) const
+    std::string supplier_article_code(const Row& row) const
     {
+        if constexpr (!std::is_same_v<Order, SupplierOrder>)
+            return {};
         std::optional<Article> article = p_.reads.named(Article::by_code, row.article_code.view());
         if (!article)
             return {};
         for (const SupplierEntry& entry : article->suppliers)
-            if (entry.supplier_code == p_.order.supplier_code && !is_blank(entry.supplier_article_code))
+            if (entry.supplier_code == Kind::party(p_.order) && !is_blank(entry.supplier_article_code))
                 return trimmed(entry.supplier_article_code.view());
         return {};
     }
 
     PrintRun& run_;
-    const Printed& p_;
+    const Printed<Order>& p_;
     Amount goods_;
 };
 
-int copies_of(const SupplierOrder& order, int32_t& slot, Reads& reads)
+template <class Order>
+int copies_of(const Order& order, int32_t& slot, Reads& reads)
 {
     std::optional<DocumentType> type = reads.named(DocumentType::by_code, order.type_code.view());
     slot = type && type->printer_slot >= first_print_slot && type->printer_slot <= last_print_slot
@@ -307,32 +400,46 @@ int copies_of(const SupplierOrder& order, int32_t& slot, Reads& reads)
 
 } // namespace
 
-Result print_supplier_order(const SupplierOrder& order, std::span<const SupplierOrderRow> rows,
-                            int32_t number)
+template <class Order>
+Result print_order(const Order& order, std::span<const typename PrintKind<Order>::Row> rows, int32_t number)
 {
+    using Kind = PrintKind<Order>;
+    using Sections = typename Kind::Report::sections;
     int32_t slot = first_print_slot;
-    Printed p{order, rows};
+    Printed<Order> p{order, rows};
     int copies = copies_of(order, slot, p.reads);
     TRY(p.reads.error());
-    PrintRun run({.busy = order_busy,
-                  .report = order_report,
-                  .layout = SupplierOrderPrint::id,
+    PrintRun run({.busy = Kind::busy,
+                  .report = Kind::report,
+                  .layout = Kind::Report::id,
                   .count = static_cast<int32_t>(rows.size()) * copies,
                   .slot = slot,
-                  .currency_of = SupplierOrder::tag});
+                  .currency_of = Order::tag});
     if (!run)
         return run.result();
     for (int copy = 1; copy <= copies; ++copy) {
         if (copy > 1)
             TRY(run.new_page());
         run.put(Sections::heading, heading_of(p, number, copy, copies));
-        OrderPages pages(run, p);
+        OrderPages<Order> pages(run, p);
         bool whole = pages.rows() && pages.summary();
         TRY(p.reads.error());
         if (!whole)
             return run.stopped() ? print_stopped : run.finish();
     }
     return run.finish();
+}
+
+Result print_supplier_order(const SupplierOrder& order, std::span<const SupplierOrderRow> rows,
+                            int32_t number)
+{
+    return print_order(order, rows, number);
+}
+
+Result print_customer_order(const CustomerOrder& order, std::span<const CustomerOrderRow> rows,
+                            int32_t number)
+{
+    return print_order(order, rows, number);
 }
 
 } // namespace velto
