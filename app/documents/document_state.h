@@ -28,10 +28,10 @@ struct DocumentState
 {
     std::optional<DocumentType> type; // of the document shown
     FlagSet<FiscalDocument::Flags> flags;
-    FixedText<4> forced_vat_code;     // the customer's, used in place of the article's
-    FixedText<2> zone_code;           // the customer's, kept with the document
-    FixedText<4> customer_group_code; // likewise
-    bool second_description = false;  // rows take the article's second description
+    FixedText<4> forced_vat_code;      // the customer's, used in place of the article's
+    FixedText<2> zone_code;            // the customer's, kept with the document
+    FixedText<4> customer_group_code;  // likewise
+    bool second_description = false;   // rows take the article's second description
     int32_t last_referenced_order = 0; // the customer order whose reference rows the rows hold last
     DocumentMaturities maturities;
     // The stamp duty shown was worked out by the card, not typed: it goes back

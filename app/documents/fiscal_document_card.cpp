@@ -388,8 +388,7 @@ public:
         else if (control == item::fiscal_document_card::fasc) {
             dialog_card() = &desc;
             open_card_dialog(receipt_invoice_window);
-        }
-        else if (control == take_listed_order_command)
+        } else if (control == take_listed_order_command)
             take_listed_order(desc);
         else if (control == take_whole_order_command)
             take_whole_order(desc, value);

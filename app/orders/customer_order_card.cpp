@@ -17,11 +17,15 @@
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/journal/installments_dialog.h"
+#include "app/orders/customer_order_print.h"
 #include "app/orders/customer_order_rows.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/order_forecast.h"
+#include "app/orders/order_fulfilment_window.h"
+#include "app/orders/order_situation.h"
+#include "app/print/address_lines.h"
 #include "app/shell/articles.h"
 #include "app/shell/charges.h"
 #include "app/shell/commands.h"
@@ -380,8 +384,10 @@ public:
             open_maturities(desc);
         else if (control == card_items::xbu2)
             fulfil(desc);
-        else if (control == card_items::xbu1 || control == card_items::xbu4)
-            (void)command_not_available(); // the order's print and its situation come later
+        else if (control == card_items::xbu1)
+            run_confirmation(desc, true);
+        else if (control == card_items::xbu4)
+            (void)print_order_situation(situation_title(master(desc)));
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
@@ -575,9 +581,26 @@ private:
         run_order_confirmation<CustomerOrder, CustomerOrderRow>(
             desc, confirm_right, print_first,
             [](const CustomerOrder& order, const std::vector<CustomerOrderRow>& rows, int32_t number) {
-                (void)order, (void)rows, (void)number;
-                return command_not_available(); // the print of customer orders comes with its layout
+                return print_customer_order(order, rows, number);
             });
+    }
+
+    static OrderSituationTitle situation_title(const CustomerOrder& order)
+    {
+        std::string title = "Ordine da cliente n. " + std::to_string(order.header.id);
+        if (order.number > 0)
+            title += ", progressivo " + std::to_string(order.number);
+        if (!order.date.is_null()) {
+            CalendarDate date = order.date.date();
+            char day[16];
+            std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
+            title += std::string(" del ") + day;
+        }
+        std::string party = "Cliente " + trimmed(order.customer_code.view());
+        std::string name = trimmed(order.party_name.view());
+        if (!name.empty())
+            party += " " + name;
+        return {.supplier_order = false, .order_id = order.header.id, .title = title, .party = party};
     }
 
     // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
@@ -619,7 +642,8 @@ private:
         }
         Header header = header_of(desc);
         if (header.fulfilment_kind != FulfilmentKind::stock_movement) {
-            (void)command_not_available(); // into fiscal documents with the documents' transfer of orders
+            if (save_shown_order(desc))
+                (void)fulfil_customer_order(master(desc));
             return;
         }
         ArchiveDesc* movement = get_archive_desc(StockMovement::tag);

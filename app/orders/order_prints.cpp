@@ -2,6 +2,7 @@
 
 #include "app/orders/customer_order_print.h"
 #include "app/orders/order_rows.h"
+#include "app/orders/order_work_rows.h"
 #include "app/orders/supplier_order_print.h"
 #include "app/orders/supplier_order_rows.h"
 #include "app/print/address_lines.h"
@@ -26,16 +27,6 @@
 namespace velto {
 
 namespace {
-
-// Packing, transport, collection and other: the stamp duty is no expense.
-template <class Order>
-AmountPair order_expenses(const business::CompanySettings& company, const Order& order)
-{
-    AmountPair total =
-        business::add_amount_pair_to(company, order.packing_expenses, order.transport_expenses);
-    total = business::add_amount_pair_to(company, total, order.collection_expenses);
-    return business::add_amount_pair_to(company, total, order.other_expenses);
-}
 
 // What tells the two prints apart.
 template <class Order>
