@@ -862,7 +862,7 @@ Result rewrite_each_by_tag(Tag tag, const Server::RecordChange& change)
 
 namespace {
 // The bytes of entries whose moves wait, at most, during a rewrite.
-constexpr size_t deferred_share = size_t{64} << 20;
+constexpr size_t deferred_share = size_t{16} << 20;
 } // namespace
 
 // The set's rows are read from the store's table, compact, before any is
