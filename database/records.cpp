@@ -502,9 +502,12 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
 {
     Bytes& stored = key_scratch_.entry;
     target.list.entry(key, id, stored);
-    if (target.rank)
-        data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
+    auto note_rank = [&] {
+        if (target.rank)
+            data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
+    };
     if (target.deferred) {
+        note_rank();
         DeferredEntries::Move move{.at = static_cast<uint32_t>(deferred_.bytes.size()),
                                    .key_size = static_cast<uint32_t>(stored.size()),
                                    .data_size = data ? static_cast<uint32_t>(data->size()) : 0u,
@@ -520,6 +523,7 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
     // Outside a transaction and a call nothing would write what is kept.
     if (!keeps_writes())
         TRY(entries.write());
+    note_rank();
     return 0;
 }
 
