@@ -14,6 +14,8 @@ Result Server::guard_call()
 {
     if (!call_unguarded_)
         return 0;
+    if (transaction_guards_call_)
+        return 0;
     sql::Use step(writer_statements_->savepoint);
     step->step();
     if (step->error())
@@ -25,6 +27,7 @@ Result Server::guard_call()
 void Server::end_call()
 {
     call_unguarded_ = false;
+    transaction_guards_call_ = false;
 }
 
 } // namespace velto::db

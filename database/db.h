@@ -304,6 +304,25 @@ template <StoredRecord R>
         R::tag, ids, {reinterpret_cast<unsigned char*>(records.data()), records.size_bytes()}, sizeof(R));
 }
 
+// Every record of the archive in the current company's set, as `change`
+// leaves it, written back in one call and one pass: all of them or none. A
+// change keeps the header, a row's master and number, and every unique key;
+// a failure it answers stops the call.
+using RecordChange = std::function<Result(std::span<unsigned char> record)>;
+[[nodiscard]] Result rewrite_each_by_tag(Tag tag, const RecordChange& change);
+
+template <StoredRecord R, class Change>
+[[nodiscard]] Result rewrite_each(Change change)
+{
+    return rewrite_each_by_tag(R::tag, [&](std::span<unsigned char> bytes) -> Result {
+        R record;
+        std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+        TRY(change(record));
+        std::memcpy(bytes.data(), &record, std::min(bytes.size(), sizeof record));
+        return 0;
+    });
+}
+
 // Writes a record: id 0 adds. The record comes back as stored.
 template <StoredRecord R>
 [[nodiscard]] Result put(R& record, int32_t id)

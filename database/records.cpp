@@ -4,6 +4,7 @@
 #include "platform/text/checksum.h"
 #include "records/company.h"
 #include "records/system_status.h"
+#include "records/user.h"
 
 #include <algorithm>
 
@@ -501,13 +502,28 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
 {
     Bytes& stored = key_scratch_.entry;
     target.list.entry(key, id, stored);
+    auto note_rank = [&] {
+        if (target.rank)
+            data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
+    };
+    if (target.deferred) {
+        note_rank();
+        DeferredEntries::Move move{.at = static_cast<uint32_t>(deferred_.bytes.size()),
+                                   .key_size = static_cast<uint32_t>(stored.size()),
+                                   .data_size = data ? static_cast<uint32_t>(data->size()) : 0u,
+                                   .added = data != nullptr};
+        deferred_.bytes += stored;
+        if (data)
+            deferred_.bytes += *data;
+        deferred_.moves.push_back(move);
+        return 0;
+    }
     EntryBlocks& entries = statements_->entries;
     TRY(data ? entries.add(stored, *data) : entries.remove(stored));
     // Outside a transaction and a call nothing would write what is kept.
     if (!keeps_writes())
         TRY(entries.write());
-    if (target.rank)
-        data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
+    note_rank();
     return 0;
 }
 
@@ -559,7 +575,8 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     // Positions are kept only for the lists a window shows.
     auto found = ranks_.empty() ? ranks_.end() : ranks_.find({desc.tag, context.company, number});
     ListChange change{EntryList(desc, context.company, number), key.covering,
-                      found == ranks_.end() ? nullptr : found->second.get()};
+                      found == ranks_.end() ? nullptr : found->second.get(),
+                      deferred_.on && deferred_.tag == desc.tag && deferred_.company == context.company};
     // Only the listings that changed move, unless the entries carry the record.
     auto kept = [&](std::string_view entry, const StoredKeys& other) {
         return !moved && other.contains(entry);
@@ -655,7 +672,7 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     note_change(desc.tag);
     // An update as the next read would find it, before a watch writes it again;
     // a new record waits for a read, since most get none in their transaction.
-    if (old_record && !desc.warehouse_offset && record.size() == desc.record_size)
+    if (old_record && !desc.warehouse_offset && record.size() == desc.record_size && !deferred_.rewriting)
         cache_record(context, id, record);
     return after_write(context, id, old_record, &record);
 }
@@ -827,6 +844,136 @@ Result put_each_by_id(Tag tag, std::span<const int32_t> ids, std::span<unsigned 
                       size_t record_size)
 {
     return Server::instance().put_each(tag, ids, records, record_size);
+}
+
+Result Server::rewrite_each(Tag tag, const RecordChange& change)
+{
+    WriteCall call(*this);
+    Context ctx;
+    TRY(call.open());
+    call.guarded_by_transaction();
+    if (Result found = context(tag, 0, ctx); failed(found))
+        return call.finish(found);
+    Result result = rewrite_set(ctx, change);
+    deferred_ = {};
+    return call.finish(result);
+}
+
+Result rewrite_each_by_tag(Tag tag, const Server::RecordChange& change)
+{
+    return Server::instance().rewrite_each(tag, change);
+}
+
+namespace {
+// The bytes of entries whose moves wait, at most, during a rewrite.
+constexpr size_t deferred_share = size_t{16} << 20;
+} // namespace
+
+// The set's rows are read from the store's table, compact, before any is
+// written back, so that no write moves the walk.
+Result Server::rewrite_set(const Context& context, const RecordChange& change)
+{
+    const ArchiveDesc& desc = *context.desc;
+    // The server's own records, and a password, are written only one at a time.
+    if (desc.tag == status_tag || desc.tag == User::tag || desc.tag == Company::tag)
+        return bad_argument;
+    if (desc.warehouse_offset && !warehouse_exists(context))
+        return msg::table_code_not_found;
+    TRY(write_kept_records());
+    std::vector<std::pair<int32_t, Bytes>> stored;
+    auto [first, last] = rows_of_archive(desc.tag);
+    {
+        sql::Use walk(statements_->records.of_set(first));
+        walk->bind(1, first).bind(2, last).bind(3, context.company);
+        while (walk->step()) {
+            auto data = walk->blob(1);
+            stored.emplace_back(id_of_row_key(walk->integer(0)),
+                                Bytes(reinterpret_cast<const char*>(data.data()), data.size()));
+        }
+        if (walk->error())
+            return sql::result_of(walk->error());
+    }
+    // A watch of the archive reads what the writes before it left, lists included.
+    deferred_ = {desc.tag, context.company, !rules_.write_watch(desc.tag), true, {}, {}};
+    Bytes old, record;
+    size_t kept = desc.is_rows ? row_prefix_size : desc.has_header ? header_size : 0;
+    for (auto& [id, compact] : stored) {
+        Result expanded = expand_checked(
+            {reinterpret_cast<const unsigned char*>(compact.data()), compact.size()}, old);
+        Bytes().swap(compact);
+        TRY(noted_damage(expanded, desc));
+        old.resize(desc.record_size, '\0');
+        if (!desc.company_parts.empty())
+            TRY(noted_damage(read_figures(context, id, old), desc));
+        if (desc.warehouse_offset)
+            TRY(noted_damage(read_stock(context, id, old), desc));
+        record = old;
+        TRY(change({reinterpret_cast<unsigned char*>(record.data()), record.size()}));
+        std::copy_n(old.begin(), std::min(kept, old.size()), record.begin());
+        if (record == old)
+            continue;
+        for (const KeyDesc& key : desc.keys)
+            if (key.unique && !same_key_bytes(key, bytes_of(old), bytes_of(record)))
+                return bad_argument;
+        if (desc.has_header || guarded_groups(desc.tag))
+            store_field<int32_t>(record, header::revision, load_field<int32_t>(old, header::revision) + 1);
+        TRY(store_record(context, id, &old, record));
+        // Moved a share at a time, they keep in order within it and bound the memory.
+        if (deferred_.bytes.size() > deferred_share)
+            TRY(add_deferred_entries());
+    }
+    return add_deferred_entries();
+}
+
+// Removals go before additions of the same entry: a covering entry that
+// carries the record anew.
+Result Server::add_deferred_entries()
+{
+    using Move = DeferredEntries::Move;
+    std::vector<Move>& moves = deferred_.moves;
+    const Bytes& bytes = deferred_.bytes;
+    auto key_of = [&](const Move& move) { return std::string_view(bytes).substr(move.at, move.key_size); };
+    if (moves.empty())
+        return 0;
+    // Most comparisons are then decided by two words.
+    std::string_view common = key_of(moves.front());
+    for (const Move& move : moves) {
+        std::string_view key = key_of(move);
+        size_t same = 0;
+        while (same < common.size() && same < key.size() && common[same] == key[same])
+            ++same;
+        common = common.substr(0, same);
+    }
+    for (Move& move : moves) {
+        std::string_view rest = key_of(move).substr(common.size());
+        auto word = [&](size_t from) {
+            uint64_t value = 0;
+            for (size_t n = from; n < from + 8; ++n)
+                value = value << 8 | (n < rest.size() ? static_cast<unsigned char>(rest[n]) : 0u);
+            return value;
+        };
+        move.high = word(0);
+        move.low = word(8);
+    }
+    size_t skipped = common.size() + 16;
+    std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
+        if (a.high != b.high || a.low != b.low)
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        std::string_view ka = key_of(a), kb = key_of(b);
+        // Equal heads: the keys agree up to `skipped`, save for a shorter one's end.
+        int order = ka.size() > skipped && kb.size() > skipped ? ka.substr(skipped).compare(kb.substr(skipped))
+                                                               : ka.compare(kb);
+        return order != 0 ? order < 0 : a.added < b.added;
+    });
+    EntryBlocks& entries = statements_->entries;
+    for (const Move& move : moves) {
+        std::string_view key = key_of(move);
+        TRY(move.added ? entries.add(key, std::string_view(bytes).substr(move.at + move.key_size, move.data_size))
+                       : entries.remove(key));
+    }
+    moves.clear();
+    deferred_.bytes.clear();
+    return 0;
 }
 
 // ---- Deleting -------------------------------------------------------------------

@@ -284,6 +284,14 @@ Result Server::WriteCall::open()
     return 0;
 }
 
+void Server::WriteCall::guarded_by_transaction()
+{
+    if (server_.depth_ != 1 || !open_)
+        return;
+    transaction_guards_ = server_.transaction_guards_call_ = true;
+    server_.release_kept_savepoint(); // beneath it lies only the transaction
+}
+
 Result Server::WriteCall::finish(Result result)
 {
     open_ = false;
@@ -304,7 +312,8 @@ Result Server::WriteCall::finish(Result result)
         }
         if (released == 0) {
             server_.end_call();
-            server_.release_kept_savepoint();
+            if (!transaction_guards_)
+                server_.release_kept_savepoint();
             if (server_.depth_ == 0) {
                 server_.end_kept();
                 (void)server_.move_changes();
@@ -319,9 +328,12 @@ Result Server::WriteCall::finish(Result result)
         undo->step();
         sql::Use release(statements.release);
         release->step();
+    } else if (transaction_guards_ && !sqlite3_get_autocommit(server_.connection_->handle())) {
+        (void)server_.connection_->run("ROLLBACK"); // and the transaction is lost below
     }
     server_.end_call();
-    server_.undo_kept_savepoint();
+    if (!transaction_guards_)
+        server_.undo_kept_savepoint();
     server_.note_lost_transaction(result);
     if (server_.depth_ == 0)
         server_.end_own_transaction(result);

@@ -157,6 +157,11 @@ public:
     // Records of `ids` written back as `put` would, `records` holding them one
     // after another: one call, all of them or none.
     [[nodiscard]] Result put_each(Tag tag, std::span<const int32_t> ids, Buffer records, size_t record_size);
+    // Every record of the caller's set as `change` leaves it, in one pass of the
+    // archive: all of them or none. A change keeps the header, a row's master and
+    // number, and every unique key; a record it leaves as it was is not written.
+    using RecordChange = std::function<Result(std::span<unsigned char> record)>;
+    [[nodiscard]] Result rewrite_each(Tag tag, const RecordChange& change);
     [[nodiscard]] Result kill(Tag tag, int32_t id);
     [[nodiscard]] Result status(Tag tag, DBStatus* status);
     // The number of keys; `out` takes a KeyInfo for each, `length` the bytes they need.
@@ -414,6 +419,26 @@ private:
     // Adds the entry with `data` (the stored record for a key that carries it, else empty),
     // or erases it without.
     Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data);
+    Result rewrite_set(const Context& context, const RecordChange& change);
+    // While one record set is rewritten whole its entries' moves wait, and then go
+    // in the order of their lists: one record after another they would land in
+    // blocks all over the file. Nothing reads the set's lists meanwhile.
+    struct DeferredEntries
+    {
+        struct Move
+        {
+            uint64_t high = 0, low = 0; // sixteen bytes of the key past what every key shares
+            uint32_t at = 0, key_size = 0, data_size = 0;
+            bool added = false;
+        };
+        Tag tag;
+        int64_t company = -1;
+        bool on = false;
+        bool rewriting = false; // its records, which no read asks for meanwhile, go uncached
+        std::vector<Move> moves;
+        Bytes bytes;
+    } deferred_;
+    Result add_deferred_entries();
     // What a new record holds that no other record can: an id never handed out before, and
     // for a card's rows, the number the card gave each under a master with no other rows.
     enum class Fresh : uint8_t
@@ -650,6 +675,7 @@ private:
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
+    bool transaction_guards_call_ = false; // the call writes with no savepoint of its own
     // What the key writes and reads work out, in buffers kept from one call to the next.
     struct KeyScratch
     {

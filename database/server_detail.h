@@ -67,6 +67,7 @@ struct Server::ListChange
     EntryList list;
     bool covering = false;
     RankIndex* rank = nullptr;
+    bool deferred = false; // its moves wait for the end of a rewrite
 };
 
 struct Server::Context
@@ -125,10 +126,16 @@ public:
     explicit WriteCall(Server& server) : Call(server) {}
     ~WriteCall();
     Result open();
+    // In a transaction of one level, no savepoint of its own, neither SQLite's nor
+    // memory's: a call that rewrites most of the file would copy each page it
+    // touches into the statement journal, and each entry it moves into memory.
+    // Its failure then loses the whole transaction.
+    void guarded_by_transaction();
     Result finish(Result result);
 
 private:
     bool open_ = false;
+    bool transaction_guards_ = false;
 };
 
 // The entries a find answers: into `result`, the first also into `first`

@@ -25,6 +25,7 @@
 #include "records/system_status.h"
 #include "resources/procedures/year_end.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,33 +39,21 @@ constexpr int32_t journal_start = 0x10000000, journal_end = 0x20000000;
 constexpr int32_t journal_off = 0, journal_on = 1;
 constexpr int32_t shares_numbering = -1;
 
-// Records written back in one call: a year's journal rows are some hundred
-// thousand, and a call for each cost far more than the writes themselves.
-constexpr size_t rewrite_batch = 4096;
-
-// Every record of the archive changed and written back.
+// Every record of the archive changed and written back by the store.
 template <class Record, class Change>
 Result rewrite_all(const YearRollContext& context, Change change)
 {
-    std::vector<std::pair<int32_t, Record>> records;
-    TRY(read_with_ids(records, context.step));
-    std::vector<int32_t> ids;
-    std::vector<Record> batch;
-    ids.reserve(std::min(records.size(), rewrite_batch));
-    batch.reserve(ids.capacity());
-    for (size_t from = 0; from < records.size(); from += rewrite_batch) {
-        ids.clear();
-        batch.clear();
-        for (size_t n = from; n < std::min(records.size(), from + rewrite_batch); ++n) {
-            change(records[n].second);
-            ids.push_back(records[n].first);
-            batch.push_back(records[n].second);
-        }
-        TRY(context.puts(Record::tag, ids,
-                         {reinterpret_cast<unsigned char*>(batch.data()), batch.size() * sizeof(Record)},
-                         sizeof(Record)));
-    }
-    return 0;
+    return context.rewrite(Record::tag, [&](std::span<unsigned char> bytes) -> Result {
+        Record record;
+        if (bytes.size() != sizeof record)
+            return db::bad_argument;
+        std::memcpy(&record, bytes.data(), sizeof record);
+        change(record);
+        std::memcpy(bytes.data(), &record, sizeof record);
+        if (context.step)
+            context.step();
+        return 0;
+    });
 }
 
 // This year's totals and opening balances become the previous year's.
@@ -214,7 +203,7 @@ void open_two_years(SystemStatus& status)
 class Creation
 {
 public:
-    Creation(const RecordPut& put, const RecordPuts& puts) : put_(put), puts_(puts) {}
+    Creation(const RecordPut& put, const RecordRewrite& rewrite) : put_(put), rewrite_(rewrite) {}
 
     // 0, or the failure; `failed_archive` names where it happened.
     Result run()
@@ -241,7 +230,7 @@ public:
 private:
     Result roll_every_archive()
     {
-        YearRollContext context{put_, puts_, [this] { step_status_box(++position_); }};
+        YearRollContext context{put_, rewrite_, [this] { step_status_box(++position_); }};
         for (const YearRoll& roll : rolls()) {
             failed_archive = roll.name;
             TRY(roll.roll(context));
@@ -251,7 +240,7 @@ private:
     }
 
     const RecordPut& put_;
-    const RecordPuts& puts_;
+    const RecordRewrite& rewrite_;
     int32_t position_ = 0;
 };
 
@@ -270,11 +259,11 @@ void add_year_roll(const YearRoll& roll)
     rolls().push_back(roll);
 }
 
-Result create_new_fiscal_year(const RecordPut& put, const RecordPuts& puts)
+Result create_new_fiscal_year(const RecordPut& put, const RecordRewrite& rewrite)
 {
     (void)VDXAdd2Journal(creation_tag, journal_start, 0, 0, 0, nullptr);
     StatusBox* box = show_status_box(procedure_text(text::new_year_running), records_to_roll());
-    Creation creation(put, puts);
+    Creation creation(put, rewrite);
     Result result = creation.run();
     close_status_box(box);
     if (failed(result)) {

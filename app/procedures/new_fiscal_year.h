@@ -24,8 +24,8 @@ namespace velto {
 struct YearRollContext
 {
     const RecordPut& put;
-    // An archive rewritten whole goes in batches, each one call.
-    const RecordPuts& puts;
+    // An archive rewritten whole: one call, one pass of it.
+    const RecordRewrite& rewrite;
     // Steps the progress once per record read.
     std::function<void()> step;
 };
@@ -47,7 +47,7 @@ DayNumber one_year_on(DayNumber day);
 
 // 0, or the failure that left both years as they were (already shown).
 [[nodiscard]] Result create_new_fiscal_year(const RecordPut& put = stored_put,
-                                            const RecordPuts& puts = stored_puts);
+                                            const RecordRewrite& rewrite = stored_rewrite);
 // 0, msg::previous_year_not_empty or a failed read (already shown).
 [[nodiscard]] Result close_previous_fiscal_year();
 

@@ -21,14 +21,13 @@ inline Result stored_put(Tag tag, int32_t id, void* record, int32_t size)
     return VDXPutRecordFromRecID(tag, id, record, size);
 }
 
-// Many records written back by their ids in one call: all of them or none.
-using RecordPuts = std::function<Result(Tag tag, std::span<const int32_t> ids,
-                                        std::span<unsigned char> records, size_t size)>;
+// An archive's records rewritten whole by the store, each as `change` leaves
+// it, in one call and one pass: all of them or none.
+using RecordRewrite = std::function<Result(Tag tag, const db::RecordChange& change)>;
 
-inline Result stored_puts(Tag tag, std::span<const int32_t> ids, std::span<unsigned char> records,
-                          size_t size)
+inline Result stored_rewrite(Tag tag, const db::RecordChange& change)
 {
-    return db::put_each_by_id(tag, ids, records, size);
+    return db::rewrite_each_by_tag(tag, change);
 }
 
 // Writes a typed record back by its id.

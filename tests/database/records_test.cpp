@@ -612,5 +612,82 @@ TEST_F(Records, ABatchOfWritesStoresThemAllOrNone)
     EXPECT_EQ(count(Bank::tag), 3);
 }
 
+// A whole archive rewritten by the store: the entries of every key that moves
+// go with their records, the covering key's carry the new record, and a record
+// the change leaves alone is not written.
+TEST_F(Records, ARewriteOfTheArchiveMovesItsEntriesWithItsRecords)
+{
+    int32_t first = add(bank("B00001", "Prima", "03069"));
+    int32_t second = add(bank("B00002", "Seconda", "05034"));
+    int32_t third = add(bank("B00003", "Terza", "03069"));
+    auto move_abi = [](std::span<unsigned char> bytes) -> Result {
+        Bank b;
+        std::memcpy(&b, bytes.data(), sizeof b);
+        if (std::string_view(b.abi, 5) == "03069") {
+            set_text(b.abi, sizeof b.abi, "01005");
+            set_text(b.description, sizeof b.description, "Spostata");
+        }
+        std::memcpy(bytes.data(), &b, sizeof b);
+        return 0;
+    };
+    ASSERT_EQ(db::rewrite_each_by_tag(Bank::tag, move_abi), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 3, "03069", 5), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "prima", 5), 0);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00003", 6), third);
+    std::vector<std::pair<int32_t, std::string>> by_abi;
+    int32_t scan = VDXScanOpen(Bank::tag, 3);
+    ASSERT_GT(scan, 0);
+    Bank read;
+    KeyPosition position;
+    while (succeeded(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position)))
+        by_abi.emplace_back(position.id, std::string(read.description, 8));
+    (void)VDXScanClose(scan);
+    EXPECT_EQ(by_abi, (std::vector<std::pair<int32_t, std::string>>{
+                          {first, "Spostata"}, {third, "Spostata"}, {second, "Seconda "}}));
+    for (auto [id, revision] : {std::pair{first, 2}, {second, 1}, {third, 2}}) {
+        ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+        EXPECT_EQ(+read.revision, revision) << id;
+    }
+    EXPECT_EQ(count(Bank::tag), 3);
+}
+
+// A change that fails, or moves a unique key, leaves the archive as it was;
+// inside a transaction, once the rewrite has written to the store, its failure
+// loses the transaction: the commit refuses and nothing of it stays.
+TEST_F(Records, ARewriteThatFailsHalfWayChangesNothing)
+{
+    add(bank("B00001", "Prima", "03069"));
+    add(bank("B00002", "Seconda", "05034"));
+    int made = 0;
+    auto failing_second = [&](std::span<unsigned char> bytes) -> Result {
+        if (++made == 2)
+            return -2014;
+        set_text(reinterpret_cast<char*>(bytes.data()) + offsetof(Bank, description), 40, "Cambiata");
+        return 0;
+    };
+    EXPECT_EQ(db::rewrite_each_by_tag(Bank::tag, failing_second), -2014);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "prima", 5), 1);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "cambiata", 8), 0);
+    auto new_code = [](std::span<unsigned char> bytes) -> Result {
+        set_text(reinterpret_cast<char*>(bytes.data()) + offsetof(Bank, code), 6, "X00001");
+        return 0;
+    };
+    EXPECT_EQ(db::rewrite_each_by_tag(Bank::tag, new_code), db::bad_argument);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00001", 6), 1);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "X00001", 6), 0);
+
+    {
+        db::Transaction transaction;
+        ASSERT_EQ(transaction.status(), 0);
+        add(bank("B00003", "Terza", "03069"));
+        made = 0;
+        EXPECT_EQ(db::rewrite_each_by_tag(Bank::tag, failing_second), -2014);
+        EXPECT_NE(transaction.commit(), 0);
+    }
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 1, "B00003", 6), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "cambiata", 8), 0);
+    EXPECT_EQ(count(Bank::tag), 2);
+}
+
 } // namespace
 } // namespace velto::testing

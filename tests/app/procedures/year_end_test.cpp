@@ -107,17 +107,14 @@ protected:
         };
     }
 
-    // Batches whose record after the first `writes` names none, so that the
-    // store's own call fails half way through its batch.
-    static RecordPuts batch_failing_after(int writes, int& made)
+    // Rewrites whose record after the first `writes` fails its change, so that
+    // the store's own call fails half way through its pass.
+    static RecordRewrite rewrite_failing_after(int writes, int& made)
     {
-        return [writes, &made](Tag tag, std::span<const int32_t> ids, std::span<unsigned char> records,
-                               size_t size) {
-            std::vector<int32_t> sent(ids.begin(), ids.end());
-            for (int32_t& id : sent)
-                if (made++ == writes)
-                    id = INT32_MAX;
-            return stored_puts(tag, sent, records, size);
+        return [writes, &made](Tag tag, const db::RecordChange& change) {
+            return stored_rewrite(tag, [&](std::span<unsigned char> record) {
+                return made++ == writes ? Result(-2014) : change(record);
+            });
         };
     }
 
@@ -208,7 +205,7 @@ TEST_F(YearEnd, ANewYearThatFailsHalfWayLeavesBothYearsAsTheyWere)
     auto before = archives();
     for (int writes : {0, 3, 40}) {
         int made = 0;
-        EXPECT_NE(create_new_fiscal_year(stored_put, batch_failing_after(writes, made)), 0);
+        EXPECT_NE(create_new_fiscal_year(stored_put, rewrite_failing_after(writes, made)), 0);
         EXPECT_GT(made, writes) << "the failing write was reached";
         EXPECT_EQ(archives(), before) << "after " << writes << " writes";
         EXPECT_FALSE(company_state().status.flags.has(SystemStatus::Flags::two_years_open));
