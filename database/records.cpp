@@ -898,8 +898,8 @@ Result Server::rewrite_set(const Context& context, const RecordChange& change)
     Bytes old, record;
     size_t kept = desc.is_rows ? row_prefix_size : desc.has_header ? header_size : 0;
     for (auto& [id, compact] : stored) {
-        Result expanded = expand_checked(
-            {reinterpret_cast<const unsigned char*>(compact.data()), compact.size()}, old);
+        Result expanded =
+            expand_checked({reinterpret_cast<const unsigned char*>(compact.data()), compact.size()}, old);
         Bytes().swap(compact);
         TRY(noted_damage(expanded, desc));
         old.resize(desc.record_size, '\0');
@@ -961,15 +961,17 @@ Result Server::add_deferred_entries()
             return a.high != b.high ? a.high < b.high : a.low < b.low;
         std::string_view ka = key_of(a), kb = key_of(b);
         // Equal heads: the keys agree up to `skipped`, save for a shorter one's end.
-        int order = ka.size() > skipped && kb.size() > skipped ? ka.substr(skipped).compare(kb.substr(skipped))
-                                                               : ka.compare(kb);
+        int order = ka.size() > skipped && kb.size() > skipped
+                        ? ka.substr(skipped).compare(kb.substr(skipped))
+                        : ka.compare(kb);
         return order != 0 ? order < 0 : a.added < b.added;
     });
     EntryBlocks& entries = statements_->entries;
     for (const Move& move : moves) {
         std::string_view key = key_of(move);
-        TRY(move.added ? entries.add(key, std::string_view(bytes).substr(move.at + move.key_size, move.data_size))
-                       : entries.remove(key));
+        TRY(move.added
+                ? entries.add(key, std::string_view(bytes).substr(move.at + move.key_size, move.data_size))
+                : entries.remove(key));
     }
     moves.clear();
     deferred_.bytes.clear();
