@@ -587,20 +587,8 @@ private:
 
     static OrderSituationTitle situation_title(const CustomerOrder& order)
     {
-        std::string title = "Ordine da cliente n. " + std::to_string(order.header.id);
-        if (order.number > 0)
-            title += ", progressivo " + std::to_string(order.number);
-        if (!order.date.is_null()) {
-            CalendarDate date = order.date.date();
-            char day[16];
-            std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
-            title += std::string(" del ") + day;
-        }
-        std::string party = "Cliente " + trimmed(order.customer_code.view());
-        std::string name = trimmed(order.party_name.view());
-        if (!name.empty())
-            party += " " + name;
-        return {.supplier_order = false, .order_id = order.header.id, .title = title, .party = party};
+        return situation_title_of(false, order.header.id, order.number, order.date,
+                                  order.customer_code.view(), order.party_name.view());
     }
 
     // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.

@@ -1,5 +1,6 @@
 #include "app/orders/order_situation.h"
 
+#include "app/print/address_lines.h"
 #include "app/print/print_run.h"
 #include "app/shell/lookups.h"
 #include "business/order_fulfilment.h"
@@ -7,6 +8,7 @@
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "records/article.h"
+#include "records/customer_supplier.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 #include "resources/orders/order_situation.h"
@@ -90,6 +92,30 @@ Result print_rows(PrintRun& run, int32_t link)
 }
 
 } // namespace
+
+OrderSituationTitle situation_title_of(bool supplier_order, int32_t order_id, int32_t number, DayNumber date,
+                                       std::string_view party_code, std::string_view party_name)
+{
+    std::string title = std::string(supplier_order ? "Ordine a fornitore n. " : "Ordine da cliente n. ") +
+                        std::to_string(order_id);
+    if (number > 0)
+        title += ", progressivo " + std::to_string(number);
+    if (!date.is_null()) {
+        CalendarDate day = date.date();
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", day.day, day.month, day.year);
+        title += std::string(" del ") + text;
+    }
+    std::string code = trimmed(party_code);
+    std::string name = trimmed(party_name);
+    if (name.empty())
+        if (std::optional<CustomerSupplier> party = shown_record(CustomerSupplier::by_code, party_code))
+            name = trimmed(party->name.view());
+    std::string party = (supplier_order ? "Fornitore " : "Cliente ") + code;
+    if (!name.empty())
+        party += " " + name;
+    return {.supplier_order = supplier_order, .order_id = order_id, .title = title, .party = party};
+}
 
 Result print_order_situation(const OrderSituationTitle& order)
 {

@@ -462,24 +462,8 @@ private:
 
     static OrderSituationTitle situation_title(const SupplierOrder& order)
     {
-        std::string title = "Ordine a fornitore n. " + std::to_string(order.header.id);
-        if (order.number > 0)
-            title += ", progressivo " + std::to_string(order.number);
-        if (!order.date.is_null()) {
-            CalendarDate date = order.date.date();
-            char day[16];
-            std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
-            title += std::string(" del ") + day;
-        }
-        std::string party = "Fornitore " + trimmed(order.supplier_code.view());
-        std::string name = trimmed(order.party_name.view());
-        if (name.empty())
-            if (std::optional<CustomerSupplier> supplier =
-                    shown_record(CustomerSupplier::by_code, order.supplier_code.view()))
-                name = trimmed(supplier->name.view());
-        if (!name.empty())
-            party += " " + name;
-        return {.supplier_order = true, .order_id = order.header.id, .title = title, .party = party};
+        return situation_title_of(true, order.header.id, order.number, order.date, order.supplier_code.view(),
+                                  order.party_name.view());
     }
 
     // The rows of the page shown, as the card holds them now.
