@@ -1,6 +1,7 @@
 // Journal entries posted in one transaction, as a year's load of them comes in:
 // the cost of an entry must not grow with the entries before it.
 
+#include "bench/archive.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
@@ -68,15 +69,8 @@ int main()
 {
     auto folder = velto::bench::scratch_folder("velto-bench-journal");
     std::string file = (folder / "bench.vtqm").string();
-    for (const ArchiveLayout* layout : stored_archives())
-        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
-            return 1;
-    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1})) ||
-        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (!velto::bench::open_new_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1}))
         return 1;
-    int32_t client = 0;
-    (void)VDXInternalLogin(0, 0, 0, &client);
-    (void)VDXClientSetCurrentAzienda(1);
     for (int n = 1; n <= customers; ++n) {
         db::CardOf<CustomerSupplier> party;
         party.master.code.assign_cut(customer_code(n));

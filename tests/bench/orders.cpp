@@ -7,6 +7,7 @@
 #include "app/orders/order_fulfilment_window.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "bench/archive.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
@@ -133,15 +134,8 @@ int main()
 {
     auto folder = velto::bench::scratch_folder("velto-bench-orders");
     std::string file = (folder / "bench.vtqm").string();
-    for (const ArchiveLayout* layout : stored_archives())
-        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
-            return 1;
-    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2})) ||
-        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (!velto::bench::open_new_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2}))
         return velto::bench::stopped("orders", "making the archive");
-    int32_t client = 0;
-    (void)VDXInternalLogin(0, 0, 0, &client);
-    (void)VDXClientSetCurrentAzienda(1);
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
     if (!load_company())
         return velto::bench::stopped("orders", "reading the company");

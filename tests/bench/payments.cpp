@@ -5,6 +5,7 @@
 #include "app/payments/bank_files.h"
 #include "app/procedures/payment_orders.h"
 #include "app/shell/company.h"
+#include "bench/archive.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
@@ -144,15 +145,8 @@ int main()
 {
     auto folder = velto::bench::scratch_folder("velto-bench-payments");
     std::string file = (folder / "bench.vtqm").string();
-    for (const ArchiveLayout* layout : stored_archives())
-        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
-            return bench::stopped("payments", "describing the archives");
-    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1})) ||
-        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (!velto::bench::open_new_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1}))
         return bench::stopped("payments", "creating the archive");
-    int32_t client = 0;
-    (void)VDXInternalLogin(0, 0, 0, &client);
-    (void)VDXClientSetCurrentAzienda(1);
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
     if (!fill())
         return bench::stopped("payments", "filling the archive");

@@ -7,6 +7,7 @@
 #include "app/procedures/balance_check.h"
 #include "app/procedures/closed_items.h"
 #include "app/procedures/reconciliation.h"
+#include "bench/archive.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
@@ -114,15 +115,8 @@ int main()
 {
     auto folder = velto::bench::scratch_folder("velto-bench-procedures");
     std::string file = (folder / "bench.vtqm").string();
-    for (const ArchiveLayout* layout : stored_archives())
-        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
-            return 1;
-    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1})) ||
-        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (!velto::bench::open_new_archive(file, {"Prova Srl", "01234567890", 2025, 1, 1}))
         return 1;
-    int32_t client = 0;
-    (void)VDXInternalLogin(0, 0, 0, &client);
-    (void)VDXClientSetCurrentAzienda(1);
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
     for (int n = 1; n <= customers; ++n) {
         db::CardOf<CustomerSupplier> party;

@@ -11,6 +11,7 @@
 #include "app/cashreg/simulated_register.h"
 #include "app/shell/company.h"
 #include "app/shell/settings.h"
+#include "bench/archive.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
@@ -108,15 +109,8 @@ double process_cpu_seconds()
 bool open_company(const std::filesystem::path& folder)
 {
     std::string file = (folder / "bench.vtqm").string();
-    for (const ArchiveLayout* layout : stored_archives())
-        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
-            return false;
-    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2})) ||
-        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (!velto::bench::open_new_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2}))
         return false;
-    int32_t client = 0;
-    (void)VDXInternalLogin(0, 0, 0, &client);
-    (void)VDXClientSetCurrentAzienda(1);
     set_error_reporter([](Result code, Tag, std::string_view, int) { return code; });
     CompanyState& state = company_state();
     db::Found<SystemStatus> status = db::find_by_id<SystemStatus>(1);

@@ -8,6 +8,7 @@
 // keyed row for each.
 
 #include "app/warehouse/price_lists.h"
+#include "bench/archive.h"
 #include "bench/bench.h"
 #include "database/db.h"
 #include "database/new_archive.h"
@@ -280,15 +281,8 @@ int main()
 {
     auto folder = velto::bench::scratch_folder("velto-bench-warehouse");
     std::string file = (folder / "bench.vtqm").string();
-    for (const ArchiveLayout* layout : stored_archives())
-        if (failed(db::Server::instance().describe(db::stored_archive_desc(*layout))))
-            return 1;
-    if (failed(db::create_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2})) ||
-        failed(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0)))
+    if (!velto::bench::open_new_archive(file, {"Prova Srl", "01234567890", 2025, 1, 2}))
         return velto::bench::stopped("warehouse", "making the archive");
-    int32_t client = 0;
-    (void)VDXInternalLogin(0, 0, 0, &client);
-    (void)VDXClientSetCurrentAzienda(1);
     // The stock verification on a tenth of the archive, then on the whole, each against a bare scan.
     BareScan bare_scan((folder / "bare-scan.sqlite").string());
     auto check_paired = [&](int articles_now, int rows_now) {
