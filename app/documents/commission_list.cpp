@@ -61,6 +61,12 @@ AmountPair row_net(const Commission& c)
                                                c.discount.view(), c.global_discount.view());
 }
 
+// The commission as a percentage of the net, 0 on a zero net.
+Percent compute_commission_percent(const Amount& commission, const Amount& net)
+{
+    return business::compute_share_percent(net, commission);
+}
+
 AmountPair add(const AmountPair& total, const AmountPair& amount)
 {
     return business::add_amount_pair_to(company_settings(), total, amount);
@@ -136,7 +142,7 @@ Result CommissionRun<Layout>::end_line()
     line_.net = working(line_net_);
     line_.commission = working(line_commission_);
     if constexpr (!std::is_same_v<Layout, CommissionDetailList>)
-        line_.rate = business::compute_share_percent(line_.net, line_.commission);
+        line_.rate = compute_commission_percent(line_.commission, line_.net);
     run_.put(Sections::line, line_);
     agent_net_ = add(agent_net_, line_net_);
     agent_commission_ = add(agent_commission_, line_commission_);
@@ -151,7 +157,7 @@ Result CommissionRun<Layout>::end_agent()
     CommissionListTotal total = cleared_record<CommissionListTotal>();
     total.net = working(agent_net_);
     total.commission = working(agent_commission_);
-    total.rate = business::compute_share_percent(total.net, total.commission);
+    total.rate = compute_commission_percent(total.commission, total.net);
     run_.put(Sections::total, total);
     agent_net_ = agent_commission_ = AmountPair{};
     if (options_.final_run)
@@ -294,6 +300,12 @@ struct MarginEntry
     std::string customer;
 };
 
+// By customer, then date, then the commission's number.
+bool compare_margin_entries(const MarginEntry& a, const MarginEntry& b)
+{
+    return std::tie(a.customer, a.date, a.id) < std::tie(b.customer, b.date, b.id);
+}
+
 // The purchase price of the article's active supplier.
 AmountPair purchase_price(const Article& article)
 {
@@ -369,9 +381,7 @@ Result print_margins(const CommissionListOptions& options)
         report_print_failure(gathered);
         return gathered;
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const MarginEntry& a, const MarginEntry& b) {
-        return std::tie(a.customer, a.date, a.id) < std::tie(b.customer, b.date, b.id);
-    });
+    std::stable_sort(entries.begin(), entries.end(), compare_margin_entries);
     PrintRun run({.busy = list_busy,
                   .report = list_report,
                   .layout = CustomerMarginList::id,
