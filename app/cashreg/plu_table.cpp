@@ -73,13 +73,9 @@ std::optional<AmountPair> price_list_price(const Article& article, const SystemS
 {
     if (status.cash_register_price_kind != 5)
         return std::nullopt;
-    ListPrice key{};
-    key.list_number = status.active_price_list;
-    key.article_id = article.header.id;
-    unsigned char bytes[6];
-    std::memcpy(bytes, &key.list_number, 2);
-    std::memcpy(bytes + 2, &key.article_id, 4);
-    db::Found<ListPrice> found = db::find<ListPrice>(ListPrice::by_list_number_article_id.number, bytes);
+    ListPrice::keys::by_list_number_article_id key{status.active_price_list, article.header.id};
+    db::Found<ListPrice> found =
+        db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes());
     if (!found)
         return std::nullopt;
     return found->price;

@@ -11,6 +11,7 @@
 #include "records/carrier.h"
 #include "records/discount_class.h"
 #include "resources/documents/documents.h"
+#include "resources/shell/messages.h"
 
 #include <cstdio>
 
@@ -34,6 +35,22 @@ void PartyFields::take(const CustomerSupplier& party) const
 void PartyFields::clear() const
 {
     name = {}, name_2 = {}, address = {}, town = {}, postcode = {}, province = {};
+}
+
+Result PartyFields::take_code(std::string_view code, CustomerSupplier* taken) const
+{
+    // A cleared page holds its codes as zeros, a typed one as blanks.
+    if (code.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos) {
+        clear();
+        return 0;
+    }
+    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, code);
+    if (!party)
+        return party.error ? party.error : msg::code_not_found;
+    take(*party);
+    if (taken)
+        *taken = *party;
+    return 0;
 }
 
 bool carrier_by_code(FixedText<50>& field, FixedText<2>* code)

@@ -41,6 +41,9 @@ struct PartyFields
     FixedText<2>& province;
     void take(const CustomerSupplier& party) const;
     void clear() const;
+    // The party a code names fills the fields, kept in `taken` when asked; a
+    // blank code clears them; a code that names none is refused.
+    Result take_code(std::string_view code, CustomerSupplier* taken = nullptr) const;
 };
 
 // A carrier typed as "=" and its code takes the carrier's name; the code, when asked for, too.

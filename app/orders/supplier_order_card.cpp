@@ -109,15 +109,7 @@ Result billing_typed(const PageEdit<Header>& edit)
     Header& p = edit.page;
     PartyFields billing{p.billing_name, p.billing_name_2,   p.billing_address,
                         p.billing_town, p.billing_postcode, p.billing_province};
-    if (is_blank(p.billing_code)) {
-        billing.clear();
-        return 0;
-    }
-    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.billing_code.view());
-    if (!party)
-        return party.error ? party.error : msg::code_not_found;
-    billing.take(*party);
-    return 0;
+    return billing.take_code(p.billing_code.view());
 }
 
 Result destination_typed(const PageEdit<Header>& edit)
@@ -125,16 +117,10 @@ Result destination_typed(const PageEdit<Header>& edit)
     Header& p = edit.page;
     PartyFields destination{p.destination_name, p.destination_name_2,   p.destination_address,
                             p.destination_town, p.destination_postcode, p.destination_province};
-    if (is_blank(p.destination_code)) {
-        destination.clear();
-        return 0;
-    }
-    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.destination_code.view());
-    if (!party)
-        return party.error ? party.error : msg::code_not_found;
-    destination.take(*party);
-    if (!is_blank(party->destination_name_2))
-        copy_text(p.destination_name_2, party->destination_name_2);
+    CustomerSupplier party{};
+    TRY(destination.take_code(p.destination_code.view(), &party));
+    if (!is_blank(p.destination_code) && !is_blank(party.destination_name_2))
+        copy_text(p.destination_name_2, party.destination_name_2);
     return 0;
 }
 
