@@ -169,6 +169,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"hold", 1, 1, &Driver::hold},
         {"release", 0, 0, &Driver::release},
         {"row", 1, 2, &Driver::row, true},
+        {"double-row", 1, 2, &Driver::row, true},
         {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
         {"answer", 1, 1, &Driver::answer},
@@ -451,7 +452,10 @@ Driver::Outcome Driver::row(const Step& step, int phase)
         fail(step.where,
              list == null_handle ? "the front window has no such list" : "the list has no row " + row_word);
     if (spot->shown) {
-        input_.click(front_view(), spot->at);
+        if (step.verb == "double-row")
+            input_.double_click(front_view(), spot->at);
+        else
+            input_.click(front_view(), spot->at);
         return Outcome::done;
     }
     QScrollBar* bar = list_bar(list);
