@@ -189,6 +189,7 @@ public:
         ArchiveCard::record_shown(desc);
         show_movement(desc, false);
     }
+    void closing_window(ArchiveDesc&) override { close_movement_fulfilment(); }
     void duplicated(ArchiveDesc& desc) override
     {
         close_movement_fulfilment();
