@@ -207,6 +207,25 @@ TEST_F(CashRegisterFrontEndTest, ASilentPortLeavesTheRegisterInactive)
     EXPECT_TRUE(failed(TMRemoveTickTask(&cash_register().task)));
 }
 
+// The driver that runs is the one the settings show: any kind but RCH and Epson is Fasy.
+TEST_F(CashRegisterFrontEndTest, EachKindRunsTheDriverItShows)
+{
+    struct Case
+    {
+        uint16_t kind;
+        std::string_view description;
+    };
+    for (const Case& c :
+         {Case{0, "Fasy"}, Case{1, "RCH"}, Case{2, "Fasy"}, Case{3, "Epson"}, Case{7, "Fasy"}}) {
+        program_config().cash_register_kind = c.kind;
+        ASSERT_EQ(init_cash_register(), 0);
+        char description[64] = {};
+        (void)get_cash_register_description(description, sizeof description);
+        EXPECT_TRUE(std::string_view(description).starts_with(c.description)) << c.kind << " " << description;
+        release_cash_register();
+    }
+}
+
 TEST_F(CashRegisterFrontEndTest, PortZeroOpensNothing)
 {
     ASSERT_EQ(init_cash_register(), 0);
