@@ -2,6 +2,7 @@
 #include "app/cashreg/plu_records.h"
 #include "app/cashreg/plu_table.h"
 #include "app/cashreg/receipt_collection.h"
+#include "app/cashreg/simulated_fasy_register.h"
 #include "app/cashreg/simulated_register.h"
 #include "app/shell/company.h"
 #include "app/shell/config_form.h"
@@ -15,7 +16,9 @@
 #include "records/article_change.h"
 #include "records/fiscal_meter.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace velto::cashreg {
 namespace {
@@ -358,6 +361,93 @@ TEST_F(PluTableFiles, ASaveThatCannotCreateItsFileFails)
     FileSpec missing;
     ASSERT_EQ(FAPathToFileSpec(&missing, folder.path() + "/manca/", true), 0);
     EXPECT_TRUE(failed(plu_table_save_file(&reg, missing, "PLU_Copia")));
+}
+
+// ---- The front end against a simulated Fasy register, selling from its own keyboard
+
+class FasyFrontEndTest : public velto::testing::StarterTest
+{
+protected:
+    void SetUp() override
+    {
+        StarterTest::SetUp();
+        for (const ArchiveLayout& layout : {Receipt::archive, ReceiptLine::archive, FiscalMeter::archive})
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
+        host::set_answer_source(&alerts);
+        ProgramConfig& config = program_config();
+        config.cash_register_active = 1;
+        config.cash_register_kind = register_kind_fasy;
+        config.cash_register_port = 1;
+        using Options = ProgramConfig::CashRegisterOptions;
+        config.cash_register_options.set_bits(uint32_t(Options::external) | uint32_t(Options::also_remote));
+        company_state().status.cash_register_price_kind = 4;
+    }
+    void TearDown() override
+    {
+        (void)deactivate_cash_register();
+        release_cash_register();
+        host::set_answer_source(nullptr);
+        StarterTest::TearDown();
+    }
+    // Passes of the tick list in the program's time, until `done` or ten real seconds.
+    template <typename Done>
+    bool collect_until(Done done)
+    {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up)
+                return false;
+            sim.settle();
+            SimulatedTime::advance(10);
+            receipt_collection_task(&cash_register().task, reinterpret_cast<Param>(&cash_register()), 3);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    SimulatedTime time;
+    testing::SimulatedFasyRegister sim;
+    Alerts alerts;
+};
+
+// The register asks for the article it sells and the receipt it closes is stored.
+TEST_F(FasyFrontEndTest, AnArticleAskedForAndSoldIsStoredWithItsReceipt)
+{
+    Article article = velto::testing::blank_record<Article>();
+    article.code.assign_cut("80012345");
+    article.receipt_description.assign_cut("TE VERDE");
+    article.kind = Article::Kind::standard;
+    article.sale_price_with_vat.euro = Amount(250, 2);
+    ASSERT_GT(velto::testing::ShellTest::add(article), 0);
+    ASSERT_EQ(init_cash_register(), 0);
+    ASSERT_EQ(activate_cash_register(1), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+
+    sim.ask_for_plu("80012345");
+    ASSERT_TRUE(collect_until([&] { return sim.answers_to('I').size() == 1; }));
+    EXPECT_EQ(sim.answers_to('I')[0], "TE VERDE          0000000250A91000");
+    sim.ask_for_plu("99999999");
+    ASSERT_TRUE(collect_until([&] { return sim.answers_to('I').size() == 2; }));
+    EXPECT_EQ(sim.answers_to('I')[1], "") << "an unknown code gets the empty packet";
+
+    sim.send_journal({testing::fasy_opened(12), testing::fasy_sale("80012345", 'A', 250, 2000),
+                      testing::fasy_total(500), testing::fasy_paid(500), testing::fasy_closed(12)});
+    ASSERT_TRUE(collect_until([&] {
+        return velto::testing::stored_records<Receipt>(Receipt::by_id.number).size() == 1 &&
+               cash_register().step == CollectionStep::loop_top;
+    }));
+    Receipt receipt = velto::testing::stored_records<Receipt>(Receipt::by_id.number)[0];
+    EXPECT_EQ(receipt.number, 12);
+    std::vector<ReceiptLine> lines;
+    EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipt.header.id,
+                                               [&](const ReceiptLine& line) {
+                                                   lines.push_back(line);
+                                                   return Result{0};
+                                               }),
+              0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].amount.euro, Amount(500, 2));
+    EXPECT_EQ(lines[0].quantity, Quantity(2, 0));
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 } // namespace
