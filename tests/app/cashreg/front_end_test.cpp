@@ -1,7 +1,9 @@
+#include "app/cashreg/epson/epson_link.h"
 #include "app/cashreg/front_end.h"
 #include "app/cashreg/plu_records.h"
 #include "app/cashreg/plu_table.h"
 #include "app/cashreg/receipt_collection.h"
+#include "app/cashreg/simulated_epson.h"
 #include "app/cashreg/simulated_fasy_register.h"
 #include "app/cashreg/simulated_register.h"
 #include "app/shell/company.h"
@@ -363,9 +365,9 @@ TEST_F(PluTableFiles, ASaveThatCannotCreateItsFileFails)
     EXPECT_TRUE(failed(plu_table_save_file(&reg, missing, "PLU_Copia")));
 }
 
-// ---- The front end against a simulated Fasy register, selling from its own keyboard
+// ---- The front end against registers that sell from their own keyboard (options 0x5)
 
-class FasyFrontEndTest : public velto::testing::StarterTest
+class KeyboardRegisterTest : public velto::testing::StarterTest
 {
 protected:
     void SetUp() override
@@ -376,7 +378,6 @@ protected:
         host::set_answer_source(&alerts);
         ProgramConfig& config = program_config();
         config.cash_register_active = 1;
-        config.cash_register_kind = register_kind_fasy;
         config.cash_register_port = 1;
         using Options = ProgramConfig::CashRegisterOptions;
         config.cash_register_options.set_bits(uint32_t(Options::external) | uint32_t(Options::also_remote));
@@ -389,64 +390,113 @@ protected:
         host::set_answer_source(nullptr);
         StarterTest::TearDown();
     }
+    Result activate(uint16_t kind)
+    {
+        program_config().cash_register_kind = kind;
+        TRY(init_cash_register());
+        return activate_cash_register(1);
+    }
     // Passes of the tick list in the program's time, until `done` or ten real seconds.
-    template <typename Done>
-    bool collect_until(Done done)
+    template <typename Settle, typename Done>
+    bool collect_until(Settle settle, Done done)
     {
         auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
             if (std::chrono::steady_clock::now() > give_up)
                 return false;
-            sim.settle();
+            settle();
             SimulatedTime::advance(10);
             receipt_collection_task(&cash_register().task, reinterpret_cast<Param>(&cash_register()), 3);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return true;
     }
+    static std::vector<Receipt> receipts()
+    {
+        return velto::testing::stored_records<Receipt>(Receipt::by_id.number);
+    }
+    // Every receipt stored, and the task back at its top.
+    static bool stored(size_t count)
+    {
+        return receipts().size() == count && cash_register().step == CollectionStep::loop_top;
+    }
+    static std::vector<ReceiptLine> lines_of(const Receipt& receipt)
+    {
+        std::vector<ReceiptLine> lines;
+        EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipt.header.id,
+                                                   [&](const ReceiptLine& line) {
+                                                       lines.push_back(line);
+                                                       return Result{0};
+                                                   }),
+                  0);
+        return lines;
+    }
+    static void add_tea()
+    {
+        Article article = velto::testing::blank_record<Article>();
+        article.code.assign_cut("80012345");
+        article.receipt_description.assign_cut("TE VERDE");
+        article.kind = Article::Kind::standard;
+        article.sale_price_with_vat.euro = Amount(250, 2);
+        ASSERT_GT(velto::testing::ShellTest::add(article), 0);
+    }
 
     SimulatedTime time;
-    testing::SimulatedFasyRegister sim;
     Alerts alerts;
 };
 
 // The register asks for the article it sells and the receipt it closes is stored.
-TEST_F(FasyFrontEndTest, AnArticleAskedForAndSoldIsStoredWithItsReceipt)
+TEST_F(KeyboardRegisterTest, AFasyRegistersArticleAndReceiptReachTheArchive)
 {
-    Article article = velto::testing::blank_record<Article>();
-    article.code.assign_cut("80012345");
-    article.receipt_description.assign_cut("TE VERDE");
-    article.kind = Article::Kind::standard;
-    article.sale_price_with_vat.euro = Amount(250, 2);
-    ASSERT_GT(velto::testing::ShellTest::add(article), 0);
-    ASSERT_EQ(init_cash_register(), 0);
-    ASSERT_EQ(activate_cash_register(1), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+    testing::SimulatedFasyRegister sim;
+    auto settle = [&] { sim.settle(); };
+    add_tea();
+    ASSERT_EQ(activate(register_kind_fasy), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
 
     sim.ask_for_plu("80012345");
-    ASSERT_TRUE(collect_until([&] { return sim.answers_to('I').size() == 1; }));
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.answers_to('I').size() == 1; }));
     EXPECT_EQ(sim.answers_to('I')[0], "TE VERDE          0000000250A91000");
     sim.ask_for_plu("99999999");
-    ASSERT_TRUE(collect_until([&] { return sim.answers_to('I').size() == 2; }));
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.answers_to('I').size() == 2; }));
     EXPECT_EQ(sim.answers_to('I')[1], "") << "an unknown code gets the empty packet";
 
     sim.send_journal({testing::fasy_opened(12), testing::fasy_sale("80012345", 'A', 250, 2000),
                       testing::fasy_total(500), testing::fasy_paid(500), testing::fasy_closed(12)});
-    ASSERT_TRUE(collect_until([&] {
-        return velto::testing::stored_records<Receipt>(Receipt::by_id.number).size() == 1 &&
-               cash_register().step == CollectionStep::loop_top;
-    }));
-    Receipt receipt = velto::testing::stored_records<Receipt>(Receipt::by_id.number)[0];
-    EXPECT_EQ(receipt.number, 12);
-    std::vector<ReceiptLine> lines;
-    EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipt.header.id,
-                                               [&](const ReceiptLine& line) {
-                                                   lines.push_back(line);
-                                                   return Result{0};
-                                               }),
-              0);
+    ASSERT_TRUE(collect_until(settle, [] { return stored(1); }));
+    EXPECT_EQ(receipts()[0].number, 12);
+    std::vector<ReceiptLine> lines = lines_of(receipts()[0]);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].amount.euro, Amount(500, 2));
     EXPECT_EQ(lines[0].quantity, Quantity(2, 0));
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A line cancelled on the printer is not stored, nor is a receipt cancelled whole.
+TEST_F(KeyboardRegisterTest, AnEpsonPrintersCancelledLineAndReceiptAreNotStored)
+{
+    // The printer's counter goes on from where the program's one link last heard it.
+    int32_t heard = epson::epson_link().receive_counter;
+    testing::SimulatedEpson sim(heard >= 100 ? 0 : (heard + 1) % 100);
+    auto settle = [&] { sim.settle(); };
+    ASSERT_EQ(activate(register_kind_epson), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+
+    std::string tea = "80012345        ";
+    sim.send_message(testing::epson_sale(1003, "80012399        ", 1000, 300, 2));
+    sim.send_message(testing::epson_cancel_line());
+    sim.send_message(testing::epson_sale(1003, tea, 2000, 500, 4));
+    sim.send_message(testing::epson_closing(17, 31, 12, 26, 10, 45));
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.messages_done() && stored(1); }));
+    std::vector<ReceiptLine> lines = lines_of(receipts()[0]);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::string(lines[0].article_code.stored()), tea);
+    EXPECT_EQ(lines[0].amount.euro, Amount(500, 2));
+
+    sim.send_message(testing::epson_sale(1003, tea, 1000, 250, 4));
+    sim.send_message(testing::epson_cancel_receipt(18));
+    sim.send_message(testing::epson_closing(18, 31, 12, 26, 10, 46));
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.messages_done(); }));
+    ASSERT_TRUE(collect_until(settle, [] { return stored(1); }));
+    EXPECT_EQ(receipts().size(), 1u);
     EXPECT_TRUE(alerts.shown.empty());
 }
 
