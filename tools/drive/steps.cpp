@@ -184,7 +184,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-enabled", 2, 2, &Driver::expect_enabled},
         {"expect-windows", 1, 1, &Driver::expect_windows},
         {"expect-figure", 2, 3, &Driver::expect_figure},
-        {"expect-message", 1, 1, &Driver::expect_message},
+        {"expect-message", 1, 1, &Driver::expect_message, true},
         {"expect-row", 2, 2, &Driver::expect_row},
         {"expect-rows", 1, 2, &Driver::expect_rows},
         {"wait-rows", 1, 2, &Driver::wait_rows, true},
