@@ -121,10 +121,10 @@ std::string copy_account_code_level(std::string_view code, size_t length, int le
     return key_text(code.substr(0, end), length);
 }
 
-int get_account_movement_type(std::string_view account)
+Result get_account_movement_type(std::string_view account)
 {
     db::Found<LedgerAccount> found = find_by_code(LedgerAccount::by_code, account);
-    return found ? static_cast<int>(found->posting_side) : 0;
+    return found ? Result{static_cast<int32_t>(found->posting_side)} : found.error;
 }
 
 // ---- Dates

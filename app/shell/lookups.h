@@ -129,8 +129,8 @@ int get_tbcm_kind(std::string_view code, WarehouseCausal* copy = nullptr);
 [[nodiscard]] Result get_mastro_type(std::string_view account);
 // The code up to, not including, its level-th separator, blank-filled to `length`.
 std::string copy_account_code_level(std::string_view code, size_t length, int level);
-// The account's posting-side word, 0 when it is not found.
-int get_account_movement_type(std::string_view account);
+// The account's posting-side word, 0 when it is not found, or the failed read.
+[[nodiscard]] Result get_account_movement_type(std::string_view account);
 
 // ---- Dates
 
