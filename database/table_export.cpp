@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 namespace velto::db {
@@ -353,19 +354,21 @@ private:
 };
 
 // A table's file, written a megabyte at a time from a buffer that always has
-// room for one more record.
+// room for one more record. The megabyte goes to the disk in a thread of its
+// own while the next one is written out in the other buffer.
 class TableFile
 {
 public:
     TableFile(const fs::path& path, size_t record_room)
-        : out_(path, std::ios::binary | std::ios::trunc), buffer_(flush_at + record_room + 2, '\0')
+        : out_(path, std::ios::binary | std::ios::trunc), buffer_(flush_at + record_room + 2, '\0'),
+          spare_(buffer_.size(), '\0')
     {}
     explicit operator bool() const { return static_cast<bool>(out_); }
 
     void append(std::string_view text)
     {
-        if (used_ + text.size() > buffer_.size())
-            buffer_.resize(used_ + text.size());
+        if (used_ + text.size() > flush_at && !flush())
+            return;
         std::memcpy(buffer_.data() + used_, text.data(), text.size());
         used_ += text.size();
     }
@@ -381,15 +384,22 @@ public:
         used_ = static_cast<size_t>(p - buffer_.data());
         return used_ < flush_at || flush();
     }
+    // False once a write failed.
     bool flush()
     {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        if (!written())
+            return false;
+        std::swap(buffer_, spare_);
+        writing_ = std::async(std::launch::async, [this, length = used_] {
+            out_.write(spare_.data(), static_cast<std::streamsize>(length));
+            return static_cast<bool>(out_);
+        });
         used_ = 0;
-        return static_cast<bool>(out_);
+        return true;
     }
     bool close()
     {
-        bool flushed = flush();
+        bool flushed = flush() && written();
         out_.close();
         return flushed && out_;
     }
@@ -398,10 +408,13 @@ public:
 private:
     static constexpr size_t flush_at = size_t{1} << 20;
 
+    bool written() { return !writing_.valid() || writing_.get(); }
+
     std::ofstream out_;
-    std::string buffer_;
+    std::string buffer_, spare_; // the one written out, and the one going to the disk
     size_t used_ = 0;
     int64_t records_ = 0;
+    std::future<bool> writing_; // last, so that it is waited for before the buffers go
 };
 
 std::string table_file_name(size_t sequence, Tag tag)
@@ -410,6 +423,73 @@ std::string table_file_name(size_t sequence, Tag tag)
     std::snprintf(name, sizeof name, "%04zu-%s.json", sequence, tag.text().c_str());
     return name;
 }
+
+// Records as the walk read them, a few thousand at a time, with their ids.
+struct RecordBatch
+{
+    static constexpr size_t full = 2048;
+
+    std::vector<int32_t> ids;
+    std::vector<size_t> ends; // where each record ends in `bytes`
+    std::string bytes;
+
+    void add(int32_t id, const Bytes& record)
+    {
+        ids.push_back(id);
+        bytes.append(record.data(), record.size());
+        ends.push_back(bytes.size());
+    }
+    void clear()
+    {
+        ids.clear();
+        ends.clear();
+        bytes.clear();
+    }
+    size_t size() const { return ids.size(); }
+    const uint8_t* record(size_t n) const
+    {
+        return reinterpret_cast<const uint8_t*>(bytes.data()) + (n == 0 ? 0 : ends[n - 1]);
+    }
+};
+
+// The walk reads one batch while the batch before it is written out in a
+// thread of its own: reading and writing take about as long, and the file gets
+// its records in the walk's order all the same.
+class BatchWriter
+{
+public:
+    BatchWriter(TableFile& file, const RecordPlan& plan) : file_(file), plan_(plan) {}
+
+    // False once a write failed.
+    bool add(int32_t id, const Bytes& record)
+    {
+        reading_.add(id, record);
+        return reading_.size() < RecordBatch::full || hand_over();
+    }
+    bool finish() { return hand_over() && written(); }
+
+private:
+    bool hand_over()
+    {
+        if (!written())
+            return false;
+        std::swap(reading_, writing_);
+        reading_.clear();
+        done_ = std::async(std::launch::async, [this] {
+            for (size_t n = 0; n < writing_.size(); ++n)
+                if (!file_.record([&](char*& p) { plan_.write(writing_.ids[n], writing_.record(n), p); }))
+                    return false;
+            return true;
+        });
+        return true;
+    }
+    bool written() { return !done_.valid() || done_.get(); }
+
+    TableFile& file_;
+    const RecordPlan& plan_;
+    RecordBatch reading_, writing_;
+    std::future<bool> done_; // last, so that it is waited for before the batches go
+};
 
 Result export_table(const StoredFields& table, int32_t company, const fs::path& path, int64_t& records)
 {
@@ -424,13 +504,19 @@ Result export_table(const StoredFields& table, int32_t company, const fs::path& 
     append_number(company, head);
     head += ",\"records\":[";
     file.append(head);
-    Result walked = Server::instance().each_record(table.tag, company, [&](int32_t id, const Bytes& record) {
-        bool written = file.record(
-            [&](char*& p) { plan.write(id, reinterpret_cast<const uint8_t*>(record.data()), p); });
-        return written ? Result{0} : disk_full;
-    });
-    if (failed(walked))
-        return walked;
+    bool written = true;
+    {
+        BatchWriter batches(file, plan);
+        Result walked =
+            Server::instance().each_record(table.tag, company, [&](int32_t id, const Bytes& record) {
+                return batches.add(id, record) ? Result{0} : disk_full;
+            });
+        if (failed(walked))
+            return walked;
+        written = batches.finish();
+    }
+    if (!written)
+        return disk_full;
     file.append("\n]}\n");
     if (!file.close())
         return disk_full;
