@@ -311,7 +311,7 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     if (state_.rows_cut)
         desc.lock_code = msg::entry_rows_cut;
     if (failed(state_.unread))
-        desc.lock_code = state_.unread;
+        desc.lock_code = msg::entry_not_read; // the failure itself was reported as it happened
 }
 
 // A stored document keeps its collection causal open when it has one.
