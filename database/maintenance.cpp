@@ -238,7 +238,7 @@ Result apply_data_upgrades(const AskQuestion& ask)
         return found.error;
     CommonData common = found ? *found : CommonData{};
     for (const DataUpgrade& upgrade : upgrades()) {
-        if (common.upgrades_done.bits() & upgrade.bit)
+        if ((common.upgrades_done.bits() & upgrade.bit) || (upgrade.due && !upgrade.due()))
             continue;
         if (upgrade.question && ask && ask(upgrade.question) != 0)
             return -1;

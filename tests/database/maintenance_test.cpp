@@ -170,6 +170,14 @@ TEST_F(Maintenance, EachDataUpgradeRunsOnceAndARefusalEndsTheOpen)
     ASSERT_EQ(db::apply_data_upgrades([](Tag) { return 1; }), 0) << "marked: not asked again";
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(db::find_by_id<CommonData>(1)->upgrades_done.bits() & 0x4, 0x4u);
+
+    static bool there = false;
+    db::register_data_upgrade({0x8, Tag("CE77"), [] { return Result{0}; }, [] { return there; }});
+    ASSERT_EQ(db::apply_data_upgrades([](Tag) { return 1; }), 0) << "nothing to apply: not asked";
+    EXPECT_EQ(db::find_by_id<CommonData>(1)->upgrades_done.bits() & 0x8, 0u) << "nor marked";
+    there = true;
+    EXPECT_EQ(db::apply_data_upgrades([](Tag) { return 1; }), -1) << "asked once there is";
+    there = false;
 }
 
 } // namespace
