@@ -19,6 +19,7 @@
 #include "app/journal/installments_dialog.h"
 #include "app/orders/customer_order_print.h"
 #include "app/orders/customer_order_rows.h"
+#include "app/orders/order_card.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
@@ -304,19 +305,65 @@ constexpr PageCheck<Header> header_checks[] = {
 
 // ---- The card
 
+// What the order from a customer is made of: its records and pages, and the
+// warehouse its goods leave.
+struct CustomerOrderKind
+{
+    using Order = CustomerOrder;
+    using Row = CustomerOrderRow;
+    using Header = CustomerOrderHeaderPageBuffer;
+    using HeaderPage = CustomerOrderHeaderPage;
+    using Lines = CustomerOrderRowLines::Buffer;
+    using LinesPage = CustomerOrderRowLines;
+    using Details = CustomerOrderDetailsPageBuffer;
+    using Work = CustomerOrderWorkRow;
+    static constexpr bool paged = false;
+    static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
+    static constexpr uint32_t confirmed_bit = card_items::tcnf_bit, fulfilled_bit = card_items::tevt_bit;
+
+    static Work cleared_row() { return cleared_customer_order_row(); }
+    static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
+    {
+        price_customer_order_row(company, row, discount);
+    }
+    static std::optional<Work> work_row(const business::CompanySettings& company, const Row& stored,
+                                        const std::optional<Article>& article, std::string_view discount,
+                                        RowCopy copy, std::string_view deposit)
+    {
+        return customer_order_work_row(company, stored, article, discount, copy, deposit);
+    }
+    static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
+                                        std::string_view discount)
+    {
+        return stored_customer_order_rows(company, rows, discount);
+    }
+    template <class Of>
+    static const auto& party_code(const Of& order)
+    {
+        return order.customer_code;
+    }
+    template <class Of>
+    static const auto& warehouse(const Of& order)
+    {
+        return order.exit_warehouse_code;
+    }
+    template <class Of>
+    static const auto& depot(const Of& order)
+    {
+        return order.exit_depot_code;
+    }
+};
+
+// What the customer's card keeps beside what every order card does: the
+// terms and the maturities worked out from them.
 struct OrderState
 {
-    std::optional<DocumentType> type;
-    FlagSet<OrderFlag> flags;
     std::optional<PaymentTerms> terms;
     std::array<Installment, business::max_instalments> installments{};
     AmountPair maturities_taxable, maturities_vat; // the totals the maturities were worked out from
-    FixedText<4> customer_vat_code;                // the customer's, used in place of the article's
-    bool customer_has_class = false;
-    int32_t class_id = -1; // the customer's discount class the rows were priced with; -1 none
 };
 
-class CustomerOrderCard : public ArchiveCard<CustomerOrder, Header, CustomerOrderRow>
+class CustomerOrderCard : public OrderCard<CustomerOrderKind>
 {
 public:
     CardDescription description() const override
@@ -328,51 +375,22 @@ public:
 
     void cleared(ArchiveDesc& desc) override
     {
+        OrderCard::cleared(desc);
         state_ = {};
-        current_row_ = 0;
-        show_marks(desc, false, false);
-        if (CardView* view = card_view_of(desc)) {
-            set_card_lock_message(desc, *view, 0);
-            protect_number_fields(desc, false);
-        }
         bool margins = get_user_right(margins_right, 1) != 0;
         for (Tag field : {detail_tags::row_margin, detail_tags::purchase_price, detail_tags::reference_cost,
                           detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total})
             hide_card_field(desc, details_page, field, !margins);
     }
-    void new_record(ArchiveDesc& desc, Param form) override
-    {
-        ArchiveCard::new_record(desc, form);
-        state_.flags = {};
-        enable_commands(desc, false);
-        show_row_details(desc, 0);
-    }
     void record_shown(ArchiveDesc& desc) override
     {
-        ArchiveCard::record_shown(desc);
+        OrderCard::record_shown(desc);
         show_order(desc, RowCopy::none);
     }
     void duplicated(ArchiveDesc& desc) override
     {
-        ArchiveCard::duplicated(desc);
+        OrderCard::duplicated(desc);
         show_order(desc, RowCopy::whole);
-    }
-    void form_collected(ArchiveDesc& desc) override
-    {
-        keep_shown_lines(desc);
-        ArchiveCard::form_collected(desc);
-        CustomerOrder order = master(desc);
-        (void)set_rows(desc, stored_customer_order_rows(company_settings(), WorkRows(desc).all(),
-                                                        order.general_discount.view()));
-    }
-    void init_row(ArchiveDesc&, unsigned char* row) override
-    {
-        WorkRows::fill(row, cleared_customer_order_row());
-    }
-    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
-    {
-        CustomerOrder order = master(desc);
-        set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
@@ -396,19 +414,7 @@ public:
             desc.set(ADF_CHANGED);
             edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { show_first_maturities(edit.page); });
         }
-        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
-            show_message(msg::rows_do_not_fit);
-        if (dialog == kit_dialog) {
-            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
-            if (failed(expanded))
-                show_message(expanded);
-        }
-    }
-    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
-    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
-    {
-        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
-            protect_number_fields(desc, false);
+        OrderCard::dialog_closed(desc, dialog, confirmed);
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
@@ -487,31 +493,7 @@ public:
             return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
                 return detail_typed(desc, edit.page, field);
             });
-        return ArchiveCard::check_field(desc, page, image, field);
-    }
-    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
-    {
-        if (page != lines_page)
-            return check_field(desc, page, image, field);
-        return row_cell_typed<Lines>(
-            desc, lines_page, image, cell, CustomerOrderRowLines::fields_per_row,
-            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
-    }
-    // A row partly delivered, or partly given up, keeps its code and quantity;
-    // the rows of a delivered order keep their codes.
-    void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
-    {
-        FieldGrid* grid = lines_grid(desc);
-        if (page != lines_page || !grid)
-            return;
-        int16_t field = GRGetCurrentFieldIndex(grid);
-        if (field < 0)
-            return;
-        size_t index = static_cast<size_t>(GRGetCurrentRow(grid));
-        int column = field % CustomerOrderRowLines::fields_per_row;
-        (void)GRSetEditLock(grid, static_cast<int16_t>(edit_lock(desc, index, column)));
-        if (index != current_row_)
-            show_row_details(desc, index);
+        return OrderCard::check_field(desc, page, image, field);
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
@@ -556,9 +538,9 @@ protected:
     }
     void collected(ArchiveDesc& desc, CustomerOrder& order) override
     {
-        if (state_.type && is_blank(order.type_code))
-            order.type_code = state_.type->code;
-        order.flags = state_.flags; // a new order's are none, unless it was confirmed as it was saved
+        if (order_.type && is_blank(order.type_code))
+            order.type_code = order_.type->code;
+        order.flags = order_.flags; // a new order's are none, unless it was confirmed as it was saved
         order.agreement_markers = {};
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
             order.transport_by = transport_shown(*header);
@@ -595,16 +577,16 @@ private:
     Result confirm_at_save(ArchiveDesc& desc)
     {
         if (company_state().status.confirm_customer_orders_on_save == 0 ||
-            state_.flags.has(OrderFlag::confirmed) || !state_.type)
+            order_.flags.has(OrderFlag::confirmed) || !order_.type)
             return 0;
         std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!header)
             return 0;
-        std::optional<int32_t> number = take_number_at_save(state_.type->code.view(), header->date);
+        std::optional<int32_t> number = take_number_at_save(order_.type->code.view(), header->date);
         if (!number)
             return 0;
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
-        state_.flags.set(OrderFlag::confirmed);
+        order_.flags.set(OrderFlag::confirmed);
         return 0;
     }
 
@@ -694,7 +676,7 @@ private:
         db::Found<DocumentType> type = find_by_code(DocumentType::by_code, page.type_code.view());
         if (!type)
             return type.error ? type.error : msg::table_code_not_found;
-        state_.type = *type;
+        order_.type = *type;
         if (desc.record_id == 0) {
             page.number = next_number_of_type(*type);
             page.suffix = type->suffix;
@@ -713,14 +695,14 @@ private:
             p.party_vat_number = {};
             p.destination_code = {};
             destination_fields(p).clear();
-            state_.customer_vat_code = {};
+            order_.party_vat_code = {};
             return 0;
         }
         db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
         if (!found)
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
-        state_.customer_vat_code = party.vat_code;
+        order_.party_vat_code = party.vat_code;
         party_fields(p).take(party);
         copy_text(p.party_vat_number, party.vat_number);
         if (!agent_from_destination())
@@ -753,7 +735,7 @@ private:
             if (agent_from_destination())
                 copy_text(p.agent_code, party.agent_code);
         }
-        state_.customer_has_class = customer_has_discount_class(party.code.view());
+        order_.party_has_class = customer_has_discount_class(party.code.view());
         class_changed(desc, p, party_class_id(party));
         recompute_rows(desc, p);
         apply_payment_terms(desc, p);
@@ -814,24 +796,6 @@ private:
             left = business::subtract_amount_pair_from(company, left, details->total);
         p.credit_status = business::working_half(company, left) < Amount{} ? CreditStatus::to_authorise
                                                                            : CreditStatus::within_credit;
-    }
-
-    // Another class, or none now: the rows take its conditions once the user agrees.
-    void class_changed(ArchiveDesc& desc, const Header& header, int32_t class_id)
-    {
-        if (class_id == state_.class_id)
-            return;
-        state_.class_id = class_id;
-        WorkRows rows(desc);
-        std::vector<CustomerOrderWorkRow> all = rows.all();
-        bool priced =
-            std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
-        if (priced &&
-            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
-            return;
-        apply_class_to_rows(all, header.customer_code.view(), class_id, alternative_codes_offered());
-        rows.put_all(all);
-        redisplay_rows(desc);
     }
 
     // The terms' discount is the order's when it has none; the maturities follow the totals.
@@ -898,47 +862,7 @@ private:
 
     // ---- Rows
 
-    void keep_shown_lines(ArchiveDesc& desc)
-    {
-        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (!lines)
-            return;
-        WorkRows rows(desc);
-        for (size_t n = 0; n < lines->size() && n < rows.size(); ++n) {
-            CustomerOrderWorkRow row = rows.at(n);
-            row.line = (*lines)[n];
-            rows.put(n, row);
-        }
-    }
-    void redisplay_rows(ArchiveDesc& desc)
-    {
-        if (CardView* view = card_view_of(desc)) {
-            show_detail_page(desc, *view, false);
-            view->redisplay_page(lines_page);
-        }
-    }
-
-    std::string general_discount(ArchiveDesc& desc) const
-    {
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        CustomerOrder order = master(desc);
-        return std::string(
-            business::formula_text(header ? header->general_discount.view() : order.general_discount.view()));
-    }
-    Header header_of(ArchiveDesc& desc) const
-    {
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        return header ? *header : Header{};
-    }
-
-    Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
-    {
-        bool fulfilled =
-            state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
-        return order_row_edit_lock(WorkRows(desc).at(index), column, fulfilled);
-    }
-
-    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
+    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) override
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -1007,18 +931,14 @@ private:
         lines[row] = work.line;
         rows.put(row, work);
         if (field == line_tags::unit_price && !result && program_config().extra_flags.bits() & 0x400 &&
-            state_.customer_has_class)
+            order_.party_has_class)
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());
         follow_rows(desc);
         show_row_details(desc, row);
         refresh_totals(desc);
         refresh_maturities(desc);
-        if (description_pending_) {
-            description_pending_ = false;
-            current_row_ = row;
-            open_description_lines(desc, false);
-        }
+        open_pending_description(desc, row);
         return result;
     }
 
@@ -1041,7 +961,7 @@ private:
         return 0;
     }
 
-    Result article_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
+    Result article_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row) override
     {
         refresh_local_status();
         if (!row_has_code(row)) {
@@ -1068,9 +988,7 @@ private:
         }
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
-            kit_row_ = typed_row_;
-            dialog_card() = &desc;
-            open_card_dialog(kit_window);
+            ask_kits(desc);
             return 0;
         }
         if (!just_chosen_ && alternative_codes_offered()) {
@@ -1154,32 +1072,11 @@ private:
         return 0;
     }
 
-    static bool alternative_codes_offered() { return (program_config().offer_alternative_codes & 0x1) != 0; }
-
-    // The article chosen among those a code names goes through the row's checks again, as if typed.
-    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
-    {
-        just_chosen_ = true;
-        WorkRows rows(desc);
-        CustomerOrderWorkRow row = rows.at(index);
-        row.line.article_code.assign_cut(code);
-        typed_row_ = index;
-        Result typed = article_typed(desc, row);
-        just_chosen_ = false;
-        rows.put(index, row);
-        desc.set(ADF_CHANGED);
-        redisplay_rows(desc);
-        refresh_totals(desc);
-        show_row_details(desc, index);
-        if (failed(typed))
-            show_message(typed);
-    }
-
     // The row is priced as a document's row of the same article would be: the
     // promotion or the price list, the customer's class, the agreement; then
     // it keeps the article's agent, accounts, costs and stock figures.
     void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
-                           const Header& header)
+                           const Header& header) override
     {
         business::CompanySettings company = company_settings();
         RowPricingContext context;
@@ -1188,9 +1085,9 @@ private:
         context.customer_code = header.customer_code;
         context.agent_code = header.agent_code;
         context.agreement_code = header.agreement_code;
-        if (!is_blank(state_.customer_vat_code))
-            context.forced_vat_code = state_.customer_vat_code;
-        context.customer_has_class = state_.customer_has_class;
+        if (!is_blank(order_.party_vat_code))
+            context.forced_vat_code = order_.party_vat_code;
+        context.customer_has_class = order_.party_has_class;
         context.today = DTGetToday();
         FiscalDocumentRow priced{};
         if (fill_row_from_article(article, context, priced).agreement_row_missing)
@@ -1250,22 +1147,6 @@ private:
         compute_row_commission(priced, std::nullopt);
         row.stored.fixed_commission = priced.fixed_commission;
         row.stored.variable_commission = priced.variable_commission;
-    }
-
-    void recompute_rows(ArchiveDesc& desc, const Header& header)
-    {
-        business::CompanySettings company = company_settings();
-        WorkRows rows(desc);
-        std::string formula(business::formula_text(header.general_discount.view()));
-        for (size_t index = 0; index < rows.size(); ++index) {
-            CustomerOrderWorkRow row = rows.at(index);
-            if ((row.figures.flags & OrderRowFigures::in_use) == 0)
-                continue;
-            price_customer_order_row(company, row, formula);
-            rows.put(index, row);
-        }
-        refresh_totals(desc, &header);
-        show_row_details(desc, current_row_);
     }
 
     // What the header works out of the rows, where the company asks it to:
@@ -1395,16 +1276,7 @@ private:
         return result;
     }
 
-    void show_line(ArchiveDesc& desc, size_t index, const CustomerOrderWorkRow& row)
-    {
-        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (!lines || index >= lines->size())
-            return;
-        (*lines)[index] = row.line;
-        write_page(desc, lines_page, *lines);
-    }
-
-    void show_row_details(ArchiveDesc& desc, size_t index)
+    void show_row_details(ArchiveDesc& desc, size_t index) override
     {
         current_row_ = index;
         std::optional<Details> shown = read_page<Details>(desc, details_page);
@@ -1446,7 +1318,7 @@ private:
         write_page(desc, details_page, page);
     }
 
-    void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr)
+    void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override
     {
         std::optional<Details> shown = read_page<Details>(desc, details_page);
         if (!shown)
@@ -1487,21 +1359,8 @@ private:
 
     void show_order(ArchiveDesc& desc, RowCopy copy)
     {
-        current_row_ = 0;
         CustomerOrder order = master(desc);
-        state_.flags = copy == RowCopy::none ? order.flags : FlagSet<OrderFlag>{};
-        state_.type.reset();
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, order.type_code.view()))
-            state_.type = *type;
-        state_.customer_vat_code = {};
-        state_.customer_has_class = false;
-        state_.class_id = -1;
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, order.customer_code.view())) {
-            state_.customer_vat_code = party->vat_code;
-            state_.customer_has_class = customer_has_discount_class(party->code.view());
-            state_.class_id = party_class_id(*party);
-        }
+        take_shown_order(order, copy);
         state_.terms.reset();
         if (db::Found<PaymentTerms> terms =
                 find_by_code(PaymentTerms::by_code, order.payment_terms_code.view()))
@@ -1517,8 +1376,8 @@ private:
             page.by_sender.assign_cut(order.transport_by == TransportBy::sender ? "X" : "");
             page.by_recipient.assign_cut(order.transport_by == TransportBy::recipient ? "X" : "");
             page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<CustomerOrder>();
-            if (copy != RowCopy::none && state_.type)
-                page.number = next_number_of_type(*state_.type);
+            if (copy != RowCopy::none && order_.type)
+                page.number = next_number_of_type(*order_.type);
         });
         edit_page<Details>(desc, [&](const PageEdit<Details>& edit) {
             edit.page.stamp_duty = order.stamp_duty;
@@ -1531,222 +1390,37 @@ private:
             state_.maturities_vat = details->vat_total;
         }
         show_row_details(desc, 0);
-        bool stored = copy == RowCopy::none && desc.record_id != 0;
-        bool confirmed = stored && state_.flags.has(OrderFlag::confirmed);
-        show_marks(desc, confirmed, stored && state_.flags.has(OrderFlag::fulfilled));
-        protect_number_fields(desc, confirmed);
-        enable_commands(desc, stored);
+        show_state(desc, copy);
     }
 
-    // One read of each article however many rows name it.
-    void show_rows(ArchiveDesc& desc, const CustomerOrder& order, RowCopy copy)
-    {
-        business::CompanySettings company = company_settings();
-        std::vector<CustomerOrderRow> stored = rows(desc);
-        WorkRows rows(desc);
-        std::string formula(business::formula_text(order.general_discount.view()));
-        std::unordered_map<std::string, std::optional<Article>> articles;
-        size_t n = 0;
-        for (const CustomerOrderRow& kept : stored) {
-            std::optional<Article> article;
-            if (!is_blank(kept.article_code) && kept.article_code.view().front() != '#') {
-                std::string code(kept.article_code.view());
-                auto found = articles.find(code);
-                if (found == articles.end())
-                    found = articles.emplace(code, read_article_in(code, order.exit_warehouse_code)).first;
-                article = found->second;
-            }
-            std::optional<CustomerOrderWorkRow> row = customer_order_work_row(
-                company, kept, article, formula, copy, order.exit_depot_code.stored());
-            if (row && n < rows.size())
-                rows.put(n++, *row);
-        }
-        for (; n < stored.size() && n < rows.size(); ++n)
-            rows.put(n, cleared_customer_order_row());
-        if (CardView* view = card_view_of(desc))
-            show_detail_page(desc, *view, true);
-    }
-
-    void show_marks(const ArchiveDesc& desc, bool confirmed, bool fulfilled) const
-    {
-        CardView* view = card_view_of(desc);
-        if (!view || !view->window_form())
-            return;
-        set_control_value(view->window_id(), view->window_form(), card_items::conf,
-                          confirmed ? card_items::tcnf_bit : 0);
-        set_control_value(view->window_id(), view->window_form(), card_items::evto,
-                          fulfilled ? card_items::tevt_bit : 0);
-    }
     // "Conferma" while a stored order is not confirmed; "Evasione" until it is fulfilled; the situation once
     // stored.
-    void enable_commands(const ArchiveDesc& desc, bool stored) const
+    void enable_commands(const ArchiveDesc& desc, bool stored) const override
     {
         CardView* view = card_view_of(desc);
         if (!view || !view->window_form())
             return;
-        bool confirmed = state_.flags.has(OrderFlag::confirmed);
-        bool fulfilled = state_.flags.has(OrderFlag::fulfilled);
+        bool confirmed = order_.flags.has(OrderFlag::confirmed);
+        bool fulfilled = order_.flags.has(OrderFlag::fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored && !fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbu4, stored);
         bool by_hand = state_.terms && state_.terms->interval_kind == PaymentTerms::IntervalKind::custom;
         enable_item(view->window_id(), view->window_form(), card_items::xbu3, by_hand);
     }
-    // A confirmed order keeps its type and number.
-    static void protect_number_fields(ArchiveDesc& desc, bool protect)
+
+    // A kit's components also take their commissions.
+    void reprice_taken_row(const business::CompanySettings& company, CustomerOrderWorkRow& row,
+                           std::string_view discount) override
     {
-        for (Tag field : {header_tags::type_code, header_tags::number, header_tags::suffix})
-            lock_card_field(desc, field, protect);
+        price_customer_order_row(company, row, discount);
+        compute_commissions(row);
+        update_remaining(company, row);
     }
-    static FieldGrid* lines_grid(const ArchiveDesc& desc)
-    {
-        CardView* view = card_view_of(desc);
-        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
-                                           : nullptr;
-    }
-
-    // ---- Kits
-
-    // The kit's row gives way to its components' rows, within the hundred rows of the order.
-    Result expand_kit(ArchiveDesc& desc, const Quantity& kits)
-    {
-        keep_shown_lines(desc);
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        if (kit_row_ >= all.size())
-            return 0;
-        FixedText<16> kit_code = all[kit_row_].line.article_code;
-        all[kit_row_] = cleared_customer_order_row();
-        size_t page_end = std::min(all.size(), static_cast<size_t>(rows_per_page));
-        std::array<bool, rows_per_page> used{};
-        for (size_t index = 0; index < page_end; ++index)
-            used[index] = row_has_code(all[index]);
-        Result room = check_order_kit_room(kit_code, std::span<const bool>(used.data(), page_end), kit_row_);
-        if (failed(room)) {
-            put_rows(desc, all, kit_row_);
-            return room;
-        }
-        std::vector<CustomerOrderWorkRow> filled;
-        std::vector<CustomerOrderRow> kit_rows;
-        TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
-        std::vector<CustomerOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
-        place_in_page(all, 0, page_end, kit_row_, placed, cleared_customer_order_row(),
-                      [](const CustomerOrderWorkRow& row) { return row_has_code(row); });
-        put_rows(desc, all, kit_row_);
-        return 0;
-    }
-    Result clear_kit_row(ArchiveDesc& desc)
-    {
-        keep_shown_lines(desc);
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        if (kit_row_ < all.size())
-            all[kit_row_] = cleared_customer_order_row();
-        put_rows(desc, all, kit_row_);
-        return 0;
-    }
-
-    // Each component is priced as if its code were typed; the kit's own prices go over that.
-    OrderKitPricing<CustomerOrderRow> kit_pricing(ArchiveDesc& desc,
-                                                  std::vector<CustomerOrderWorkRow>& filled)
-    {
-        OrderKitPricing<CustomerOrderRow> pricing;
-        Header header = header_of(desc);
-        pricing.fill_row = [this, &desc, &filled, header](const Article& article, CustomerOrderRow& row) {
-            CustomerOrderWorkRow work = cleared_customer_order_row();
-            work.line.article_code = article.code;
-            if (std::optional<Article> stocked =
-                    read_article_in(article.code.view(), header.exit_warehouse_code))
-                fill_from_article(desc, work, *stocked, header);
-            filled.push_back(work);
-            row.article_code = work.line.article_code;
-            row.unit_price = work.line.unit_price;
-            row.discount = work.line.discount;
-        };
-        // With the kit's fixed prices the components take no price list.
-        pricing.list_price = [header](const Article& article) -> std::optional<AmountPair> {
-            if (header.price_list_number == 0)
-                return std::nullopt;
-            AmountPair none{};
-            AmountPair listed = get_price_list_price(header.price_list_number, article.header.id,
-                                                     header.currency_code.view(), none);
-            return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
-        };
-        pricing.party_code = header.customer_code;
-        pricing.party_has_class = state_.customer_has_class;
-        pricing.net_price_with_zero_discount = alternative_codes_offered();
-        return pricing;
-    }
-
-    // The work rows of the kit's rows: the components as filled, with the
-    // kit's quantity, price and discount; the text rows as descriptive rows.
-    std::vector<CustomerOrderWorkRow> kit_work_rows(ArchiveDesc& desc, std::span<const CustomerOrderRow> rows,
-                                                    std::span<const CustomerOrderWorkRow> filled)
-    {
-        business::CompanySettings company = company_settings();
-        std::string discount = general_discount(desc);
-        return kit_order_work_rows<CustomerOrderWorkRow, CustomerOrderRow>(
-            rows, filled, [&](CustomerOrderWorkRow& work) {
-                price_customer_order_row(company, work, discount);
-                compute_commissions(work);
-                update_remaining(company, work);
-            });
-    }
-
-    void put_rows(ArchiveDesc& desc, const std::vector<CustomerOrderWorkRow>& all, size_t current)
-    {
-        WorkRows(desc).put_all(all);
-        desc.set(ADF_CHANGED);
-        follow_rows(desc);
-        redisplay_rows(desc);
-        refresh_totals(desc);
-        refresh_maturities(desc);
-        current_row_ = current;
-        show_row_details(desc, current);
-    }
-
-    static constexpr Tag kit_dialog{"HMKT"};
-
-    // ---- The descriptive rows window
-
-    // The current row's description, and with Ctrl the descriptive rows that follow it.
-    void open_description_lines(ArchiveDesc& desc, bool from_page = true)
-    {
-        if (from_page)
-            keep_shown_lines(desc);
-        bool more = ctrl_held();
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        lines_taken_ = take_description_lines<CustomerOrderWorkRow>(all, current_row_, more, dialog_values());
-        dialog_card() = &desc;
-        open_card_dialog(more ? description_text_window : description_lines_window);
-    }
-
-    // The window's lines over the rows taken, more rows made below them or the
-    // ones left over emptied; lines the hundred rows cannot hold change nothing.
-    Result apply_description_lines(ArchiveDesc& desc)
-    {
-        CardView* view = card_view_of(desc);
-        if (!view)
-            return 0;
-        keep_shown_lines(desc);
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        TRY(place_description_lines<CustomerOrderWorkRow>(all, current_row_, lines_taken_, dialog_values(),
-                                                          {}));
-        WorkRows(desc).put_all(all);
-        show_detail_page(desc, *view, false);
-        view->redisplay_page(lines_page);
-        refresh_totals(desc);
-        show_row_details(desc, current_row_);
-        return 0;
-    }
-
-    static constexpr Tag description_dialog{"DESC"};
+    void rows_changed(ArchiveDesc& desc) override { follow_rows(desc); }
+    void totals_changed(ArchiveDesc& desc) override { refresh_maturities(desc); }
 
     OrderState state_;
-    size_t current_row_ = 0; // the work row the details show, from 0
-    size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
-    bool description_pending_ = false;
-    size_t typed_row_ = 0;                       // the row whose cell is being checked
-    size_t kit_row_ = 0;                         // the row whose kit the kit window asks the number of
-    bool just_chosen_ = false;                   // its code came from the alternative codes' window
     std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
 };
 
