@@ -25,6 +25,7 @@
 #include "app/orders/order_confirmation.h"
 #include "app/orders/order_forecast.h"
 #include "app/orders/order_fulfilment_window.h"
+#include "app/orders/order_header_checks.h"
 #include "app/orders/order_situation.h"
 #include "app/print/address_lines.h"
 #include "app/shell/articles.h"
@@ -108,11 +109,6 @@ bool delivery_forecast_on()
 }
 
 // ---- The header's own checks
-
-void update_expenses_total(Header& page)
-{
-    page.expenses_total = order_expenses(company_settings(), page);
-}
 
 void update_advance_totals(Header& page)
 {
@@ -215,65 +211,6 @@ Result agreement_typed(const PageEdit<Header>& edit)
                                      edit.page.customer_code.view(), true);
 }
 
-Result delivery_terms_typed(const PageEdit<Header>& edit)
-{
-    if (is_blank(edit.page.delivery_terms_code))
-        return 0;
-    if (db::Found<DeliveryTerms> terms =
-            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
-        edit.page.carriage_text.assign_cut(terms->description.view());
-    return 0;
-}
-
-TransportBy transport_shown(const Header& p)
-{
-    if (!is_blank(p.by_sender))
-        return TransportBy::sender;
-    if (!is_blank(p.by_recipient))
-        return TransportBy::recipient;
-    if (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name))
-        return TransportBy::carrier;
-    return TransportBy::none;
-}
-
-Result transport_typed(const PageEdit<Header>& edit, bool filled)
-{
-    Header& p = edit.page;
-    carrier_by_code(p.carrier_name, &p.carrier_code);
-    carrier_by_code(p.second_carrier_name, &p.second_carrier_code);
-    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
-                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
-}
-Result sender_typed(const PageEdit<Header>& edit)
-{
-    if (!is_blank(edit.page.by_sender))
-        edit.page.by_sender.assign_cut("X");
-    return transport_typed(edit, !is_blank(edit.page.by_sender));
-}
-Result recipient_typed(const PageEdit<Header>& edit)
-{
-    if (!is_blank(edit.page.by_recipient))
-        edit.page.by_recipient.assign_cut("X");
-    return transport_typed(edit, !is_blank(edit.page.by_recipient));
-}
-Result carrier_typed(const PageEdit<Header>& edit)
-{
-    return transport_typed(edit, !is_blank(edit.page.carrier_name));
-}
-Result second_carrier_typed(const PageEdit<Header>& edit)
-{
-    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
-}
-// A carrier's code gives its line the carrier's name; a blank code blanks the line.
-Result carrier_code_typed(const PageEdit<Header>& edit, FixedText<2>& code, FixedText<50>& line)
-{
-    if (is_blank(code))
-        line = {};
-    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
-        line.assign_cut(carrier->description.view());
-    return transport_typed(edit, !is_blank(line));
-}
-
 // The fiscal document of an advance invoice gives its number, date and first VAT line.
 Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
 {
@@ -296,11 +233,11 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::destination_code, destination_typed},
     {header_tags::warehouse_causal_code, causal_typed},
     {header_tags::agreement_code, agreement_typed},
-    {header_tags::delivery_terms_code, delivery_terms_typed},
-    {header_tags::by_sender, sender_typed},
-    {header_tags::by_recipient, recipient_typed},
-    {header_tags::carrier_name, carrier_typed},
-    {header_tags::second_carrier_name, second_carrier_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed<Header>},
+    {header_tags::by_sender, sender_typed<Header>},
+    {header_tags::by_recipient, recipient_typed<Header>},
+    {header_tags::carrier_name, carrier_typed<Header>},
+    {header_tags::second_carrier_name, second_carrier_typed<Header>},
 };
 
 // ---- The card
@@ -543,7 +480,7 @@ protected:
         order.flags = order_.flags; // a new order's are none, unless it was confirmed as it was saved
         order.agreement_markers = {};
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
-            order.transport_by = transport_shown(*header);
+            order.transport_by = transport_shown<TransportBy>(*header);
         if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
             order.total = details->total;
             order.deposit_paid = details->deposit_paid;
@@ -721,7 +658,7 @@ private:
             p.transport_expenses = party.transport_expenses;
         update_expenses_total(p);
         copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)delivery_terms_typed(PageEdit<Header>{desc, p});
+        (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
         if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
             p.carrier_code = carrier->code;
             p.carrier_name.assign_cut(carrier->description.view());
@@ -961,57 +898,6 @@ private:
         return 0;
     }
 
-    Result article_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row) override
-    {
-        refresh_local_status();
-        if (!row_has_code(row)) {
-            row = cleared_customer_order_row();
-            return 0;
-        }
-        if (row.line.article_code.view().front() == '#') {
-            row.line.article_code.assign_cut(descriptive_order_code);
-            row.figures.flags |= OrderRowFigures::in_use;
-            row.figures.article_id = -1;
-            description_pending_ = true;
-            return 0;
-        }
-        business::ArticleCode code = row.line.article_code;
-        Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
-        // A replaced article stands for the one replacing it, which may itself be replaced.
-        for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
-            business::ArticleCode head = article.main_article_code;
-            if (hops == 16 || !find_article_by_code(head, article))
-                return msg::substitute_not_found;
-            code = head;
-        }
-        row.line.article_code = code;
-        if (article.kind == Article::Kind::kit) {
-            ask_kits(desc);
-            return 0;
-        }
-        if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
-            if (named.size() >= 2) {
-                ArchiveDesc* card = &desc;
-                size_t index = typed_row_;
-                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
-                    take_chosen_article(*card, index, chosen);
-                });
-            }
-        }
-        just_chosen_ = false;
-        Header header = header_of(desc);
-        std::optional<Article> stocked = read_article_in(code.view(), header.exit_warehouse_code);
-        if (!stocked)
-            return msg::code_not_found;
-        fill_from_article(desc, row, *stocked, header);
-        text_rows_pending_ = article_text_lines(*stocked);
-        return 0;
-    }
-
     static bool scanner_mode()
     {
         return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
@@ -1189,6 +1075,11 @@ private:
         if (by_article)
             return sum;
         return business::compute_bracket_charge(company, sum).value_or(AmountPair{});
+    }
+
+    void article_filled(CustomerOrderWorkRow&, const Article& article) override
+    {
+        text_rows_pending_ = article_text_lines(article);
     }
 
     // ---- The details page
@@ -1373,8 +1264,7 @@ private:
             update_expenses_total(page);
             update_advance_totals(page);
             show_first_maturities(page);
-            page.by_sender.assign_cut(order.transport_by == TransportBy::sender ? "X" : "");
-            page.by_recipient.assign_cut(order.transport_by == TransportBy::recipient ? "X" : "");
+            show_transport_marks(page, order.transport_by);
             page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<CustomerOrder>();
             if (copy != RowCopy::none && order_.type)
                 page.number = next_number_of_type(*order_.type);

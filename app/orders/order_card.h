@@ -36,6 +36,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/warehouse/alternative_codes.h"
 #include "business/discount_formula.h"
 #include "platform/graphics/cursors.h"
 #include "records/document_type.h"
@@ -163,7 +164,8 @@ protected:
     virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
     virtual Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) = 0;
-    virtual Result article_typed(ArchiveDesc& desc, Work& row) = 0;
+    // What the kind takes from the article a typed code filled its row from.
+    virtual void article_filled(Work&, const Article&) {}
     virtual void fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
                                    const Header& header) = 0;
     // A row a kit made, priced over the kind's own rules.
@@ -350,6 +352,54 @@ protected:
         apply_class_to_rows(all, Kind::party_code(header).view(), class_id, alternative_codes_offered());
         rows.put_all(all);
         redisplay_rows(desc);
+    }
+
+    // ---- A typed article code
+
+    // A descriptive row's code waits for its text; an article's code is the
+    // article it stands for, a kit asks how many, a code several articles
+    // share asks which; else the row is filled from the article.
+    Result article_typed(ArchiveDesc& desc, Work& row)
+    {
+        refresh_local_status();
+        if (!row_has_code(row)) {
+            row = Kind::cleared_row();
+            return 0;
+        }
+        if (row.line.article_code.view().front() == '#') {
+            row.line.article_code.assign_cut(descriptive_order_code);
+            row.figures.flags |= OrderRowFigures::in_use;
+            row.figures.article_id = -1;
+            description_pending_ = true;
+            return 0;
+        }
+        business::ArticleCode code = row.line.article_code;
+        Article article{};
+        TRY(find_article_stood_for(code, article));
+        row.line.article_code = code;
+        if (article.kind == Article::Kind::kit) {
+            ask_kits(desc);
+            return 0;
+        }
+        if (!just_chosen_ && alternative_codes_offered()) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                size_t index = typed_row_;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
+        just_chosen_ = false;
+        Header header = header_of(desc);
+        std::optional<Article> stocked = read_article_in(code.view(), Kind::warehouse(header));
+        if (!stocked)
+            return msg::code_not_found;
+        fill_from_article(desc, row, *stocked, header);
+        article_filled(row, *stocked);
+        return 0;
     }
 
     // ---- An article chosen among those a code names

@@ -1,5 +1,6 @@
 #include "app/orders/order_card_parts.h"
 
+#include "app/shell/articles.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
@@ -71,6 +72,19 @@ Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool 
 {
     int parties = int{by_sender} + int{by_recipient} + int{by_carrier};
     return filled && parties > 1 ? msg::carrier_kind_taken : Result{0};
+}
+
+Result find_article_stood_for(business::ArticleCode& code, Article& article)
+{
+    if (!find_article_by_code(code, article))
+        return msg::code_not_found;
+    for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
+        business::ArticleCode head = article.main_article_code;
+        if (hops == 16 || !find_article_by_code(head, article))
+            return msg::substitute_not_found;
+        code = head;
+    }
+    return 0;
 }
 
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)

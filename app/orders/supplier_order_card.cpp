@@ -20,6 +20,7 @@
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
+#include "app/orders/order_header_checks.h"
 #include "app/orders/order_situation.h"
 #include "app/orders/supplier_order_files.h"
 #include "app/orders/supplier_order_print.h"
@@ -92,14 +93,6 @@ FixedText<2> own_warehouse()
 
 // ---- The header's own checks
 
-void update_expenses_total(Header& page)
-{
-    business::CompanySettings company = company_settings();
-    AmountPair total = business::add_amount_pair_to(company, page.packing_expenses, page.transport_expenses);
-    total = business::add_amount_pair_to(company, total, page.collection_expenses);
-    page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
-}
-
 Result billing_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
@@ -146,69 +139,16 @@ Result agreement_typed(const PageEdit<Header>& edit)
                                      edit.page.supplier_code.view(), true);
 }
 
-Result delivery_terms_typed(const PageEdit<Header>& edit)
-{
-    if (is_blank(edit.page.delivery_terms_code))
-        return 0;
-    if (db::Found<DeliveryTerms> terms =
-            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
-        edit.page.carriage_text.assign_cut(terms->description.view());
-    return 0;
-}
-
-// Who carries: the sender, the recipient or a carrier, one at a time.
-TransportBy transport_shown(const Header& p)
-{
-    if (!is_blank(p.by_sender))
-        return TransportBy::sender;
-    if (!is_blank(p.by_recipient))
-        return TransportBy::recipient;
-    if (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name))
-        return TransportBy::carrier;
-    return TransportBy::none;
-}
-
-// The field just left names a second party while another is set: refused.
-Result transport_typed(const PageEdit<Header>& edit, bool filled)
-{
-    Header& p = edit.page;
-    carrier_by_code(p.carrier_name);
-    carrier_by_code(p.second_carrier_name);
-    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
-                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
-}
-
-Result sender_typed(const PageEdit<Header>& edit)
-{
-    if (!is_blank(edit.page.by_sender))
-        edit.page.by_sender.assign_cut("X");
-    return transport_typed(edit, !is_blank(edit.page.by_sender));
-}
-Result recipient_typed(const PageEdit<Header>& edit)
-{
-    if (!is_blank(edit.page.by_recipient))
-        edit.page.by_recipient.assign_cut("X");
-    return transport_typed(edit, !is_blank(edit.page.by_recipient));
-}
-Result carrier_typed(const PageEdit<Header>& edit)
-{
-    return transport_typed(edit, !is_blank(edit.page.carrier_name));
-}
-Result second_carrier_typed(const PageEdit<Header>& edit)
-{
-    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
-}
-
 constexpr PageCheck<Header> header_checks[] = {
     {header_tags::billing_code, billing_typed},
     {header_tags::destination_code, destination_typed},
     {header_tags::warehouse_causal_code, causal_typed},
     {header_tags::agreement_code, agreement_typed},
-    {header_tags::delivery_terms_code, delivery_terms_typed},
-    {header_tags::by_sender, sender_typed},
-    {header_tags::by_recipient, recipient_typed},
-    {header_tags::carrier_name, carrier_typed},
-    {header_tags::second_carrier_name, second_carrier_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed<Header>},
+    {header_tags::by_sender, sender_typed<Header>},
+    {header_tags::by_recipient, recipient_typed<Header>},
+    {header_tags::carrier_name, carrier_typed<Header>},
+    {header_tags::second_carrier_name, second_carrier_typed<Header>},
 };
 
 // ---- The card
@@ -385,7 +325,7 @@ protected:
             order.type_code = order_.type->code;
         order.flags = order_.flags; // a new order's are none, unless it was confirmed as it was saved
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
-            order.transport_by = transport_shown(*header);
+            order.transport_by = transport_shown<TransportBy>(*header);
         if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
             order.stamp_duty = details->stamp_duty;
             order.total = details->total;
@@ -509,7 +449,7 @@ private:
         p.transport_expenses = party.transport_expenses;
         update_expenses_total(p);
         copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)delivery_terms_typed(PageEdit<Header>{desc, p});
+        (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
         if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
             p.carrier_name.assign_cut(carrier->description.view());
             p.by_sender = {}, p.by_recipient = {};
@@ -608,57 +548,6 @@ private:
             row.line.quantity < minimum &&
             ask_text(dictionary_text(text::below_minimum_purchase).value_or(""), buttons::no_yes) == 0)
             row.line.quantity = minimum;
-        return 0;
-    }
-
-    Result article_typed(ArchiveDesc& desc, SupplierOrderWorkRow& row) override
-    {
-        refresh_local_status();
-        if (!row_has_code(row)) {
-            row = cleared_supplier_order_row();
-            return 0;
-        }
-        if (row.line.article_code.view().front() == '#') {
-            row.line.article_code.assign_cut(descriptive_order_code);
-            row.figures.flags |= OrderRowFigures::in_use;
-            row.figures.article_id = -1;
-            description_pending_ = true;
-            return 0;
-        }
-        business::ArticleCode code = row.line.article_code;
-        Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
-        // An associated article stands for its group head, which may itself be associated.
-        for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
-            business::ArticleCode head = article.main_article_code;
-            if (hops == 16 || !find_article_by_code(head, article))
-                return msg::substitute_not_found;
-            code = head;
-        }
-        row.line.article_code = code;
-        if (article.kind == Article::Kind::kit) {
-            ask_kits(desc);
-            return 0;
-        }
-        if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
-            if (named.size() >= 2) {
-                ArchiveDesc* card = &desc;
-                size_t index = typed_row_;
-                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
-                    take_chosen_article(*card, index, chosen);
-                });
-            }
-        }
-        just_chosen_ = false;
-        Header header = header_of(desc);
-        std::optional<Article> stocked = read_article_in(code.view(), header.entry_warehouse_code);
-        if (!stocked)
-            return msg::code_not_found;
-        fill_from_article(desc, row, *stocked, header);
-        filled_ = true;
         return 0;
     }
 
@@ -782,6 +671,8 @@ private:
         return true;
     }
 
+    void article_filled(SupplierOrderWorkRow&, const Article&) override { filled_ = true; }
+
     // ---- The details page
 
     Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
@@ -897,8 +788,7 @@ private:
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             Header& page = edit.page;
             update_expenses_total(page);
-            page.by_sender.assign_cut(order.transport_by == TransportBy::sender ? "X" : "");
-            page.by_recipient.assign_cut(order.transport_by == TransportBy::recipient ? "X" : "");
+            show_transport_marks(page, order.transport_by);
             page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<SupplierOrder>();
             if (copy != RowCopy::none && order_.type)
                 page.number = next_number_of_type(*order_.type);
