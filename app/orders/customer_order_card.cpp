@@ -97,7 +97,6 @@ using FulfilmentKind = Header::FulfilmentKind;
 using CreditStatus = Header::CreditStatus;
 
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
-constexpr Tag confirm_right("COOR");
 constexpr Tag margins_right("VIMA");
 // The windows of a fulfilment into a fiscal document and into a stock movement.
 constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
@@ -257,6 +256,14 @@ struct CustomerOrderKind
     static constexpr bool paged = false;
     static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
     static constexpr uint32_t confirmed_bit = card_items::tcnf_bit, fulfilled_bit = card_items::tevt_bit;
+
+    static constexpr Tag confirm_right{"COOR"};
+    static constexpr bool from_supplier = false;
+    static bool confirmed_at_save() { return company_state().status.confirm_customer_orders_on_save != 0; }
+    static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
+    {
+        return print_customer_order(order, rows, number);
+    }
 
     static Work cleared_row() { return cleared_customer_order_row(); }
     static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
@@ -494,38 +501,6 @@ protected:
 
 private:
     // ---- Confirmation
-
-    void run_confirmation(ArchiveDesc& desc, bool print_first)
-    {
-        run_order_confirmation<CustomerOrder, CustomerOrderRow>(
-            desc, confirm_right, print_first,
-            [](const CustomerOrder& order, const std::vector<CustomerOrderRow>& rows, int32_t number) {
-                return print_customer_order(order, rows, number);
-            });
-    }
-
-    static OrderSituationTitle situation_title(const CustomerOrder& order)
-    {
-        return situation_title_of(false, order.header.id, order.number, order.date,
-                                  order.customer_code.view(), order.party_name.view());
-    }
-
-    // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
-    Result confirm_at_save(ArchiveDesc& desc)
-    {
-        if (company_state().status.confirm_customer_orders_on_save == 0 ||
-            order_.flags.has(OrderFlag::confirmed) || !order_.type)
-            return 0;
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        if (!header)
-            return 0;
-        std::optional<int32_t> number = take_number_at_save(order_.type->code.view(), header->date);
-        if (!number)
-            return 0;
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
-        order_.flags.set(OrderFlag::confirmed);
-        return 0;
-    }
 
     // ---- Fulfilment
 

@@ -26,8 +26,10 @@
 #include "app/documents/order_kits.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
+#include "app/orders/order_situation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/articles.h"
+#include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
@@ -332,6 +334,36 @@ protected:
         CardView* view = card_view_of(desc);
         return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
                                            : nullptr;
+    }
+
+    // ---- Confirmation
+
+    // Saves a changed card, then confirms the stored order, printing it first when asked.
+    void run_confirmation(ArchiveDesc& desc, bool print_first)
+    {
+        run_order_confirmation<Order, Row>(desc, Kind::confirm_right, print_first, &Kind::print);
+    }
+
+    // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
+    Result confirm_at_save(ArchiveDesc& desc)
+    {
+        if (!Kind::confirmed_at_save() || order_.flags.has(OrderFlag::confirmed) || !order_.type)
+            return 0;
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        if (!header)
+            return 0;
+        std::optional<int32_t> number = take_number_at_save(order_.type->code.view(), header->date);
+        if (!number)
+            return 0;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
+        order_.flags.set(OrderFlag::confirmed);
+        return 0;
+    }
+
+    static OrderSituationTitle situation_title(const Order& order)
+    {
+        return situation_title_of(Kind::from_supplier, order.header.id, order.number, order.date,
+                                  Kind::party_code(order).view(), order.party_name.view());
     }
 
     // ---- The party's discount class

@@ -80,7 +80,6 @@ using OrderFlag = SupplierOrder::Flags;
 using TransportBy = SupplierOrder::TransportBy;
 
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
-constexpr Tag confirm_right("COAQ");
 namespace card_items = item::supplier_order_card;
 
 FixedText<2> own_warehouse()
@@ -168,6 +167,14 @@ struct SupplierOrderKind
     static constexpr bool paged = true;
     static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
     static constexpr uint32_t confirmed_bit = card_items::tcnf_bit, fulfilled_bit = card_items::tevt_bit;
+
+    static constexpr Tag confirm_right{"COAQ"};
+    static constexpr bool from_supplier = true;
+    static bool confirmed_at_save() { return company_state().status.confirm_supplier_orders_on_save != 0; }
+    static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
+    {
+        return print_supplier_order(order, rows, number);
+    }
 
     static Work cleared_row() { return cleared_supplier_order_row(); }
     static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
@@ -348,12 +355,6 @@ private:
         return *found.card;
     }
 
-    static OrderSituationTitle situation_title(const SupplierOrder& order)
-    {
-        return situation_title_of(true, order.header.id, order.number, order.date, order.supplier_code.view(),
-                                  order.party_name.view());
-    }
-
     // The rows of the page shown, as the card holds them now.
     void show_availability(ArchiveDesc& desc)
     {
@@ -373,32 +374,6 @@ private:
     {
         if (std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> order = saved_order(desc))
             send_order_files(order->master, order->rows);
-    }
-
-    void run_confirmation(ArchiveDesc& desc, bool print_first)
-    {
-        run_order_confirmation<SupplierOrder, SupplierOrderRow>(
-            desc, confirm_right, print_first,
-            [](const SupplierOrder& order, const std::vector<SupplierOrderRow>& rows, int32_t number) {
-                return print_supplier_order(order, rows, number);
-            });
-    }
-
-    // With the company's "confirm at save", a new or unconfirmed order takes its number as it is saved.
-    Result confirm_at_save(ArchiveDesc& desc)
-    {
-        if (company_state().status.confirm_supplier_orders_on_save == 0 ||
-            order_.flags.has(OrderFlag::confirmed) || !order_.type)
-            return 0;
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        if (!header)
-            return 0;
-        std::optional<int32_t> number = take_number_at_save(order_.type->code.view(), header->date);
-        if (!number)
-            return 0;
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
-        order_.flags.set(OrderFlag::confirmed);
-        return 0;
     }
 
     // ---- Header follow-ups
