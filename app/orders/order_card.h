@@ -71,8 +71,10 @@ struct OrderShown
     int32_t class_id = -1; // the party's discount class the rows were priced with; -1 none
 };
 
+// The card of a record whose hundred rows (or pages of them) it keeps as
+// work rows beside the rows page: an order of either kind, an offer.
 template <class Kind>
-class OrderCard : public ArchiveCard<typename Kind::Order, typename Kind::Header, typename Kind::Row>
+class OrderRowsCard : public ArchiveCard<typename Kind::Order, typename Kind::Header, typename Kind::Row>
 {
 public:
     using Order = typename Kind::Order;
@@ -82,29 +84,11 @@ public:
     using Details = typename Kind::Details;
     using Work = typename Kind::Work;
     using WorkRows = PagedRows<Work>;
-    using OrderFlag = typename Order::Flags;
     using Base = ArchiveCard<Order, Header, Row>;
     using header_tags = typename Kind::HeaderPage::tags;
 
     static constexpr int header_page = 1, lines_page = 2, details_page = 3;
 
-    void cleared(ArchiveDesc& desc) override
-    {
-        order_ = {};
-        current_row_ = 0;
-        show_marks(desc, false, false);
-        if (CardView* view = card_view_of(desc)) {
-            set_card_lock_message(desc, *view, 0);
-            protect_number_fields(desc, false);
-        }
-    }
-    void new_record(ArchiveDesc& desc, Param form) override
-    {
-        Base::new_record(desc, form);
-        order_.flags = {};
-        enable_commands(desc, false);
-        show_row_details(desc, 0);
-    }
     void form_collected(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
@@ -119,22 +103,6 @@ public:
         Order order = this->master(desc);
         set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
-    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
-    {
-        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
-            show_message(msg::rows_do_not_fit);
-        if (dialog == kit_dialog) {
-            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
-            if (failed(expanded))
-                show_message(expanded);
-        }
-    }
-    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
-    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
-    {
-        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
-            protect_number_fields(desc, false);
-    }
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
     {
         if (page != lines_page)
@@ -143,8 +111,7 @@ public:
             desc, lines_page, image, cell, Kind::LinesPage::fields_per_row,
             [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
     }
-    // A row partly fulfilled, or partly given up, keeps its code and quantity;
-    // the rows of a fulfilled order keep their codes.
+    // The caret on another row shows that row's details; a cell the row keeps is locked.
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
     {
         FieldGrid* grid = lines_grid(desc);
@@ -155,32 +122,16 @@ public:
             return;
         size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
         int column = field % Kind::LinesPage::fields_per_row;
-        (void)GRSetEditLock(grid, static_cast<int16_t>(edit_lock(desc, index, column)));
+        (void)GRSetEditLock(grid, static_cast<int16_t>(cell_lock(desc, index, column)));
         if (index != current_row_)
             show_row_details(desc, index);
     }
 
 protected:
-    // What the kind's card works out for itself.
     virtual void show_row_details(ArchiveDesc& desc, size_t index) = 0;
-    virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
-    virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
     virtual Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) = 0;
-    // What the kind takes from the article a typed code filled its row from.
-    virtual void article_filled(Work&, const Article&) {}
-    virtual void fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
-                                   const Header& header) = 0;
-    // A row a kit made, priced over the kind's own rules.
-    virtual void reprice_taken_row(const business::CompanySettings& company, Work& row,
-                                   std::string_view discount)
-    {
-        Kind::price(company, row, discount);
-        update_remaining(company, row);
-    }
-    // What the header follows of the rows once they changed together, and
-    // what follows the totals then.
-    virtual void rows_changed(ArchiveDesc&) {}
-    virtual void totals_changed(ArchiveDesc&) {}
+    // Why the caret may not change the cell of that row and column; 0 when it may.
+    virtual Result cell_lock(ArchiveDesc&, size_t, int) const { return 0; }
 
     static size_t first_row_shown(const ArchiveDesc& desc)
     {
@@ -219,17 +170,118 @@ protected:
         (*lines)[index - first] = row.line;
         write_page(desc, lines_page, *lines);
     }
+    Header header_of(ArchiveDesc& desc) const
+    {
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header ? *header : Header{};
+    }
+    static FieldGrid* lines_grid(const ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
+                                           : nullptr;
+    }
+
+    size_t current_row_ = 0; // the work row the details show, from 0
+    size_t typed_row_ = 0;   // the row whose cell is being checked
+};
+
+template <class Kind>
+class OrderCard : public OrderRowsCard<Kind>
+{
+public:
+    using Rows = OrderRowsCard<Kind>;
+    using typename Rows::Base;
+    using typename Rows::Details;
+    using typename Rows::Header;
+    using typename Rows::header_tags;
+    using typename Rows::Lines;
+    using typename Rows::Order;
+    using typename Rows::Row;
+    using typename Rows::Work;
+    using typename Rows::WorkRows;
+    using OrderFlag = typename Order::Flags;
+    using Rows::details_page;
+    using Rows::header_page;
+    using Rows::lines_page;
+
+    void cleared(ArchiveDesc& desc) override
+    {
+        order_ = {};
+        current_row_ = 0;
+        show_marks(desc, false, false);
+        if (CardView* view = card_view_of(desc)) {
+            set_card_lock_message(desc, *view, 0);
+            protect_number_fields(desc, false);
+        }
+    }
+    void new_record(ArchiveDesc& desc, Param form) override
+    {
+        Base::new_record(desc, form);
+        order_.flags = {};
+        enable_commands(desc, false);
+        show_row_details(desc, 0);
+    }
+    void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
+    {
+        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
+            show_message(msg::rows_do_not_fit);
+        if (dialog == kit_dialog) {
+            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
+            if (failed(expanded))
+                show_message(expanded);
+        }
+    }
+    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
+    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
+    {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
+            protect_number_fields(desc, false);
+    }
+
+protected:
+    using Rows::current_row_;
+    using Rows::first_row_shown;
+    using Rows::header_of;
+    using Rows::keep_shown_lines;
+    using Rows::line_typed;
+    using Rows::lines_grid;
+    using Rows::redisplay_rows;
+    using Rows::show_line;
+    using Rows::show_row_details;
+    using Rows::typed_row_;
+
+    // What the kind's card works out for itself.
+    virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
+    virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
+    // What the kind takes from the article a typed code filled its row from.
+    virtual void article_filled(Work&, const Article&) {}
+    virtual void fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
+                                   const Header& header) = 0;
+    // A row a kit made, priced over the kind's own rules.
+    virtual void reprice_taken_row(const business::CompanySettings& company, Work& row,
+                                   std::string_view discount)
+    {
+        Kind::price(company, row, discount);
+        update_remaining(company, row);
+    }
+    // What the header follows of the rows once they changed together, and
+    // what follows the totals then.
+    virtual void rows_changed(ArchiveDesc&) {}
+    virtual void totals_changed(ArchiveDesc&) {}
+    // A row partly fulfilled, or partly given up, keeps its code and quantity;
+    // the rows of a fulfilled order keep their codes.
+    Result cell_lock(ArchiveDesc& desc, size_t index, int column) const override
+    {
+        return edit_lock(desc, index, column);
+    }
+
     std::string general_discount(ArchiveDesc& desc) const
     {
         std::optional<Header> header = read_page<Header>(desc, header_page);
         Order order = this->master(desc);
         return std::string(
             business::formula_text(header ? header->general_discount.view() : order.general_discount.view()));
-    }
-    Header header_of(ArchiveDesc& desc) const
-    {
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        return header ? *header : Header{};
     }
     Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
     {
@@ -328,12 +380,6 @@ protected:
     {
         for (Tag field : {header_tags::type_code, header_tags::number, header_tags::suffix})
             lock_card_field(desc, field, protect);
-    }
-    static FieldGrid* lines_grid(const ArchiveDesc& desc)
-    {
-        CardView* view = card_view_of(desc);
-        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
-                                           : nullptr;
     }
 
     // ---- Confirmation
@@ -613,10 +659,8 @@ protected:
     static constexpr Tag description_dialog{"DESC"};
 
     OrderShown<Order> order_;
-    size_t current_row_ = 0; // the work row the details show, from 0
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
-    size_t typed_row_ = 0;     // the row whose cell is being checked
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of
     bool just_chosen_ = false; // its code came from the alternative codes' window
 };
