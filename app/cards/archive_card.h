@@ -125,15 +125,21 @@ Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
     return result;
 }
 
-// The same over the page the card window shows, outside a field's check.
+// The same over a page the card window shows (the first unless another is
+// named), outside a field's check.
 template <class Page, class Rule>
-void edit_page(ArchiveDesc& desc, Rule rule)
+void edit_page(ArchiveDesc& desc, int page, Rule rule)
 {
-    if (CardView* view = card_view_of(desc); view && view->has_page(1))
-        (void)edit_page<Page>(desc, view->page_image(1), [&](const PageEdit<Page>& edit) {
+    if (CardView* view = card_view_of(desc); view && view->has_page(page))
+        (void)edit_page<Page>(desc, view->page_image(page), [&](const PageEdit<Page>& edit) {
             rule(edit);
             return Result{0};
         });
+}
+template <class Page, class Rule>
+void edit_page(ArchiveDesc& desc, Rule rule)
+{
+    edit_page<Page>(desc, 1, rule);
 }
 
 // The check of the field in a table of checks; 0 for a field without one.

@@ -1244,7 +1244,7 @@ private:
             if (copy != RowCopy::none && order_.type)
                 page.number = next_number_of_type(*order_.type);
         });
-        edit_page<Details>(desc, [&](const PageEdit<Details>& edit) {
+        edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {
             edit.page.stamp_duty = order.stamp_duty;
             edit.page.deposit_paid = order.deposit_paid;
             edit.page.cash_on_delivery = order.cash_on_delivery;

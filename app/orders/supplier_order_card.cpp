@@ -768,7 +768,7 @@ private:
             if (copy != RowCopy::none && order_.type)
                 page.number = next_number_of_type(*order_.type);
         });
-        edit_page<Details>(desc,
+        edit_page<Details>(desc, details_page,
                            [&](const PageEdit<Details>& edit) { edit.page.stamp_duty = order.stamp_duty; });
         refresh_totals(desc);
         show_row_details(desc, 0);
