@@ -24,6 +24,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/documents/order_kits.h"
+#include "app/documents/row_pricing.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_situation.h"
