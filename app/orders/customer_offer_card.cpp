@@ -54,16 +54,6 @@ struct CustomerOfferKind
     }
 };
 
-PartyFields party_fields(Header& p)
-{
-    return {p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province};
-}
-PartyFields destination_fields(Header& p)
-{
-    return {p.destination_name, p.destination_name_2,   p.destination_address,
-            p.destination_town, p.destination_postcode, p.destination_province};
-}
-
 // The customer's invoicing address when it has one, else its own.
 void take_billing(Header& p, const CustomerSupplier& party)
 {
@@ -79,21 +69,6 @@ void take_billing(Header& p, const CustomerSupplier& party)
     copy_text(p.billing_town, party.mailing_town);
     copy_text(p.billing_postcode, party.mailing_postcode);
     copy_text(p.billing_province, party.mailing_province);
-}
-
-// The destination's shipping address when it has one, else its own.
-void take_destination(Header& p, const CustomerSupplier& party)
-{
-    if (is_blank(party.destination_name)) {
-        destination_fields(p).take(party);
-        return;
-    }
-    copy_text(p.destination_name, party.destination_name);
-    copy_text(p.destination_name_2, party.destination_name_2);
-    copy_text(p.destination_address, party.destination_address);
-    copy_text(p.destination_town, party.destination_town);
-    copy_text(p.destination_postcode, party.destination_postcode);
-    copy_text(p.destination_province, party.destination_province);
 }
 
 Result destination_typed(const PageEdit<Header>& edit)
@@ -423,21 +398,6 @@ private:
         return result;
     }
 
-    // A row's discount is a formula, or a class's formula in its place.
-    static Result take_row_discount(FixedText<12>& discount)
-    {
-        std::string formula(business::formula_text(discount.view()));
-        if (formula.empty())
-            return 0;
-        business::ParsedFormula parsed =
-            business::parse_discount_formula(company_settings(), formula, discount_table());
-        if (failed(parsed.result))
-            return parsed.result;
-        if (parsed.kind() == business::FormulaKind::table_entry)
-            discount.assign_cut(parsed.entry_formula);
-        return 0;
-    }
-
     // A code is the article's own once found (or the one a replaced article
     // stands for); a code no article has stays as typed. Nothing else of the
     // row is filled. With a reader of bar codes each reading adds one to the
@@ -531,6 +491,7 @@ private:
             Header& page = edit.page;
             update_expenses_total(page);
             show_transport_marks(page, offer.transport_by);
+            lock_corrective_actions(desc, page);
             page.internal_number = copy ? next_number<CustomerOffer>() : desc.record_id;
             if (copy) {
                 page.revision.assign_cut("01");

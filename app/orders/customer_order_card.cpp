@@ -118,31 +118,6 @@ void update_advance_totals(Header& page)
                                                              page.advance_invoices[1].vat_amount);
 }
 
-PartyFields party_fields(Header& p)
-{
-    return {p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province};
-}
-PartyFields destination_fields(Header& p)
-{
-    return {p.destination_name, p.destination_name_2,   p.destination_address,
-            p.destination_town, p.destination_postcode, p.destination_province};
-}
-
-// The destination's shipping address when it has one, else its own.
-void take_destination(Header& p, const CustomerSupplier& party)
-{
-    if (is_blank(party.destination_name)) {
-        destination_fields(p).take(party);
-        return;
-    }
-    copy_text(p.destination_name, party.destination_name);
-    copy_text(p.destination_name_2, party.destination_name_2);
-    copy_text(p.destination_address, party.destination_address);
-    copy_text(p.destination_town, party.destination_town);
-    copy_text(p.destination_postcode, party.destination_postcode);
-    copy_text(p.destination_province, party.destination_province);
-}
-
 bool agent_from_destination()
 {
     return (company_state().status.flags.bits() & 0x8) != 0;
@@ -825,17 +800,8 @@ private:
             Header header = header_of(desc);
             if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
                 result = msg::delivery_before_order;
-        } else if (field == line_tags::discount) {
-            std::string formula(business::formula_text(work.line.discount.view()));
-            if (!formula.empty()) {
-                business::ParsedFormula parsed =
-                    business::parse_discount_formula(company, formula, discount_table());
-                if (failed(parsed.result))
-                    result = parsed.result;
-                else if (parsed.kind() == business::FormulaKind::table_entry)
-                    work.line.discount.assign_cut(parsed.entry_formula);
-            }
-        }
+        } else if (field == line_tags::discount)
+            result = take_row_discount(work.line.discount);
         price_customer_order_row(company, work, general_discount(desc));
         if (field != line_tags::description && field != line_tags::delivery_date)
             compute_commissions(work);

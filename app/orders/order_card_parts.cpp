@@ -101,10 +101,16 @@ std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)
 Result take_general_discount(FixedText<12>& discount)
 {
     std::string formula(business::formula_text(discount.view()));
+    if (!formula.empty() && formula.front() == '=')
+        return msg::net_price_not_a_discount;
+    return take_row_discount(discount);
+}
+
+Result take_row_discount(FixedText<12>& discount)
+{
+    std::string formula(business::formula_text(discount.view()));
     if (formula.empty())
         return 0;
-    if (formula.front() == '=')
-        return msg::net_price_not_a_discount;
     business::ParsedFormula parsed =
         business::parse_discount_formula(company_settings(), formula, discount_table());
     if (failed(parsed.result))

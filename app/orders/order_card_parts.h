@@ -67,6 +67,9 @@ std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
 // a net price is refused.
 [[nodiscard]] Result take_general_discount(FixedText<12>& discount);
 
+// A row's discount as typed: a formula, or a class's formula in its place.
+[[nodiscard]] Result take_row_discount(FixedText<12>& discount);
+
 // The party's discount class: its own, else its group's; -1 none.
 int32_t party_class_id(const CustomerSupplier& party);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The checks of the header fields that every order page and the offers'
-// share: who carries the goods, the delivery terms, the expenses total. Each
-// is written over the page's own buffer, whose fields carry the same names.
+// share: the party's and destination's address, who carries the goods, the
+// delivery terms, the expenses total. Each is written over the page's own
+// buffer, whose fields carry the same names.
 
 #include "app/cards/archive_card.h"
 #include "app/orders/order_card_parts.h"
@@ -9,9 +10,39 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "records/carrier.h"
+#include "records/customer_supplier.h"
 #include "records/delivery_terms.h"
 
 namespace velto {
+
+// The party's name and address on the page, and the destination's.
+template <class Header>
+PartyFields party_fields(Header& p)
+{
+    return {p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province};
+}
+template <class Header>
+PartyFields destination_fields(Header& p)
+{
+    return {p.destination_name, p.destination_name_2,   p.destination_address,
+            p.destination_town, p.destination_postcode, p.destination_province};
+}
+
+// The destination's shipping address when it has one, else its own.
+template <class Header>
+void take_destination(Header& p, const CustomerSupplier& party)
+{
+    if (is_blank(party.destination_name)) {
+        destination_fields(p).take(party);
+        return;
+    }
+    copy_text(p.destination_name, party.destination_name);
+    copy_text(p.destination_name_2, party.destination_name_2);
+    copy_text(p.destination_address, party.destination_address);
+    copy_text(p.destination_town, party.destination_town);
+    copy_text(p.destination_postcode, party.destination_postcode);
+    copy_text(p.destination_province, party.destination_province);
+}
 
 // The four expenses; the stamp duty an order also keeps is no part of them.
 template <class Header>
@@ -26,7 +57,8 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
 {
     if (is_blank(edit.page.delivery_terms_code))
         return 0;
-    if (db::Found<DeliveryTerms> terms = find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
         edit.page.carriage_text.assign_cut(terms->description.view());
     return 0;
 }

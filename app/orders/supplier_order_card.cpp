@@ -493,17 +493,8 @@ private:
             Header header = header_of(desc);
             if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
                 result = msg::delivery_before_order;
-        } else if (field == line_tags::discount) {
-            std::string formula(business::formula_text(work.line.discount.view()));
-            if (!formula.empty()) {
-                business::ParsedFormula parsed =
-                    business::parse_discount_formula(company, formula, discount_table());
-                if (failed(parsed.result))
-                    result = parsed.result;
-                else if (parsed.kind() == business::FormulaKind::table_entry)
-                    work.line.discount.assign_cut(parsed.entry_formula);
-            }
-        }
+        } else if (field == line_tags::discount)
+            result = take_row_discount(work.line.discount);
         price_supplier_order_row(company, work, general_discount(desc));
         update_remaining(company, work);
         lines[row] = work.line;
