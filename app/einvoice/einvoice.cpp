@@ -52,6 +52,20 @@ bool has_vat_id(const CustomerSupplier& customer)
     return customer.private_subject == CustomerSupplier::PrivateSubject::vat_subject;
 }
 
+// The list of country numbers names the member states alone: a customer of
+// "another" country has no code the invoice could give, and the home
+// country's would declare it Italian.
+bool country_is_named(const CustomerSupplier& customer)
+{
+    auto number = static_cast<int>(customer.eu_country);
+    return number >= 0 && number <= static_cast<int>(EuCountry::ro);
+}
+
+std::string_view buyer_country(const CustomerSupplier& customer)
+{
+    return business::get_eu_country_code(static_cast<int>(customer.eu_country));
+}
+
 // ---- Checks
 
 // What the invoice cannot go without, in the order the user is told of it.
@@ -132,9 +146,10 @@ FieldRefusal check_format_fields(const Company& company, const CustomerSupplier&
         return refused(*field);
     if (!company.rea_number.empty() && company.rea_province.view().size() != 2)
         return refused("Provincia REA dell'azienda");
+    if (!country_is_named(customer))
+        return refused("Codice ISO del cliente (un paese fuori elenco non ha codice)");
     if (auto field = refused_address("del cliente", customer.address.view(), customer.postcode.view(),
-                                     customer.town.view(),
-                                     business::get_eu_country_code(static_cast<int>(customer.eu_country))))
+                                     customer.town.view(), buyer_country(customer)))
         return refused(*field);
     for (size_t i = 0; i < document.rows.size(); ++i)
         if (!document.rows[i].vat_code.empty() && document.rows[i].description.empty())
@@ -298,7 +313,7 @@ void write_seller(XmlWriter& xml, const EinvoiceParts& parts)
 
 void write_buyer(XmlWriter& xml, const CustomerSupplier& customer)
 {
-    std::string_view country = business::get_eu_country_code(static_cast<int>(customer.eu_country));
+    std::string_view country = buyer_country(customer);
     xml.open("CessionarioCommittente");
     xml.open("DatiAnagrafici");
     if (has_vat_id(customer)) {

@@ -418,7 +418,16 @@ TEST_F(EinvoiceTest, DataTheFormatRefusesAsTheyStandAreNamed)
 {
     change_customer([](CustomerSupplier& c) { c.postcode.assign_cut("D-80331"); });
     refused(msg::einvoice_field_refused, "CAP del cliente (5 cifre)");
-    change_customer([](CustomerSupplier& c) { c.postcode.assign_cut("37121"); });
+    // A Swiss customer: no code of the list is his, and the home country's would make him Italian.
+    change_customer([](CustomerSupplier& c) {
+        c.eu_country = EuCountry::other;
+        c.postcode.assign_cut("8001");
+    });
+    refused(msg::einvoice_field_refused, "Codice ISO del cliente (un paese fuori elenco non ha codice)");
+    change_customer([](CustomerSupplier& c) {
+        c.eu_country = EuCountry::it;
+        c.postcode.assign_cut("37121");
+    });
     invoice.rows[1].description.clear();
     refused(msg::einvoice_field_refused, "Descrizione della riga 2");
     change_company([](Company& c) { c.town.clear(); });
