@@ -526,6 +526,18 @@ TEST_F(MovementExchange, PendingMovementsGoOutAndAFailedAppendLeavesTheMarkBefor
     for (const fs::directory_entry& entry : fs::directory_iterator(path_of(folder.spec("Rossi_In"))))
         EXPECT_NE(entry.path().extension(), ".err") << "both movements were updates";
     EXPECT_FALSE(fs::is_empty(path_of(folder.spec("Rossi_In")) / "Old"));
+
+    // A local movement that cannot go out before the import keeps the mark before it.
+    int32_t fifth = load(13);
+    fs::remove(outgoing() / "200_carscarico.txt");
+    fs::create_directory(outgoing() / "200_carscarico.txt");
+    std::ofstream(path_of(folder.spec("Rossi_In")) / "200_carscarico.txt", std::ios::binary) << sent;
+    EXPECT_TRUE(failed(import_in_folder(get_archive_spec(), {}, true)));
+    EXPECT_EQ(mark(), fourth);
+    fs::remove(outgoing() / "200_carscarico.txt");
+    ASSERT_EQ(export_pending_records(StockMovement::tag), 0);
+    EXPECT_EQ(mark(), fifth);
+    EXPECT_EQ(masters_in(outgoing_file()), 1) << "the movement went out at the next run";
 }
 
 TEST_F(ExchangeTest, TheReplayAppliesTheOpenCompanysChangesAndThoseOfSharedArchives)
