@@ -110,6 +110,27 @@ bool is_postcode(std::string_view text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Capitals and digits alone, of a length the format allows.
+bool is_code_of(std::string_view text, size_t shortest, size_t longest, bool digits)
+{
+    return text.size() >= shortest && text.size() <= longest &&
+           std::all_of(text.begin(), text.end(),
+                       [&](char c) { return (c >= 'A' && c <= 'Z') || (digits && c >= '0' && c <= '9'); });
+}
+
+// A blank province is left out; one that is there is two capitals.
+bool is_province(std::string_view province)
+{
+    std::string text = trimmed(province);
+    return text.empty() || is_code_of(text, 2, 2, false);
+}
+
+bool is_tax_code(std::string_view tax_code)
+{
+    std::string text = trimmed(tax_code);
+    return text.empty() || is_code_of(text, 11, 16, true);
+}
+
 bool is_foreign(std::string_view country)
 {
     return country != "IT";
@@ -144,13 +165,26 @@ FieldRefusal check_format_fields(const Company& company, const CustomerSupplier&
     if (auto field = refused_address("dell'azienda", company.address.view(), company.postcode.view(),
                                      company.town.view(), business::get_eu_country_code(company.eu_country)))
         return refused(*field);
-    if (!company.rea_number.empty() && company.rea_province.view().size() != 2)
+    if (!is_province(company.province.view()))
+        return refused("Provincia dell'azienda (due lettere maiuscole)");
+    if (!is_tax_code(company.tax_code.view()))
+        return refused("Codice fiscale dell'azienda");
+    if (!company.rea_number.empty() && !is_code_of(company.rea_province.view(), 2, 2, false))
         return refused("Provincia REA dell'azienda");
     if (!country_is_named(customer))
         return refused("Codice ISO del cliente (un paese fuori elenco non ha codice)");
     if (auto field = refused_address("del cliente", customer.address.view(), customer.postcode.view(),
                                      customer.town.view(), buyer_country(customer)))
         return refused(*field);
+    if (!is_province(customer.province.view()))
+        return refused("Provincia del cliente (due lettere maiuscole)");
+    if (!is_tax_code(customer.tax_code.view()))
+        return refused("Codice fiscale del cliente");
+    std::string_view destination = !document.master.einvoice_office_code.empty()
+                                       ? document.master.einvoice_office_code.view()
+                                       : customer.einvoice_office_code.view();
+    if (!is_code_of(destination, 6, 6, true))
+        return refused("Codice univoco ufficio (6 lettere maiuscole o cifre)");
     for (size_t i = 0; i < document.rows.size(); ++i)
         if (!document.rows[i].vat_code.empty() && document.rows[i].description.empty())
             return refused("Descrizione della riga " + std::to_string(i + 1));

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
@@ -432,6 +433,37 @@ TEST_F(EinvoiceTest, DataTheFormatRefusesAsTheyStandAreNamed)
     refused(msg::einvoice_field_refused, "Descrizione della riga 2");
     change_company([](Company& c) { c.town.clear(); });
     refused(msg::einvoice_field_refused, "Localit\xe0 dell'azienda");
+    change_company([](Company& c) { c.town.assign_cut("Milano"); });
+
+    // Codes the format takes only as capitals and digits of their length.
+    struct Case
+    {
+        std::function<void()> spoil, mend;
+        std::string_view field;
+    };
+    const Case cases[] = {
+        {[&] { change_company([](Company& c) { c.province.assign_cut("M"); }); },
+         [&] { change_company([](Company& c) { c.province.assign_cut("MI"); }); },
+         "Provincia dell'azienda (due lettere maiuscole)"},
+        {[&] { change_customer([](CustomerSupplier& c) { c.province.assign_cut("vr"); }); },
+         [&] { change_customer([](CustomerSupplier& c) { c.province.assign_cut("VR"); }); },
+         "Provincia del cliente (due lettere maiuscole)"},
+        {[&] { change_company([](Company& c) { c.tax_code.assign_cut("0123456789"); }); },
+         [&] { change_company([](Company& c) { c.tax_code.assign_cut("01234567890"); }); },
+         "Codice fiscale dell'azienda"},
+        {[&] { change_customer([](CustomerSupplier& c) { c.tax_code.assign_cut("rssmra80a01f205x"); }); },
+         [&] { change_customer([](CustomerSupplier& c) { c.tax_code.clear(); }); },
+         "Codice fiscale del cliente"},
+        {[&] { invoice.master.einvoice_office_code.assign_cut("ufe12"); },
+         [&] { invoice.master.einvoice_office_code.clear(); },
+         "Codice univoco ufficio (6 lettere maiuscole o cifre)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        c.spoil();
+        refused(msg::einvoice_field_refused, c.field);
+        c.mend();
+    }
 }
 
 // A foreign customer's postcode of another form is the format's "00000"; five digits stay as they are.
