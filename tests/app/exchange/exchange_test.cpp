@@ -403,11 +403,20 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
     ExchangeMap map;
     ASSERT_EQ(RLLoadExchangeMapFromBytes(map, bytes), 0);
     FileSpec spec = file_beside("clienti.txt");
-    write_file(spec, "C00001\tBianchi Srl\t1\t150380\r\n"
-                     "C00002\tRossi Snc\t1\t31XX80\r\n"
-                     "C00003\tVerdi Spa\tuno\t      \r\n"
-                     "C00004\tNeri Sas\t1\t      \r\n");
-    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{2, 2, 0}));
+    write_file(spec, std::string("C00001\tBianchi Srl\t1\t150380\r\n"
+                                 "C00002\tRossi Snc\t1\t31XX80\r\n"
+                                 "C00003\tVerdi Spa\tuno\t      \r\n"
+                                 "C00004\tNeri Sas\t1\t      \r\n"
+                                 // a byte that is no text, and a line that a lone LF does not end
+                                 "C00005\tGialli\0Snc\t1\t      \r\n"
+                                 "C00006\tBlu Srl\t1\t      \nC00007\tRosa Srl\t1\t      \r\n"
+                                 "C00008\tViola",
+                                 201));
+    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{3, 4, 0}));
+    EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00005")));
+    for (std::string_view joined : {"C00006", "C00007"})
+        EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(joined)));
+    EXPECT_EQ(customer("C00008").name, "Viola") << "a last line cut short of its line end";
     EXPECT_EQ(customer("C00001").birth_date, day(15, 3, 1980));
     EXPECT_TRUE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00004")))
         << "a blank date is no date";
@@ -420,6 +429,8 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
         }
     EXPECT_NE(report.find("// Colonna 4: \"31XX80\"\r\nC00002\tRossi Snc"), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 3: \"uno\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 2: \"Gialli<00>Snc\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 4: \"      C00007\""), std::string::npos) << report;
     RLFreeExchangeMap(map);
 }
 
