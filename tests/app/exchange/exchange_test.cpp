@@ -410,9 +410,11 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
                                  // a byte that is no text, and a line that a lone LF does not end
                                  "C00005\tGialli\0Snc\t1\t      \r\n"
                                  "C00006\tBlu Srl\t1\t      \nC00007\tRosa Srl\t1\t      \r\n"
+                                 // a number wider than its field
+                                 "C00009\tNeri Srl\t123456789\t      \r\n"
                                  "C00008\tViola",
-                                 201));
-    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{3, 4, 0}));
+                                 235));
+    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{3, 5, 0}));
     EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00005")));
     for (std::string_view joined : {"C00006", "C00007"})
         EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(joined)));
@@ -431,6 +433,7 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
     EXPECT_NE(report.find("// Colonna 3: \"uno\""), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 2: \"Gialli<00>Snc\""), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 4: \"      C00007\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 3: \"123456789\""), std::string::npos) << report;
     RLFreeExchangeMap(map);
 }
 
