@@ -46,9 +46,11 @@ TokenEnd read_token(const ExchangeMap& map, ExchangeReader& file)
     }
 }
 
+// A control byte, which no text holds; a NUL is the padding of a field an
+// older program left unfilled, and travels as its writer wrote it.
 bool is_control(char c)
 {
-    return static_cast<unsigned char>(c) < 0x20;
+    return c != '\0' && static_cast<unsigned char>(c) < 0x20;
 }
 
 // The token as a report can show it: a byte that is no text as its number.

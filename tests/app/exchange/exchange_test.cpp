@@ -408,7 +408,7 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
                                  "C00003\tVerdi Spa\tuno\t      \r\n"
                                  "C00004\tNeri Sas\t1\t      \r\n"
                                  // a byte that is no text, and a line that a lone LF does not end
-                                 "C00005\tGialli\0Snc\t1\t      \r\n"
+                                 "C00005\tGialli\x01Snc\t1\t      \r\n"
                                  "C00006\tBlu Srl\t1\t      \nC00007\tRosa Srl\t1\t      \r\n"
                                  // a number wider than its field
                                  "C00009\tNeri Srl\t123456789\t      \r\n"
@@ -431,7 +431,7 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
         }
     EXPECT_NE(report.find("// Colonna 4: \"31XX80\"\r\nC00002\tRossi Snc"), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 3: \"uno\""), std::string::npos) << report;
-    EXPECT_NE(report.find("// Colonna 2: \"Gialli<00>Snc\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 2: \"Gialli<01>Snc\""), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 4: \"      C00007\""), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 3: \"123456789\""), std::string::npos) << report;
     RLFreeExchangeMap(map);
