@@ -8,6 +8,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "records/archive_catalog.h"
+#include "records/article.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 #include "records/program_config.h"
@@ -15,6 +16,7 @@
 #include "resources/einvoice/einvoice.h"
 #include "resources/shell/messages.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -239,6 +241,34 @@ TEST_F(EinvoiceTest, DataTheSchemaWouldRefuseAsTypedGiveAValidFile)
     EXPECT_TRUE(has(xml, "<Quantita>1000.000</Quantita>"));
     EXPECT_TRUE(
         has(xml, "<PrezzoUnitario>0.125</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>125.00</PrezzoTotale>"));
+}
+
+// Fields that an older program never filled hold NULs: they are blank, and
+// give no empty element that the format would refuse.
+TEST_F(EinvoiceTest, FieldsAnOlderProgramLeftUnfilledAreBlank)
+{
+    auto unfilled = [](auto& field) { std::fill_n(reinterpret_cast<char*>(&field), sizeof field, '\0'); };
+    // Put as such a program puts them, past the rules that would fill them with blanks.
+    auto put_raw = [](auto record) {
+        ASSERT_TRUE(succeeded(VDXPutRecordFromRecID(record.tag, record.header.id, &record, sizeof record)));
+    };
+    db::Found<Article> found = find_by_code(Article::by_code, invoice_article);
+    ASSERT_TRUE(found);
+    Article article = *found;
+    unfilled(article.alternative_code);
+    unfilled(article.barcode);
+    put_raw(article);
+    db::Found<CustomerSupplier> stored = find_by_code(CustomerSupplier::by_code, "C00001");
+    ASSERT_TRUE(stored);
+    CustomerSupplier customer = *stored;
+    unfilled(customer.province);
+    unfilled(customer.tax_code);
+    put_raw(customer);
+    unfilled(invoice.rows[0].unit);
+    std::string xml = made();
+    EXPECT_FALSE(has(xml, "<CodiceTipo>Alternativo</CodiceTipo>")) << xml;
+    EXPECT_FALSE(has(xml, "<Provincia></Provincia>")) << xml;
+    EXPECT_EQ(std::count(xml.begin(), xml.end(), '\0'), 0);
 }
 
 TEST_F(EinvoiceTest, ACreditNoteASplitPaymentAndABankTransferAreValidToo)
