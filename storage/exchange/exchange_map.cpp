@@ -148,4 +148,13 @@ std::vector<uint8_t> make_exchange_map(const std::vector<std::vector<uint32_t>>&
     return header;
 }
 
+std::vector<uint32_t> exchange_field_path(FieldPath path)
+{
+    constexpr uint32_t currency_variable = index_variable_mark | 5; // E
+    constexpr uint32_t euro_half = 2;
+    std::vector<uint32_t> items(path.begin(), path.end());
+    std::replace(items.begin(), items.end(), currency_variable, euro_half);
+    return items;
+}
+
 } // namespace velto

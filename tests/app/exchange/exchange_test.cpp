@@ -18,6 +18,7 @@
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
 #include "database/journal_fixture.h"
+#include "database/stored_records.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
@@ -26,6 +27,8 @@
 #include "records/kit_component.h"
 #include "records/lot_movement.h"
 #include "records/lot_movement_row.h"
+#include "records/open_item.h"
+#include "records/payment_terms.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 #include "records/zone.h"
@@ -48,7 +51,7 @@ void fill_every_field(const ExchangeMap& map, int32_t description, RecordImage r
     ASSERT_EQ(map.field_list(description, &paths), 0);
     for (size_t i = 0; i < paths.size(); ++i) {
         FieldRef field;
-        if (failed(RLGetFieldRefByPath(&field, record, paths[i], 0)))
+        if (failed(RLGetFieldRefByPath(&field, record, exchange_field_path(paths[i]), 0)))
             continue;
         std::string text =
             field_type_of(field.type_word) == FieldType::date ? "150326" : std::to_string(i % 7 + 1);
@@ -338,6 +341,55 @@ TEST_F(ExchangeTest, AJournalEntryGoesOutInItsKindsLinesAndComesBackAsAnUpdate)
     write_file(spec, "11\t" + sent.substr(2));
     EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{0, 0, 0}))
         << "a kind of entry that does not exist ends the run";
+}
+
+// A VAT entry whose two instalments were typed goes out with them and comes
+// back as the update of itself: one open item, due as it was.
+TEST_F(ExchangeTest, AVatEntryWithTypedInstalmentsComesBackToTheSameOpenItem)
+{
+    change(company_state().status, [](SystemStatus& s) { s.batch_export_archives = 0x10; });
+    refresh_local_status();
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    PaymentTerms terms = cleared_record<PaymentTerms>();
+    terms.code.assign_cut("R2");
+    terms.description.assign_cut("30-60 giorni");
+    terms.interval_kind = PaymentTerms::IntervalKind::custom;
+    terms.installment_count = 2;
+    ASSERT_GT(db::put(terms, 0), 0);
+    VatCard entry = vat_document("FV", "C00001", day(5, 3), "7", {{"08.01.001", "1000", "22", "220"}});
+    entry.master.payment_terms_code.assign_cut("R2");
+    entry.master.installments[0] = {day(4, 4), {{}, eur("500")}};
+    entry.master.installments[1] = {day(4, 5), {{}, eur("720")}};
+    Result id = db::add_card(entry);
+    ASSERT_GT(id, 0);
+    auto item_of_entry = [&]() {
+        std::vector<OpenItem> items;
+        for (const OpenItem& item :
+             testing::stored_records<OpenItem>(OpenItem::by_journal_entry_number.number))
+            if (item.journal_entry_number == id)
+                items.push_back(item);
+        return items;
+    };
+    std::vector<OpenItem> before = item_of_entry();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(before[0].installments[1].due_date, day(4, 5));
+
+    ASSERT_EQ(export_pending_records(JournalEntry::tag), 0);
+    std::ifstream in(path_of(folder.spec("Rossi_Out")) / "600_primanota.txt", std::ios::binary);
+    std::string sent{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(sent.compare(0, 2, "3\t"), 0) << "a VAT entry's lines: " << sent;
+    FileSpec spec = file_beside("600_primanota.txt");
+    write_file(spec, sent);
+    ArchiveDesc* desc = get_archive_desc(JournalEntry::tag);
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 0, 0}));
+    std::vector<OpenItem> after = item_of_entry();
+    ASSERT_EQ(after.size(), 1u) << "the same item, not a second one";
+    EXPECT_EQ(after[0].header.id, before[0].header.id);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(after[0].installments[i].due_date, before[0].installments[i].due_date) << i;
+        EXPECT_EQ(after[0].installments[i].amount.euro, before[0].installments[i].amount.euro) << i;
+    }
 }
 
 // An article line carries the master alone: a kit replayed as changed keeps its components.
