@@ -104,7 +104,7 @@ struct LineReader
     void store(int32_t column, FieldPath path, std::string& token) const
     {
         FieldRef field;
-        if (failed(RLGetFieldRefByPath(&field, record, exchange_field_path(path), 0)))
+        if (failed(exchange_field_ref(&field, record, path)))
             return;
         if (std::any_of(token.begin(), token.end(), is_control)) {
             file.refuse(column, shown(token));

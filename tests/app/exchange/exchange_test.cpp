@@ -51,7 +51,7 @@ void fill_every_field(const ExchangeMap& map, int32_t description, RecordImage r
     ASSERT_EQ(map.field_list(description, &paths), 0);
     for (size_t i = 0; i < paths.size(); ++i) {
         FieldRef field;
-        if (failed(RLGetFieldRefByPath(&field, record, exchange_field_path(paths[i]), 0)))
+        if (failed(exchange_field_ref(&field, record, paths[i])))
             continue;
         std::string text =
             field_type_of(field.type_word) == FieldType::date ? "150326" : std::to_string(i % 7 + 1);
