@@ -1,6 +1,7 @@
 #include "database/server_detail.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::db {
 
@@ -306,8 +307,9 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     sql::ReadTransaction reading(statements_->entries.connection());
     // A record read ahead that cannot be read ends the batch: the step that
     // reaches it fails, not those to the records before it.
+    bool first = true; // only the first can be the last one stepped to
     Result walked = statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view data) {
-        if (stored == from) // the last one stepped to
+        if (std::exchange(first, false) && stored == from)
             return true;
         if (scan.ahead.size() <= scan.ahead_size)
             scan.ahead.emplace_back();

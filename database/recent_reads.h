@@ -103,10 +103,10 @@ private:
         auto node = std::move(spare_.back());
         spare_.pop_back();
         node.key() = id;
-        Slots& slots = node.mapped();
-        slots.first.slot = slot;
-        slots.first.valid = false;
-        slots.more.clear();
+        Slots& of_id = node.mapped();
+        of_id.first.slot = slot;
+        of_id.first.valid = false;
+        of_id.more.clear();
         return &by_id_.insert(std::move(node)).position->second.first;
     }
 
