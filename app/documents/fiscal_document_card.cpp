@@ -23,6 +23,7 @@
 #include "app/documents/parcel_labels.h"
 #include "app/documents/row_pricing.h"
 #include "app/journal/installments_dialog.h"
+#include "app/orders/order_card_parts.h"
 #include "app/orders/order_fulfilment_window.h"
 #include "app/shell/articles.h"
 #include "app/shell/charges.h"
@@ -45,6 +46,7 @@
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "records/carrier.h"
+#include "records/currency.h"
 #include "records/customer_order.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
@@ -90,15 +92,6 @@ size_t first_row_shown(const ArchiveDesc& desc)
 std::string formula_of(const FixedText<12>& formula)
 {
     return std::string(business::formula_text(formula.view()));
-}
-
-// A text of another record into the page: a record written past the cards
-// may hold zeros where a card puts blanks.
-template <size_t N, size_t M>
-void copy_text(FixedText<N>& to, const FixedText<M>& from)
-{
-    std::string_view text = from.stored();
-    to.assign_cut(text.substr(0, text.find('\0')));
 }
 
 TransportCharging transport_charging()
@@ -236,16 +229,178 @@ Result accounting_causal_typed(const PageEdit<Header>& edit)
     return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
 }
 
-// The carrier's name from its code; a blank code blanks it.
-Result carrier_typed(const PageEdit<Header>& edit)
+// ---- Who carries the goods: the sender, the recipient or carriers, one at a time
+
+using TransportBy = FiscalDocument::TransportBy;
+
+TransportBy transport_shown(const Header& page)
+{
+    if (!is_blank(page.by_sender))
+        return TransportBy::sender;
+    if (!is_blank(page.by_recipient))
+        return TransportBy::recipient;
+    if (!is_blank(page.carrier_name) || !is_blank(page.second_carrier_name))
+        return TransportBy::carrier;
+    return TransportBy::none;
+}
+
+void show_transport(Header& page, TransportBy by)
+{
+    page.by_sender.assign_cut(by == TransportBy::sender ? "X" : "");
+    page.by_recipient.assign_cut(by == TransportBy::recipient ? "X" : "");
+}
+
+// A carrier's line typed as "=" and its code takes the carrier's name and code;
+// the field just left names a party while another is set: refused.
+Result transport_typed(const PageEdit<Header>& edit, bool filled)
 {
     Header& page = edit.page;
-    if (is_blank(page.carrier_code)) {
-        page.carrier_name = {};
-        return 0;
+    carrier_by_code(page.carrier_name, &page.carrier_code);
+    carrier_by_code(page.second_carrier_name, &page.second_carrier_code);
+    return transport_clash(!is_blank(page.by_sender), !is_blank(page.by_recipient),
+                           !is_blank(page.carrier_name) || !is_blank(page.second_carrier_name), filled);
+}
+
+Result mark_typed(const PageEdit<Header>& edit, FixedText<2>& mark)
+{
+    if (!is_blank(mark))
+        mark.assign_cut("X");
+    return transport_typed(edit, !is_blank(mark));
+}
+Result sender_typed(const PageEdit<Header>& edit)
+{
+    return mark_typed(edit, edit.page.by_sender);
+}
+Result recipient_typed(const PageEdit<Header>& edit)
+{
+    return mark_typed(edit, edit.page.by_recipient);
+}
+Result carrier_name_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.carrier_name));
+}
+Result second_carrier_name_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
+}
+
+// A carrier's code gives its line the carrier's name; a blank code blanks the line.
+Result carrier_code_typed(const PageEdit<Header>& edit, const FixedText<2>& code, FixedText<50>& line)
+{
+    if (is_blank(code))
+        line = {};
+    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+        line.assign_cut(carrier->description.view());
+    return transport_typed(edit, !is_blank(line));
+}
+Result carrier_typed(const PageEdit<Header>& edit)
+{
+    return carrier_code_typed(edit, edit.page.carrier_code, edit.page.carrier_name);
+}
+Result second_carrier_typed(const PageEdit<Header>& edit)
+{
+    return carrier_code_typed(edit, edit.page.second_carrier_code, edit.page.second_carrier_name);
+}
+
+// ---- Advance invoices and the customer's earlier open items, deducted from the document
+
+void update_advance_totals(Header& page)
+{
+    business::CompanySettings company = company_settings();
+    page.first_advance_total = business::add_amount_pair_to(company, page.advance_invoices[0].taxable_amount,
+                                                            page.advance_invoices[0].vat_amount);
+    page.second_advance_total = business::add_amount_pair_to(company, page.advance_invoices[1].taxable_amount,
+                                                             page.advance_invoices[1].vat_amount);
+}
+
+// The advance invoice named by its internal number gives its number, date and first VAT line.
+Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
+{
+    if (advance.document_id != 0) {
+        db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(advance.document_id);
+        if (!document)
+            return document.error ? document.error : msg::code_not_found;
+        advance.number = document->number;
+        advance.suffix = document->suffix;
+        advance.date = document->date;
+        advance.taxable_amount = document->first_line_taxable_amount;
+        advance.vat_code = document->first_line_vat_code;
+        advance.vat_amount = document->first_line_vat_amount;
     }
-    if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, page.carrier_code.view()))
-        page.carrier_name.assign_cut(carrier->description.view());
+    update_advance_totals(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+Result first_advance_typed(const PageEdit<Header>& edit)
+{
+    return advance_typed(edit, edit.page.advance_invoices[0]);
+}
+Result second_advance_typed(const PageEdit<Header>& edit)
+{
+    return advance_typed(edit, edit.page.advance_invoices[1]);
+}
+Result advance_amount_typed(const PageEdit<Header>& edit)
+{
+    update_advance_totals(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+// One of the customer's open items, by year and number, collected with the document.
+db::Found<OpenItem> customers_open_item(const Header& page, const FixedText<12>& reference)
+{
+    std::string key = std::string(page.customer_code.stored()) + std::string(reference.stored());
+    return db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                              db::key_bytes(key));
+}
+
+// What the item is still owed, with its document, is collected with this document.
+Result carried_item_typed(const PageEdit<Header>& edit, size_t n)
+{
+    Header& page = edit.page;
+    CarriedOpenItem& carried = page.carried_open_items[n];
+    CarriedOpenItemDocument& shown = page.carried_open_item_documents[n];
+    if (is_blank(carried.reference)) {
+        shown = {};
+        carried.amount = {};
+    } else {
+        db::Found<OpenItem> item = customers_open_item(page, carried.reference);
+        if (!item)
+            return item.error ? item.error : msg::open_item_not_found;
+        shown.document_number = item->document_number;
+        shown.document_date = item->document_date;
+        carried.amount = item->balance;
+    }
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+Result first_carried_item_typed(const PageEdit<Header>& edit)
+{
+    return carried_item_typed(edit, 0);
+}
+Result second_carried_item_typed(const PageEdit<Header>& edit)
+{
+    return carried_item_typed(edit, 1);
+}
+Result carried_money_typed(const PageEdit<Header>& edit)
+{
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+// A foreign currency's two rates go with the document.
+void take_exchange_rate(Header& page)
+{
+    page.exchange_rate = {};
+    if (!is_blank(page.currency_code))
+        if (db::Found<Currency> currency = find_by_code(Currency::by_code, page.currency_code.view())) {
+            page.exchange_rate.lire = currency->lire_rate;
+            page.exchange_rate.euro = currency->euro_rate;
+        }
+}
+Result currency_typed(const PageEdit<Header>& edit)
+{
+    take_exchange_rate(edit.page);
     return 0;
 }
 
@@ -255,10 +410,7 @@ Result open_item_reference_typed(const PageEdit<Header>& edit)
     const Header& page = edit.page;
     if (is_blank(page.open_item_reference))
         return 0;
-    std::string key =
-        std::string(page.customer_code.stored()) + std::string(page.open_item_reference.stored());
-    db::Found<OpenItem> item =
-        db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
+    db::Found<OpenItem> item = customers_open_item(page, page.open_item_reference);
     if (item)
         return 0;
     return item.error ? item.error : msg::open_item_not_found;
@@ -277,6 +429,23 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::open_item_reference, open_item_reference_typed},
     {header_tags::accounting_causal_code, accounting_causal_typed},
     {header_tags::carrier_code, carrier_typed},
+    {header_tags::second_carrier_code, second_carrier_typed},
+    {header_tags::carrier_name, carrier_name_typed},
+    {header_tags::second_carrier_name, second_carrier_name_typed},
+    {header_tags::by_sender, sender_typed},
+    {header_tags::by_recipient, recipient_typed},
+    {Tag("DFN1"), first_advance_typed},
+    {Tag("DFN2"), second_advance_typed},
+    {Tag("DFM1"), advance_amount_typed},
+    {Tag("DFM2"), advance_amount_typed},
+    {Tag("DFX1"), advance_amount_typed},
+    {Tag("DFX2"), advance_amount_typed},
+    {Tag("AD03"), first_carried_item_typed},
+    {Tag("AD04"), second_carried_item_typed},
+    {header_tags::carried_items_payment, carried_money_typed},
+    {Tag("DFT3"), carried_money_typed},
+    {Tag("DFT4"), carried_money_typed},
+    {header_tags::currency_code, currency_typed},
     {header_tags::charge_expenses, charge_expenses_typed},
     {header_tags::date, date_typed},
     {header_tags::destination_code, destination_typed},
@@ -566,6 +735,8 @@ protected:
             document.first_line_vat_code = (*lines)[0].vat_code;
             document.first_line_vat_amount = (*lines)[0].vat;
         }
+        if (std::optional<Header> header = read_page<Header>(desc, header_page))
+            document.transport_by = transport_shown(*header);
         document.zone_code = state.zone_code;
         document.customer_group_code = state.customer_group_code;
         std::copy(state.maturities.table.begin(), state.maturities.table.end(),
@@ -678,7 +849,15 @@ private:
         page.group_delivery_notes = party.group_delivery_notes;
         page.price_list_number = party.price_list_number;
         copy_text(page.delivery_terms_code, party.delivery_terms_code);
-        copy_text(page.carrier_code, party.carrier_code);
+        copy_text(page.currency_code, party.currency_code);
+        take_exchange_rate(page);
+        // The customer's carrier carries the goods.
+        if (!is_blank(party.carrier_code)) {
+            copy_text(page.carrier_code, party.carrier_code);
+            if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view()))
+                page.carrier_name.assign_cut(carrier->description.view());
+            show_transport(page, TransportBy::carrier);
+        }
         // Charged per customer: the customer's own transport expenses.
         if (transport_charging() == TransportCharging::per_customer) {
             page.transport_expenses = party.transport_expenses;
@@ -1504,6 +1683,8 @@ private:
         loaded_summary_ = read_page<VatLines>(desc, vat_page);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             update_expenses_total(edit.page);
+            update_advance_totals(edit.page);
+            show_transport(edit.page, document.transport_by);
             if (copy) {
                 edit.page.number = state.type ? next_number_of_type(*state.type) : 0;
             }
