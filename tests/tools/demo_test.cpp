@@ -12,12 +12,14 @@
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
 #include "records/ledger_account.h"
+#include "records/lot.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 #include "records/supplier_order.h"
 #include "records/system_status.h"
 #include "tools/demo/demo_company.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -135,6 +137,17 @@ TEST_F(DemoArchive, TheWarehouseYearAgreesWithTheStockAndLotVerifications)
     db::LotCheckResult lots;
     ASSERT_EQ(db::verify_lots(false, lots), 0);
     EXPECT_TRUE(lots.differences.empty());
+    // The paints are kept by lot: bought in new lots, sold from the oldest.
+    std::map<std::string, int> lots_of_paint;
+    int lots_sold_from = 0;
+    for (const Lot& lot : testing::stored_records<Lot>(1)) {
+        ++lots_of_paint[std::string(lot.article_code.view())];
+        lots_sold_from += lot.unloaded_quantity > Quantity{};
+    }
+    EXPECT_EQ(lots_of_paint.size(), 24u) << "every paint, and nothing else";
+    EXPECT_TRUE(std::any_of(lots_of_paint.begin(), lots_of_paint.end(),
+                            [](const auto& paint) { return paint.second > 1; }));
+    EXPECT_GT(lots_sold_from, 5);
 
     // The suppliers' orders: most came whole, some in part, the last not yet.
     std::map<SupplierOrder::OrderStatus, int> orders;

@@ -3,6 +3,7 @@
 #include "business/order_fulfilment.h"
 #include "database/cards.h"
 #include "database/db.h"
+#include "database/lots.h"
 #include "records/agreement_row.h"
 #include "records/article.h"
 #include "records/asset_category.h"
@@ -14,6 +15,9 @@
 #include "records/framework_agreement.h"
 #include "records/kit_component.h"
 #include "records/list_price.h"
+#include "records/lot.h"
+#include "records/lot_movement.h"
+#include "records/lot_movement_row.h"
 #include "records/price_list.h"
 #include "records/record_support.h"
 #include "records/stock_movement.h"
@@ -21,6 +25,8 @@
 #include "records/supplier_order.h"
 #include "records/supplier_order_row.h"
 
+#include <cstdio>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -170,8 +176,9 @@ Result add_kit(const std::string& code, const std::string& description,
 // ---- A year of the warehouse: the opening stock, a load for each purchase
 // of goods and an unload for each sale, a return for each credit note, each
 // worth what its invoice says; and every month some goods go to the shop's
-// warehouse. Articles kept by lot stay out, since their lots would need
-// movements of their own.
+// warehouse. The paints are kept by lot: each tin bought is of a new lot, and
+// a tin sold comes from the oldest lot that still has some. They are never
+// returned or moved to the shop.
 
 using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
 
@@ -182,12 +189,12 @@ struct StockArticle
     int supplier; // 0 tools, 1 screws, bolts and plugs
 };
 
-std::vector<StockArticle> stock_articles()
+std::vector<StockArticle> stock_articles(bool lots)
 {
     std::vector<StockArticle> articles;
     for (const ArticleLine& line : hardware_articles())
-        if (!line.lots) {
-            bool tool = line.code.rfind("MART", 0) == 0 || line.code.find('-') != std::string::npos;
+        if (line.lots == lots) {
+            bool tool = lots || line.code.rfind("MART", 0) == 0 || line.code.find('-') != std::string::npos;
             articles.push_back({line.code, line.list_cents * 6 / 10, line.list_cents, tool ? 0 : 1});
         }
     return articles;
@@ -240,6 +247,110 @@ MovementCard stock_movement(const char* causal, DayNumber date, std::string_view
     card.master.party_code.assign_cut(party);
     return card;
 }
+
+// The paints' lots: what each lot still holds, oldest first, by article.
+class PaintLots
+{
+public:
+    // A new lot for each paint row of a load, or tins taken oldest lot first
+    // for each of an unload; written as the movement's lot movement.
+    Result follow(const MovementCard& card, int32_t movement, bool load)
+    {
+        db::LotMovementCard lots;
+        lots.master.kind = load ? LotMovement::Kind::load : LotMovement::Kind::unload;
+        lots.master.date = card.master.date;
+        lots.master.delivery_note_number = card.master.delivery_note_number;
+        lots.master.delivery_note_date = card.master.delivery_note_date;
+        lots.master.invoice_number = card.master.invoice_number;
+        lots.master.invoice_date = card.master.invoice_date;
+        lots.master.party_code = card.master.party_code;
+        for (size_t n = 0; n < card.rows.size(); ++n) {
+            const StockMovementRow& row = card.rows[n];
+            auto kept = held_.find(std::string(row.article_code.view()));
+            if (kept == held_.end())
+                continue;
+            int64_t tins = whole(row.quantity);
+            auto add_row = [&](int32_t lot, int64_t quantity) {
+                lots.rows.push_back({.lot_id = lot,
+                                     .quantity = Quantity(quantity, 0),
+                                     .movement_id = movement,
+                                     .movement_row_number = static_cast<int16_t>(n + 1)});
+            };
+            if (load) {
+                // Rows of one paint in one load are lots made six weeks apart, the last row's the newest.
+                int later = 0;
+                for (size_t next = n + 1; next < card.rows.size(); ++next)
+                    later += card.rows[next].article_code == row.article_code;
+                int32_t lot = 0;
+                TRY(new_lot(row.article_code.view(), card.master.date.plus_days(-42 * later), lot));
+                kept->second.push_back({lot, tins});
+                add_row(lot, tins);
+                continue;
+            }
+            for (auto& held = kept->second; tins > 0 && !held.empty();) {
+                int64_t taken = std::min(tins, held.front().tins);
+                add_row(held.front().lot, taken);
+                tins -= taken;
+                if ((held.front().tins -= taken) == 0)
+                    held.pop_front();
+            }
+        }
+        Result saved = db::save_lot_movement(lots, 0);
+        return failed(saved) ? saved : Result{0};
+    }
+
+    void keep(const std::string& article) { held_[article]; }
+    bool kept(std::string_view article) const { return held_.count(std::string(article)) > 0; }
+
+    // Whether the unload's paint rows find their tins in the lots.
+    bool can_unload(const MovementCard& card) const
+    {
+        std::map<std::string, int64_t> wanted;
+        for (const StockMovementRow& row : card.rows)
+            if (kept(row.article_code.view()))
+                wanted[std::string(row.article_code.view())] += whole(row.quantity);
+        for (const auto& [article, tins] : wanted) {
+            int64_t there = 0;
+            for (const Held& held : held_.at(article))
+                there += held.tins;
+            if (there < tins)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Held
+    {
+        int32_t lot;
+        int64_t tins;
+    };
+
+    static int64_t whole(const Quantity& quantity)
+    {
+        std::string text = quantity.text();
+        return std::stoll(text.substr(0, text.find(',')));
+    }
+
+    // Lots are named by the article and the day the tins were made, a week before they came.
+    Result new_lot(std::string_view article, DayNumber came, int32_t& id)
+    {
+        DayNumber made = came.plus_days(-7);
+        Lot lot{};
+        lot.article_code.assign_cut(article);
+        CalendarDate day = made.date();
+        char named[16];
+        std::snprintf(named, sizeof named, "%02d%02d%02d", day.year % 100, day.month, day.day);
+        lot.lot_code.assign_cut(std::string(article) + "-" + named);
+        lot.production_date = made;
+        lot.expiry_date = made.plus_days(3 * 365);
+        Result added = db::put(lot, 0);
+        id = added;
+        return failed(added) ? added : Result{0};
+    }
+
+    std::map<std::string, std::deque<Held>> held_;
+};
 
 // ---- The suppliers' orders: each purchase of goods was ordered a week before
 // it came, and its load names the order's rows. Every third order asked for
@@ -491,8 +602,9 @@ Result add_framework_agreements(int year)
 
 Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until)
 {
-    std::vector<StockArticle> articles = stock_articles();
-    std::mt19937 random{20260102}; // apart from the books' own draws, which stay as they were
+    std::vector<StockArticle> articles = stock_articles(false), paints = stock_articles(true);
+    std::mt19937 random{20260102};       // apart from the books' own draws, which stay as they were
+    std::mt19937 paint_random{20261231}; // apart again, so the other goods stay as they were
     auto pick = [&](const std::vector<const StockArticle*>& from) { return from[random() % from.size()]; };
     std::vector<const StockArticle*> of_supplier[2], all;
     for (const StockArticle& article : articles) {
@@ -504,6 +616,16 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
     for (const StockArticle& article : articles)
         add_row(opening, article.code, 60, article.purchase_cents);
     TRY(db::add_card(opening));
+    PaintLots lots;
+    MovementCard paints_opening = stock_movement("CGI", first, "");
+    for (const StockArticle& paint : paints) {
+        lots.keep(paint.code);
+        add_row(paints_opening, paint.code, 20, paint.purchase_cents);
+        add_row(paints_opening, paint.code, 40, paint.purchase_cents);
+    }
+    Result paints_opened = db::add_card(paints_opening);
+    TRY(paints_opened);
+    TRY(lots.follow(paints_opening, paints_opened, true));
     int32_t orders = 0, customer_orders = 0;
     std::optional<MovementCard> last_sale;
     for (const GoodsDocument& document : goods) {
@@ -514,7 +636,19 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         card.master.delivery_note_date = document.date;
         card.master.invoice_number.assign_cut(document.number);
         card.master.invoice_date = document.date;
-        add_rows_worth(card, {pick(from), pick(from), pick(from)}, document.purchase, document.cents);
+        std::vector<const StockArticle*> chosen{pick(from), pick(from), pick(from)};
+        // Paint comes from the tools' supplier, and goes out only while its lots hold the tins.
+        bool paint =
+            !document.returned && (!document.purchase || document.supplier == 0) && paint_random() % 3 == 0;
+        const StockArticle* tin = &paints[paint_random() % paints.size()];
+        if (paint) {
+            std::vector<const StockArticle*> with_paint{tin, chosen[1], chosen[2]};
+            add_rows_worth(card, with_paint, document.purchase, document.cents);
+            if (!document.purchase && !lots.can_unload(card))
+                card.rows.clear();
+        }
+        if (card.rows.empty())
+            add_rows_worth(card, chosen, document.purchase, document.cents);
         if (document.purchase) {
             ++orders;
             TRY(order_goods(card, orders, orders % 3 == 0));
@@ -522,7 +656,9 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
             ++customer_orders;
             TRY(take_order(card, customer_orders, customer_orders % 4 == 0));
         }
-        TRY(db::add_card(card));
+        Result added = db::add_card(card);
+        TRY(added);
+        TRY(lots.follow(card, added, document.purchase));
         last_sale = document.purchase || document.returned ? last_sale : card;
     }
     for (int month = 1; month <= 12; ++month) {
