@@ -465,6 +465,7 @@ public:
     {
         CardDescription card = card_of_archive(FiscalDocument::tag);
         keep_paged_rows<DocumentRowLine, DocWorkRow>(card);
+        card.flags |= ADF_COMPANY_QUANTITIES;
         return card;
     }
 

@@ -323,6 +323,7 @@ public:
     {
         CardDescription card = card_of_archive(CustomerOrder::tag);
         keep_paged_rows<CustomerOrderRowLine, CustomerOrderWorkRow>(card);
+        card.flags |= ADF_COMPANY_QUANTITIES;
         return card;
     }
 

@@ -233,6 +233,7 @@ public:
     {
         CardDescription card = card_of_archive(SupplierOrder::tag);
         keep_paged_rows<SupplierOrderRowLine, SupplierOrderWorkRow>(card);
+        card.flags |= ADF_COMPANY_QUANTITIES;
         return card;
     }
 
