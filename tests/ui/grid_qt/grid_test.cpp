@@ -4,6 +4,7 @@
 #include "platform/core/text.h"
 #include "platform/graphics/setup.h"
 #include "storage/check/check.h"
+#include "platform/numbers/decimal_value.h"
 #include "storage/layout/field_text.h"
 #include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
