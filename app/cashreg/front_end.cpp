@@ -22,17 +22,15 @@ namespace {
 
 struct RegisterDriver
 {
-    int32_t kind;
+    CashRegisterKind kind;
     RegisterEntry entry;
 };
 
-// The drivers by register kind. The Fasy driver answers every kind not listed.
 constexpr RegisterDriver register_drivers[] = {
     {register_kind_rch, &rch::rch_entry},
     {register_kind_epson, &epson::epson_entry},
     {register_kind_fasy, &fasy::fasy_entry},
 };
-constexpr RegisterEntry other_kinds_driver = &fasy::fasy_entry;
 
 using Options = ProgramConfig::CashRegisterOptions;
 
@@ -90,12 +88,12 @@ CashRegisterFrontEnd& cash_register()
     return front_end;
 }
 
-RegisterEntry register_driver_of(int32_t kind)
+RegisterEntry register_driver_of(CashRegisterKind kind)
 {
     for (const RegisterDriver& driver : register_drivers)
         if (driver.kind == kind)
             return driver.entry;
-    return other_kinds_driver;
+    return nullptr;
 }
 
 Result init_cash_register()
@@ -106,7 +104,7 @@ Result init_cash_register()
         (void)deactivate_cash_register();
     front.~CashRegisterFrontEnd();
     new (&front) CashRegisterFrontEnd();
-    RegisterEntry entry = register_driver_of(program_config().cash_register_kind);
+    RegisterEntry entry = register_driver_of(register_kind_in_use(program_config()));
     if (!entry)
         return GEN_ERR_UNSUPPORTED;
     Result created = reg_create_interface(&front.interface, "PLU_", entry);

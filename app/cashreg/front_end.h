@@ -13,6 +13,7 @@
 
 #include "app/cashreg/register_interface.h"
 #include "app/shell/progress.h"
+#include "app/shell/settings.h"
 #include "database/vdx.h"
 #include "platform/shell/tick_tasks.h"
 #include "platform/shell/timeout.h"
@@ -29,14 +30,6 @@
 #include <vector>
 
 namespace velto::cashreg {
-
-// The register kinds of the settings; any other kind runs the Fasy driver.
-enum RegisterKind : int16_t
-{
-    register_kind_rch = 1,
-    register_kind_fasy = 2,
-    register_kind_epson = 3,
-};
 
 // The status box that activation and the PLU jobs show; a box the caller
 // hands over is stepped, else one of its own is opened and closed with it.
@@ -105,7 +98,7 @@ struct CashRegisterFrontEnd
 CashRegisterFrontEnd& cash_register();
 
 // The driver entry of a register kind, or null while that driver is not in the program.
-RegisterEntry register_driver_of(int32_t kind);
+RegisterEntry register_driver_of(CashRegisterKind kind);
 
 [[nodiscard]] Result init_cash_register();
 [[nodiscard]] Result activate_cash_register(int32_t port);

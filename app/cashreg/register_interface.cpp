@@ -298,11 +298,12 @@ void plu_table_apply_update(RegisterInterface* reg, PluUpdate* update)
     update->result = 0;
     switch (update->op) {
     case plu_replace:
+        // The order and the count stay, so the driver's view of the table does too.
         if (!present)
             update->result = PLU_ERR_MISSING;
         else
             std::copy_n(update->record, size, at);
-        break;
+        return;
     case plu_add:
         if (present) {
             update->result = PLU_ERR_PRESENT;

@@ -133,9 +133,16 @@ void change_slot(WindowId window, FormRecord* form, ProgramWindow& state)
 
 // ---- Cash register page
 
-bool register_described(const ProgramConfig& config)
+std::string register_description()
 {
-    return config.cash_register_kind >= 1 && config.cash_register_kind <= 3;
+    const ArchiveOpenSteps& steps = archive_open_steps();
+    return steps.register_description ? steps.register_description() : std::string();
+}
+
+// A register is there to set up only when its driver describes itself.
+bool register_described()
+{
+    return !register_description().empty();
 }
 
 void show_plu_choice(WindowId window, FormRecord* form)
@@ -153,9 +160,9 @@ void enable_plu_modes(WindowId window, FormRecord* form)
     enable_buttons(window, form, plu_mode_control, modes);
 }
 
-void show_register_controls(WindowId window, FormRecord* form, const ProgramConfig& config)
+void show_register_controls(WindowId window, FormRecord* form)
 {
-    bool active = register_described(config);
+    bool active = register_described();
     for (Tag tag : {pitem::cact, pitem::plue, pitem::rsba, pitem::plum, pitem::busc, pitem::genm})
         enable_item(window, form, tag, active);
     if (active)
@@ -166,8 +173,7 @@ void show_register_controls(WindowId window, FormRecord* form, const ProgramConf
 
 void show_driver_description(WindowId window, FormRecord* form)
 {
-    const ArchiveOpenSteps& steps = archive_open_steps();
-    std::string description = steps.register_description ? steps.register_description() : std::string();
+    std::string description = register_description();
     if (FMFindItem(form, pitem::drds) > 0)
         (void)FMSendItemMessage(window, form, pitem::drds, WSet, 0,
                                 reinterpret_cast<Param>(description.c_str()));
@@ -176,23 +182,24 @@ void show_driver_description(WindowId window, FormRecord* form)
 // The driver follows the register type as soon as it is chosen.
 void switch_register_driver(uint16_t kind)
 {
-    if (program_config().cash_register_kind == kind)
+    ProgramConfig chosen = program_config();
+    chosen.cash_register_kind = kind;
+    bool same_driver = register_kind_in_use(chosen) == register_kind_in_use(program_config());
+    program_config().cash_register_kind = kind;
+    if (same_driver)
         return;
     ArchiveOpenSteps& steps = archive_open_steps();
     if (steps.release_register)
         steps.release_register();
-    program_config().cash_register_kind = kind;
     if (steps.start_register)
         steps.start_register();
 }
 
 // The register's controls and description follow the driver chosen.
-void driver_chosen(WindowId window, FormRecord* form, const ProgramWindow& state)
+void driver_chosen(WindowId window, FormRecord* form)
 {
-    ProgramConfig chosen = state.config;
-    chosen.cash_register_kind = static_cast<uint16_t>(control_value(form, pitem::pdri));
-    switch_register_driver(chosen.cash_register_kind);
-    show_register_controls(window, form, chosen);
+    switch_register_driver(static_cast<uint16_t>(control_value(form, pitem::pdri)));
+    show_register_controls(window, form);
     show_driver_description(window, form);
 }
 
@@ -265,7 +272,7 @@ void load_program_window(WindowId window, FormRecord* form)
     std::copy(state.config.print_slots.begin(), state.config.print_slots.end(), state.slots_at_open.begin());
     ProgramTexts texts = read_program_texts();
     ControlValues values = program_controls(state.config);
-    if (!register_described(state.config))
+    if (!register_described())
         values[pitem::cact] = 0;
     show_controls(window, form, values);
     set_control_value(window, form, pitem::tipo, 1);
@@ -278,7 +285,7 @@ void load_program_window(WindowId window, FormRecord* form)
     show_grid(form, pitem::fm06, register_page(state.config, texts));
     set_bound_text(window, form, pitem::path, pitem::ptxt_offset, path_length, texts.data_folder);
     enable_buttons(window, form, pitem::modu, state.config.available_modules.bits() & 0x3);
-    show_register_controls(window, form, state.config);
+    show_register_controls(window, form);
     show_driver_description(window, form);
     show_config_pages(window, form);
 }
@@ -306,7 +313,7 @@ ProgramConfig collect_program_config(FormRecord* form, ProgramWindow& state, Pro
         texts.receipt_header2 = cash.receipt_header2.str();
     }
     store_program_controls(read_controls(form, program_controls(config)), config);
-    if (!register_described(config))
+    if (!register_described())
         set_member(config, &ProgramConfig::cash_register_active, int16_t{0});
     if (config.font_choice & 0x1)
         texts.font_name = "Ruvuvud";
@@ -395,7 +402,7 @@ void program_action(WindowId window, FormRecord* form, Tag control, Param value)
     } else if (control == pitem::plum) {
         show_plu_choice(window, form);
     } else if (control == pitem::pdri) {
-        driver_chosen(window, form, state);
+        driver_chosen(window, form);
     } else if (control == pitem::choo) {
         choose_data_folder(window, form);
     } else if (control == pitem::fspd || control == pitem::fspo) {
@@ -516,7 +523,7 @@ Result save_program_settings(const ProgramConfig& config, const ProgramTexts& te
     if (succeeded(program_folder(folder)))
         (void)backup_prefs_file(folder, profile_name);
     // Another register kind needs its own driver (told before the save makes the settings current).
-    bool driver_changed = program_config().cash_register_kind != config.cash_register_kind;
+    bool driver_changed = register_kind_in_use(program_config()) != register_kind_in_use(config);
     Result saved = reported(save_program_config(config), Tag("SCPG"));
     ArchiveOpenSteps& steps = archive_open_steps();
     if (driver_changed && steps.release_register)

@@ -1,5 +1,6 @@
 #include "app/shell/config_values.h"
 
+#include "app/shell/settings.h"
 #include "resources/shell/config.h"
 
 #include <functional>
@@ -187,7 +188,8 @@ const std::vector<Binding<Program>>& program_bindings()
         whole(Tag("GENM"), &Program::receipt_movement_mode),
         switch_on(Tag("UNIF"), &Program::merge_receipt_articles),
         choice(Tag("PRNM"), &Program::label_printer_kind),
-        zero_shown_as(Tag("PDRI"), &Program::cash_register_kind, 1, popup),
+        {Tag("PDRI"), popup, [](const Program& c) { return uint32_t{register_kind_in_use(c)}; },
+         [](Program& c, uint32_t v) { c.cash_register_kind = static_cast<uint16_t>(v); }},
         bit(Tag("COLM"), &Program::cash_register_options, uint32_t(Cash::modem_link)),
     };
     return table;

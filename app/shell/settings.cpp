@@ -136,6 +136,17 @@ ProfileTexts& profile_texts()
     return texts;
 }
 
+CashRegisterKind register_kind_in_use(const ProgramConfig& config)
+{
+    switch (config.cash_register_kind) {
+    case register_kind_rch:
+    case register_kind_epson:
+        return static_cast<CashRegisterKind>(config.cash_register_kind);
+    default:
+        return register_kind_fasy;
+    }
+}
+
 void set_default_program_config(ProgramConfig& config)
 {
     std::memset(static_cast<void*>(&config), 0, sizeof config);

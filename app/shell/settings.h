@@ -31,6 +31,17 @@ inline constexpr int32_t old_program_config_version = 0x10001;
 // The settings of this run, read at start and read everywhere.
 ProgramConfig& program_config();
 
+// The register kinds of the settings.
+enum CashRegisterKind : uint16_t
+{
+    register_kind_rch = 1,
+    register_kind_fasy = 2,
+    register_kind_epson = 3,
+};
+// The kind whose driver runs: any stored kind but RCH and Epson runs the Fasy
+// driver, so the settings show it as Fasy too.
+CashRegisterKind register_kind_in_use(const ProgramConfig& config);
+
 // A fresh profile's block.
 void set_default_program_config(ProgramConfig& config);
 // Every database setting found outside its range gets its default back.

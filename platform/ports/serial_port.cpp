@@ -148,15 +148,6 @@ void AsynSerialPause(AsynSerialPort* port, int32_t milliseconds)
         installed_wait.load()(port->handle, static_cast<int32_t>(end - now), false);
 }
 
-int32_t AsynSerialReadByteWithin(AsynSerialPort* port, int32_t milliseconds)
-{
-    if (port->handle == host::SerialDevice::none)
-        return -1;
-    if (AsynSerialWaitInput(port, milliseconds) <= 0)
-        return -1;
-    return AsynSerialReadByte(port);
-}
-
 Result AsynSerialOpen(AsynSerialPort* port, const AsynSerialSettings* settings)
 {
     *port = {};

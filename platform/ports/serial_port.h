@@ -87,7 +87,5 @@ SerialWait set_serial_wait(SerialWait wait);
 int32_t AsynSerialWaitInput(AsynSerialPort* port, int32_t milliseconds);
 // Lets `milliseconds` of the clock pass.
 void AsynSerialPause(AsynSerialPort* port, int32_t milliseconds);
-// The next byte, or -1 when none comes within `milliseconds` of the clock.
-int32_t AsynSerialReadByteWithin(AsynSerialPort* port, int32_t milliseconds);
 
 } // namespace velto

@@ -1,6 +1,7 @@
 #include "app/cashreg/epson/epson_driver.h"
 
 #include "app/cashreg/driver_entry.h"
+#include "app/cashreg/register_link.h"
 #include "app/shell/company.h"
 #include "database/db.h"
 #include "database/results.h"
@@ -17,7 +18,6 @@ namespace velto::cashreg::epson {
 namespace {
 
 constexpr std::string_view description = "Epson modd. <FP81>, <FP90II>";
-constexpr int32_t tick_ms = 17;
 constexpr char frame_type = '1';
 
 // Exactly `decimals` decimals, cut; the digits (and a sign), right-aligned in `width`.

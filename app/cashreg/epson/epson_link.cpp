@@ -1,5 +1,7 @@
 #include "app/cashreg/epson/epson_link.h"
 
+#include "app/cashreg/register_link.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -64,7 +66,7 @@ int read_to_etx(EpsonLink& link, int attempt, int first)
     int length = first;
     bool overrun = false;
     for (;;) {
-        int32_t byte = AsynSerialReadByteWithin(&link.port, link_timeout_ms);
+        int32_t byte = read_byte_within(&link.port, link_timeout_ticks);
         if (byte < 0) {
             epson_logf(link, "(%i)Time-out waiting char(s)/ETX!", attempt);
             return -1;
@@ -218,8 +220,8 @@ Result epsonfp_send_receive(EpsonLink& link, char type, std::string_view command
     for (int attempt = 1; attempt <= link_attempts && length < 0; ++attempt) {
         epson_logf(link, "TX_counter = %d", attempt - 1);
         send_frame(link);
-        if (AsynSerialReadByteWithin(&link.port, link_timeout_ms) != ACK ||
-            AsynSerialReadByteWithin(&link.port, link_timeout_ms) != STX) {
+        if (read_byte_within(&link.port, link_timeout_ticks) != ACK ||
+            read_byte_within(&link.port, link_timeout_ticks) != STX) {
             epson_logf(link, "(%i)Time-out waiting ACK/STX!", attempt);
             continue;
         }
@@ -271,7 +273,7 @@ Result epsonfp_send(EpsonLink& link, char type, std::string_view command, std::s
     for (int attempt = 1; attempt <= link_attempts && !acknowledged; ++attempt) {
         epson_logf(link, "TX_counter = %d", attempt - 1);
         send_frame(link);
-        acknowledged = AsynSerialReadByteWithin(&link.port, link_timeout_ms) == ACK;
+        acknowledged = read_byte_within(&link.port, link_timeout_ticks) == ACK;
         if (!acknowledged)
             epson_logf(link, "(%i)Time-out waiting ACK/STX!", attempt);
     }
@@ -293,7 +295,7 @@ Result epsonfp_receive_frame(EpsonLink& link, std::string* frame)
         return EPSON_ERR_NO_FRAME;
     epson_logf(link, "waiting = %d", waiting);
     // Whatever comes before a frame's STX belongs to no frame.
-    int32_t first = AsynSerialReadByteWithin(&link.port, link_timeout_ms);
+    int32_t first = read_byte_within(&link.port, link_timeout_ticks);
     if (first != STX)
         return EPSON_ERR_NO_FRAME;
     link.receive_buffer[0] = STX;

@@ -10,6 +10,7 @@
 
 #include "app/cashreg/driver_log.h"
 #include "platform/ports/serial_port.h"
+#include "platform/shell/clock.h"
 
 #include <cstdint>
 #include <mutex>
@@ -27,6 +28,7 @@ enum ControlByte : unsigned char
 
 inline constexpr int link_attempts = 5;
 inline constexpr int32_t link_timeout_ms = 6000;
+inline constexpr int32_t link_timeout_ticks = int32_t(ticks_from_milliseconds(link_timeout_ms));
 inline constexpr int receive_buffer_size = 1024;
 // No frame from the printer yet: the next one's counter is taken as it comes.
 inline constexpr int32_t no_counter = 999;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr Tag log_creator("VLTO");
 constexpr Tag log_type("TEXT");
-constexpr int32_t port_timeout_ticks = port_timeout_ms * 6 / 100;
+constexpr int32_t port_timeout_ticks = int32_t(ticks_from_milliseconds(port_timeout_ms));
 constexpr int32_t first_length_character = packet_overhead + 32;
 constexpr int32_t last_length_character = max_packet + 32;
 

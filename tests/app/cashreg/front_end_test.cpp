@@ -1,7 +1,10 @@
+#include "app/cashreg/epson/epson_link.h"
 #include "app/cashreg/front_end.h"
 #include "app/cashreg/plu_records.h"
 #include "app/cashreg/plu_table.h"
 #include "app/cashreg/receipt_collection.h"
+#include "app/cashreg/simulated_epson.h"
+#include "app/cashreg/simulated_fasy_register.h"
 #include "app/cashreg/simulated_register.h"
 #include "app/shell/company.h"
 #include "app/shell/config_form.h"
@@ -15,7 +18,9 @@
 #include "records/article_change.h"
 #include "records/fiscal_meter.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace velto::cashreg {
 namespace {
@@ -207,6 +212,25 @@ TEST_F(CashRegisterFrontEndTest, ASilentPortLeavesTheRegisterInactive)
     EXPECT_TRUE(failed(TMRemoveTickTask(&cash_register().task)));
 }
 
+// The driver that runs is the one the settings show: any kind but RCH and Epson is Fasy.
+TEST_F(CashRegisterFrontEndTest, EachKindRunsTheDriverItShows)
+{
+    struct Case
+    {
+        uint16_t kind;
+        std::string_view description;
+    };
+    for (const Case& c :
+         {Case{0, "Fasy"}, Case{1, "RCH"}, Case{2, "Fasy"}, Case{3, "Epson"}, Case{7, "Fasy"}}) {
+        program_config().cash_register_kind = c.kind;
+        ASSERT_EQ(init_cash_register(), 0);
+        char description[64] = {};
+        (void)get_cash_register_description(description, sizeof description);
+        EXPECT_TRUE(std::string_view(description).starts_with(c.description)) << c.kind << " " << description;
+        release_cash_register();
+    }
+}
+
 TEST_F(CashRegisterFrontEndTest, PortZeroOpensNothing)
 {
     ASSERT_EQ(init_cash_register(), 0);
@@ -339,6 +363,141 @@ TEST_F(PluTableFiles, ASaveThatCannotCreateItsFileFails)
     FileSpec missing;
     ASSERT_EQ(FAPathToFileSpec(&missing, folder.path() + "/manca/", true), 0);
     EXPECT_TRUE(failed(plu_table_save_file(&reg, missing, "PLU_Copia")));
+}
+
+// ---- The front end against registers that sell from their own keyboard (options 0x5)
+
+class KeyboardRegisterTest : public velto::testing::StarterTest
+{
+protected:
+    void SetUp() override
+    {
+        StarterTest::SetUp();
+        for (const ArchiveLayout& layout : {Receipt::archive, ReceiptLine::archive, FiscalMeter::archive})
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
+        host::set_answer_source(&alerts);
+        ProgramConfig& config = program_config();
+        config.cash_register_active = 1;
+        config.cash_register_port = 1;
+        using Options = ProgramConfig::CashRegisterOptions;
+        config.cash_register_options.set_bits(uint32_t(Options::external) | uint32_t(Options::also_remote));
+        company_state().status.cash_register_price_kind = 4;
+    }
+    void TearDown() override
+    {
+        (void)deactivate_cash_register();
+        release_cash_register();
+        host::set_answer_source(nullptr);
+        StarterTest::TearDown();
+    }
+    Result activate(uint16_t kind)
+    {
+        program_config().cash_register_kind = kind;
+        TRY(init_cash_register());
+        return activate_cash_register(1);
+    }
+    // Passes of the tick list in the program's time, until `done` or ten real seconds.
+    template <typename Settle, typename Done>
+    bool collect_until(Settle settle, Done done)
+    {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up)
+                return false;
+            settle();
+            SimulatedTime::advance(10);
+            receipt_collection_task(&cash_register().task, reinterpret_cast<Param>(&cash_register()), 3);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    static std::vector<Receipt> receipts()
+    {
+        return velto::testing::stored_records<Receipt>(Receipt::by_id.number);
+    }
+    // Every receipt stored, and the task back at its top.
+    static bool stored(size_t count)
+    {
+        return receipts().size() == count && cash_register().step == CollectionStep::loop_top;
+    }
+    static std::vector<ReceiptLine> lines_of(const Receipt& receipt)
+    {
+        std::vector<ReceiptLine> lines;
+        EXPECT_EQ(db::for_each_detail<ReceiptLine>(receipt.header.id,
+                                                   [&](const ReceiptLine& line) {
+                                                       lines.push_back(line);
+                                                       return Result{0};
+                                                   }),
+                  0);
+        return lines;
+    }
+    static void add_tea()
+    {
+        Article article = velto::testing::blank_record<Article>();
+        article.code.assign_cut("80012345");
+        article.receipt_description.assign_cut("TE VERDE");
+        article.kind = Article::Kind::standard;
+        article.sale_price_with_vat.euro = Amount(250, 2);
+        ASSERT_GT(velto::testing::ShellTest::add(article), 0);
+    }
+
+    SimulatedTime time;
+    Alerts alerts;
+};
+
+// The register asks for the article it sells and the receipt it closes is stored.
+TEST_F(KeyboardRegisterTest, AFasyRegistersArticleAndReceiptReachTheArchive)
+{
+    testing::SimulatedFasyRegister sim;
+    auto settle = [&] { sim.settle(); };
+    add_tea();
+    ASSERT_EQ(activate(register_kind_fasy), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+
+    sim.ask_for_plu("80012345");
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.answers_to('I').size() == 1; }));
+    EXPECT_EQ(sim.answers_to('I')[0], "TE VERDE          0000000250A91000");
+    sim.ask_for_plu("99999999");
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.answers_to('I').size() == 2; }));
+    EXPECT_EQ(sim.answers_to('I')[1], "") << "an unknown code gets the empty packet";
+
+    sim.send_journal({testing::fasy_opened(12), testing::fasy_sale("80012345", 'A', 250, 2000),
+                      testing::fasy_total(500), testing::fasy_paid(500), testing::fasy_closed(12)});
+    ASSERT_TRUE(collect_until(settle, [] { return stored(1); }));
+    EXPECT_EQ(receipts()[0].number, 12);
+    std::vector<ReceiptLine> lines = lines_of(receipts()[0]);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].amount.euro, Amount(500, 2));
+    EXPECT_EQ(lines[0].quantity, Quantity(2, 0));
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A line cancelled on the printer is not stored, nor is a receipt cancelled whole.
+TEST_F(KeyboardRegisterTest, AnEpsonPrintersCancelledLineAndReceiptAreNotStored)
+{
+    // The printer's counter goes on from where the program's one link last heard it.
+    int32_t heard = epson::epson_link().receive_counter;
+    testing::SimulatedEpson sim(heard >= 100 ? 0 : (heard + 1) % 100);
+    auto settle = [&] { sim.settle(); };
+    ASSERT_EQ(activate(register_kind_epson), 0) << (alerts.shown.empty() ? "" : alerts.shown.back());
+
+    std::string tea = "80012345        ";
+    sim.send_message(testing::epson_sale(1003, "80012399        ", 1000, 300, 2));
+    sim.send_message(testing::epson_cancel_line());
+    sim.send_message(testing::epson_sale(1003, tea, 2000, 500, 4));
+    sim.send_message(testing::epson_closing(17, 31, 12, 26, 10, 45));
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.messages_done() && stored(1); }));
+    std::vector<ReceiptLine> lines = lines_of(receipts()[0]);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::string(lines[0].article_code.stored()), tea);
+    EXPECT_EQ(lines[0].amount.euro, Amount(500, 2));
+
+    sim.send_message(testing::epson_sale(1003, tea, 1000, 250, 4));
+    sim.send_message(testing::epson_cancel_receipt(18));
+    sim.send_message(testing::epson_closing(18, 31, 12, 26, 10, 46));
+    ASSERT_TRUE(collect_until(settle, [&] { return sim.messages_done(); }));
+    ASSERT_TRUE(collect_until(settle, [] { return stored(1); }));
+    EXPECT_EQ(receipts().size(), 1u);
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 } // namespace

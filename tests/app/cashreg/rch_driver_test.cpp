@@ -77,8 +77,8 @@ TEST(RegisterInterface, ExternalTableChangesStayOnThePc)
     EXPECT_EQ(std::string(reg.plu_table.begin(), reg.plu_table.end()), "10aa20BB");
     EXPECT_EQ(update(plu_delete, "10aa"), 0);
     EXPECT_EQ(reg.plu_count, 1);
-    // Only the three changes reached the driver, each as the table's new place.
-    EXPECT_EQ(commands_seen, std::vector<uint32_t>(4, REG_CMD_PLU_TABLE));
+    // Only the additions and the deletion moved the table, and only they reached the driver.
+    EXPECT_EQ(commands_seen, std::vector<uint32_t>(3, REG_CMD_PLU_TABLE));
 }
 
 // ---- Frames and records.

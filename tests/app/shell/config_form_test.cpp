@@ -54,7 +54,7 @@ TEST(ProgramControls, OldBlocksShowTheirZeroesAsAChoice)
     ProgramConfig config = blank_record<ProgramConfig>();
     ControlValues values = program_controls(config);
     EXPECT_EQ(values.at(Tag("FFON")), 2u) << "font 0 is the second font";
-    EXPECT_EQ(values.at(Tag("PDRI")), 1u);
+    EXPECT_EQ(values.at(Tag("PDRI")), 2u) << "kind 0 runs the Fasy driver, and shows as it";
     EXPECT_EQ(values.at(Tag("PLUM")), 1u) << "neither bit is \"Interni\"";
     EXPECT_TRUE(plu_tables_missing({{Tag("PLUM"), 2}, {Tag("PLUE"), 0}}));
     EXPECT_FALSE(plu_tables_missing({{Tag("PLUM"), 2}, {Tag("PLUE"), 2}}));

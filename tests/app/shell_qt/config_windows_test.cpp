@@ -135,6 +135,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     uint32_t shown_font = 0, modules = 0;
     Tag help_page;
     bool register_enabled = false;
+    uint32_t shown_register_kind = 0;
     int32_t printer_kept = 0;
     bool database_locked = false;
     const std::string data_folder = "/srv/contabilita/" + std::string(300, 'x') + "/archivi";
@@ -150,11 +151,15 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
         shown_font = control_value(form, Tag("FFON"));
         shoot_pages(program_config_member, "program_config", 7);
 
-        // A fresh profile describes no register; choosing its driver makes its options editable.
+        // A fresh profile's register kind runs the Fasy driver and shows as it; the
+        // register's options open once a driver describes itself.
+        shown_register_kind = control_value(form, Tag("PDRI"));
         bool active_before = !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
-        set_control_value(window, form, Tag("PDRI"), 2);
-        press(program_config_member, Tag("PDRI"), 2);
+        archive_open_steps().register_description = [] { return std::string("Fasy"); };
+        set_control_value(window, form, Tag("PDRI"), 3);
+        press(program_config_member, Tag("PDRI"), 3);
         register_enabled = !active_before && !(FMGetItemRecord(form, Tag("CACT"))->flags & item_disabled);
+        archive_open_steps().register_description = nullptr;
 
         // The database's settings are locked until the expert's key opens them.
         FieldGrid* database = FMGetItemGrid(form, Tag("FM03"));
@@ -197,6 +202,7 @@ TEST_F(ConfigWindows, TheProgramConfigurationStoresWhatItShowsAndAsksForARestart
     EXPECT_TRUE(opened);
     EXPECT_EQ(help_page, Tag("PROJ")) << "the window in front names its help page";
     EXPECT_TRUE(register_enabled);
+    EXPECT_EQ(shown_register_kind, 2u);
     EXPECT_TRUE(database_locked);
     EXPECT_EQ(printer_kept, 7) << "what was typed on the printer page is shown again";
     EXPECT_EQ(shown_font, 2u) << "a fresh profile has no font: the second";
