@@ -279,6 +279,150 @@ void EntryBlocks::keep_outside(Bytes& packed, std::string_view low, std::string_
     packed = std::move(kept);
 }
 
+// ---- Batches ----------------------------------------------------------------------
+
+Result EntryBlocks::apply(std::span<const Change> changes)
+{
+    // Inside a savepoint each change notes its own undo.
+    if (!savepoints_.empty()) {
+        for (const Change& change : changes)
+            TRY(change.added ? add(change.key, change.data) : remove(change.key));
+        return 0;
+    }
+    for (size_t at = 0; at < changes.size();) {
+        const Change& change = changes[at];
+        Blocks::iterator block;
+        TRY(block_for_change(change.key, block));
+        if (block == blocks_.end() && !change.added) {
+            ++at; // an empty store: nothing to remove
+            continue;
+        }
+        if (block == blocks_.end())
+            TRY(new_block(block));
+        size_t taken = 0;
+        TRY(merge_into(block, changes.subspan(at), taken));
+        // A block that the change's key lies past: the change goes alone.
+        if (taken == 0) {
+            TRY(change.added ? add(change.key, change.data) : remove(change.key));
+            taken = 1;
+        }
+        at += taken;
+    }
+    return write_through();
+}
+
+Result EntryBlocks::merge_into(Blocks::iterator block, std::span<const Change> changes, size_t& taken)
+{
+    Block& kept = block->second;
+    std::string_view packed = kept.packed, next = kept.next;
+    Bytes& merged = merged_;
+    merged.clear();
+    // The stored entry not yet taken: it begins at `start`, and `at` lies past it.
+    size_t start = 0, at = 0;
+    std::string_view listed, listed_data;
+    bool more = false;
+    auto step = [&] {
+        start = at;
+        more = at < packed.size();
+        return !more || read_one(packed, at, listed, listed_data);
+    };
+    if (!step())
+        return refuse_damaged(block->first);
+    // The last entry the batch put, which a later removal of its key takes out.
+    size_t put_at = 0;
+    std::string_view put_key;
+    bool changed = false;
+    size_t n = 0;
+    for (; n < changes.size() && (next.empty() || changes[n].key < next); ++n) {
+        const Change& change = changes[n];
+        while (more && listed < change.key) {
+            merged.append(packed, start, at - start);
+            if (!step())
+                return refuse_damaged(block->first);
+        }
+        bool stored = more && listed == change.key;
+        bool put = !put_key.empty() && put_key == change.key;
+        if (change.added) {
+            if (stored || put)
+                return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
+            put_at = merged.size();
+            merged.resize(put_at + entry_size(change.key, change.data));
+            put_one(merged.data() + put_at, change.key, change.data);
+            put_key = change.key;
+            changed = true;
+        } else if (put) {
+            merged.resize(put_at);
+            put_key = {};
+        } else if (stored) {
+            if (!step())
+                return refuse_damaged(block->first);
+            changed = true;
+        }
+    }
+    taken = n;
+    if (!changed)
+        return 0;
+    // What lies after the last change is read too: damaged bytes fail here as an add's search would.
+    while (more) {
+        merged.append(packed, start, at - start);
+        if (!step())
+            return refuse_damaged(block->first);
+    }
+    image(block);
+    if (merged.size() > block_room)
+        cut_full(block, merged);
+    else
+        kept.packed.assign(merged);
+    kept.starts.clear();
+    kept.indexed = false;
+    kept.placed = 0;
+    mark_changed(block);
+    if (kept.packed.empty() && !block->first.empty())
+        TRY(unlink(block));
+    return 0;
+}
+
+void EntryBlocks::cut_full(Blocks::iterator block, const Bytes& packed)
+{
+    Block& left = block->second;
+    // Where each block after the first begins: each holds as many entries as fit,
+    // and at least one.
+    std::vector<size_t> cuts;
+    for (size_t at = 0, begun = 0; at < packed.size();) {
+        size_t start = at;
+        std::string_view key, data;
+        if (!read_one(packed, at, key, data))
+            break; // the merge read every entry
+        if (at - begun > block_room && start > begun) {
+            cuts.push_back(start);
+            begun = start;
+        }
+    }
+    if (cuts.empty()) {
+        left.packed.assign(packed); // one entry, larger than a block
+        return;
+    }
+    auto hint = std::next(block);
+    for (size_t n = cuts.size(); n-- > 0;) {
+        size_t end = n + 1 < cuts.size() ? cuts[n + 1] : packed.size();
+        Bytes first(key_at(packed, cuts[n]));
+        Block right;
+        right.packed.assign(packed, cuts[n], end - cuts[n]);
+        right.next = n + 1 < cuts.size() ? Bytes(hint->first) : std::move(left.next);
+        reach_by_link(right);
+        right.changed = true;
+        right.used = left.used;
+        note(Undo::Kind::split, first);
+        now_changed(first);
+        hint = blocks_.emplace_hint(hint, First(std::move(first)), std::move(right));
+    }
+    left.next = hint->first;
+    reach_by_link(left);
+    left.packed.assign(packed, 0, cuts.front());
+    ++left.splits;
+    erased();
+}
+
 Result EntryBlocks::write_through()
 {
     return keeps_ ? Result{0} : write();

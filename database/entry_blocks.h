@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,18 @@ public:
     Result remove(std::string_view key);
     // Every entry in [low, high).
     Result remove_range(std::string_view low, std::string_view high);
+    // One change of a batch: an entry added with its data, or removed.
+    struct Change
+    {
+        std::string_view key, data;
+        bool added = false;
+    };
+    // Changes in key order, a removal before an addition of the same key, as
+    // the same adds and removes one after another would leave the entries. A
+    // block is rebuilt once for all the changes that fall in it: an entry
+    // removed and added again takes its new data where it lies, and the entries
+    // a whole list gains fill blocks of their own.
+    Result apply(std::span<const Change> changes);
 
     // The entries in [low, high) in order, while `visit(key, data)` gives true.
     template <typename Visit>
@@ -283,6 +296,12 @@ private:
     static std::string_view entry_at(std::string_view packed, size_t at);
     // The block split off, or end() when there is none.
     Blocks::iterator split(Blocks::iterator block, bool at_end);
+    // The changes of a batch that fall in the block, merged into its entries;
+    // `taken` counts them.
+    Result merge_into(Blocks::iterator block, std::span<const Change> changes, size_t& taken);
+    // A block that a batch grew past its room, its entries `packed`, is cut
+    // into full blocks, in order.
+    void cut_full(Blocks::iterator block, const Bytes& packed);
     static size_t cut_of(const Block& block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
@@ -378,6 +397,7 @@ private:
     // What a change puts in or takes out, copied first: a caller may hand views
     // of a kept block (a walk's visit), which the change moves or drops.
     Bytes changing_key_, changing_data_;
+    Bytes merged_; // a batch's block as rebuilt
     Cursor cursor_;
     bool walking_ = false;
 };

@@ -427,7 +427,7 @@ private:
     {
         struct Move
         {
-            uint64_t high = 0, low = 0; // sixteen bytes of the key past what every key shares
+            uint64_t high = 0, middle = 0, low = 0; // 24 bytes of the key past what every key shares
             uint32_t at = 0, key_size = 0, data_size = 0;
             bool added = false;
         };
