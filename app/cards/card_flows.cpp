@@ -14,6 +14,7 @@
 #include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
@@ -208,6 +209,17 @@ void edit_record(ArchiveDesc& desc, CardView& view)
     show_page_label(desc, view);
 }
 
+// A card of goods shows its quantities, typed or worked out, at the company's decimals.
+void show_company_quantities(const ArchiveDesc& desc, CardView& view)
+{
+    FormRecord* form = view.window_form();
+    if (!form || !desc.has(ADF_COMPANY_QUANTITIES))
+        return;
+    for (int page = 1; page <= card_pages; ++page)
+        if (view.has_page(page))
+            FMSetGridNumberFormat(form, card_page_tag(page), company_quantity_format);
+}
+
 } // namespace
 
 const LoadedCard& last_loaded_card()
@@ -226,6 +238,7 @@ void open_card(ArchiveDesc& desc, CardView& view)
     (void)prepare_paged_rows(desc);
     (void)send_card_event(desc, CARD_EV_CREATE, 0, view.form_data());
     (void)send_card_event(desc, CARD_EV_PAGES_READY);
+    show_company_quantities(desc, view);
     std::string company = trimmed_company_name();
     if (!company.empty())
         view.set_title(view.title() + " - " + company);
@@ -518,6 +531,7 @@ void rebuild_card_pages(ArchiveDesc& desc, CardView& view)
     for (int page = 1; page <= card_pages; ++page)
         if (view.has_page(page))
             view.open_page(page, desc.page_form_ids[static_cast<size_t>(page - 1)]);
+    show_company_quantities(desc, view);
 }
 
 void apply_field_options(ArchiveDesc& desc, CardView& view)

@@ -1,5 +1,6 @@
 #include "app/documents/document_orders.h"
 
+#include "app/documents/document_header.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
@@ -287,12 +288,20 @@ void copy_order_header(const CustomerOrder& order, Header& page)
     copy_text(page.company_bank_code, order.company_bank_code);
     page.price_list_number = order.price_list_number;
     copy_text(page.currency_code, order.currency_code);
+    take_exchange_rate(page);
     copy_text(page.general_discount, order.general_discount);
     page.charge_expenses = order.charge_expenses;
     page.group_delivery_notes = order.group_delivery_notes;
     page.to_be_invoiced = order.to_be_invoiced;
-    if (order.transport_by == CustomerOrder::TransportBy::carrier)
+    // Who carries: the sender's or the recipient's mark, or the order's carriers.
+    using By = CustomerOrder::TransportBy;
+    show_transport(page, order.transport_by == By::sender      ? FiscalDocument::TransportBy::sender
+                         : order.transport_by == By::recipient ? FiscalDocument::TransportBy::recipient
+                                                               : FiscalDocument::TransportBy::none);
+    if (order.transport_by == By::carrier) {
         copy_text(page.carrier_name, order.carrier_name);
+        copy_text(page.second_carrier_name, order.second_carrier_name);
+    }
     copy_text(page.goods_appearance, order.goods_appearance);
     page.package_count = order.package_count;
     copy_text(page.weight_text, order.weight_text);
@@ -311,7 +320,10 @@ void copy_order_header(const CustomerOrder& order, Header& page)
     copy_text(page.delivery_terms_code, order.delivery_terms_code);
     copy_text(page.traceability_reference, order.traceability_reference);
     copy_text(page.carrier_code, order.carrier_code);
+    copy_text(page.second_carrier_code, order.second_carrier_code);
     copy_text(page.einvoice_office_code, order.einvoice_office_code);
+    page.advance_invoices = order.advance_invoices;
+    update_advance_totals(page);
 }
 
 bool accept_order_header(const CustomerOrder& order, const Header& page)

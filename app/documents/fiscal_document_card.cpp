@@ -12,7 +12,9 @@
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
 #include "app/documents/document_hand_overs.h"
+#include "app/documents/document_header.h"
 #include "app/documents/document_kits.h"
+#include "app/documents/document_lots.h"
 #include "app/documents/document_maturities.h"
 #include "app/documents/document_orders.h"
 #include "app/documents/document_receipts.h"
@@ -22,6 +24,7 @@
 #include "app/documents/parcel_labels.h"
 #include "app/documents/row_pricing.h"
 #include "app/journal/installments_dialog.h"
+#include "app/orders/order_card_parts.h"
 #include "app/orders/order_fulfilment_window.h"
 #include "app/shell/articles.h"
 #include "app/shell/charges.h"
@@ -40,11 +43,11 @@
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
-#include "database/lots.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "records/carrier.h"
+#include "records/currency.h"
 #include "records/customer_order.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
@@ -79,6 +82,7 @@ using line_tags = DocumentRowLines::tags;
 using WorkRows = PagedRows<DocWorkRow>;
 using Kind = FiscalDocument::Kind;
 using DocFlag = FiscalDocument::Flags;
+using TransportBy = FiscalDocument::TransportBy;
 
 constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
 
@@ -92,15 +96,6 @@ std::string formula_of(const FixedText<12>& formula)
     return std::string(business::formula_text(formula.view()));
 }
 
-// A text of another record into the page: a record written past the cards
-// may hold zeros where a card puts blanks.
-template <size_t N, size_t M>
-void copy_text(FixedText<N>& to, const FixedText<M>& from)
-{
-    std::string_view text = from.stored();
-    to.assign_cut(text.substr(0, text.find('\0')));
-}
-
 TransportCharging transport_charging()
 {
     using Mode = SystemStatus::TransportChargeMode;
@@ -109,183 +104,6 @@ TransportCharging transport_charging()
            : mode.has(Mode::per_bracket) ? TransportCharging::per_bracket
                                          : TransportCharging::per_customer;
 }
-
-// ---- The header's own checks
-
-void follow_money(ArchiveDesc& desc, Header* editing = nullptr);
-
-Result date_typed(const PageEdit<Header>& edit)
-{
-    TRY(check_date_after_last_of_type(document_state().type, edit.page.date));
-    follow_money(edit.desc, &edit.page);
-    return 0;
-}
-
-// The destination is a customer: its other address, or its own when it has none.
-void take_destination(Header& page, const CustomerSupplier& party)
-{
-    bool other = !is_blank(party.destination_name) || !is_blank(party.destination_address);
-    copy_text(page.destination_name, other ? party.destination_name : party.name);
-    copy_text(page.destination_name_2, other ? party.destination_name_2 : party.name_2);
-    copy_text(page.destination_address, other ? party.destination_address : party.address);
-    copy_text(page.destination_town, other ? party.destination_town : party.town);
-    copy_text(page.destination_postcode, other ? party.destination_postcode : party.postcode);
-    copy_text(page.destination_province, other ? party.destination_province : party.province);
-}
-
-void blank_destination(Header& page)
-{
-    page.destination_name = {};
-    page.destination_name_2 = {};
-    page.destination_address = {};
-    page.destination_town = {};
-    page.destination_postcode = {};
-    page.destination_province = {};
-}
-
-Result destination_typed(const PageEdit<Header>& edit)
-{
-    Header& page = edit.page;
-    if (is_blank(page.destination_code)) {
-        blank_destination(page);
-        return 0;
-    }
-    if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
-        take_destination(page, *party);
-    return 0;
-}
-
-void update_expenses_total(Header& page)
-{
-    business::CompanySettings company = company_settings();
-    AmountPair total = business::add_amount_pair_to(company, page.packing_expenses, page.transport_expenses);
-    total = business::add_amount_pair_to(company, total, page.collection_expenses);
-    page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
-}
-
-// The summary and the totals worked out again, the maturities spread from
-// them and the first three shown; `editing` is the header page while one of
-// its fields is being checked.
-void follow_money(ArchiveDesc& desc, Header* editing)
-{
-    if (!card_view_of(desc))
-        return;
-    DocumentMoney money = refresh_document_summary(desc, WorkRows(desc).all(), editing);
-    auto follow = [&](Header& page) {
-        DocumentMaturities& maturities = document_state().maturities;
-        AmountPair total =
-            business::add_amount_pair_to(company_settings(), money.totals.taxable, money.totals.stamp_duty);
-        follow_maturities(maturities, {page.payment_terms_code, page.date, total, money.totals.vat});
-        show_first_maturities(page, maturities);
-    };
-    if (editing)
-        follow(*editing);
-    else
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { follow(edit.page); });
-}
-
-// The maturities window is offered for terms whose maturities are typed by hand.
-void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code)
-{
-    send_card_control(desc, item::fiscal_document_card::scad, WEnable, 0,
-                      maturities_typed_by_hand(payment_terms_code) ? 1 : 0);
-}
-
-// The company's collection charges for the terms' maturities, when the customer is charged them.
-void update_collection_charges(Header& page)
-{
-    std::optional<AmountPair> charges;
-    if (!page.payment_terms_code.empty())
-        if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view()))
-            charges = business::compute_collection_charges(
-                company_settings(), static_cast<int>(terms->payment_kind),
-                std::max<int>(terms->installment_count, 1), static_cast<int>(page.charge_expenses));
-    page.collection_expenses = charges.value_or(AmountPair{});
-    update_expenses_total(page);
-}
-
-Result expenses_typed(const PageEdit<Header>& edit)
-{
-    update_expenses_total(edit.page);
-    follow_money(edit.desc, &edit.page);
-    return 0;
-}
-
-Result charge_expenses_typed(const PageEdit<Header>& edit)
-{
-    update_collection_charges(edit.page);
-    follow_money(edit.desc, &edit.page);
-    return 0;
-}
-
-Result weight_typed(const PageEdit<Header>& edit)
-{
-    document_state().second_description = edit.page.weight_text.view() == "CFBNL   ";
-    return 0;
-}
-
-// Only a causal of sales invoices or credit notes posts a document.
-Result accounting_causal_typed(const PageEdit<Header>& edit)
-{
-    if (is_blank(edit.page.accounting_causal_code))
-        return 0;
-    Result kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
-    if (kind <= 0)
-        return failed(kind) ? kind : msg::table_code_not_found;
-    return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
-}
-
-// The carrier's name from its code; a blank code blanks it.
-Result carrier_typed(const PageEdit<Header>& edit)
-{
-    Header& page = edit.page;
-    if (is_blank(page.carrier_code)) {
-        page.carrier_name = {};
-        return 0;
-    }
-    if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, page.carrier_code.view()))
-        page.carrier_name.assign_cut(carrier->description.view());
-    return 0;
-}
-
-// An earlier document of the customer: one of its open items, by year and number.
-Result open_item_reference_typed(const PageEdit<Header>& edit)
-{
-    const Header& page = edit.page;
-    if (is_blank(page.open_item_reference))
-        return 0;
-    std::string key =
-        std::string(page.customer_code.stored()) + std::string(page.open_item_reference.stored());
-    db::Found<OpenItem> item =
-        db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
-    if (item)
-        return 0;
-    return item.error ? item.error : msg::open_item_not_found;
-}
-
-// The agreement that prices the rows: valid on the document's date, and the customer's unless accepted.
-Result agreement_typed(const PageEdit<Header>& edit)
-{
-    const Header& page = edit.page;
-    return check_framework_agreement(page.agreement_code.view(), page.date, page.customer_code.view(), false,
-                                     nullptr);
-}
-
-constexpr PageCheck<Header> header_checks[] = {
-    {header_tags::agreement_code, agreement_typed},
-    {header_tags::open_item_reference, open_item_reference_typed},
-    {header_tags::accounting_causal_code, accounting_causal_typed},
-    {header_tags::carrier_code, carrier_typed},
-    {header_tags::charge_expenses, charge_expenses_typed},
-    {header_tags::date, date_typed},
-    {header_tags::destination_code, destination_typed},
-    {header_tags::packing_expenses, expenses_typed},
-    {header_tags::transport_expenses, expenses_typed},
-    {header_tags::collection_expenses, expenses_typed},
-    {header_tags::other_expenses, expenses_typed},
-    {header_tags::weight_text, weight_typed},
-};
 
 // ---- The card
 
@@ -296,6 +114,7 @@ public:
     {
         CardDescription card = card_of_archive(FiscalDocument::tag);
         keep_paged_rows<DocumentRowLine, DocWorkRow>(card);
+        card.flags |= ADF_COMPANY_QUANTITIES;
         return card;
     }
 
@@ -304,6 +123,8 @@ public:
         document_state() = {};
         loaded_summary_.reset();
         current_row_ = 0;
+        lots_.clear();
+        show_lots_column(desc);
         show_marks(desc, {});
         desc.page1_lock_code = 0;
         offer_maturities(desc, {});
@@ -322,6 +143,7 @@ public:
         state.stamp_duty_worked_out = false;
         offer_maturities(desc, {});
         show_row_details(desc, 0);
+        follow_lot_terms(desc);
     }
     void record_shown(ArchiveDesc& desc) override
     {
@@ -341,23 +163,19 @@ public:
         (void)set_rows(desc, stored_rows_of(company_settings(), WorkRows(desc).all(),
                                             formula_of(document.general_discount)));
     }
-    // The lots of the document's movement go with the document: found before, removed after.
+    // The lots go with the document, in its save's or its delete's own request;
+    // the movement they name is found before the delete takes it away.
+    bool writes_alongside() const override { return true; }
+    Result save_alongside(ArchiveDesc& desc, int32_t id, bool new_record) override
+    {
+        return lots_.save(id, WorkRows(desc).all(), lot_terms(desc), new_record);
+    }
     void before_delete(ArchiveDesc&, int32_t id) override
     {
-        lot_movement_kept_ = 0;
-        db::Found<StockMovement> movement =
-            db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id));
-        int32_t number = 0;
-        if (movement && db::find_lot_movement_of_movement(movement->header.id, number) == 0)
-            lot_movement_kept_ = number;
+        if (Result found = lots_.find_before_delete(id); failed(found))
+            report_generic_error(found);
     }
-    void after_delete(ArchiveDesc&) override
-    {
-        if (lot_movement_kept_ != 0)
-            if (Result removed = db::delete_lot_movement(lot_movement_kept_); failed(removed))
-                report_generic_error(removed);
-        lot_movement_kept_ = 0;
-    }
+    Result delete_alongside(ArchiveDesc&, int32_t) override { return lots_.remove_found(); }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
     void closing_window(ArchiveDesc&) override { last_prices().forget(); }
@@ -385,6 +203,8 @@ public:
             open_maturities(desc);
         else if (control == item::fiscal_document_card::poss)
             (void)print_parcel_labels(shown_master(desc));
+        else if (control == item::fiscal_document_card::lott)
+            open_row_lots(desc);
         else if (control == item::fiscal_document_card::fasc) {
             dialog_card() = &desc;
             open_card_dialog(receipt_invoice_window);
@@ -398,6 +218,11 @@ public:
         if (dialog == installments_dialog_tag) {
             if (confirmed)
                 take_maturities(desc);
+            return;
+        }
+        if (dialog == lot_entry_tag) {
+            if (confirmed)
+                take_row_lots(desc);
             return;
         }
         if (dialog == receipt_dialog) {
@@ -429,17 +254,29 @@ public:
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
         if (page == header_page) {
-            if (field == header_tags::type_code)
-                return edit_page<Header>(
+            if (field == header_tags::type_code) {
+                Result result = edit_page<Header>(
                     desc, image, [&](const PageEdit<Header>& edit) { return type_typed(desc, edit.page); });
+                follow_lot_terms(desc);
+                return result;
+            }
             if (field == header_tags::customer_code)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return customer_typed(desc, edit.page);
                 });
-            if (field == header_tags::warehouse_causal_code)
-                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+            if (field == header_tags::warehouse_causal_code) {
+                Result result = edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return apply_warehouse_causal(desc, edit.page);
                 });
+                follow_lot_terms(desc);
+                return result;
+            }
+            // The date decides whether the rows keep lots.
+            if (field == header_tags::date) {
+                Result result = ArchiveCard::check_field(desc, page, image, field);
+                follow_lot_terms(desc);
+                return result;
+            }
             if (field == header_tags::agent_code)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     agent_typed(desc, edit.page);
@@ -483,6 +320,8 @@ public:
         size_t index = first_row_shown(desc) + static_cast<size_t>(GRGetCurrentRow(grid));
         if (index != current_row_)
             show_row_details(desc, index);
+        else
+            enable_lots_button(desc);
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
@@ -490,6 +329,7 @@ public:
         DocumentState& state = document_state();
         Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
         TRY(check_confirmed_summary(desc, kind));
+        TRY(check_document_rows_lots(WorkRows(desc).all(), lot_terms(desc)));
         TRY(check_document_rows(WorkRows(desc).all(), kind));
         std::optional<Header> header = read_page<Header>(desc, header_page);
         return header ? check_date_in_working_year(header->date) : Result{0};
@@ -497,7 +337,7 @@ public:
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
-    std::span<const PageCheck<Header>> checks() const override { return header_checks; }
+    std::span<const PageCheck<Header>> checks() const override { return document_header_checks(); }
     void defaults(const PageEdit<Header>& edit) override
     {
         Header& page = edit.page;
@@ -545,6 +385,8 @@ protected:
             document.first_line_vat_code = (*lines)[0].vat_code;
             document.first_line_vat_amount = (*lines)[0].vat;
         }
+        if (std::optional<Header> header = read_page<Header>(desc, header_page))
+            document.transport_by = transport_shown(*header);
         document.zone_code = state.zone_code;
         document.customer_group_code = state.customer_group_code;
         std::copy(state.maturities.table.begin(), state.maturities.table.end(),
@@ -657,7 +499,15 @@ private:
         page.group_delivery_notes = party.group_delivery_notes;
         page.price_list_number = party.price_list_number;
         copy_text(page.delivery_terms_code, party.delivery_terms_code);
-        copy_text(page.carrier_code, party.carrier_code);
+        copy_text(page.currency_code, party.currency_code);
+        take_exchange_rate(page);
+        // The customer's carrier carries the goods.
+        if (!is_blank(party.carrier_code)) {
+            copy_text(page.carrier_code, party.carrier_code);
+            if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view()))
+                page.carrier_name.assign_cut(carrier->description.view());
+            show_transport(page, TransportBy::carrier);
+        }
         // Charged per customer: the customer's own transport expenses.
         if (transport_charging() == TransportCharging::per_customer) {
             page.transport_expenses = party.transport_expenses;
@@ -974,6 +824,10 @@ private:
         }
         if (field == line_tags::quantity)
             offer_minimum_quantity(work);
+        // Another article's row keeps none of the lots of the one before.
+        if (field == line_tags::article_code && work.line.article_code != rows.at(index).line.article_code)
+            lots_.at(index).clear();
+        mark_document_row_lots(work, lot_terms(desc), lots_.at(index));
         if (field == line_tags::quantity || field == line_tags::unit_price || field == line_tags::discount ||
             field == line_tags::vat_code) {
             compute_work_row(company, work, general_discount(desc));
@@ -1136,12 +990,18 @@ private:
             all.resize(all.size() - placed.size() + 1);
         }
         std::copy(placed.begin(), placed.end(), all.begin() + static_cast<ptrdiff_t>(at));
+        // The rows that moved keep their own lots; the placed ones start with none.
+        lots_.rows_placed(at, free ? placed.size() : 1, placed.size());
         return 0;
     }
 
     void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all) { put_rows(desc, all, kit_row_); }
-    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& all, size_t current)
+    void put_rows(ArchiveDesc& desc, const std::vector<DocWorkRow>& given, size_t current)
     {
+        std::vector<DocWorkRow> all = given;
+        DocumentLotTerms terms = lot_terms(desc);
+        for (size_t n = 0; n < all.size(); ++n)
+            mark_document_row_lots(all[n], terms, lots_.at(n));
         WorkRows(desc).put_all(all);
         desc.set(ADF_CHANGED);
         if (CardView* view = card_view_of(desc)) {
@@ -1225,6 +1085,7 @@ private:
             all.resize(WorkRows(desc).size(), cleared_doc_work_row());
         }
         std::copy(placed.begin(), placed.end(), all.begin() + static_cast<ptrdiff_t>(at));
+        lots_.rows_placed(at, placed.size(), placed.size());
         // Its goods moved with the receipt: the document moves none again.
         document_state().flags.set(DocFlag::deferred_invoicing);
         document_state().flags.set(DocFlag::from_cash_receipts);
@@ -1307,6 +1168,7 @@ private:
         business::CompanySettings company = company_settings();
         totals.row_position = static_cast<int16_t>(index + 1);
         totals.row_unit.assign_cut(row.line.unit.view());
+        totals.row_lots_mark = row.line.lots_mark;
         totals.row_alternative_code = row.alternative_code;
         totals.row_description = row.line.description;
         totals.row_gross = row.gross;
@@ -1333,6 +1195,7 @@ private:
         totals.row_variable_commission = row.stored.variable_commission;
         write_page(*view, totals_page, totals);
         view->redisplay_page(totals_page);
+        enable_lots_button(desc);
     }
 
     // Goods come back on a credit note: its rows add to the stock.
@@ -1470,6 +1333,8 @@ private:
         loaded_summary_ = read_page<VatLines>(desc, vat_page);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             update_expenses_total(edit.page);
+            update_advance_totals(edit.page);
+            show_transport(edit.page, document.transport_by);
             if (copy) {
                 edit.page.number = state.type ? next_number_of_type(*state.type) : 0;
             }
@@ -1512,11 +1377,108 @@ private:
             }
             rows.put(n, work_row_of(company, kept, article, formula));
         }
+        show_stored_lots(desc, document, copy);
         if (CardView* view = card_view_of(desc)) {
             show_detail_page(desc, *view, true);
             show_page_label(desc, *view);
         }
         show_row_details(desc, 0);
+    }
+
+    // ---- Lots
+
+    // The document as the header shows it now decides whether its rows keep lots.
+    DocumentLotTerms lot_terms(ArchiveDesc& desc) const
+    {
+        FiscalDocument document = shown_master(desc);
+        document.flags = document_state().flags;
+        return document_lot_terms(document);
+    }
+    // The lots of a stored document are looked for only where its rows keep lots.
+    void show_stored_lots(ArchiveDesc& desc, const FiscalDocument& document, bool copy)
+    {
+        lots_.clear();
+        FiscalDocument shown = document;
+        shown.flags = document_state().flags;
+        DocumentLotTerms terms = document_lot_terms(shown);
+        WorkRows rows(desc);
+        std::vector<DocWorkRow> all = rows.all();
+        if (document_keeps_lots(terms))
+            if (Result read = lots_.read(document.header.id, all, copy); failed(read))
+                report_generic_error(read);
+        for (size_t n = 0; n < all.size(); ++n) {
+            mark_document_row_lots(all[n], terms, lots_.at(n));
+            rows.put(n, all[n]);
+        }
+        show_lots_column(desc, terms);
+    }
+    // A change of causal or date: the mark column, every row's mark and the button follow.
+    void follow_lot_terms(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        DocumentLotTerms terms = lot_terms(desc);
+        WorkRows rows(desc);
+        for (size_t n = 0; n < rows.size(); ++n) {
+            DocWorkRow row = rows.at(n);
+            mark_document_row_lots(row, terms, lots_.at(n));
+            rows.put(n, row);
+        }
+        show_lots_column(desc, terms);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_row_details(desc, current_row_);
+    }
+    // The row's mark shows where the company follows lots for the causal's way of moving goods.
+    void show_lots_column(ArchiveDesc& desc, const DocumentLotTerms& terms = {}) const
+    {
+        if (CardView* view = card_view_of(desc))
+            view->set_field_option(totals_page, DocumentTotalsPage::tags::row_lots_mark,
+                                   cell_hidden | (document_lots_followed(terms) ? 0 : field_opt_set));
+    }
+    // The current row's lots, while the document can change and its rows keep lots:
+    // not on a deferred invoice, nor on a delivery note an invoice has taken.
+    bool row_takes_lots(ArchiveDesc& desc, const DocWorkRow& row) const
+    {
+        bool editable =
+            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+        return editable && is_article_row(row) && row.lot_kind == 2 && master(desc).invoice_number == 0 &&
+               document_keeps_lots(lot_terms(desc));
+    }
+    void enable_lots_button(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        bool on = current_row_ < rows.size() && row_takes_lots(desc, rows.at(current_row_));
+        send_card_control(desc, item::fiscal_document_card::lott, WEnableParts, 0,
+                          on ? item::fiscal_document_card::lott_all : 0);
+    }
+    void open_row_lots(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        if (current_row_ >= all.size() || !row_takes_lots(desc, all[current_row_])) {
+            if (host::desktop())
+                host::desktop()->beep();
+            return;
+        }
+        lots_.open_for(desc, all, current_row_, lot_terms(desc));
+    }
+    // The window's lots become the row's; the mark says whether they make up its quantity.
+    void take_row_lots(ArchiveDesc& desc)
+    {
+        size_t index = 0;
+        WorkRows rows(desc);
+        if (!lots_.take_accepted(index) || index >= rows.size())
+            return;
+        DocWorkRow row = rows.at(index);
+        mark_document_row_lots(row, lot_terms(desc), lots_.at(index));
+        rows.put(index, row);
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
+        show_row_details(desc, index);
     }
 
     struct Marks
@@ -1573,7 +1535,7 @@ private:
     size_t current_row_ = 0;                 // the work row the details show, from 0
     size_t kit_row_ = 0;                     // the row whose kit the kit window asks the number of
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
-    int32_t lot_movement_kept_ = 0;          // of the document being deleted
+    DocumentLots lots_;                      // of the rows, by work row
 };
 
 } // namespace

@@ -155,13 +155,6 @@ constexpr PageCheck<Header> header_checks[] = {
 class CustomerOfferCard : public OrderRowsCard<CustomerOfferKind>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(CustomerOffer::tag);
-        keep_paged_rows<CustomerOfferRowLine, OfferWorkRow>(card);
-        return card;
-    }
-
     void cleared(ArchiveDesc& desc) override
     {
         type_.reset();

@@ -285,13 +285,6 @@ struct OrderState
 class CustomerOrderCard : public OrderCard<CustomerOrderKind>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(CustomerOrder::tag);
-        keep_paged_rows<CustomerOrderRowLine, CustomerOrderWorkRow>(card);
-        return card;
-    }
-
     void cleared(ArchiveDesc& desc) override
     {
         OrderCard::cleared(desc);

@@ -90,6 +90,15 @@ public:
 
     static constexpr int header_page = 1, lines_page = 2, details_page = 3;
 
+    // Every kind keeps its rows page as work rows and shows its quantities at the company's decimals.
+    CardDescription description() const override
+    {
+        CardDescription card = card_of_archive(Order::tag);
+        keep_paged_rows<typename Lines::value_type, Work>(card);
+        card.flags |= ADF_COMPANY_QUANTITIES;
+        return card;
+    }
+
     void form_collected(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);

@@ -212,13 +212,6 @@ struct SupplierOrderKind
 class SupplierOrderCard : public OrderCard<SupplierOrderKind>
 {
 public:
-    CardDescription description() const override
-    {
-        CardDescription card = card_of_archive(SupplierOrder::tag);
-        keep_paged_rows<SupplierOrderRowLine, SupplierOrderWorkRow>(card);
-        return card;
-    }
-
     void record_shown(ArchiveDesc& desc) override
     {
         OrderCard::record_shown(desc);

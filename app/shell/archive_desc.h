@@ -74,8 +74,9 @@ enum ArchiveDescFlags : uint32_t
     ADF_SHOW_SAVED = 0x4000,    // a saved new record is shown again
     ADF_LIST_ZOOM = 0x8000,     // the list's next zoom makes it small
     ADF_SECOND_CURRENCY = 0x10000,
-    ADF_PAGED = 0x20000,        // detail rows are paged 100 at a time
-    ADF_EXCHANGE_MAP = 0x40000, // `exchange_map` is loaded
+    ADF_PAGED = 0x20000,              // detail rows are paged 100 at a time
+    ADF_EXCHANGE_MAP = 0x40000,       // `exchange_map` is loaded
+    ADF_COMPANY_QUANTITIES = 0x80000, // the pages show every quantity at the company's decimals
 };
 
 inline constexpr uint32_t adf_page_flag(int page) // page 1..4

@@ -1,9 +1,11 @@
 #include "app/shell/grid_fields.h"
 
+#include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
 #include "platform/graphics/palette.h"
 #include "resources/shell/boxes.h"
+#include "storage/layout/field_text.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid_item.h"
 
@@ -130,6 +132,15 @@ void set_grid_text(WindowId window, FormRecord* form, Tag grid_item, int32_t fie
     value.resize(size, ' ');
     (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
                             reinterpret_cast<Param>(value.data()));
+}
+
+uint32_t company_quantity_format(const FieldGrid*, const FieldDesc& field, uint32_t format)
+{
+    if (field.type() != FieldType::decimal || field.size != sizeof(Quantity))
+        return format;
+    int decimals = std::clamp<int>(company_state().status.quantity_decimals, 0, 9);
+    format &= ~static_cast<uint32_t>(format_scale_bits | format_typed_scale);
+    return format | static_cast<uint32_t>(decimals) << 16 | format_rescale_shown | format_half_up;
 }
 
 } // namespace velto

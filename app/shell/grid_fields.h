@@ -22,6 +22,10 @@ namespace velto {
                                               int32_t length, bool redraw);
 [[nodiscard]] Result set_grid_field_option(FieldGrid* grid, uint32_t field, uint16_t bits, bool set);
 
+// The grids' number format that shows and reads every quantity, typed or
+// worked out, at the company's decimals of quantities.
+uint32_t company_quantity_format(const FieldGrid* grid, const FieldDesc& field, uint32_t format);
+
 // A grid item's whole buffer as a typed struct, and written back and shown;
 // a form without that grid reads as empty and takes nothing, and an image
 // shorter than the struct is reported and read as empty or left alone.

@@ -319,6 +319,9 @@ void show_request(WindowId window, FormRecord* form)
     state.form = form;
     state.options = read_lot_options();
     FMSetGridCallback(form, rows_page, rows_cell);
+    // The lots of a card's row show their quantities as the card shows the row's.
+    for (Tag page : {header_page, rows_page})
+        FMSetGridNumberFormat(form, page, company_quantity_format);
     Header header{};
     RLClearRecord(record_image(header));
     header.article_code.assign_cut(state.request.article_code);

@@ -33,10 +33,10 @@ LotEntry entry_of(const LotMovementRow& row, const std::optional<Lot>& lot)
 }
 
 // The lot of the entry, made when it is not stored yet.
-Result lot_of(const StockWorkRow& row, const LotEntry& entry, int32_t& id)
+Result lot_of(const FixedText<16>& article_code, const LotEntry& entry, int32_t& id)
 {
     Lot::keys::by_article_code_lot_code key{};
-    key.article_code = row.line.article_code;
+    key.article_code = article_code;
     key.lot_code.assign_cut(entry.code.view());
     db::Found<Lot> found = db::find<Lot>(Lot::by_article_code_lot_code.number, key.bytes());
     if (found) {
@@ -46,7 +46,7 @@ Result lot_of(const StockWorkRow& row, const LotEntry& entry, int32_t& id)
     TRY(found.error);
     db::CardOf<Lot> made;
     RLClearRecord(record_image(made.master));
-    made.master.article_code = row.line.article_code;
+    made.master.article_code = article_code;
     made.master.lot_code.assign_cut(entry.code.view());
     made.master.production_date = entry.production_date;
     made.master.expiry_date = entry.expiry_date;
@@ -132,15 +132,40 @@ Result read_movement_lots(int32_t movement_id, size_t rows, StoredMovementLots& 
 Quantity lots_changed_by_rows(std::span<const StockWorkRow> rows, std::span<const LotList> lots,
                               size_t except, std::string_view article, std::string_view lot_code)
 {
+    std::vector<std::string> articles;
+    articles.reserve(rows.size());
+    for (const StockWorkRow& row : rows)
+        articles.emplace_back(row.line.article_code.view());
+    return lots_changed_by_rows(articles, lots, except, article, lot_code);
+}
+
+Quantity lots_changed_by_rows(std::span<const std::string> articles, std::span<const LotList> lots,
+                              size_t except, std::string_view article, std::string_view lot_code)
+{
     Quantity change(0, 0);
-    for (size_t n = 0; n < rows.size() && n < lots.size(); ++n)
-        if (n != except && rows[n].line.article_code.view() == article)
+    for (size_t n = 0; n < articles.size() && n < lots.size(); ++n)
+        if (n != except && articles[n] == article)
             change = change + lot_change(lots[n], lot_code);
     return change;
 }
 
 Result save_movement_lots(const StockMovement& movement, std::span<const StockWorkRow> rows,
                           std::span<const LotList> lots, int32_t lot_movement)
+{
+    std::vector<RowLotsToStore> stored;
+    int16_t stored_row = 0;
+    for (size_t n = 0; n < rows.size(); ++n) {
+        if (!has_article(rows[n]))
+            continue;
+        ++stored_row; // the number the movement's row is stored with
+        if (n < lots.size())
+            stored.push_back({stored_row, rows[n].line.article_code, &lots[n]});
+    }
+    return save_movement_lots(movement, stored, lot_movement);
+}
+
+Result save_movement_lots(const StockMovement& movement, std::span<const RowLotsToStore> rows,
+                          int32_t lot_movement)
 {
     db::LotMovementCard card;
     RLClearRecord(record_image(card.master));
@@ -152,23 +177,19 @@ Result save_movement_lots(const StockMovement& movement, std::span<const StockWo
     card.master.invoice_number = movement.invoice_number;
     card.master.invoice_date = movement.invoice_date;
     card.master.party_code = movement.party_code;
-    int16_t stored_row = 0;
-    for (size_t n = 0; n < rows.size(); ++n) {
-        if (!has_article(rows[n]))
+    for (const RowLotsToStore& stored : rows) {
+        if (!stored.lots)
             continue;
-        ++stored_row; // the number the movement's row is stored with
-        if (n >= lots.size())
-            continue;
-        for (const LotEntry& entry : lots[n]) {
+        for (const LotEntry& entry : *stored.lots) {
             if (blank_code(entry.code.view()))
                 continue;
             LotMovementRow row{};
             RLClearRecord(record_image(row));
-            TRY(lot_of(rows[n], entry, row.lot_id));
+            TRY(lot_of(stored.article_code, entry, row.lot_id));
             row.row_number = static_cast<int16_t>(card.rows.size() + 1);
             row.quantity = entry.quantity;
             row.movement_id = movement.header.id;
-            row.movement_row_number = stored_row;
+            row.movement_row_number = stored.movement_row;
             card.rows.push_back(row);
         }
     }

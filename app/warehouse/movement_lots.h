@@ -7,6 +7,7 @@
 #include "app/warehouse/stock_movement_rows.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace velto {
@@ -34,10 +35,26 @@ struct StoredMovementLots
 // What the rows other than `except` have changed of a lot of an article.
 Quantity lots_changed_by_rows(std::span<const StockWorkRow> rows, std::span<const LotList> lots,
                               size_t except, std::string_view article, std::string_view lot_code);
+// The same over any card's rows, `articles[n]` being row n's article.
+Quantity lots_changed_by_rows(std::span<const std::string> articles, std::span<const LotList> lots,
+                              size_t except, std::string_view article, std::string_view lot_code);
+
+// The lots of one row of a stored stock movement: the row's number in the
+// movement (from 1) and its article. A fiscal document's movement numbers
+// the document's article rows in order, its descriptive rows left out.
+struct RowLotsToStore
+{
+    int16_t movement_row = 0;
+    FixedText<16> article_code;
+    const LotList* lots = nullptr;
+};
 
 // The movement's lots as its lot movement: made, replaced, or removed when no row has any.
 // Lots typed that are not stored yet are made first. Gives the lot movement's number, 0 none.
 [[nodiscard]] Result save_movement_lots(const StockMovement& movement, std::span<const StockWorkRow> rows,
                                         std::span<const LotList> lots, int32_t lot_movement);
+// The same for rows given with their movement row numbers; `movement` as stored, with its id and kind.
+[[nodiscard]] Result save_movement_lots(const StockMovement& movement, std::span<const RowLotsToStore> rows,
+                                        int32_t lot_movement);
 
 } // namespace velto

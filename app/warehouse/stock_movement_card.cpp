@@ -158,6 +158,7 @@ public:
     {
         CardDescription card = card_of_archive(StockMovement::tag);
         keep_paged_rows<MovementArticleLine, StockWorkRow>(card);
+        card.flags |= ADF_COMPANY_QUANTITIES;
         return card;
     }
 

@@ -398,7 +398,15 @@ void grid_field_to_text(FieldGrid* grid, int16_t field)
     }
     const FieldDesc& d = grid->desc(field);
     (void)RLFieldToText(grid->field_data(field), d.type_word, d.size, grid->cell_text(index),
-                        FieldFormat{grid->format(index)});
+                        FieldFormat{grid->field_format(field, index)});
+}
+
+void GRSetNumberFormat(FieldGrid* grid, GridNumberFormat number_format)
+{
+    if (!grid)
+        return;
+    grid->number_format = number_format;
+    GRUpdateField(grid, 0);
 }
 
 void GRUpdateField(FieldGrid* grid, uint32_t field)

@@ -100,6 +100,11 @@ struct CellRect
 // Brings a rectangle of the grid into view in the pane the grid lives in;
 // true when it scrolled, with the change in `moved`.
 using GridMakeVisible = bool (*)(FieldGrid* grid, const Rect& rect, Point* moved);
+// How a column shows and reads its numbers: given its field and the format
+// word of its layout, the word to use (the grid's owner may give a decimal
+// column another scale). Every cell of the column, typed or worked out, then
+// shows its value at that scale.
+using GridNumberFormat = uint32_t (*)(const FieldGrid* grid, const FieldDesc& field, uint32_t format);
 using GridPreScroll = void (*)(FieldGrid* grid);
 
 struct FieldGrid
@@ -144,6 +149,7 @@ struct FieldGrid
     Rect visible_area;                      // the item's rectangle: nothing of the grid draws outside it
     DrawObject caller_region = no_object;   // an embedded grid's drawing region, while it is given one
     GridPreScroll pre_scroll = nullptr;
+    GridNumberFormat number_format = nullptr;
     Rect origin; // the grid's rectangle; cells are relative to its top-left
     bool colour_available = true;
     std::array<Color, 16> colours{};
@@ -163,6 +169,12 @@ struct FieldGrid
     const GridCell& cell(int16_t index) const { return layout->cells[static_cast<size_t>(index)]; }
     GridCell& cell_mut(int16_t index) { return layout->cells[static_cast<size_t>(index)]; }
     uint32_t format(int16_t index) const { return layout->formats[static_cast<size_t>(index)]; }
+    // The format of a field's cell `index`, as the owner's number format makes it.
+    uint32_t field_format(int16_t field, int16_t index) const
+    {
+        uint32_t word = format(index);
+        return number_format ? number_format(this, desc(field), word) : word;
+    }
     bool shown(int16_t field) const { return field >= first_shown && field < end_shown; }
     // The cell of a field: its column in the first visible row, below it in the others.
     const GridCell& cell_of_field(int16_t field) const
@@ -236,6 +248,8 @@ int32_t GRFindFieldByTag(const FieldGrid* grid, Tag tag);
 [[nodiscard]] Result GRSetFieldData(FieldGrid* grid, uint32_t field, const void* data, int32_t length);
 [[nodiscard]] Result GRGetFieldData(FieldGrid* grid, uint32_t field, void* out, int32_t length);
 void GRUpdateField(FieldGrid* grid, uint32_t field);
+// The owner's number format for the grid's columns; null: the layout's own.
+void GRSetNumberFormat(FieldGrid* grid, GridNumberFormat number_format);
 [[nodiscard]] Result GRGetRowImage(FieldGrid* grid, int32_t row, RecordImage* image);
 [[nodiscard]] Result GRGetFieldDesc(const FieldGrid* grid, uint32_t field, FieldDesc* out);
 [[nodiscard]] Result GRPutFieldData(FieldGrid* grid, uint32_t field, const void* data, int32_t length);

@@ -164,7 +164,7 @@ std::string trimmed_text(FieldGrid* grid, int16_t field, bool plain)
 {
     char buffer[translation_size];
     const FieldDesc& d = grid->desc(field);
-    uint32_t word = grid->format(static_cast<int16_t>(grid->column_cell(field)));
+    uint32_t word = grid->field_format(field, static_cast<int16_t>(grid->column_cell(field)));
     size_t width = std::min<size_t>(word & 0xFF, translation_size - 1);
     std::memset(buffer, ' ', width);
     auto to_text = plain ? RLFieldToPlainText : RLFieldToText;
@@ -294,7 +294,7 @@ Result GRAcceptField(FieldGrid* grid, Result code)
         return 0;
     }
     const FieldDesc& d = grid->desc(field);
-    FieldFormat format{grid->format(index)};
+    FieldFormat format{grid->field_format(field, index)};
     size_t width = std::min<size_t>(format.width(), translation_size - 1);
     char buffer[translation_size];
     std::string typed = grid->edit()->text().substr(0, width);

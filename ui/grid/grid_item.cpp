@@ -26,6 +26,7 @@ struct GridItem final : ItemState
     std::unique_ptr<GridLayout> layout;
     std::unique_ptr<FieldGrid> grid;
     CellCallback callback = nullptr;
+    GridNumberFormat number_format = nullptr;
 };
 
 GridItem* grid_item(FormItem* item)
@@ -238,6 +239,7 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
     FieldGrid* grid = state.grid.get();
     if (!grid)
         return 0;
+    grid->number_format = state.number_format;
     GRSetItemTag(grid, item->tag);
     grid->visible_area = item->rect;
     if (dynamic_cast<PaneItemState*>(form->current_pane))
@@ -720,6 +722,17 @@ void FMSetGridCallback(FormRecord* form, ItemRef item, CellCallback callback)
     state.callback = callback;
     if (state.grid)
         state.grid->callback = callback;
+}
+
+void FMSetGridNumberFormat(FormRecord* form, ItemRef item, GridNumberFormat number_format)
+{
+    FormItem* found = FMGetItemRecord(form, item);
+    if (!found)
+        return;
+    GridItem& state = grid_item_made(found);
+    state.number_format = number_format;
+    if (state.grid)
+        GRSetNumberFormat(state.grid.get(), number_format);
 }
 
 FieldGrid* FMGetItemGrid(FormRecord* form, ItemRef item)

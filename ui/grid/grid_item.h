@@ -54,6 +54,8 @@ int32_t FMGridItemHandler(WindowId window, FormRecord* form, FormItem* item, int
 void FMRegisterGridItemType();
 // The cell callback a grid item gives its grid when it opens.
 void FMSetGridCallback(FormRecord* form, ItemRef item, CellCallback callback);
+// The owner's number format for the grid item's columns, kept for each time the grid opens.
+void FMSetGridNumberFormat(FormRecord* form, ItemRef item, GridNumberFormat number_format);
 FieldGrid* FMGetItemGrid(FormRecord* form, ItemRef item);
 // What a grid inside a scroll pane asks to bring a field into view: the pane
 // the form is drawing into scrolls, and the drawing origin follows it.

@@ -4,6 +4,8 @@
 #include "platform/core/text.h"
 #include "platform/graphics/setup.h"
 #include "storage/check/check.h"
+#include "platform/numbers/decimal_value.h"
+#include "storage/layout/field_text.h"
 #include "ui/grid/grid_draw.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_rows.h"
@@ -172,6 +174,33 @@ TEST_F(GridTest, DateAndAmountAreEnteredPlainAndShownFormatted)
     EXPECT_EQ(GREndInput(grid.get(), 0), 0);
     EXPECT_EQ(cell_text(0), "01/01/27");
     EXPECT_EQ(GRGetCurrentField(grid.get()), 0);
+}
+
+// The owner's number format: every decimal column at three decimals.
+uint32_t three_decimals(const FieldGrid*, const FieldDesc& field, uint32_t format)
+{
+    if (field.type() != FieldType::decimal)
+        return format;
+    return (format & ~uint32_t{format_scale_bits}) | 3u << 16 | format_rescale_shown | format_half_up;
+}
+
+TEST_F(GridTest, TheOwnersNumberFormatShowsTypedAndWorkedOutValuesAlike)
+{
+    open(test::date_and_amount());
+    GRSetNumberFormat(grid.get(), three_decimals);
+    ASSERT_EQ(GRStartInput(grid.get(), 1), 0);
+    type("131226");
+    EXPECT_EQ(GRHandleKey(grid.get(), char_tab), key_used);
+    type("2,5");
+    EXPECT_EQ(GRHandleKey(grid.get(), char_tab), key_used);
+    EXPECT_EQ(cell_text(1), "       2,500");
+    // A figure the program worked out at another scale shows at the same three.
+    Decimal<8> worked_out(125, 1);
+    ASSERT_GE(GRSetFieldData(grid.get(), 2, worked_out.data(), 8), 0);
+    GRUpdateField(grid.get(), 2);
+    EXPECT_EQ(cell_text(1), "      12,500");
+    GRSetNumberFormat(grid.get(), nullptr);
+    EXPECT_EQ(cell_text(1), "        12,5"); // as kept, at its own scale
 }
 
 int32_t adjusted_with = 0;

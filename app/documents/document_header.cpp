@@ -1,0 +1,397 @@
+#include "app/documents/document_header.h"
+
+#include "app/cards/card_controls.h"
+#include "app/cards/card_pages.h"
+#include "app/documents/document_hand_overs.h"
+#include "app/documents/document_maturities.h"
+#include "app/documents/document_rows.h"
+#include "app/documents/document_state.h"
+#include "app/orders/order_card_parts.h"
+#include "app/shell/charges.h"
+#include "app/shell/company.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "app/shell/settings.h"
+#include "app/warehouse/stock_movement_rows.h"
+#include "business/amounts.h"
+#include "business/charges.h"
+#include "database/db.h"
+#include "records/carrier.h"
+#include "records/currency.h"
+#include "records/open_item.h"
+#include "resources/cards/cards.h"
+#include "resources/cards/open_items.h"
+#include "resources/shell/accounting_messages.h"
+#include "resources/shell/messages.h"
+#include "resources/tables/table_messages.h"
+#include "ui/forms/item_messages.h"
+
+#include <string>
+
+namespace velto {
+
+namespace {
+
+using Header = DocumentHeaderPageBuffer;
+using header_tags = DocumentHeaderPage::tags;
+using WorkRows = PagedRows<DocWorkRow>;
+using TransportBy = FiscalDocument::TransportBy;
+
+// ---- The header's own checks
+
+Result date_typed(const PageEdit<Header>& edit)
+{
+    TRY(check_date_after_last_of_type(document_state().type, edit.page.date));
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+Result destination_typed(const PageEdit<Header>& edit)
+{
+    Header& page = edit.page;
+    if (is_blank(page.destination_code)) {
+        blank_destination(page);
+        return 0;
+    }
+    if (db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
+        take_destination(page, *party);
+    return 0;
+}
+
+Result expenses_typed(const PageEdit<Header>& edit)
+{
+    update_expenses_total(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+Result charge_expenses_typed(const PageEdit<Header>& edit)
+{
+    update_collection_charges(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+Result weight_typed(const PageEdit<Header>& edit)
+{
+    document_state().second_description = edit.page.weight_text.view() == "CFBNL   ";
+    return 0;
+}
+
+// Only a causal of sales invoices or credit notes posts a document.
+Result accounting_causal_typed(const PageEdit<Header>& edit)
+{
+    if (is_blank(edit.page.accounting_causal_code))
+        return 0;
+    Result kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
+    if (kind <= 0)
+        return failed(kind) ? kind : msg::table_code_not_found;
+    return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
+}
+
+// ---- Who carries the goods: the sender, the recipient or carriers, one at a time
+
+// A carrier's line typed as "=" and its code takes the carrier's name and code;
+// the field just left names a party while another is set: refused.
+Result transport_typed(const PageEdit<Header>& edit, bool filled)
+{
+    Header& page = edit.page;
+    carrier_by_code(page.carrier_name, &page.carrier_code);
+    carrier_by_code(page.second_carrier_name, &page.second_carrier_code);
+    return transport_clash(!is_blank(page.by_sender), !is_blank(page.by_recipient),
+                           !is_blank(page.carrier_name) || !is_blank(page.second_carrier_name), filled);
+}
+
+Result mark_typed(const PageEdit<Header>& edit, FixedText<2>& mark)
+{
+    if (!is_blank(mark))
+        mark.assign_cut("X");
+    return transport_typed(edit, !is_blank(mark));
+}
+Result sender_typed(const PageEdit<Header>& edit)
+{
+    return mark_typed(edit, edit.page.by_sender);
+}
+Result recipient_typed(const PageEdit<Header>& edit)
+{
+    return mark_typed(edit, edit.page.by_recipient);
+}
+Result carrier_name_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.carrier_name));
+}
+Result second_carrier_name_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
+}
+
+// A carrier's code gives its line the carrier's name; a blank code blanks the line.
+Result carrier_code_typed(const PageEdit<Header>& edit, const FixedText<2>& code, FixedText<50>& line)
+{
+    if (is_blank(code))
+        line = {};
+    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+        line.assign_cut(carrier->description.view());
+    return transport_typed(edit, !is_blank(line));
+}
+Result carrier_typed(const PageEdit<Header>& edit)
+{
+    return carrier_code_typed(edit, edit.page.carrier_code, edit.page.carrier_name);
+}
+Result second_carrier_typed(const PageEdit<Header>& edit)
+{
+    return carrier_code_typed(edit, edit.page.second_carrier_code, edit.page.second_carrier_name);
+}
+
+// ---- Advance invoices and the customer's earlier open items, deducted from the document
+
+// The advance invoice named by its internal number gives its number, date and first VAT line.
+Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
+{
+    if (advance.document_id != 0) {
+        db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(advance.document_id);
+        if (!document)
+            return document.error ? document.error : msg::code_not_found;
+        advance.number = document->number;
+        advance.suffix = document->suffix;
+        advance.date = document->date;
+        advance.taxable_amount = document->first_line_taxable_amount;
+        advance.vat_code = document->first_line_vat_code;
+        advance.vat_amount = document->first_line_vat_amount;
+    }
+    update_advance_totals(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+Result first_advance_typed(const PageEdit<Header>& edit)
+{
+    return advance_typed(edit, edit.page.advance_invoices[0]);
+}
+Result second_advance_typed(const PageEdit<Header>& edit)
+{
+    return advance_typed(edit, edit.page.advance_invoices[1]);
+}
+Result advance_amount_typed(const PageEdit<Header>& edit)
+{
+    update_advance_totals(edit.page);
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+// One of the customer's open items, by year and number, collected with the document.
+db::Found<OpenItem> customers_open_item(const Header& page, const FixedText<12>& reference)
+{
+    std::string key = std::string(page.customer_code.stored()) + std::string(reference.stored());
+    return db::find<OpenItem>(OpenItem::by_party_code_document_year_document_number.number,
+                              db::key_bytes(key));
+}
+
+// What the item is still owed, with its document, is collected with this document.
+Result carried_item_typed(const PageEdit<Header>& edit, size_t n)
+{
+    Header& page = edit.page;
+    CarriedOpenItem& carried = page.carried_open_items[n];
+    CarriedOpenItemDocument& shown = page.carried_open_item_documents[n];
+    if (is_blank(carried.reference)) {
+        shown = {};
+        carried.amount = {};
+    } else {
+        db::Found<OpenItem> item = customers_open_item(page, carried.reference);
+        if (!item)
+            return item.error ? item.error : msg::open_item_not_found;
+        shown.document_number = item->document_number;
+        shown.document_date = item->document_date;
+        carried.amount = item->balance;
+    }
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+Result first_carried_item_typed(const PageEdit<Header>& edit)
+{
+    return carried_item_typed(edit, 0);
+}
+Result second_carried_item_typed(const PageEdit<Header>& edit)
+{
+    return carried_item_typed(edit, 1);
+}
+Result carried_money_typed(const PageEdit<Header>& edit)
+{
+    follow_money(edit.desc, &edit.page);
+    return 0;
+}
+
+// An earlier document of the customer: one of its open items, by year and number.
+Result open_item_reference_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    if (is_blank(page.open_item_reference))
+        return 0;
+    db::Found<OpenItem> item = customers_open_item(page, page.open_item_reference);
+    if (item)
+        return 0;
+    return item.error ? item.error : msg::open_item_not_found;
+}
+
+// The agreement that prices the rows: valid on the document's date, and the customer's unless accepted.
+Result agreement_typed(const PageEdit<Header>& edit)
+{
+    const Header& page = edit.page;
+    return check_framework_agreement(page.agreement_code.view(), page.date, page.customer_code.view(), false,
+                                     nullptr);
+}
+
+Result currency_typed(const PageEdit<Header>& edit)
+{
+    take_exchange_rate(edit.page);
+    return 0;
+}
+
+constexpr PageCheck<Header> header_checks[] = {
+    {header_tags::agreement_code, agreement_typed},
+    {header_tags::open_item_reference, open_item_reference_typed},
+    {header_tags::accounting_causal_code, accounting_causal_typed},
+    {header_tags::carrier_code, carrier_typed},
+    {header_tags::second_carrier_code, second_carrier_typed},
+    {header_tags::carrier_name, carrier_name_typed},
+    {header_tags::second_carrier_name, second_carrier_name_typed},
+    {header_tags::by_sender, sender_typed},
+    {header_tags::by_recipient, recipient_typed},
+    {Tag("DFN1"), first_advance_typed},
+    {Tag("DFN2"), second_advance_typed},
+    {Tag("DFM1"), advance_amount_typed},
+    {Tag("DFM2"), advance_amount_typed},
+    {Tag("DFX1"), advance_amount_typed},
+    {Tag("DFX2"), advance_amount_typed},
+    {Tag("AD03"), first_carried_item_typed},
+    {Tag("AD04"), second_carried_item_typed},
+    {header_tags::carried_items_payment, carried_money_typed},
+    {Tag("DFT3"), carried_money_typed},
+    {Tag("DFT4"), carried_money_typed},
+    {header_tags::currency_code, currency_typed},
+    {header_tags::charge_expenses, charge_expenses_typed},
+    {header_tags::date, date_typed},
+    {header_tags::destination_code, destination_typed},
+    {header_tags::packing_expenses, expenses_typed},
+    {header_tags::transport_expenses, expenses_typed},
+    {header_tags::collection_expenses, expenses_typed},
+    {header_tags::other_expenses, expenses_typed},
+    {header_tags::weight_text, weight_typed},
+};
+
+} // namespace
+
+// The destination is a customer: its other address, or its own when it has none.
+void take_destination(Header& page, const CustomerSupplier& party)
+{
+    bool other = !is_blank(party.destination_name) || !is_blank(party.destination_address);
+    copy_text(page.destination_name, other ? party.destination_name : party.name);
+    copy_text(page.destination_name_2, other ? party.destination_name_2 : party.name_2);
+    copy_text(page.destination_address, other ? party.destination_address : party.address);
+    copy_text(page.destination_town, other ? party.destination_town : party.town);
+    copy_text(page.destination_postcode, other ? party.destination_postcode : party.postcode);
+    copy_text(page.destination_province, other ? party.destination_province : party.province);
+}
+
+void blank_destination(Header& page)
+{
+    page.destination_name = {};
+    page.destination_name_2 = {};
+    page.destination_address = {};
+    page.destination_town = {};
+    page.destination_postcode = {};
+    page.destination_province = {};
+}
+
+void update_expenses_total(Header& page)
+{
+    business::CompanySettings company = company_settings();
+    AmountPair total = business::add_amount_pair_to(company, page.packing_expenses, page.transport_expenses);
+    total = business::add_amount_pair_to(company, total, page.collection_expenses);
+    page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
+}
+
+// The summary and the totals worked out again, the maturities spread from
+// them and the first three shown; `editing` is the header page while one of
+// its fields is being checked.
+void follow_money(ArchiveDesc& desc, Header* editing)
+{
+    if (!card_view_of(desc))
+        return;
+    DocumentMoney money = refresh_document_summary(desc, WorkRows(desc).all(), editing);
+    auto follow = [&](Header& page) {
+        DocumentMaturities& maturities = document_state().maturities;
+        AmountPair total =
+            business::add_amount_pair_to(company_settings(), money.totals.taxable, money.totals.stamp_duty);
+        follow_maturities(maturities, {page.payment_terms_code, page.date, total, money.totals.vat});
+        show_first_maturities(page, maturities);
+    };
+    if (editing)
+        follow(*editing);
+    else
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { follow(edit.page); });
+}
+
+// The maturities window is offered for terms whose maturities are typed by hand.
+void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code)
+{
+    send_card_control(desc, item::fiscal_document_card::scad, WEnable, 0,
+                      maturities_typed_by_hand(payment_terms_code) ? 1 : 0);
+}
+
+// The company's collection charges for the terms' maturities, when the customer is charged them.
+void update_collection_charges(Header& page)
+{
+    std::optional<AmountPair> charges;
+    if (!page.payment_terms_code.empty())
+        if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view()))
+            charges = business::compute_collection_charges(
+                company_settings(), static_cast<int>(terms->payment_kind),
+                std::max<int>(terms->installment_count, 1), static_cast<int>(page.charge_expenses));
+    page.collection_expenses = charges.value_or(AmountPair{});
+    update_expenses_total(page);
+}
+
+TransportBy transport_shown(const Header& page)
+{
+    if (!is_blank(page.by_sender))
+        return TransportBy::sender;
+    if (!is_blank(page.by_recipient))
+        return TransportBy::recipient;
+    if (!is_blank(page.carrier_name) || !is_blank(page.second_carrier_name))
+        return TransportBy::carrier;
+    return TransportBy::none;
+}
+
+void show_transport(Header& page, TransportBy by)
+{
+    page.by_sender.assign_cut(by == TransportBy::sender ? "X" : "");
+    page.by_recipient.assign_cut(by == TransportBy::recipient ? "X" : "");
+}
+
+void update_advance_totals(Header& page)
+{
+    business::CompanySettings company = company_settings();
+    page.first_advance_total = business::add_amount_pair_to(company, page.advance_invoices[0].taxable_amount,
+                                                            page.advance_invoices[0].vat_amount);
+    page.second_advance_total = business::add_amount_pair_to(company, page.advance_invoices[1].taxable_amount,
+                                                             page.advance_invoices[1].vat_amount);
+}
+
+// A foreign currency's two rates go with the document.
+void take_exchange_rate(Header& page)
+{
+    page.exchange_rate = {};
+    if (!is_blank(page.currency_code))
+        if (db::Found<Currency> currency = find_by_code(Currency::by_code, page.currency_code.view())) {
+            page.exchange_rate.lire = currency->lire_rate;
+            page.exchange_rate.euro = currency->euro_rate;
+        }
+}
+
+std::span<const PageCheck<DocumentHeaderPageBuffer>> document_header_checks()
+{
+    return header_checks;
+}
+
+} // namespace velto

@@ -1,0 +1,43 @@
+#pragma once
+// The header page of a fiscal document: the checks of its fields and the
+// follow-ups that need only the page (the customer's destination, the
+// expenses, who carries the goods, the advance invoices and the open items
+// the document collects, the currency's rates), and the money that follows
+// them. The follow-ups that keep the card's own state stay with the card.
+
+#include "app/cards/archive_card.h"
+#include "records/customer_supplier.h"
+#include "records/fiscal_document.h"
+#include "resources/documents/documents.h"
+
+#include <span>
+
+namespace velto {
+
+std::span<const PageCheck<DocumentHeaderPageBuffer>> document_header_checks();
+
+// The summary and the totals worked out again, the maturities spread from
+// them and the first three shown; `editing` is the header page while one of
+// its fields is being checked.
+void follow_money(ArchiveDesc& desc, DocumentHeaderPageBuffer* editing = nullptr);
+
+// The destination is a customer: its other address, or its own when it has none.
+void take_destination(DocumentHeaderPageBuffer& page, const CustomerSupplier& party);
+void blank_destination(DocumentHeaderPageBuffer& page);
+
+void update_expenses_total(DocumentHeaderPageBuffer& page);
+// The company's collection charges for the terms' maturities, when the customer is charged them.
+void update_collection_charges(DocumentHeaderPageBuffer& page);
+// The maturities window is offered for terms whose maturities are typed by hand.
+void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code);
+
+// Who carries the goods as the page shows it, and the marks of a stored document's.
+FiscalDocument::TransportBy transport_shown(const DocumentHeaderPageBuffer& page);
+void show_transport(DocumentHeaderPageBuffer& page, FiscalDocument::TransportBy by);
+
+// Each advance invoice's total: its taxable amount and VAT.
+void update_advance_totals(DocumentHeaderPageBuffer& page);
+// A foreign currency's two rates; none for the company's own.
+void take_exchange_rate(DocumentHeaderPageBuffer& page);
+
+} // namespace velto
