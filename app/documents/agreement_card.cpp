@@ -70,6 +70,8 @@ Result article_typed(Lines& lines, size_t row)
         line = blank_agreement_row();
         return 0;
     }
+    // The price source may have been changed at another desk since.
+    refresh_local_status();
     business::ArticleCode code = line.article_code;
     Article article{};
     if (!find_article_by_code(code, article))

@@ -142,9 +142,11 @@ Result find_order(int recall, int32_t number, Order& out)
     out = *found;
     if (recall == 1 || out.flags.has(Order::Flags::confirmed))
         return 0;
-    db::Scan<Order> scan(Order::by_number.number, db::key_bytes(number));
+    // The orders that share the progressive number of the one found, whichever number was typed.
+    int32_t progressive = out.number;
+    db::Scan<Order> scan(Order::by_number.number, db::key_bytes(progressive));
     for (const Order& order : scan.records()) {
-        if (order.number != number)
+        if (order.number != progressive)
             break;
         if (open_and_confirmed(order)) {
             out = order;

@@ -132,6 +132,33 @@ TEST_F(AgreementCardTest, ATypedArticleFillsItsRow)
     EXPECT_LT(view->type_sale_discount(0, "10+x"), 0);
 }
 
+TEST_F(AgreementCardTest, ThePurchaseSideFollowsTheCompanysPriceSource)
+{
+    struct Case
+    {
+        uint16_t source;
+        const char* supplier_discount;
+        const char* price;
+        const char* discount;
+    } cases[] = {
+        {1, "", "1,60", ""},  {1, "5", "1,60", "5"}, // the list price with the supplier's discount
+        {2, "5", "1,20", ""},                        // the supplier's net price
+        {0, "", "1,20", ""},  {0, "5", "1,60", "5"}, // the net price unless the supplier gives a discount
+    };
+    Article article = blank_record<Article>();
+    article.code.assign_cut("VITE");
+    article.list_price.euro = Amount::from_text("1,60");
+    article.suppliers[0].purchase_price.euro = Amount::from_text("1,20");
+    for (const Case& c : cases) {
+        company_state().status.purchase_price_source = c.source;
+        article.suppliers[0].discount.assign_cut(c.supplier_discount);
+        AgreementWorkRow row = blank_agreement_row();
+        fill_agreement_row_from_article(row, article);
+        EXPECT_EQ(row.purchase_price.euro.text(), c.price) << c.source << " " << c.supplier_discount;
+        EXPECT_EQ(row.purchase_discount.view(), c.discount) << c.source << " " << c.supplier_discount;
+    }
+}
+
 TEST_F(AgreementCardTest, ASavedAgreementKeepsItsRowsAndItsCodeIsItsOwn)
 {
     start_new_record(*desc, *view);

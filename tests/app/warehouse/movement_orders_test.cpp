@@ -117,6 +117,14 @@ TEST_F(MovementOrders, OnlyAConfirmedOrderWithSomethingToComeIsTaken)
     ASSERT_EQ(find(Kind::load, 7, order), 0);
     EXPECT_EQ(order.order_id, confirmed);
     EXPECT_EQ(find(Kind::load, 8, order), msg::order_already_fulfilled);
+
+    // Recalled by internal number, but not only so: the unconfirmed order typed gives way to a
+    // confirmed open one of its own progressive number.
+    change(company_state().status, [](SystemStatus& status) { status.supplier_order_recall = 0; });
+    ASSERT_EQ(find(Kind::load, unconfirmed, order), 0);
+    EXPECT_EQ(order.order_id, confirmed);
+    change(company_state().status, [](SystemStatus& status) { status.supplier_order_recall = 1; });
+    EXPECT_EQ(find(Kind::load, unconfirmed, order), msg::order_not_confirmed);
 }
 
 TEST_F(MovementOrders, ACustomerOrderGivesItsDestinationAndAgent)
