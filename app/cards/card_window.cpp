@@ -19,7 +19,9 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid_item.h"
+#include "ui/items/control_items.h"
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -97,8 +99,25 @@ public:
     }
     void auto_show(int page, bool on)
     {
+        dragged_[static_cast<size_t>(page)] = !on;
         if (page_open(page))
             send(page, WMFORM_MSG_AUTO_B2V, on ? 1 : 0, on ? 1 : 0);
+    }
+    // The scroller stands at the page's first row shown, over as many places as the page has
+    // rows past those it shows, whatever moved the rows: the caret, a click or the scroller.
+    // Its moves are counted from there, so a row it brings into view is the row the grid edits.
+    void follow_rows(int page, Tag scroller)
+    {
+        FieldGrid* grid = page_open(page) ? FMGetItemGrid(form_, card_page_tag(page)) : nullptr;
+        std::optional<ScrollBarValues> bar = scroll_bar_values(form_, scroller);
+        if (!grid || !bar || dragged_[static_cast<size_t>(page)] || !grid->layout->repeated())
+            return;
+        int32_t per_row = grid->fields_per_row();
+        int32_t rows = grid->total_fields() / per_row;
+        ScrollBarValues wanted{grid->first_shown / per_row, 0,
+                               std::max(rows - int32_t{grid->layout->visible_rows}, 0)};
+        if (bar->position != wanted.position || bar->minimum != 0 || bar->maximum != wanted.maximum)
+            keep_scroll_bar_at(form_, scroller, wanted);
     }
 
 private:
@@ -117,6 +136,7 @@ private:
     }
 
     Tag tag_;
+    std::array<bool, card_pages + 1> dragged_{}; // by page: its scroller's thumb is being dragged
 };
 
 // The open card windows by their form: a window outlives the descriptor when the company closes under it.
@@ -189,6 +209,10 @@ void activated(ArchiveDesc& desc, bool active)
 void idle(ArchiveDesc& desc, FormCardView& view)
 {
     update_card_buttons(desc, view);
+    if (desc.has(ADF_FM02_SCROLLER))
+        view.follow_rows(2, control::rows_scroller);
+    if (desc.has(ADF_FM03_SCROLLER))
+        view.follow_rows(3, control::third_page_scroller);
     int32_t held = app_record().event.modifiers;
     if (held != desc.modifiers) {
         desc.modifiers = held;

@@ -613,6 +613,8 @@ private:
     // A fulfilment already under way in its window is finished first.
     static bool fulfilment_under_way()
     {
+        if (order_fulfilment_window_open())
+            return true;
         for (int32_t member : {document_fulfilment_member, movement_fulfilment_member})
             if (Member* open = FMGetMember(member); open && open->window != no_window)
                 return true;
@@ -665,6 +667,9 @@ private:
         view->redisplay_page(1);
         if (failed(typed))
             show_message(typed);
+        bool rows_taken = company_state().status.propose_all_order_rows != 0;
+        if (succeeded(typed))
+            (void)open_order_fulfilment_window(master(desc), false, rows_taken);
     }
 
     // ---- Maturities

@@ -189,10 +189,6 @@ void choose(WindowId window, FormRecord* form)
         host::desktop()->beep();
         return;
     }
-    if (state.card != FiscalDocument::tag) {
-        (void)command_not_available(); // the stock movement card takes orders by their number only
-        return;
-    }
     state.chosen = static_cast<size_t>(row);
     (void)send_card_event(*card, CARD_EV_COMMAND, 0, static_cast<Param>(take_listed_order_command.value));
     (void)FMSendItemMessage(window, form, items::list, WSet, 0, static_cast<Param>(state.entries.size()));
@@ -330,6 +326,11 @@ Result fulfil_customer_order(const CustomerOrder& order)
 bool order_fulfilment_window_open()
 {
     return fulfilment().member > 0;
+}
+
+bool order_fulfilment_window_serves(Tag card)
+{
+    return order_fulfilment_window_open() && fulfilment().card == card;
 }
 
 void close_order_fulfilment_window()

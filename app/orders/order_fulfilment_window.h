@@ -67,6 +67,7 @@ void record_taken(std::span<FulfilmentEntry> entries, int32_t order_id,
 [[nodiscard]] Result open_order_fulfilment_window(const CustomerOrder& order, bool into_document,
                                                   bool rows_taken);
 bool order_fulfilment_window_open();
+bool order_fulfilment_window_serves(Tag card);
 // The card that the window serves starts another record: the window goes.
 void close_order_fulfilment_window();
 

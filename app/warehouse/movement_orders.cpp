@@ -166,16 +166,22 @@ Result find_to_fulfil(int recall, int32_t number, Order& order)
     return 0;
 }
 
-template <class Order, class Row>
-Result find_to_take(const business::CompanySettings& company, int recall, int32_t number, OrderToTake& out)
+template <class Row, class Order>
+Result order_to_take(const business::CompanySettings& company, const Order& order, OrderToTake& out)
 {
-    Order order{};
-    TRY(find_to_fulfil(recall, number, order));
     out = {};
     take_common_header(order, out);
     Result read = 0;
     out.rows = rows_to_take<Row>(company, order.header.id, rates_of(order.currency_code), read);
     return read;
+}
+
+template <class Order, class Row>
+Result find_to_take(const business::CompanySettings& company, int recall, int32_t number, OrderToTake& out)
+{
+    Order order{};
+    TRY(find_to_fulfil(recall, number, order));
+    return order_to_take<Row>(company, order, out);
 }
 
 } // namespace
@@ -190,6 +196,12 @@ Result find_order_to_take(const business::CompanySettings& company, StockMovemen
             company, static_cast<int>(status.supplier_order_recall), number, order);
     return find_to_take<CustomerOrder, CustomerOrderRow>(
         company, static_cast<int>(status.customer_order_recall), number, order);
+}
+
+Result customer_order_to_take(const business::CompanySettings& company, const CustomerOrder& order,
+                              OrderToTake& out)
+{
+    return order_to_take<CustomerOrderRow>(company, order, out);
 }
 
 Result find_customer_order_to_fulfil(int32_t number, CustomerOrder& order)

@@ -55,6 +55,10 @@ struct OrderToTake
 [[nodiscard]] Result find_order_to_take(const business::CompanySettings& company, StockMovement::Kind kind,
                                         int32_t number, OrderToTake& order);
 
+// What a customer order read by its internal number gives a movement, as it stands.
+[[nodiscard]] Result customer_order_to_take(const business::CompanySettings& company,
+                                            const CustomerOrder& order, OrderToTake& out);
+
 // The confirmed customer order, not yet all fulfilled, that `number` names as
 // the company recalls its orders, for whatever fulfils it: -2014 none, -2250
 // not confirmed, -2276 all of it delivered.

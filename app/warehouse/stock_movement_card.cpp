@@ -9,6 +9,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
+#include "app/orders/order_fulfilment_window.h"
 #include "app/shell/articles.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
@@ -174,19 +175,24 @@ public:
         if (CardView* view = card_view_of(desc))
             set_card_lock_message(desc, *view, 0);
     }
+    // The fulfilment window lives as long as the new movement it was opened for.
     void new_record(ArchiveDesc& desc, Param form) override
     {
+        close_movement_fulfilment();
         ArchiveCard::new_record(desc, form);
         classes_ = read_depot_slot_classes();
         show_figures(desc, 0);
     }
     void record_shown(ArchiveDesc& desc) override
     {
+        close_movement_fulfilment();
         ArchiveCard::record_shown(desc);
         show_movement(desc, false);
     }
+    void closing_window(ArchiveDesc&) override { close_movement_fulfilment(); }
     void duplicated(ArchiveDesc& desc) override
     {
+        close_movement_fulfilment();
         ArchiveCard::duplicated(desc);
         show_movement(desc, true);
     }
@@ -216,6 +222,8 @@ public:
             print_shown_movement(desc, MovementPrintParts::counterparts_only);
         else if (control == item::stock_movement_card::xbu3)
             open_row_lots(desc);
+        else if (control == take_listed_order_command)
+            take_listed_order(desc);
     }
     // Ctrl with "$" or "@": the rows of the page take the supplier's price or the last purchase's.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
@@ -409,8 +417,7 @@ private:
                     return 0;
             } else
                 take_order_header(order, causal, page);
-            int taken = take_order_rows(desc, order, page);
-            if (taken == 0)
+            if (take_order_rows(desc, order, all_open_rows(order), page).empty())
                 (void)show_numbered_message(msg::order_without_rows_to_take);
         }
         taken_order_ = order;
@@ -467,22 +474,22 @@ private:
     // How much of the row the stock lets go out, when the company limits fulfilment to it;
     // none when nothing is there to go.
     std::optional<Quantity> quantity_available(const OrderToTake& order, const OrderRowToTake& from,
-                                               const Article& article, std::span<const StockWorkRow> rows,
-                                               const Header& page) const
+                                               const Quantity& wanted, const Article& article,
+                                               std::span<const StockWorkRow> rows, const Header& page) const
     {
         refresh_local_status();
         bool limited = !order.from_supplier && article.stock_management == YesNo::yes &&
                        (company_state().status.check_stock_on_fulfilment & 1) != 0;
         if (!limited)
-            return from.remaining;
+            return wanted;
         std::optional<int> slot =
             business::get_deposit_title_slot(business::code2_of(page.exit_depot_code.view()));
         Quantity available = slot ? article.stock[0].depot_stock[static_cast<size_t>(*slot)] : Quantity{};
         available -= quantity_of_article_in_rows(rows, from.article_code);
         if (available.sign() <= 0)
             return std::nullopt;
-        if (available >= from.remaining)
-            return from.remaining;
+        if (available >= wanted)
+            return wanted;
         return order.partial_fulfilment ? std::optional<Quantity>(available) : std::nullopt;
     }
     // Counted from the first row up to the first row without an article.
@@ -520,30 +527,50 @@ private:
         return row;
     }
 
-    // Each open row of the order with an article goes into the next row without one.
-    int take_order_rows(ArchiveDesc& desc, const OrderToTake& order, const Header& page)
+    static std::vector<OrderRowWanted> all_open_rows(const OrderToTake& order)
+    {
+        std::vector<OrderRowWanted> wanted;
+        for (const OrderRowToTake& row : order.rows)
+            wanted.push_back({row.row_number, row.remaining});
+        return wanted;
+    }
+    static const OrderRowToTake* open_row(const OrderToTake& order, int16_t row_number)
+    {
+        auto found = std::find_if(order.rows.begin(), order.rows.end(),
+                                  [&](const OrderRowToTake& row) { return row.row_number == row_number; });
+        return found == order.rows.end() ? nullptr : &*found;
+    }
+
+    // Each row wanted that the order still has open goes into the next row
+    // without an article; what went in, and how much, is returned.
+    std::vector<OrderRowWanted> take_order_rows(ArchiveDesc& desc, const OrderToTake& order,
+                                                std::span<const OrderRowWanted> wanted, const Header& page)
     {
         FixedText<2> warehouse = kind_ == Kind::load ? page.entry_warehouse_code : page.exit_warehouse_code;
         StockMovement movement = shown_movement(desc);
         movement.date = page.date;
         std::vector<StockWorkRow> all = WorkRows(desc).all();
         size_t at = 0;
-        int taken = 0;
-        for (const OrderRowToTake& from : order.rows) {
-            std::optional<Article> article = read_article_in(from.article_code.view(), warehouse);
+        std::vector<OrderRowWanted> taken;
+        for (const OrderRowWanted& one : wanted) {
+            const OrderRowToTake* from = open_row(order, one.row_number);
+            if (!from || one.quantity.sign() <= 0)
+                continue;
+            std::optional<Article> article = read_article_in(from->article_code.view(), warehouse);
             if (!article)
                 continue;
-            std::optional<Quantity> quantity = quantity_available(order, from, *article, all, page);
+            std::optional<Quantity> quantity =
+                quantity_available(order, *from, one.quantity, *article, all, page);
             if (!quantity)
                 continue;
             while (at < all.size() && has_article(all[at]))
                 ++at;
             if (at == all.size())
                 all.emplace_back();
-            all[at] = order_work_row(order, from, *article, *quantity);
+            all[at] = order_work_row(order, *from, *article, *quantity);
             lots_at(at).clear();
             movement_row_lots().mark(all[at], movement, at);
-            ++taken;
+            taken.push_back({from->row_number, *quantity});
         }
         CardView* view = card_view_of(desc);
         while (all.size() > WorkRows(desc).size() && view && grow_rows(desc, *view))
@@ -556,6 +583,60 @@ private:
         }
         show_figures(desc, 0);
         return taken;
+    }
+
+    // ---- Taken from the fulfilment window
+
+    static constexpr Tag take_listed_order_command{"EVA1"};
+
+    // The order or the row chosen in the fulfilment window; what it took goes back into the list.
+    void take_listed_order(ArchiveDesc& desc)
+    {
+        std::optional<ListedOrderRows> listed = chosen_fulfilment_rows();
+        if (!listed)
+            return;
+        db::Found<CustomerOrder> found = db::find_by_id<CustomerOrder>(listed->order_id);
+        OrderToTake order;
+        Result read = found ? customer_order_to_take(company_settings(), *found, order) : found.error;
+        if (failed(read)) {
+            report_generic_error(read);
+            return;
+        }
+        if (!found)
+            return;
+        std::vector<OrderRowWanted> taken;
+        bool go_on = true;
+        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
+            go_on = take_listed_header(order, edit.page);
+            if (go_on)
+                taken = take_order_rows(desc, order, listed->rows, edit.page);
+        });
+        if (!taken.empty())
+            desc.set(ADF_CHANGED);
+        else if (go_on)
+            (void)show_numbered_message(msg::order_without_rows_to_take);
+        record_fulfilment_taken(taken);
+    }
+
+    // The order's header, unless the movement is another party's and the user
+    // keeps it so (false: nothing is taken). An unfit causal leaves the header
+    // as it is, and the rows still go in.
+    bool take_listed_header(const OrderToTake& order, Header& page)
+    {
+        std::optional<WarehouseCausal> causal;
+        if (failed(order_causal_fits(order, causal)))
+            return true;
+        bool party_kind = kind_ == Kind::load || kind_ == Kind::unload;
+        if (party_kind && !is_blank(page.party_code) && page.party_code != order.party_code)
+            return show_numbered_message(msg::order_of_another_party) != 1;
+        take_order_header(order, causal, page);
+        return true;
+    }
+
+    static void close_movement_fulfilment()
+    {
+        if (order_fulfilment_window_serves(StockMovement::tag))
+            close_order_fulfilment_window();
     }
 
     // ---- Rows

@@ -89,6 +89,7 @@ private:
     Outcome hold(const Step& step, int phase);
     Outcome release(const Step& step, int phase);
     Outcome row(const Step& step, int phase);
+    Outcome double_row(const Step& step, int phase);
     Outcome scroll(const Step& step, int phase);
     Outcome file(const Step& step, int phase);
     Outcome answer(const Step& step, int phase);

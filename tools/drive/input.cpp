@@ -219,6 +219,18 @@ void Input::click(QWidget* widget, QPoint at)
         mouse(widget, at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
 }
 
+void Input::double_click(QWidget* widget, QPoint at)
+{
+    click(widget, at);
+    QPointer<QWidget> alive(widget);
+    time_ += 100;
+    if (alive)
+        mouse(widget, at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    time_ += 50;
+    if (alive)
+        mouse(widget, at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
 void Input::drag(QWidget* widget, QPoint from, QPoint to)
 {
     time_ += 1000;

@@ -19,6 +19,8 @@ class Input
 public:
     // At a point of the widget; the press and the release go to the window it is in.
     void click(QWidget* widget, QPoint at);
+    // Two clicks at once, as a person's double click.
+    void double_click(QWidget* widget, QPoint at);
     void drag(QWidget* widget, QPoint from, QPoint to);
     // "Tab", "Ctrl+D", "Shift+Tab", "F5", "a": false for a name no key has.
     bool key(std::string_view name);

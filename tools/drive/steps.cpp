@@ -169,6 +169,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"hold", 1, 1, &Driver::hold},
         {"release", 0, 0, &Driver::release},
         {"row", 1, 2, &Driver::row, true},
+        {"double-row", 1, 2, &Driver::double_row},
         {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
         {"answer", 1, 1, &Driver::answer},
@@ -473,6 +474,25 @@ Driver::Outcome Driver::row(const Step& step, int phase)
     input_.click(bar,
                  middle(bar_part(bar, down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine)));
     return Outcome::more;
+}
+
+// At once, for what the double click opens (a message, a window) may wait in a loop of its own.
+Driver::Outcome Driver::double_row(const Step& step, int)
+{
+    const std::string& row_word = step.words.back();
+    ListHandle list =
+        front_list(step.words.size() == 2 ? std::string_view(step.words[0]) : std::string_view{});
+    int64_t number = 0;
+    if (!parse_number(row_word, &number))
+        fail(step.where, "not a row number: " + row_word);
+    std::optional<Spot> spot = list_row(list, int32_t(number));
+    if (!spot)
+        fail(step.where,
+             list == null_handle ? "the front window has no such list" : "the list has no row " + row_word);
+    if (!spot->shown)
+        fail(step.where, "row " + row_word + " is out of view: bring it in with `row` first");
+    input_.double_click(front_view(), spot->at);
+    return Outcome::done;
 }
 
 namespace {

@@ -316,7 +316,10 @@ int32_t click(const Call& c, Param p1, Param p2)
         grid_beep();
         return consumed;
     }
-    if (c.form->current_item != c.item->number && FMMoveFocus(c.window, c.form, c.item->number, hit) < 0)
+    // The field hit counts from the grid's first field, not from its first row shown: a grid
+    // scrolled down would otherwise take the caret to a row further on, or wrap it round.
+    if (c.form->current_item != c.item->number &&
+        FMMoveFocus(c.window, c.form, c.item->number, start_absolute | hit) < 0)
         return consumed;
     resume_input(c);
     EditNote before = note_edit(c.grid);

@@ -281,6 +281,28 @@ int32_t FMScrollBarHandler(WindowId window, FormRecord* form, FormItem* item, in
     }
 }
 
+std::optional<ScrollBarValues> scroll_bar_values(FormRecord* form, ItemRef item)
+{
+    FormItem* found = FMGetItemRecord(form, item);
+    if (!found || found->type != item_scroll_bar)
+        return std::nullopt;
+    ScrollBarValues values;
+    (void)OSGetScrollBarValues(bar_of(found)->control, &values.position, &values.minimum, &values.maximum);
+    return values;
+}
+
+void keep_scroll_bar_at(FormRecord* form, ItemRef item, const ScrollBarValues& values)
+{
+    FormItem* found = FMGetItemRecord(form, item);
+    if (!found || found->type != item_scroll_bar)
+        return;
+    set_values(found, values.position, values.minimum, values.maximum);
+    int32_t position = position_of(bar_of(found)->control);
+    store(*form, *found, at_value, position);
+    if (flags_of(*form, *found) & bar_data_bound)
+        write_record(*form, record_offset(*form, *found), position);
+}
+
 bool set_scroll_bar_action(FormRecord* form, ItemRef item, ScrollBarAction action)
 {
     FormItem* found = FMGetItemRecord(form, item);

@@ -9,6 +9,7 @@
 #include "app/cards/card_requests.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "app/warehouse/lot_entry.h"
 #include "app/warehouse/stock_movement_print.h"
 #include "app/warehouse/stock_movement_rows.h"
@@ -19,6 +20,9 @@
 #include "database/stored_records.h"
 #include "platform/graphics/cursors.h"
 #include "records/archive_catalog.h"
+#include "records/customer_order.h"
+#include "records/customer_order_row.h"
+#include "records/customer_supplier.h"
 #include "records/deposit_title.h"
 #include "records/kit_component.h"
 #include "records/lot.h"
@@ -303,6 +307,83 @@ TEST_F(StockMovementCardTest, LoadInBoxesTransferAndDeleteTheTransfer)
     EXPECT_EQ(stock("VITE"), qty("36"));
     EXPECT_EQ(stock("VITE", "02"), qty("0"));
     expect_stock_check_finds_nothing();
+}
+
+// With the company limiting fulfilment to the stock, an order row of 5 A
+// with 3 in the order's title goes out as 3 when the order may go out in
+// part, and not at all otherwise; rows already on the movement count.
+TEST_F(StockMovementCardTest, AnOrderRowGoesOutAsFarAsTheStockLetsIt)
+{
+    Article article{};
+    ASSERT_EQ(VDXGetArchFromRecID(Article::tag, article_id("A"), &article, sizeof article), 0);
+    article.stock_management = YesNo::yes;
+    ASSERT_EQ(VDXPutRecordFromRecID(Article::tag, article_id("A"), &article, sizeof article),
+              article_id("A"));
+    CustomerSupplier party = blank_record<CustomerSupplier>();
+    party.code.assign_cut("C00001");
+    add(party);
+    SystemStatus status = *db::find_by_id<SystemStatus>(1);
+    status.check_stock_on_fulfilment = 1;
+    ASSERT_EQ(db::put(status, 1), 1);
+    start("CAF");
+    ASSERT_EQ(view->type_cell(0, tags::article_code, "A"), 0);
+    ASSERT_EQ(view->type_cell(0, tags::quantity, "3"), 0);
+    ASSERT_GT(save(), 0);
+
+    auto order = [](YesNo partial) {
+        db::CardOf<CustomerOrder, CustomerOrderRow> card;
+        card.master.apply_defaults();
+        card.master.customer_code.assign_cut("C00001");
+        card.master.warehouse_causal_code.assign_cut("VEN");
+        card.master.exit_warehouse_code.assign_cut("01");
+        card.master.exit_depot_code.assign_cut("01");
+        card.master.partial_fulfilment = partial;
+        card.master.date = DayNumber::from_date(2, 3, 2026).value();
+        card.master.flags.set(CustomerOrder::Flags::confirmed);
+        CustomerOrderRow row = blank_record<CustomerOrderRow>();
+        row.apply_defaults();
+        row.article_code.assign_cut("A");
+        row.unit.assign_cut("PZ");
+        row.quantity = qty("5");
+        card.rows = {row};
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0);
+        return id;
+    };
+    static std::vector<Result> shown;
+    set_numbered_message_box([](Result code) {
+        shown.push_back(code);
+        return 0;
+    });
+    struct Case
+    {
+        YesNo partial;
+        std::string_view already; // on the movement's first row before the order
+        std::string_view taken;   // the order's row, "" none
+    };
+    for (const Case& c : {Case{YesNo::yes, "", "3"}, Case{YesNo::yes, "1", "2"}, Case{YesNo::no, "", ""}}) {
+        int32_t id = order(c.partial);
+        shown.clear();
+        start("VEN");
+        size_t row = 0;
+        if (!c.already.empty()) {
+            ASSERT_EQ(view->type_cell(0, tags::article_code, "A"), 0);
+            ASSERT_EQ(view->type_cell(0, tags::quantity, c.already), 0);
+            row = 1;
+        }
+        view->header.order_to_take = id;
+        EXPECT_EQ(view->type_header(StockMovementPage::tags::order_to_take), 0);
+        if (c.taken.empty()) {
+            EXPECT_EQ(view->lines[row].article_code.view(), "");
+            EXPECT_EQ(shown, std::vector<Result>{msg::order_without_rows_to_take});
+        } else {
+            EXPECT_EQ(view->lines[row].article_code.view(), "A") << c.already;
+            EXPECT_EQ(view->lines[row].quantity, qty(c.taken)) << c.already;
+            EXPECT_EQ(view->lines[row].order_number, id);
+        }
+        (void)end_card_editing(*desc, *view, true);
+    }
+    set_numbered_message_box(nullptr);
 }
 
 // Three kits of 2 A and 1 B between two rows: the kit's row becomes its

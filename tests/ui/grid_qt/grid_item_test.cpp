@@ -357,6 +357,24 @@ TEST_F(GridItemTest, AfterCollectingTheFormTheFocusedGridTakesClicksAndKeys)
     EXPECT_EQ(grid->editor->text(), "XY") << "typing goes on in the cell that held the caret";
 }
 
+// Rows scrolled by the form's scroller, then a click from outside the grid: the caret goes to
+// the row clicked, however far down, and the rows stay where they were.
+TEST_F(GridItemTest, AClickFromOutsideAScrolledGridTakesTheRowClicked)
+{
+    open(test::hundred_rows(), grid_item_data_bound, {10, 10, 250, 290});
+    ASSERT_EQ(grid->layout->visible_rows, 10);
+    for (int32_t rows : {50, 40}) {
+        (void)send(WMFORM_MSG_VMOVE, rows, 0);
+        ASSERT_EQ(form->current_item, 0);
+        int32_t first = grid->first_shown;
+        EXPECT_EQ(click_field(16), int32_t(answer_consumed)); // the code of the ninth row shown
+        EXPECT_EQ(GRGetCurrentField(grid), first + 17);
+        EXPECT_EQ(grid->first_shown, first);
+        ASSERT_EQ(FMMoveFocus(window, form, 0, 0), 0);
+    }
+    EXPECT_EQ(grid->first_shown, 180); // rows 91 to 100
+}
+
 TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 {
     open(test::hundred_rows(), grid_item_data_bound | grid_item_fit, {10, 10, 250, 70});
