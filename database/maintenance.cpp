@@ -181,6 +181,9 @@ Result dump_db_status(const std::string& folder)
                       entry.records, entry.change_word, entry.shared ? "comune" : "dell'azienda");
         text += line;
     }
+    // The list hands out this station's next message once: the status keeps it.
+    if (!list.message.empty())
+        text += "Messaggio: " + list.message + "\r\n";
     return write_text_file(fs::path(folder) / "_status.txt", text);
 }
 

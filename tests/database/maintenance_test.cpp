@@ -1,6 +1,7 @@
 #include "archive_fixture.h"
 #include "database/maintenance.h"
 #include "database/stored_records.h"
+#include "database/vdx.h"
 #include "platform/dates/clock.h"
 #include "raw_sql.h"
 #include "records/common_data.h"
@@ -105,6 +106,15 @@ TEST_F(Maintenance, ARebuildListsAndCountsTheRecordsAgain)
     ASSERT_EQ(db::dump_db_status(folder_.string()), 0);
     std::string status = read_file(folder_ / "_status.txt");
     EXPECT_NE(status.find("DBBA          3 schede"), std::string::npos) << status;
+}
+
+// The list of the archives hands out the station's next message once: the status keeps it.
+TEST_F(Maintenance, TheStatusKeepsTheMessageItsListOfArchivesHandsOut)
+{
+    ASSERT_EQ(VDXSendMessage("Salvataggio alle 13", -1), 0);
+    ASSERT_EQ(db::dump_db_status(folder_.string()), 0);
+    std::string status = read_file(folder_ / "_status.txt");
+    EXPECT_NE(status.find("Messaggio: Salvataggio alle 13\r\n"), std::string::npos) << status;
 }
 
 // A rebuild inside a transaction, after calls whose entries wait in memory and
