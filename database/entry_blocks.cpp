@@ -32,7 +32,8 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
       update_(connection, "UPDATE entries SET data=?2 WHERE k=CAST(?1 AS TEXT)"),
       erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
       erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
-      data_version_(connection, "PRAGMA data_version")
+      data_version_(connection, "PRAGMA data_version"),
+      following_(connection, "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k")
 {}
 
 // The version moves only with the commits of other connections, which cannot
@@ -693,6 +694,7 @@ void EntryBlocks::release_savepoint()
 
 void EntryBlocks::undo_savepoint()
 {
+    stop_following();
     if (savepoints_.empty())
         return;
     for (size_t start = savepoints_.back().undos; undos_.size() > start;) {
@@ -797,6 +799,7 @@ void EntryBlocks::forget_unchanged()
 
 void EntryBlocks::clear()
 {
+    stop_following();
     asked_writing_ = false;
     erased();
     blocks_.clear();
@@ -986,10 +989,51 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
             return 0;
         }
     }
-    TRY(read_row(after_, first, out, Side::above));
+    TRY(read_following(first, out));
     if (kept != blocks_.end() && (!out.found || kept->first <= out.first))
         take(kept, out);
     return 0;
+}
+
+Result EntryBlocks::read_following(std::string_view first, Row& out)
+{
+    if (!walking_)
+        return read_row(after_, first, out, Side::above);
+    int64_t changes = sqlite3_total_changes64(connection_);
+    if (following_open_ && changes == following_changes_ && first == following_at_) {
+        following_bound_.swap(following_at_);
+        out.found = following_.step();
+        if (out.found || !following_.error()) {
+            Result taken = take_row(following_, following_bound_, out, Side::above);
+            if (out.found && succeeded(taken))
+                following_at_.assign(out.first);
+            else
+                stop_following();
+            return taken;
+        }
+        // An undo of the store may end a statement under way: the block is asked anew.
+    }
+    stop_following();
+    following_key_.assign(first);
+    following_.begin_use();
+    following_.bind_key(1, following_key_);
+    following_open_ = true;
+    following_changes_ = changes;
+    out.found = following_.step();
+    Result taken = take_row(following_, following_key_, out, Side::above);
+    if (out.found && succeeded(taken))
+        following_at_.assign(out.first);
+    else
+        stop_following();
+    return taken;
+}
+
+void EntryBlocks::stop_following()
+{
+    if (!following_open_)
+        return;
+    following_.reset();
+    following_open_ = false;
 }
 
 Result EntryBlocks::read_before(std::string_view first, Row& out)
@@ -1008,16 +1052,20 @@ Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Ro
     key_.assign(key);
     read->bind_key(1, key_);
     out.found = read->step();
+    // `key` may lie in the row's own first, filled since: the bound copy is compared.
+    return take_row(*read, key_, out, side);
+}
+
+Result EntryBlocks::take_row(sql::Statement& read, std::string_view bound, Row& out, Side side)
+{
     out.kept = nullptr;
     out.first = out.entries = {};
     if (!out.found)
-        return sql::result_of(read->error());
-    read->bytes_into(0, out.stored_first);
-    read->bytes_into(1, out.packed);
+        return sql::result_of(read.error());
+    read.bytes_into(0, out.stored_first);
+    read.bytes_into(1, out.packed);
     out.first = out.stored_first;
     std::string_view covered, entries, next;
-    // `key` may lie in the row's own first, filled since: the bound copy is compared.
-    std::string_view bound = key_;
     bool placed = side == Side::at_or_below ? out.first <= bound
                   : side == Side::above     ? out.first > bound
                                             : out.first < bound;

@@ -361,6 +361,12 @@ private:
         below,
     };
     Result read_row(sql::Statement& statement, std::string_view key, Row& out, Side side);
+    // The row a statement stands on, found from `bound`.
+    Result take_row(sql::Statement& statement, std::string_view bound, Row& out, Side side);
+    // Inside a walk the block after `first` is the next row of one statement
+    // kept stepping, rather than a search of the store's index for each block.
+    Result read_following(std::string_view first, Row& out);
+    void stop_following();
     static void take(Blocks::iterator kept, Row& out);
     Result last_below(Row& row, std::string_view high, std::optional<std::string_view>& below);
 
@@ -370,7 +376,12 @@ private:
     std::function<Result()> guard_;
     std::function<void(std::string_view)> damage_hook_;
     sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
-        data_version_;
+        data_version_, following_;
+    // The stepping statement: what it was bound to, the first of the row it
+    // stands on, and the connection's changes then (any change ends its use).
+    bool following_open_ = false;
+    Bytes following_key_, following_at_, following_bound_;
+    int64_t following_changes_ = 0;
     Blocks blocks_;
     std::array<Hint, 256> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
@@ -412,11 +423,16 @@ Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& vi
     Cursor& cursor = walking_ ? own : cursor_;
     struct Walking
     {
+        EntryBlocks& blocks;
         bool& flag;
         bool outer = !flag;
-        explicit Walking(bool& walking) : flag(walking) { flag = true; }
-        ~Walking() { flag = !outer; }
-    } walking(walking_);
+        explicit Walking(EntryBlocks& blocks) : blocks(blocks), flag(blocks.walking_) { flag = true; }
+        ~Walking()
+        {
+            blocks.stop_following();
+            flag = !outer;
+        }
+    } walking(*this);
     TRY(seek(low, cursor));
     for (;;) {
         bool found = false;

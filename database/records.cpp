@@ -249,7 +249,7 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
         TRY(load_record(context, id, record));
     if (context.desc->tag == status_tag && id == context.company_number)
         fill_status_figures(context, record);
-    std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
+    copy_out(record, out);
     return 0;
 }
 
@@ -368,7 +368,7 @@ Result Server::read_each(Tag tag, std::span<const int32_t> ids, size_t record_si
         TRY(loaded);
         if (ctx.desc->tag == status_tag && ids[n] == ctx.company_number)
             fill_status_figures(ctx, record);
-        std::copy_n(record.begin(), std::min(record.size(), record_size), out.begin() + n * record_size);
+        copy_out(record, std::span(out).subspan(n * record_size, record_size));
         found[n] = true;
     }
     return 0;

@@ -663,7 +663,7 @@ private:
     using RecordSlot = std::tuple<int64_t, int32_t, uint16_t>;
     std::unordered_map<Tag, RecentReads<RecordSlot, Bytes>> cached_records_;
     // By the record set, key and range of the look-up, as one string (read_cache.cpp).
-    std::unordered_map<Tag, std::unordered_map<Bytes, std::optional<Entry>>> cached_lookups_;
+    std::unordered_map<Tag, RecentMap<Bytes, std::optional<Entry>>> cached_lookups_;
     mutable Bytes lookup_slot_;                       // the last one's, built in place
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;

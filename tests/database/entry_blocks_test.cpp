@@ -823,6 +823,36 @@ TEST_F(EntryBlocksTest, DataFromAWalkOutlivesTheRoomItsVisitsAddsMake)
     EXPECT_EQ(listed(blocks), model);
 }
 
+// A walk goes through stored blocks one row after another: a visit that
+// changes the store ahead of it is met there, removed entries gone and an
+// added one in its place.
+TEST_F(EntryBlocksTest, AWalkThroughStoredBlocksMeetsWhatItsVisitChangedAheadOfIt)
+{
+    EntryBlocks blocks(writer_, true);
+    for (int n = 0; n < 400; ++n)
+        ASSERT_EQ(blocks.add("k" + std::to_string(1000 + n), std::string(30, 'x')), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    blocks.forget_unchanged();
+    std::vector<std::string> visited, expected;
+    for (int n = 0; n < 400; ++n) {
+        if (n < 200 || n >= 300)
+            expected.push_back("k" + std::to_string(1000 + n));
+        if (n == 250)
+            expected.push_back("k1250x");
+    }
+    ASSERT_EQ(blocks.walk("k", "l",
+                          [&](std::string_view key, std::string_view) {
+                              visited.emplace_back(key);
+                              if (key == "k1100") {
+                                  EXPECT_EQ(blocks.remove_range("k1200", "k1300"), 0);
+                                  EXPECT_EQ(blocks.add("k1250x", "new"), 0);
+                              }
+                              return true;
+                          }),
+              0);
+    EXPECT_EQ(visited, expected);
+}
+
 // Walks reuse their cursor: one inside another's visit must leave the outer
 // where it was, through stored blocks and kept ones.
 TEST_F(EntryBlocksTest, AWalkInsideAnotherWalksVisitLeavesTheOuterWhereItWas)
