@@ -133,9 +133,10 @@ struct LotFigures
 // With `removed` the row is taken off again.
 void add_lot_row(LotFigures& figures, bool load, const Quantity& quantity, bool removed = false);
 // The mark a lot's key 4 lists it by: "S " while it has stock, else blank.
+inline constexpr std::string_view lot_in_stock_mark = "S ";
 inline std::string_view lot_stock_mark(const Quantity& stock)
 {
-    return stock > Quantity{} ? "S " : "  ";
+    return stock > Quantity{} ? lot_in_stock_mark : "  ";
 }
 
 } // namespace velto::business

@@ -1,6 +1,7 @@
 #include "app/exchange/exchange_area.h"
 
 #include "app/exchange/auto_export.h"
+#include "app/exchange/distributor_query.h"
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/exchange_window.h"
 #include "app/exchange/ftp_link.h"
@@ -85,6 +86,7 @@ void register_exchange_area()
     jobs.upload = ftp_send_exchange_files;
     jobs.download = ftp_receive_exchange_files;
     jobs.import_folder = [] { return import_in_folder(get_archive_spec(), {}, true); };
+    install_distributor_query();
     register_exchange_windows();
 }
 

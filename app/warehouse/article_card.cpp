@@ -6,6 +6,7 @@
 #include "app/cards/card_controls.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_registry.h"
+#include "app/exchange/distributor_query.h"
 #include "app/procedures/stock_checks.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
@@ -14,6 +15,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
@@ -26,6 +28,7 @@
 #include "business/due_dates.h"
 #include "database/db.h"
 #include "platform/core/text.h"
+#include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "records/article.h"
 #include "records/currency.h"
@@ -36,6 +39,7 @@
 #include "records/price_list.h"
 #include "records/product_category.h"
 #include "records/stock_movement_row.h"
+#include "resources/orders/order_availability.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
@@ -68,6 +72,9 @@ using A = AssociatedArticlePage::tags;
 constexpr Tag kind_popup("TIPO");
 constexpr Tag extra_buttons("xbut");
 constexpr Tag supplier_button("xbu2");
+constexpr Tag online_query_button("LOTQ");
+// The distributor's supplier code among the link's settings.
+constexpr int distributor_supplier_line = 19;
 constexpr int rows_page = 2;
 constexpr int32_t standard_and_kit = 0x3, associated_kind = 0x4;
 
@@ -603,11 +610,16 @@ public:
         clear_carry_forward_ = false;
         offer_suppliers(desc, true);
         offer_article_prints(desc, false);
+        offer_online_query(desc);
         lock_card_field(desc, S::lot_management, false);
         send_card_control(desc, kind_popup, WEnableParts, 0, offered_kinds());
     }
     // "Forn.Attivo" changes the record: only while the card may change it.
-    void locked(ArchiveDesc& desc) override { offer_suppliers(desc, true); }
+    void locked(ArchiveDesc& desc) override
+    {
+        offer_suppliers(desc, true);
+        offer_online_query(desc);
+    }
     // A stored article's lots flag changes only once unlocked, with AltGr+Up.
     void record_shown(ArchiveDesc& desc) override
     {
@@ -615,6 +627,7 @@ public:
         clear_carry_forward_ = false;
         offer_suppliers(desc, desc.edit_state == CARD_LOCKED);
         offer_article_prints(desc, desc.kind == 1);
+        offer_online_query(desc);
         if (desc.kind == 1)
             lock_card_field(desc, S::lot_management, true);
         send_card_control(desc, kind_popup, WEnableParts, 0, 0);
@@ -663,6 +676,10 @@ public:
         if (std::optional<ArticlePrint> print = article_print_of(control)) {
             if (desc.record_id != 0)
                 run_article_print(*print, desc.record_id);
+            return;
+        }
+        if (control == online_query_button) {
+            query_distributor(desc);
             return;
         }
         ArchiveDesc* card = &desc;
@@ -802,6 +819,15 @@ private:
     {
         send_card_control(desc, supplier_button, WEnableParts, 0, offered ? 1 : 0);
     }
+    // The distributor's availability is asked only where the program's options offer it.
+    static void offer_online_query(ArchiveDesc& desc)
+    {
+        bool offered = desc.kind == 1 && program_config().enabled_modules.has(
+                                             ProgramConfig::EnabledModules::distributor_queries);
+        send_card_control(desc, online_query_button, offered ? WShow : WHide);
+        send_card_control(desc, online_query_button, WEnableParts, 0, offered ? 1 : 0);
+    }
+    void query_distributor(ArchiveDesc& desc);
     void new_standard_article(const PageEdit<StandardPage>& edit);
     void standard_key(ArchiveDesc& desc, ArticleKey command);
     // A copy is a new article: its codes are numbered again.
@@ -904,6 +930,45 @@ void ArticleCard::choose_active_list(ArchiveDesc& desc, int32_t list_id)
     status.active_price_list = number;
     if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
         show_write_failure(written, PriceList::tag, "Il listino attivo non è stato registrato."_w);
+}
+
+// The distributor's availability of the article, taken into the card and saved
+// with it: the card is put into editing first, and a failed query cancels that.
+void ArticleCard::query_distributor(ArchiveDesc& desc)
+{
+    CardView* view = card_view_of(desc);
+    if (!view)
+        return;
+    if (desc.edit_state != CARD_LOCKED)
+        press_card_button(desc, *view, card_button_edit);
+    std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);
+    if (desc.edit_state != CARD_LOCKED || !page)
+        return;
+    std::string_view code = automatic_article_codes() ? page->alternative_code.view() : page->code.view();
+    // The distributor knows its own articles by its code, when the company asks so.
+    if (program_config().flags.has(ProgramConfig::Flags::prefixed_article_codes) &&
+        !page->supplier_code.empty() &&
+        page->supplier_code.view() == xopl_line(xopl_config(), distributor_supplier_line))
+        code = page->distributor_code.view();
+    Quantity available, second;
+    Result asked = query_revivudu_article(code, available, second);
+    if (asked == msg::distributor_settings_missing) {
+        show_message(asked);
+        return;
+    }
+    if (failed(asked)) {
+        press_card_button(desc, *view, card_button_cancel);
+        (void)ask_text(std::string("Si è verificato un errore: "_w) + std::to_string(asked) + ".",
+                       buttons::ok);
+        return;
+    }
+    edit_page<StandardPage>(desc, [&](const PageEdit<StandardPage>& edit) {
+        edit.page.distributor_available_quantity = available;
+        edit.page.distributor_second_quantity = second;
+        edit.page.distributor_availability_date = DTGetToday();
+    });
+    desc.set(ADF_CHANGED);
+    save_card(desc, *view);
 }
 
 // The window edits all three suppliers; the page's active one comes first from the page.

@@ -8,6 +8,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
+#include "app/warehouse/lot_prints.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "platform/graphics/cursors.h"
@@ -78,14 +79,20 @@ Result article_price_lines(int32_t article_id, std::vector<ArticlePriceLine>& li
     return reads.error();
 }
 
-Result print_article_prices(int32_t article_id)
+// The article a print is for; a failed read or a removed article is told.
+std::optional<Article> stored_article(int32_t article_id)
 {
     db::Found<Article> article = db::find_by_id<Article>(article_id);
-    if (!article) {
-        Result failure = article.error ? article.error : db::no_record;
-        report_print_failure(failure);
-        return failure;
-    }
+    if (!article)
+        report_print_failure(article.error ? article.error : db::no_record);
+    return article.record;
+}
+
+Result print_article_prices(int32_t article_id)
+{
+    std::optional<Article> article = stored_article(article_id);
+    if (!article)
+        return db::no_record;
     std::vector<ArticlePriceLine> lines;
     if (Result read = article_price_lines(article_id, lines); failed(read)) {
         report_print_failure(read);
@@ -137,12 +144,21 @@ void run_article_print(ArticlePrint print, int32_t article_id)
             chosen = &b;
     if (!chosen || check_user_right(chosen->right, static_cast<int32_t>(Right::enabled)) == 0)
         return;
-    if (print != ArticlePrint::prices) {
-        // The lots, the order situations and the stock card are not in the program yet.
+    switch (print) {
+    case ArticlePrint::prices:
+        (void)print_article_prices(article_id);
+        return;
+    case ArticlePrint::lots:
+        if (std::optional<Article> article = stored_article(article_id))
+            (void)print_article_lots(article->code.view());
+        return;
+    case ArticlePrint::customer_orders:
+    case ArticlePrint::supplier_orders:
+    case ArticlePrint::stock_card:
+        // The order situations and the stock card are not in the program yet.
         (void)command_not_available();
         return;
     }
-    (void)print_article_prices(article_id);
 }
 
 ArticleKey article_key_of(int32_t modifiers, int32_t character)

@@ -2,9 +2,9 @@
 // movements keep and which are typed only once unlocked.
 #include "app/cards/archive_card.h"
 #include "app/cards/card_registry.h"
-#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
+#include "app/warehouse/lot_prints.h"
 #include "records/article.h"
 #include "records/lot.h"
 #include "resources/shell/messages.h"
@@ -96,11 +96,10 @@ public:
             for (Tag field : quantity_fields)
                 lock_card_field(desc, field, false);
     }
-    // The lot's card print is not in the program yet.
-    void command(ArchiveDesc&, Tag item, int32_t) override
+    void command(ArchiveDesc& desc, Tag item, int32_t) override
     {
-        if (item == item::lot_card::xbut)
-            (void)command_not_available();
+        if (item == item::lot_card::xbut && desc.record_id != 0)
+            (void)print_lot_card(master(desc).header.id);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
