@@ -32,7 +32,8 @@ EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
       update_(connection, "UPDATE entries SET data=?2 WHERE k=CAST(?1 AS TEXT)"),
       erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
       erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
-      data_version_(connection, "PRAGMA data_version")
+      data_version_(connection, "PRAGMA data_version"),
+      following_(connection, "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k")
 {}
 
 // The version moves only with the commits of other connections, which cannot
@@ -277,6 +278,150 @@ void EntryBlocks::keep_outside(Bytes& packed, std::string_view low, std::string_
             kept.append(packed, start, at - start);
     }
     packed = std::move(kept);
+}
+
+// ---- Batches ----------------------------------------------------------------------
+
+Result EntryBlocks::apply(std::span<const Change> changes)
+{
+    // Inside a savepoint each change notes its own undo.
+    if (!savepoints_.empty()) {
+        for (const Change& change : changes)
+            TRY(change.added ? add(change.key, change.data) : remove(change.key));
+        return 0;
+    }
+    for (size_t at = 0; at < changes.size();) {
+        const Change& change = changes[at];
+        Blocks::iterator block;
+        TRY(block_for_change(change.key, block));
+        if (block == blocks_.end() && !change.added) {
+            ++at; // an empty store: nothing to remove
+            continue;
+        }
+        if (block == blocks_.end())
+            TRY(new_block(block));
+        size_t taken = 0;
+        TRY(merge_into(block, changes.subspan(at), taken));
+        // A block that the change's key lies past: the change goes alone.
+        if (taken == 0) {
+            TRY(change.added ? add(change.key, change.data) : remove(change.key));
+            taken = 1;
+        }
+        at += taken;
+    }
+    return write_through();
+}
+
+Result EntryBlocks::merge_into(Blocks::iterator block, std::span<const Change> changes, size_t& taken)
+{
+    Block& kept = block->second;
+    std::string_view packed = kept.packed, next = kept.next;
+    Bytes& merged = merged_;
+    merged.clear();
+    // The stored entry not yet taken: it begins at `start`, and `at` lies past it.
+    size_t start = 0, at = 0;
+    std::string_view listed, listed_data;
+    bool more = false;
+    auto step = [&] {
+        start = at;
+        more = at < packed.size();
+        return !more || read_one(packed, at, listed, listed_data);
+    };
+    if (!step())
+        return refuse_damaged(block->first);
+    // The last entry the batch put, which a later removal of its key takes out.
+    size_t put_at = 0;
+    std::string_view put_key;
+    bool changed = false;
+    size_t n = 0;
+    for (; n < changes.size() && (next.empty() || changes[n].key < next); ++n) {
+        const Change& change = changes[n];
+        while (more && listed < change.key) {
+            merged.append(packed, start, at - start);
+            if (!step())
+                return refuse_damaged(block->first);
+        }
+        bool stored = more && listed == change.key;
+        bool put = !put_key.empty() && put_key == change.key;
+        if (change.added) {
+            if (stored || put)
+                return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
+            put_at = merged.size();
+            merged.resize(put_at + entry_size(change.key, change.data));
+            put_one(merged.data() + put_at, change.key, change.data);
+            put_key = change.key;
+            changed = true;
+        } else if (put) {
+            merged.resize(put_at);
+            put_key = {};
+        } else if (stored) {
+            if (!step())
+                return refuse_damaged(block->first);
+            changed = true;
+        }
+    }
+    taken = n;
+    if (!changed)
+        return 0;
+    // What lies after the last change is read too: damaged bytes fail here as an add's search would.
+    while (more) {
+        merged.append(packed, start, at - start);
+        if (!step())
+            return refuse_damaged(block->first);
+    }
+    image(block);
+    if (merged.size() > block_room)
+        cut_full(block, merged);
+    else
+        kept.packed.assign(merged);
+    kept.starts.clear();
+    kept.indexed = false;
+    kept.placed = 0;
+    mark_changed(block);
+    if (kept.packed.empty() && !block->first.empty())
+        TRY(unlink(block));
+    return 0;
+}
+
+void EntryBlocks::cut_full(Blocks::iterator block, const Bytes& packed)
+{
+    Block& left = block->second;
+    // Where each block after the first begins: each holds as many entries as fit,
+    // and at least one.
+    std::vector<size_t> cuts;
+    for (size_t at = 0, begun = 0; at < packed.size();) {
+        size_t start = at;
+        std::string_view key, data;
+        if (!read_one(packed, at, key, data))
+            break; // the merge read every entry
+        if (at - begun > block_room && start > begun) {
+            cuts.push_back(start);
+            begun = start;
+        }
+    }
+    if (cuts.empty()) {
+        left.packed.assign(packed); // one entry, larger than a block
+        return;
+    }
+    auto hint = std::next(block);
+    for (size_t n = cuts.size(); n-- > 0;) {
+        size_t end = n + 1 < cuts.size() ? cuts[n + 1] : packed.size();
+        Bytes first(key_at(packed, cuts[n]));
+        Block right;
+        right.packed.assign(packed, cuts[n], end - cuts[n]);
+        right.next = n + 1 < cuts.size() ? Bytes(hint->first) : std::move(left.next);
+        reach_by_link(right);
+        right.changed = true;
+        right.used = left.used;
+        note(Undo::Kind::split, first);
+        now_changed(first);
+        hint = blocks_.emplace_hint(hint, First(std::move(first)), std::move(right));
+    }
+    left.next = hint->first;
+    reach_by_link(left);
+    left.packed.assign(packed, 0, cuts.front());
+    ++left.splits;
+    erased();
 }
 
 Result EntryBlocks::write_through()
@@ -549,6 +694,7 @@ void EntryBlocks::release_savepoint()
 
 void EntryBlocks::undo_savepoint()
 {
+    stop_following();
     if (savepoints_.empty())
         return;
     for (size_t start = savepoints_.back().undos; undos_.size() > start;) {
@@ -653,6 +799,7 @@ void EntryBlocks::forget_unchanged()
 
 void EntryBlocks::clear()
 {
+    stop_following();
     asked_writing_ = false;
     erased();
     blocks_.clear();
@@ -842,10 +989,51 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
             return 0;
         }
     }
-    TRY(read_row(after_, first, out, Side::above));
+    TRY(read_following(first, out));
     if (kept != blocks_.end() && (!out.found || kept->first <= out.first))
         take(kept, out);
     return 0;
+}
+
+Result EntryBlocks::read_following(std::string_view first, Row& out)
+{
+    if (!walking_)
+        return read_row(after_, first, out, Side::above);
+    int64_t changes = sqlite3_total_changes64(connection_);
+    if (following_open_ && changes == following_changes_ && first == following_at_) {
+        following_bound_.swap(following_at_);
+        out.found = following_.step();
+        if (out.found || !following_.error()) {
+            Result taken = take_row(following_, following_bound_, out, Side::above);
+            if (out.found && succeeded(taken))
+                following_at_.assign(out.first);
+            else
+                stop_following();
+            return taken;
+        }
+        // An undo of the store may end a statement under way: the block is asked anew.
+    }
+    stop_following();
+    following_key_.assign(first);
+    following_.begin_use();
+    following_.bind_key(1, following_key_);
+    following_open_ = true;
+    following_changes_ = changes;
+    out.found = following_.step();
+    Result taken = take_row(following_, following_key_, out, Side::above);
+    if (out.found && succeeded(taken))
+        following_at_.assign(out.first);
+    else
+        stop_following();
+    return taken;
+}
+
+void EntryBlocks::stop_following()
+{
+    if (!following_open_)
+        return;
+    following_.reset();
+    following_open_ = false;
 }
 
 Result EntryBlocks::read_before(std::string_view first, Row& out)
@@ -864,16 +1052,20 @@ Result EntryBlocks::read_row(sql::Statement& statement, std::string_view key, Ro
     key_.assign(key);
     read->bind_key(1, key_);
     out.found = read->step();
+    // `key` may lie in the row's own first, filled since: the bound copy is compared.
+    return take_row(*read, key_, out, side);
+}
+
+Result EntryBlocks::take_row(sql::Statement& read, std::string_view bound, Row& out, Side side)
+{
     out.kept = nullptr;
     out.first = out.entries = {};
     if (!out.found)
-        return sql::result_of(read->error());
-    read->bytes_into(0, out.stored_first);
-    read->bytes_into(1, out.packed);
+        return sql::result_of(read.error());
+    read.bytes_into(0, out.stored_first);
+    read.bytes_into(1, out.packed);
     out.first = out.stored_first;
     std::string_view covered, entries, next;
-    // `key` may lie in the row's own first, filled since: the bound copy is compared.
-    std::string_view bound = key_;
     bool placed = side == Side::at_or_below ? out.first <= bound
                   : side == Side::above     ? out.first > bound
                                             : out.first < bound;

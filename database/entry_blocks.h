@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,18 @@ public:
     Result remove(std::string_view key);
     // Every entry in [low, high).
     Result remove_range(std::string_view low, std::string_view high);
+    // One change of a batch: an entry added with its data, or removed.
+    struct Change
+    {
+        std::string_view key, data;
+        bool added = false;
+    };
+    // Changes in key order, a removal before an addition of the same key, as
+    // the same adds and removes one after another would leave the entries. A
+    // block is rebuilt once for all the changes that fall in it: an entry
+    // removed and added again takes its new data where it lies, and the entries
+    // a whole list gains fill blocks of their own.
+    Result apply(std::span<const Change> changes);
 
     // The entries in [low, high) in order, while `visit(key, data)` gives true.
     template <typename Visit>
@@ -283,6 +296,12 @@ private:
     static std::string_view entry_at(std::string_view packed, size_t at);
     // The block split off, or end() when there is none.
     Blocks::iterator split(Blocks::iterator block, bool at_end);
+    // The changes of a batch that fall in the block, merged into its entries;
+    // `taken` counts them.
+    Result merge_into(Blocks::iterator block, std::span<const Change> changes, size_t& taken);
+    // A block that a batch grew past its room, its entries `packed`, is cut
+    // into full blocks, in order.
+    void cut_full(Blocks::iterator block, const Bytes& packed);
     static size_t cut_of(const Block& block, bool at_end);
     static void keep_outside(Bytes& packed, std::string_view low, std::string_view high);
     void mark_changed(Blocks::iterator block);
@@ -342,6 +361,12 @@ private:
         below,
     };
     Result read_row(sql::Statement& statement, std::string_view key, Row& out, Side side);
+    // The row a statement stands on, found from `bound`.
+    Result take_row(sql::Statement& statement, std::string_view bound, Row& out, Side side);
+    // Inside a walk the block after `first` is the next row of one statement
+    // kept stepping, rather than a search of the store's index for each block.
+    Result read_following(std::string_view first, Row& out);
+    void stop_following();
     static void take(Blocks::iterator kept, Row& out);
     Result last_below(Row& row, std::string_view high, std::optional<std::string_view>& below);
 
@@ -351,7 +376,12 @@ private:
     std::function<Result()> guard_;
     std::function<void(std::string_view)> damage_hook_;
     sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
-        data_version_;
+        data_version_, following_;
+    // The stepping statement: what it was bound to, the first of the row it
+    // stands on, and the connection's changes then (any change ends its use).
+    bool following_open_ = false;
+    Bytes following_key_, following_at_, following_bound_;
+    int64_t following_changes_ = 0;
     Blocks blocks_;
     std::array<Hint, 256> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
@@ -378,6 +408,7 @@ private:
     // What a change puts in or takes out, copied first: a caller may hand views
     // of a kept block (a walk's visit), which the change moves or drops.
     Bytes changing_key_, changing_data_;
+    Bytes merged_; // a batch's block as rebuilt
     Cursor cursor_;
     bool walking_ = false;
 };
@@ -392,11 +423,16 @@ Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& vi
     Cursor& cursor = walking_ ? own : cursor_;
     struct Walking
     {
+        EntryBlocks& blocks;
         bool& flag;
         bool outer = !flag;
-        explicit Walking(bool& walking) : flag(walking) { flag = true; }
-        ~Walking() { flag = !outer; }
-    } walking(walking_);
+        explicit Walking(EntryBlocks& blocks) : blocks(blocks), flag(blocks.walking_) { flag = true; }
+        ~Walking()
+        {
+            blocks.stop_following();
+            flag = !outer;
+        }
+    } walking(*this);
     TRY(seek(low, cursor));
     for (;;) {
         bool found = false;

@@ -1,6 +1,7 @@
 #include "database/server_detail.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::db {
 
@@ -75,7 +76,7 @@ Result Server::fill_position(const Context& context, int32_t key_number, const E
     TRY(load_record(context, entry.id, record));
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(key_number - 1)];
     set_position(position, entry.id, rank, raw_key(key, bytes_of(record), entry.key));
-    std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
+    copy_out(record, out);
     return 0;
 }
 
@@ -301,13 +302,14 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     // Such a record is read with its entry, rather than when it is stepped to.
     bool joined = !covering && kept_whole(desc);
     EntryList list(desc, context.company, scan.key_number);
-    Bytes from = scan.last ? list.bound(*scan.last) : list.begin(), end = list.end();
     scan.drop_ahead();
+    Bytes from = scan.last() ? list.bound(*scan.last()) : list.begin(), end = list.end();
     sql::ReadTransaction reading(statements_->entries.connection());
     // A record read ahead that cannot be read ends the batch: the step that
     // reaches it fails, not those to the records before it.
+    bool first = true; // only the first can be the last one stepped to
     Result walked = statements_->entries.walk(from, end, [&](std::string_view stored, std::string_view data) {
-        if (stored == from) // the last one stepped to
+        if (std::exchange(first, false) && stored == from)
             return true;
         if (scan.ahead.size() <= scan.ahead_size)
             scan.ahead.emplace_back();
@@ -361,10 +363,10 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
         TRY(read);
     }
     const Bytes& record = carried ? next.data : loaded;
-    scan.last = next.entry;
+    scan.stepped_to(scan.ahead_next - 1);
     if (position)
-        set_position(position, scan.last->id, 0, raw_key(key, bytes_of(record), scan.last->key));
-    std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
+        set_position(position, next.entry.id, 0, raw_key(key, bytes_of(record), next.entry.key));
+    copy_out(record, out);
     return 0;
 }
 
@@ -392,8 +394,8 @@ Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
     Scan& scan = *found->second;
     const KeyDesc& desc = ctx.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     // Just before the first entry at or after the key.
-    scan.last = Entry{search_prefix(desc, key, Match::locate), INT32_MIN};
     scan.drop_ahead();
+    scan.set_last(Entry{search_prefix(desc, key, Match::locate), INT32_MIN});
     return scan_step(scan, ctx, out, position);
 }
 

@@ -181,6 +181,9 @@ Result dump_db_status(const std::string& folder)
                       entry.records, entry.change_word, entry.shared ? "comune" : "dell'azienda");
         text += line;
     }
+    // The list hands out this station's next message once: the status keeps it.
+    if (!list.message.empty())
+        text += "Messaggio: " + list.message + "\r\n";
     return write_text_file(fs::path(folder) / "_status.txt", text);
 }
 
@@ -238,7 +241,7 @@ Result apply_data_upgrades(const AskQuestion& ask)
         return found.error;
     CommonData common = found ? *found : CommonData{};
     for (const DataUpgrade& upgrade : upgrades()) {
-        if (common.upgrades_done.bits() & upgrade.bit)
+        if ((common.upgrades_done.bits() & upgrade.bit) || (upgrade.due && !upgrade.due()))
             continue;
         if (upgrade.question && ask && ask(upgrade.question) != 0)
             return -1;

@@ -43,6 +43,8 @@ struct DataUpgrade
     uint32_t bit = 0;
     Tag question; // asked first when set; any answer but 0 refuses
     std::function<Result()> apply;
+    // False while there is nothing to apply (its file is not there): neither asked nor marked.
+    std::function<bool()> due;
 };
 void register_data_upgrade(DataUpgrade upgrade);
 // What asks the user: 0 lets the upgrade go on.

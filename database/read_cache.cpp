@@ -6,21 +6,6 @@
 
 namespace velto::db {
 
-namespace {
-
-// As many look-ups of an archive as records.
-constexpr size_t most_kept = RecentReads<int, int>::most_kept;
-
-template <typename Map, typename Slot, typename Value>
-void keep(Map& map, const Slot& slot, const Value& value)
-{
-    if (map.size() >= most_kept)
-        map.clear();
-    map.insert_or_assign(slot, value);
-}
-
-} // namespace
-
 bool Server::reads_cached() const
 {
     return statements_ == writer_statements_.get();
@@ -113,7 +98,7 @@ void Server::cache_lookup(const Context& context, int32_t key_number, const Byte
         return;
     build_lookup_slot(lookup_slot_, context.company, key_number, from, static_cast<char>(until),
                       until == RangeEnd::bound ? bound : nullptr);
-    keep(cached_lookups_[context.desc->tag], lookup_slot_, found);
+    cached_lookups_[context.desc->tag].keep(lookup_slot_, found);
 }
 
 namespace {

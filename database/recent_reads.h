@@ -60,7 +60,8 @@ public:
 
     void clear()
     {
-        by_id_.clear();
+        while (!by_id_.empty())
+            spare_.push_back(by_id_.extract(by_id_.begin()));
         slots_ = 0;
     }
 
@@ -95,13 +96,63 @@ private:
             found = by_id_.end();
         }
         ++slots_;
-        if (found == by_id_.end())
+        if (found != by_id_.end())
+            return &found->second.more.emplace_back(Kept{slot, false, {}});
+        if (spare_.empty())
             return &by_id_.emplace(id, Slots{Kept{slot, false, {}}, {}}).first->second.first;
-        return &found->second.more.emplace_back(Kept{slot, false, {}});
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = id;
+        Slots& of_id = node.mapped();
+        of_id.first.slot = slot;
+        of_id.first.valid = false;
+        of_id.more.clear();
+        return &by_id_.insert(std::move(node)).position->second.first;
     }
 
-    std::unordered_map<int32_t, Slots> by_id_;
+    using Map = std::unordered_map<int32_t, Slots>;
+    Map by_id_;
     size_t slots_ = 0; // forgotten ones included: they hold their buffers
+    // The nodes of the ids let go when the cache was full, with their buffers:
+    // a pass over a whole archive fills them again rather than new ones.
+    std::vector<typename Map::node_type> spare_;
+};
+
+// By a look-up's own bytes, what it found, emptied whole when full like the
+// recent reads, and with their nodes filled again.
+template <typename Key, typename Value>
+class RecentMap
+{
+public:
+    using Map = std::unordered_map<Key, Value>;
+    static constexpr size_t most_kept = RecentReads<int, int>::most_kept;
+
+    typename Map::const_iterator find(const Key& key) const { return map_.find(key); }
+    typename Map::const_iterator end() const { return map_.end(); }
+
+    void keep(const Key& key, const Value& value)
+    {
+        if (auto found = map_.find(key); found != map_.end()) {
+            found->second = value;
+            return;
+        }
+        if (map_.size() >= most_kept)
+            while (!map_.empty())
+                spare_.push_back(map_.extract(map_.begin()));
+        if (spare_.empty()) {
+            map_.emplace(key, value);
+            return;
+        }
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = key;
+        node.mapped() = value;
+        map_.insert(std::move(node));
+    }
+
+private:
+    Map map_;
+    std::vector<typename Map::node_type> spare_;
 };
 
 } // namespace velto::db

@@ -249,7 +249,7 @@ Result Server::deliver(const Context& context, int32_t id, const Bytes* stored, 
         TRY(load_record(context, id, record));
     if (context.desc->tag == status_tag && id == context.company_number)
         fill_status_figures(context, record);
-    std::copy_n(record.begin(), std::min(record.size(), out.size()), out.begin());
+    copy_out(record, out);
     return 0;
 }
 
@@ -368,7 +368,7 @@ Result Server::read_each(Tag tag, std::span<const int32_t> ids, size_t record_si
         TRY(loaded);
         if (ctx.desc->tag == status_tag && ids[n] == ctx.company_number)
             fill_status_figures(ctx, record);
-        std::copy_n(record.begin(), std::min(record.size(), record_size), out.begin() + n * record_size);
+        copy_out(record, std::span(out).subspan(n * record_size, record_size));
         found[n] = true;
     }
     return 0;
@@ -935,7 +935,7 @@ Result Server::add_deferred_entries()
     auto key_of = [&](const Move& move) { return std::string_view(bytes).substr(move.at, move.key_size); };
     if (moves.empty())
         return 0;
-    // Most comparisons are then decided by two words.
+    // Most comparisons are then decided by three words.
     std::string_view common = key_of(moves.front());
     for (const Move& move : moves) {
         std::string_view key = key_of(move);
@@ -953,12 +953,15 @@ Result Server::add_deferred_entries()
             return value;
         };
         move.high = word(0);
-        move.low = word(8);
+        move.middle = word(8);
+        move.low = word(16);
     }
-    size_t skipped = common.size() + 16;
+    size_t skipped = common.size() + 24;
     std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
-        if (a.high != b.high || a.low != b.low)
-            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.middle != b.middle || a.low != b.low)
+            return a.middle != b.middle ? a.middle < b.middle : a.low < b.low;
         std::string_view ka = key_of(a), kb = key_of(b);
         // Equal heads: the keys agree up to `skipped`, save for a shorter one's end.
         int order = ka.size() > skipped && kb.size() > skipped
@@ -966,12 +969,18 @@ Result Server::add_deferred_entries()
                         : ka.compare(kb);
         return order != 0 ? order < 0 : a.added < b.added;
     });
-    EntryBlocks& entries = statements_->entries;
-    for (const Move& move : moves) {
-        std::string_view key = key_of(move);
-        TRY(move.added
-                ? entries.add(key, std::string_view(bytes).substr(move.at + move.key_size, move.data_size))
-                : entries.remove(key));
+    // Handed over a few thousand at a time, which bounds the room their views take.
+    constexpr size_t batch = 4096;
+    std::vector<EntryBlocks::Change> changes;
+    changes.reserve(std::min(batch, moves.size()));
+    for (size_t from = 0; from < moves.size(); from += batch) {
+        changes.clear();
+        for (size_t n = from; n < std::min(moves.size(), from + batch); ++n) {
+            const Move& move = moves[n];
+            std::string_view data = std::string_view(bytes).substr(move.at + move.key_size, move.data_size);
+            changes.push_back({key_of(move), data, move.added});
+        }
+        TRY(statements_->entries.apply(changes));
     }
     moves.clear();
     deferred_.bytes.clear();

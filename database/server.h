@@ -427,7 +427,7 @@ private:
     {
         struct Move
         {
-            uint64_t high = 0, low = 0; // sixteen bytes of the key past what every key shares
+            uint64_t high = 0, middle = 0, low = 0; // 24 bytes of the key past what every key shares
             uint32_t at = 0, key_size = 0, data_size = 0;
             bool added = false;
         };
@@ -663,7 +663,7 @@ private:
     using RecordSlot = std::tuple<int64_t, int32_t, uint16_t>;
     std::unordered_map<Tag, RecentReads<RecordSlot, Bytes>> cached_records_;
     // By the record set, key and range of the look-up, as one string (read_cache.cpp).
-    std::unordered_map<Tag, std::unordered_map<Bytes, std::optional<Entry>>> cached_lookups_;
+    std::unordered_map<Tag, RecentMap<Bytes, std::optional<Entry>>> cached_lookups_;
     mutable Bytes lookup_slot_;                       // the last one's, built in place
     using RevisionSlot = std::pair<int64_t, int64_t>; // figures, slot
     std::unordered_map<Tag, RecentReads<RevisionSlot, std::vector<int32_t>>> cached_revisions_;

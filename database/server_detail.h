@@ -8,6 +8,7 @@
 #include "database/server.h"
 #include "records/warehouse.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -46,7 +47,6 @@ struct Server::Scan
     Tag tag;
     int32_t key_number = 0;
     uint16_t ref = 0;
-    std::optional<Entry> last;
     struct Ahead
     {
         Entry entry;
@@ -58,7 +58,29 @@ struct Server::Scan
     size_t ahead_next = 0;
     uint64_t generation = 0;
 
-    void drop_ahead() { ahead_size = ahead_next = 0; }
+    // The entry last stepped to: one of those read ahead, copied out only when they go.
+    const Entry* last() const
+    {
+        return last_ahead != none ? &ahead[last_ahead].entry : last_kept ? &*last_kept : nullptr;
+    }
+    void stepped_to(size_t n) { last_ahead = n; }
+    void set_last(Entry entry)
+    {
+        last_kept = std::move(entry);
+        last_ahead = none;
+    }
+    void drop_ahead()
+    {
+        if (last_ahead != none)
+            last_kept = ahead[last_ahead].entry;
+        last_ahead = none;
+        ahead_size = ahead_next = 0;
+    }
+
+private:
+    static constexpr size_t none = SIZE_MAX;
+    std::optional<Entry> last_kept;
+    size_t last_ahead = none;
 };
 
 // One key's list as a record's entries move in it.
@@ -137,6 +159,15 @@ private:
     bool open_ = false;
     bool transaction_guards_ = false;
 };
+
+// As much of a record as the caller's buffer takes. A copy of chars into
+// unsigned chars would go a byte at a time.
+inline void copy_out(std::string_view record, std::span<unsigned char> out)
+{
+    size_t size = std::min(record.size(), out.size());
+    if (size > 0)
+        std::memcpy(out.data(), record.data(), size);
+}
 
 // The entries a find answers: into `result`, the first also into `first`
 // when given; the count, or no_memory.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 namespace velto::db {
@@ -43,33 +44,42 @@ const std::array<char, 256>& mac_roman_table()
     return table;
 }
 
-void append_escaped(std::string_view text, std::string& out)
+// The writers put a value at `p` and move it on: a record's room is made once,
+// for the most its values can take (RecordPlan::room), so that no character
+// asks for it again.
+constexpr size_t escaped_room(size_t characters)
 {
-    size_t extra = 2;
-    for (char c : text)
-        extra += static_cast<unsigned char>(c) < 0x20 ? 5 : c == '"' || c == '\\' ? 1 : 0;
-    size_t at = out.size();
-    out.resize(at + text.size() + extra);
-    char* p = out.data() + at;
+    return 2 + 6 * characters;
+}
+
+void put_escaped(std::string_view text, char*& p)
+{
     *p++ = '"';
     const std::array<char, 256>& roman = mac_roman_table();
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20) {
             static constexpr char hex[] = "0123456789abcdef";
-            *p++ = '\\';
-            *p++ = 'u';
-            *p++ = '0';
-            *p++ = '0';
-            *p++ = hex[byte >> 4];
-            *p++ = hex[byte & 0xF];
+            std::memcpy(p, "\\u00", 4);
+            p[4] = hex[byte >> 4];
+            p[5] = hex[byte & 0xF];
+            p += 6;
             continue;
         }
         if (c == '"' || c == '\\')
             *p++ = '\\';
         *p++ = roman[byte];
     }
-    *p = '"';
+    *p++ = '"';
+}
+
+void append_escaped(std::string_view text, std::string& out)
+{
+    size_t at = out.size();
+    out.resize(at + escaped_room(text.size()));
+    char* p = out.data() + at;
+    put_escaped(text, p);
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 // A stored text: up to its first NUL, without the blanks that pad it.
@@ -92,10 +102,18 @@ int64_t stored_integer(const uint8_t* bytes, size_t size)
     return static_cast<int64_t>(value);
 }
 
+constexpr size_t number_room = 20;
+
+void put_number(int64_t value, char*& p)
+{
+    p = std::to_chars(p, p + number_room, value).ptr;
+}
+
 void append_number(int64_t value, std::string& out)
 {
-    char text[24];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    char text[number_room];
+    char* end = text;
+    put_number(value, end);
     out.append(text, end);
 }
 
@@ -107,60 +125,81 @@ char* put_digits(char* p, int value, int width)
     return p + width;
 }
 
-void append_day(const uint8_t* bytes, std::string& out)
+constexpr size_t day_room = 12;
+
+void put_day(const uint8_t* bytes, char*& p)
 {
     DayNumber day(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
     if (day.is_null()) {
-        out += "null";
+        std::memcpy(p, "null", 4);
+        p += 4;
         return;
     }
     CalendarDate date = day.date();
-    char text[12] = "\"0000-00-00";
-    put_digits(text + 1, date.year, 4);
-    put_digits(text + 6, date.month, 2);
-    put_digits(text + 9, date.day, 2);
-    out.append(text, 11);
-    out += '"';
+    std::memcpy(p, "\"0000-00-00\"", day_room);
+    put_digits(p + 1, date.year, 4);
+    put_digits(p + 6, date.month, 2);
+    put_digits(p + 9, date.day, 2);
+    p += day_room;
 }
 
-void append_time(const uint8_t* bytes, std::string& out)
+constexpr size_t time_room = 10;
+
+void put_time(const uint8_t* bytes, char*& p)
 {
     auto seconds = static_cast<int>(static_cast<uint32_t>(stored_integer(bytes, 4)) / 1000);
-    char text[10] = "\"00:00:00";
-    put_digits(text + 1, seconds / 3600 % 24, 2);
-    put_digits(text + 4, seconds / 60 % 60, 2);
-    put_digits(text + 7, seconds % 60, 2);
-    out.append(text, 9);
-    out += '"';
+    std::memcpy(p, "\"00:00:00\"", time_room);
+    put_digits(p + 1, seconds / 3600 % 24, 2);
+    put_digits(p + 4, seconds / 60 % 60, 2);
+    put_digits(p + 7, seconds % 60, 2);
+    p += time_room;
 }
+
+constexpr int decimal_text_room = 64;
 
 // Exact, with a point whatever the settings say.
-void append_decimal(const uint8_t* bytes, size_t size, std::string& out)
+void put_decimal(const uint8_t* bytes, size_t size, char*& p)
 {
-    char text[64];
-    int length = DNDecimalToPointText(static_cast<int>(size), bytes, text, sizeof text);
-    out += '"';
-    out.append(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
-    out += '"';
+    *p++ = '"';
+    int length = DNDecimalToPointText(static_cast<int>(size), bytes, p, decimal_text_room);
+    p += std::clamp(length, 0, decimal_text_room - 1);
+    *p++ = '"';
 }
 
-void append_value(const FieldDesc& desc, const uint8_t* bytes, std::string& out)
+size_t value_room(const FieldDesc& desc)
 {
     switch (desc.type()) {
     case FieldType::text:
     case FieldType::coded_text:
-        return append_escaped(stored_text(bytes, desc.size), out);
+        return escaped_room(desc.size);
+    case FieldType::date:
+        return day_room;
+    case FieldType::time:
+        return time_room;
+    case FieldType::decimal:
+        return 2 + decimal_text_room;
+    default:
+        return number_room;
+    }
+}
+
+void put_value(const FieldDesc& desc, const uint8_t* bytes, char*& p)
+{
+    switch (desc.type()) {
+    case FieldType::text:
+    case FieldType::coded_text:
+        return put_escaped(stored_text(bytes, desc.size), p);
     case FieldType::integer:
     case FieldType::coded_number:
-        return append_number(stored_integer(bytes, desc.size), out);
+        return put_number(stored_integer(bytes, desc.size), p);
     case FieldType::date:
-        return append_day(bytes, out);
+        return put_day(bytes, p);
     case FieldType::time:
-        return append_time(bytes, out);
+        return put_time(bytes, p);
     case FieldType::decimal:
-        return append_decimal(bytes, desc.size, out);
+        return put_decimal(bytes, desc.size, p);
     }
-    append_number(stored_integer(bytes, desc.size), out);
+    put_number(stored_integer(bytes, desc.size), p);
 }
 
 std::string_view export_name(const FieldInfo& info)
@@ -186,21 +225,31 @@ public:
         levels_.emplace_back(); // the top level first; its groups' levels follow
         Level top = level(0, table.fields.size());
         levels_[0] = std::move(top);
+        room_ = record_prefix.size() + number_room + 1;
+        for (const Member& member : levels_[0])
+            room_ += 1 + member.key.size() + field_room(member);
     }
 
-    void write(int32_t id, const uint8_t* data, std::string& out) const
+    // The most that one record's text can take.
+    size_t room() const { return room_; }
+
+    // One record at `p`, which has room() characters free.
+    void write(int32_t id, const uint8_t* data, char*& p) const
     {
-        out += "{\"id\":";
-        append_number(id, out);
+        std::memcpy(p, record_prefix.data(), record_prefix.size());
+        p += record_prefix.size();
+        put_number(id, p);
         for (const Member& member : levels_[0]) {
-            out += ',';
-            out += member.key;
-            field(member, data, 0, out);
+            *p++ = ',';
+            put_key(member, p);
+            field(member, data, 0, p);
         }
-        out += '}';
+        *p++ = '}';
     }
 
 private:
+    static constexpr std::string_view record_prefix = "{\"id\":";
+
     struct Member
     {
         size_t desc = 0;
@@ -239,56 +288,133 @@ private:
         return members;
     }
 
-    void element(const Member& member, const uint8_t* data, uint32_t shift, std::string& out) const
+    size_t element_room(const Member& member) const
     {
         const FieldDesc& desc = table_.fields[member.desc];
         if (!desc.is_group())
-            return append_value(desc, data + desc.offset + shift, out);
+            return value_room(desc);
         if (member.list)
-            return field(Member{member.desc + 1}, data, shift, out);
-        out += '{';
+            return field_room(Member{member.desc + 1});
+        size_t room = 2;
+        for (const Member& inner : levels_[static_cast<size_t>(member.inner)])
+            room += 1 + inner.key.size() + field_room(inner);
+        return room;
+    }
+
+    size_t field_room(const Member& member) const
+    {
+        const FieldDesc& desc = table_.fields[member.desc];
+        size_t element = element_room(member);
+        return desc.count == 1 ? element : 2 + desc.count * (element + 1);
+    }
+
+    static void put_key(const Member& member, char*& p)
+    {
+        std::memcpy(p, member.key.data(), member.key.size());
+        p += member.key.size();
+    }
+
+    void element(const Member& member, const uint8_t* data, uint32_t shift, char*& p) const
+    {
+        const FieldDesc& desc = table_.fields[member.desc];
+        if (!desc.is_group())
+            return put_value(desc, data + desc.offset + shift, p);
+        if (member.list)
+            return field(Member{member.desc + 1}, data, shift, p);
+        *p++ = '{';
         bool first = true;
         for (const Member& inner : levels_[static_cast<size_t>(member.inner)]) {
             if (!first)
-                out += ',';
+                *p++ = ',';
             first = false;
-            out += inner.key;
-            field(inner, data, shift, out);
+            put_key(inner, p);
+            field(inner, data, shift, p);
         }
-        out += '}';
+        *p++ = '}';
     }
 
     // One field: its value, or with more than one element the array of them.
-    void field(const Member& member, const uint8_t* data, uint32_t shift, std::string& out) const
+    void field(const Member& member, const uint8_t* data, uint32_t shift, char*& p) const
     {
         const FieldDesc& desc = table_.fields[member.desc];
         if (desc.count == 1)
-            return element(member, data, shift, out);
-        out += '[';
+            return element(member, data, shift, p);
+        *p++ = '[';
         for (uint16_t n = 0; n < desc.count; ++n) {
             if (n > 0)
-                out += ',';
-            element(member, data, shift + uint32_t{n} * desc.size, out);
+                *p++ = ',';
+            element(member, data, shift + uint32_t{n} * desc.size, p);
         }
-        out += ']';
+        *p++ = ']';
     }
 
     const StoredFields& table_;
     std::vector<Level> levels_;
+    size_t room_ = 0;
 };
 
-struct TableFile
+// A table's file, written a megabyte at a time from a buffer that always has
+// room for one more record. The megabyte goes to the disk in a thread of its
+// own while the next one is written out in the other buffer.
+class TableFile
 {
-    std::ofstream out;
-    std::string buffer;
-    int64_t records = 0;
+public:
+    TableFile(const fs::path& path, size_t record_room)
+        : out_(path, std::ios::binary | std::ios::trunc), buffer_(flush_at + record_room + 2, '\0'),
+          spare_(buffer_.size(), '\0')
+    {}
+    explicit operator bool() const { return static_cast<bool>(out_); }
 
+    void append(std::string_view text)
+    {
+        if (used_ + text.size() > flush_at && !flush())
+            return;
+        std::memcpy(buffer_.data() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    // The record after a comma and a new line, as `write` puts it at the pointer it is handed.
+    template <class Write>
+    bool record(Write&& write)
+    {
+        char* p = buffer_.data() + used_;
+        if (records_++ > 0)
+            *p++ = ',';
+        *p++ = '\n';
+        write(p);
+        used_ = static_cast<size_t>(p - buffer_.data());
+        return used_ < flush_at || flush();
+    }
+    // False once a write failed.
     bool flush()
     {
-        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        buffer.clear();
-        return static_cast<bool>(out);
+        if (!written())
+            return false;
+        std::swap(buffer_, spare_);
+        writing_ = std::async(std::launch::async, [this, length = used_] {
+            out_.write(spare_.data(), static_cast<std::streamsize>(length));
+            return static_cast<bool>(out_);
+        });
+        used_ = 0;
+        return true;
     }
+    bool close()
+    {
+        bool flushed = flush() && written();
+        out_.close();
+        return flushed && out_;
+    }
+    int64_t records() const { return records_; }
+
+private:
+    static constexpr size_t flush_at = size_t{1} << 20;
+
+    bool written() { return !writing_.valid() || writing_.get(); }
+
+    std::ofstream out_;
+    std::string buffer_, spare_; // the one written out, and the one going to the disk
+    size_t used_ = 0;
+    int64_t records_ = 0;
+    std::future<bool> writing_; // last, so that it is waited for before the buffers go
 };
 
 std::string table_file_name(size_t sequence, Tag tag)
@@ -298,36 +424,104 @@ std::string table_file_name(size_t sequence, Tag tag)
     return name;
 }
 
+// Records as the walk read them, a few thousand at a time, with their ids.
+struct RecordBatch
+{
+    static constexpr size_t full = 2048;
+
+    std::vector<int32_t> ids;
+    std::vector<size_t> ends; // where each record ends in `bytes`
+    std::string bytes;
+
+    void add(int32_t id, const Bytes& record)
+    {
+        ids.push_back(id);
+        bytes.append(record.data(), record.size());
+        ends.push_back(bytes.size());
+    }
+    void clear()
+    {
+        ids.clear();
+        ends.clear();
+        bytes.clear();
+    }
+    size_t size() const { return ids.size(); }
+    const uint8_t* record(size_t n) const
+    {
+        return reinterpret_cast<const uint8_t*>(bytes.data()) + (n == 0 ? 0 : ends[n - 1]);
+    }
+};
+
+// The walk reads one batch while the batch before it is written out in a
+// thread of its own: reading and writing take about as long, and the file gets
+// its records in the walk's order all the same.
+class BatchWriter
+{
+public:
+    BatchWriter(TableFile& file, const RecordPlan& plan) : file_(file), plan_(plan) {}
+
+    // False once a write failed.
+    bool add(int32_t id, const Bytes& record)
+    {
+        reading_.add(id, record);
+        return reading_.size() < RecordBatch::full || hand_over();
+    }
+    bool finish() { return hand_over() && written(); }
+
+private:
+    bool hand_over()
+    {
+        if (!written())
+            return false;
+        std::swap(reading_, writing_);
+        reading_.clear();
+        done_ = std::async(std::launch::async, [this] {
+            for (size_t n = 0; n < writing_.size(); ++n)
+                if (!file_.record([&](char*& p) { plan_.write(writing_.ids[n], writing_.record(n), p); }))
+                    return false;
+            return true;
+        });
+        return true;
+    }
+    bool written() { return !done_.valid() || done_.get(); }
+
+    TableFile& file_;
+    const RecordPlan& plan_;
+    RecordBatch reading_, writing_;
+    std::future<bool> done_; // last, so that it is waited for before the batches go
+};
+
 Result export_table(const StoredFields& table, int32_t company, const fs::path& path, int64_t& records)
 {
     TRY(create_owner_only_file(path.string()));
-    TableFile file;
-    file.out.open(path, std::ios::binary | std::ios::trunc);
-    if (!file.out)
-        return storage_failure;
-    file.buffer = "{\"table\":\"" + table.tag.text() + "\",\"name\":";
-    append_escaped(table.caption, file.buffer);
-    file.buffer += ",\"company\":";
-    append_number(company, file.buffer);
-    file.buffer += ",\"records\":[";
     RecordPlan plan(table);
-    Result walked = Server::instance().each_record(table.tag, company, [&](int32_t id, const Bytes& record) {
-        if (file.records++ > 0)
-            file.buffer += ',';
-        file.buffer += '\n';
-        plan.write(id, reinterpret_cast<const uint8_t*>(record.data()), file.buffer);
-        if (file.buffer.size() >= (1u << 20) && !file.flush())
-            return disk_full;
-        return Result{0};
-    });
-    if (failed(walked))
-        return walked;
-    file.buffer += "\n]}\n";
-    if (!file.flush())
+    TableFile file(path, plan.room());
+    if (!file)
+        return storage_failure;
+    std::string head = "{\"table\":\"" + table.tag.text() + "\",\"name\":";
+    append_escaped(table.caption, head);
+    head += ",\"company\":";
+    append_number(company, head);
+    head += ",\"records\":[";
+    file.append(head);
+    bool written = true;
+    {
+        BatchWriter batches(file, plan);
+        Result walked =
+            Server::instance().each_record(table.tag, company, [&](int32_t id, const Bytes& record) {
+                return batches.add(id, record) ? Result{0} : disk_full;
+            });
+        if (failed(walked))
+            return walked;
+        written = batches.finish();
+    }
+    if (!written)
         return disk_full;
-    file.out.close();
-    records = file.records;
-    return file.out ? Result{0} : disk_full;
+    file.append("\n]}\n");
+    if (!file.close())
+        return disk_full;
+    records = file.records();
+    return 0;
 }
 
 Result companies(std::vector<int32_t>& numbers)

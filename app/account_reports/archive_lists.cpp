@@ -209,24 +209,25 @@ bool lists_both(const ArchiveListOptions& options)
 }
 
 // The IBAN of a party's bank: the bank's country, ABI and CAB, the party's check digits, CIN and account.
-std::string party_iban(const CustomerSupplier& party)
+std::string party_iban(const CustomerSupplier& party, Reads& reads)
 {
     if (party.bank_code.empty())
         return "";
-    auto bank = find_by_code(Bank::by_code, party.bank_code.view());
+    std::optional<Bank> bank = reads.named(Bank::by_code, party.bank_code.view());
     if (!bank)
         return "";
     return company_bank_iban(bank->iban_country.view(), party.iban_check_digits.view(), party.cin.view(),
                              bank->abi.view(), bank->cab.view(), party.bank_account.view());
 }
 
-PartyListLine party_line(const CustomerSupplier& party)
+// The party's line; a bank that did not read stays in `reads`, and the line is not to be printed.
+PartyListLine party_line(const CustomerSupplier& party, Reads& reads)
 {
     PartyListLine line{};
     copy_identity(line, party);
     line.phone.assign_cut(party.phone.view());
     line.group_code.assign_cut(party.group_code.stored());
-    line.iban.assign_cut(party_iban(party));
+    line.iban.assign_cut(party_iban(party, reads));
     bool natural = party.natural_person == YesNo::yes;
     line.natural.assign_cut(report_text(natural ? text::natural_yes : text::natural_no));
     return line;
@@ -270,18 +271,18 @@ Result separate_labels(PrintRun& run)
 
 Result print_party(PrintRun& run, const ArchiveListOptions& options, const CustomerSupplier& party)
 {
-    switch (options.kind) {
-    case Kind::labels:
+    if (options.kind == Kind::labels) {
         TRY(print_line(run, PartyLabels::sections::label, label_of(party)));
         return separate_labels(run);
-    case Kind::tax_id_check:
-        return print_line(run, TaxIdCheck::sections::party, party_line(party));
-    default:
-        break;
     }
+    Reads reads;
+    PartyListLine line = party_line(party, reads);
+    TRY(reads.error());
+    if (options.kind == Kind::tax_id_check)
+        return print_line(run, TaxIdCheck::sections::party, line);
     if (options.summary)
-        return print_line(run, PartySummary::sections::party, party_line(party));
-    TRY(print_line(run, PartyList::sections::party, party_line(party)));
+        return print_line(run, PartySummary::sections::party, line);
+    TRY(print_line(run, PartyList::sections::party, line));
     return run.print(PartyList::sections::gap) ? Result{0} : print_stopped;
 }
 
@@ -334,14 +335,14 @@ Result print_banks(PrintRun& run, const ArchiveListOptions& options)
         });
 }
 
-CompanyBankListLine company_bank_line(const CompanyBank& own)
+CompanyBankListLine company_bank_line(const CompanyBank& own, Reads& reads)
 {
     CompanyBankListLine line{};
     line.code.assign_cut(own.code.view());
     line.description.assign_cut(own.description.view());
     line.bank_code.assign_cut(own.bank_code.view());
     line.account_code.assign_cut(own.account_code.view());
-    if (auto bank = find_by_code(Bank::by_code, own.bank_code.view()))
+    if (std::optional<Bank> bank = reads.named(Bank::by_code, own.bank_code.view()))
         line.iban.assign_cut(company_bank_iban(bank->iban_country.view(), own.iban_check_digits.view(),
                                                own.cin.view(), bank->abi.view(), bank->cab.view(),
                                                own.bank_account.view()));
@@ -355,7 +356,10 @@ Result print_company_banks(PrintRun& run, const ArchiveListOptions& options)
         run, options, range, CompanyBank::by_code, CompanyBank::by_description, range.from,
         [](const CompanyBank&) { return Verdict::print; },
         [&](const CompanyBank& own) {
-            return print_line(run, CompanyBankList::sections::bank, company_bank_line(own));
+            Reads reads;
+            CompanyBankListLine line = company_bank_line(own, reads);
+            TRY(reads.error());
+            return print_line(run, CompanyBankList::sections::bank, line);
         });
 }
 

@@ -247,7 +247,9 @@ private:
         heading.description = asset.description;
         heading.description_2 = asset.description_2;
         heading.category.assign_cut(asset.category_code.view());
-        if (auto category = find_by_code(AssetCategory::by_code, asset.category_code.view()))
+        db::Found<AssetCategory> category = find_by_code(AssetCategory::by_code, asset.category_code.view());
+        TRY(category.error); // no heading without the name of a category that did not read
+        if (category)
             heading.category_name.assign_cut(category->description.view());
         heading.purchase_date = asset.purchase_date;
         heading.fiscal_rate = asset.fiscal_rate;

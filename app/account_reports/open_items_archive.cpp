@@ -103,9 +103,9 @@ bool ArchiveListing::print_rows(const OpenItem& item)
         line.date = row.date;
         line.causal_code = row.causal_code;
         line.description = row.description;
-        int sign = 0;
-        (void)check_pa_causal(row.causal_code.view(), false, &sign);
-        line.amount = shown(sign < 0 ? business::negate_amount_pair(row.amount) : row.amount);
+        ItemRowSign causal = item_row_sign(row.causal_code.view());
+        TRY(causal.error);
+        line.amount = shown(causal.sign < 0 ? business::negate_amount_pair(row.amount) : row.amount);
         (void)next_preset(line);
         run_.put(Layout::sections::rows, line);
         printing = run_.print(Layout::sections::rows);

@@ -510,12 +510,13 @@ int32_t open_item_count()
 
 // ---- Payment reminders
 
-ReminderAddress reminder_address(const AccountMaturities& group, DayNumber limit)
+// The letter's address; a party that did not read stays in `reads`, and no letter is printed.
+ReminderAddress reminder_address(const AccountMaturities& group, DayNumber limit, Reads& reads)
 {
     ReminderAddress address{};
     address.code.assign_cut(group.party);
-    if (db::Found<CustomerSupplier> party = db::find<CustomerSupplier>(
-            CustomerSupplier::by_code.number, db::key_bytes(address.code.stored()))) {
+    if (std::optional<CustomerSupplier> party =
+            reads.named(CustomerSupplier::by_code, address.code.stored())) {
         address.name = party->name;
         address.address = party->address;
         address.postcode = party->postcode;
@@ -537,7 +538,10 @@ Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& grou
             TRY(run.new_page());
             (void)RPSetPageNumber(run.job(), 1); // each letter numbers its own pages
         }
-        run.put(Layout::sections::address, reminder_address(group, limit));
+        Reads reads;
+        ReminderAddress address = reminder_address(group, limit, reads);
+        TRY(reads.error());
+        run.put(Layout::sections::address, address);
         if (!run.print(Layout::sections::address))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {

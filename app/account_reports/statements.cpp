@@ -278,10 +278,10 @@ bool StatementPrint::print_rows(const OpenItem& item, Amount& balance)
     Result read = db::for_each_detail<OpenItemRow>(item.header.id, [&](const OpenItemRow& row) -> Result {
         if (!within_dates(row.date, options_.range))
             return 0;
-        int sign = 0;
-        (void)check_pa_causal(row.causal_code.view(), false, &sign);
-        days_.add_row(printed(row.amount), row.date.days_since(item.document_date), sign);
-        const Amount amount = sign < 0 ? -printed(row.amount) : printed(row.amount);
+        ItemRowSign causal = item_row_sign(row.causal_code.view());
+        TRY(causal.error);
+        days_.add_row(printed(row.amount), row.date.days_since(item.document_date), causal.sign);
+        const Amount amount = causal.sign < 0 ? -printed(row.amount) : printed(row.amount);
         balance = add(balance, amount);
         item_had_rows_ = true;
         run_.put(Layout::sections::rows, row_line(row, amount, selection_.causals()));
@@ -388,9 +388,9 @@ bool SupplierList::payments(const OpenItem& item)
     Result read = db::for_each_detail<OpenItemRow>(item.header.id, [&](const OpenItemRow& row) -> Result {
         if (!within_dates(row.date, options_.range))
             return 0;
-        int sign = 0;
-        (void)check_pa_causal(row.causal_code.view(), false, &sign);
-        const Amount amount = sign < 0 ? printed(row.amount) : -printed(row.amount);
+        ItemRowSign causal = item_row_sign(row.causal_code.view());
+        TRY(causal.error);
+        const Amount amount = causal.sign < 0 ? printed(row.amount) : -printed(row.amount);
         total_ = add(total_, amount);
         run_.put(Layout::sections::rows, row_line(row, amount, selection_.causals()));
         return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;

@@ -125,15 +125,33 @@ Result edit_page(ArchiveDesc& desc, const RecordImage& image, Rule rule)
     return result;
 }
 
-// The same over the page the card window shows, outside a field's check.
+// The same over a page the card window shows (the first unless another is
+// named), outside a field's check; what changed is shown at once.
 template <class Page, class Rule>
-void edit_page(ArchiveDesc& desc, Rule rule)
+void edit_page(ArchiveDesc& desc, int page, Rule rule)
 {
-    if (CardView* view = card_view_of(desc); view && view->has_page(1))
+    CardView* view = card_view_of(desc);
+    if (!view || !view->has_page(page))
+        return;
+    if (page == 1) {
         (void)edit_page<Page>(desc, view->page_image(1), [&](const PageEdit<Page>& edit) {
             rule(edit);
             return Result{0};
         });
+        return;
+    }
+    std::optional<Page> before = read_page<Page>(*view, page);
+    if (!before)
+        return;
+    Page value = *before;
+    rule(PageEdit<Page>{desc, value});
+    if (std::memcmp(&value, &*before, sizeof value) != 0)
+        write_page(*view, page, value);
+}
+template <class Page, class Rule>
+void edit_page(ArchiveDesc& desc, Rule rule)
+{
+    edit_page<Page>(desc, 1, rule);
 }
 
 // The check of the field in a table of checks; 0 for a field without one.

@@ -203,17 +203,19 @@ Result centre_typed(AllocationDialogRow& row)
 }
 
 // Where centres follow the accounts' own flag, a sub-account proposes the first centre of its rule.
-void account_typed(AllocationDialogRow& row)
+Result account_typed(AllocationDialogRow& row)
 {
     if (!company_state().status.cost_centre_mode.has(SystemStatus::CostCentreMode::custom) ||
         blank(row.account.view()))
-        return;
-    std::optional<std::vector<StoredShare>> shares =
-        read_rule_shares(allocation_rule_of({}, row.account.view()));
+        return 0;
+    std::string rule;
+    TRY(allocation_rule_of({}, row.account.view(), rule));
+    db::Found<std::vector<StoredShare>> shares = read_rule_shares(rule);
     if (shares && !shares->empty()) {
         row.cost_centre_code.assign_cut(shares->front().cost_centre_code);
         row.description.assign_cut(shares->front().cost_centre_description);
     }
+    return shares.error;
 }
 
 Result row_cell(Rows& rows, size_t index, Tag field)
@@ -222,8 +224,8 @@ Result row_cell(Rows& rows, size_t index, Tag field)
     if (field == RowTags::cost_centre_code)
         return centre_typed(row);
     if (field == RowTags::account)
-        account_typed(row);
-    else if (field == RowTags::share)
+        return account_typed(row);
+    if (field == RowTags::share)
         share_typed(rows, row);
     else if (field == RowTags::allocated)
         value_typed(rows, row);
@@ -255,8 +257,10 @@ Result header_cell(FieldGrid*, uint8_t* record, Tag field, int32_t operation, Pa
         return 0;
     Allocation expanded;
     const AllocationSubject& subject = dialog().subject;
-    if (!expand_stored_rule(expanded, header.rule.view(), subject.amount, {}, subject.date))
+    Result rule = expand_stored_rule(expanded, header.rule.view(), subject.amount, {}, subject.date);
+    if (rule == 0)
         return msg::code_not_found;
+    TRY(rule);
     show_allocation(expanded);
     put_totals(header, read_grid<Rows>(rows_page));
     (void)write_page(image, header);

@@ -135,7 +135,9 @@ Result CentreLedgerPrint::open_centre(const FixedText<16>& centre)
     }
     CentreLedgerCentre line{};
     line.cost_centre = centre;
-    if (auto found = find_by_code(CostCentre::by_code, centre.view()))
+    db::Found<CostCentre> found = find_by_code(CostCentre::by_code, centre.view());
+    TRY(found.error);
+    if (found)
         line.description.assign_cut(found->description.view());
     line.carried = shown(carried_);
     // The document's first centre is named by the page heading; a data file has none.

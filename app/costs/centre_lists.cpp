@@ -176,6 +176,7 @@ private:
     const CentreMovementListOptions& options_;
     bool printed_any_ = false;
     Amount total_;
+    mutable Reads reads_; // the names a line takes: one that did not read stops the list
 };
 
 // The causal is compared over what was typed, without its trailing blanks.
@@ -211,7 +212,8 @@ MovementListLine MovementListPrint::line_of(const CostCentreMovement& movement) 
     line.document_date = movement.document_date;
     line.party_code = movement.party_code;
     if (!movement.party_code.empty())
-        if (auto party = find_by_code(CustomerSupplier::by_code, movement.party_code.view()))
+        if (std::optional<CustomerSupplier> party =
+                reads_.named(CustomerSupplier::by_code, movement.party_code.view()))
             line.party_name.assign_cut(party->name.view());
     line.journal_entry = movement.journal_entry_number;
     return line;
@@ -222,7 +224,7 @@ MovementListRow MovementListPrint::line_of(const CostCentreMovementRow& row) con
     MovementListRow line{};
     line.cost_centre = row.cost_centre_code;
     line.account_code = row.account_code;
-    if (auto account = find_by_code(LedgerAccount::by_code, row.account_code.view()))
+    if (std::optional<LedgerAccount> account = reads_.named(LedgerAccount::by_code, row.account_code.view()))
         line.account_name = account->description;
     line.description = row.description;
     line.amount = row.amount;
@@ -233,14 +235,18 @@ Result MovementListPrint::movement(const CostCentreMovement& movement)
 {
     if (printed_any_ && !run_.print(MovementSections::gap))
         return print_stopped;
-    run_.put(MovementSections::movement, line_of(movement));
+    MovementListLine heading = line_of(movement);
+    TRY(reads_.error());
+    run_.put(MovementSections::movement, heading);
     if (!run_.print(MovementSections::movement))
         return print_stopped;
     printed_any_ = true;
     Amount total;
     TRY(db::for_each_detail<CostCentreMovementRow>(movement.header.id, [&](const CostCentreMovementRow& row) {
         total += row.amount;
-        run_.put(MovementSections::row, line_of(row));
+        MovementListRow line = line_of(row);
+        TRY(reads_.error());
+        run_.put(MovementSections::row, line);
         return run_.print(MovementSections::row) ? Result{0} : print_stopped;
     }));
     total_ += total;

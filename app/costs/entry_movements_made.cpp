@@ -119,9 +119,9 @@ Result make_movement(const Header& entry, std::span<const Row> rows, bool row_pr
         std::vector<PresetShare> presets =
             row_presets ? presets_of(posted.presets) : std::vector<PresetShare>{};
         Allocation& allocation = allocations.emplace_back();
-        build_allocation(allocation, row_presets ? posted.rule : std::string_view(), posted.account,
-                         master == 3 ? AccountNature::costs : AccountNature::revenues, presets, posted.amount,
-                         date);
+        TRY(build_allocation(allocation, row_presets ? posted.rule : std::string_view(), posted.account,
+                             master == 3 ? AccountNature::costs : AccountNature::revenues, presets,
+                             posted.amount, date));
         sides.push_back({posted.row, posted.side == 0 ? MovementSide::debit : MovementSide::credit,
                          posted.account, posted.description,
                          movement_amount_reversed(kind, posted.side, causal_kind), &allocation});

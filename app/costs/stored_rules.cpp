@@ -3,7 +3,7 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
-#include "database/vdx.h"
+#include "database/db.h"
 #include "records/allocation_rule.h"
 #include "records/allocation_rule_row.h"
 #include "records/cost_centre.h"
@@ -12,34 +12,35 @@
 
 namespace velto {
 
-std::optional<std::vector<StoredShare>> read_rule_shares(std::string_view rule_code)
+db::Found<std::vector<StoredShare>> read_rule_shares(std::string_view rule_code)
 {
     db::Found<AllocationRule> rule = find_by_code(AllocationRule::by_code, rule_code);
     if (!rule)
-        return std::nullopt;
+        return {std::nullopt, rule.error};
     std::vector<StoredShare> shares;
-    int32_t id = rule->header.id;
-    AllocationRuleRow row{};
-    for (int32_t n = 1; succeeded(VDXGetNthDetail(AllocationRuleRow::tag, id, n, &row, sizeof row)); ++n) {
+    Result read = db::for_each_detail<AllocationRuleRow>(rule->header.id, [&](const AllocationRuleRow& row) {
         db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view());
         shares.push_back({std::string(row.cost_centre_code.view()),
                           centre ? std::string(centre->description.view()) : std::string(),
                           row.share_percent});
-    }
-    return shares;
+        return centre.error;
+    });
+    if (failed(read))
+        return {std::nullopt, read};
+    return {std::move(shares), 0};
 }
 
-bool expand_stored_rule(Allocation& allocation, std::string_view rule_code, const Amount& amount,
-                        std::string_view account, DayNumber date)
+Result expand_stored_rule(Allocation& allocation, std::string_view rule_code, const Amount& amount,
+                          std::string_view account, DayNumber date)
 {
-    std::optional<std::vector<StoredShare>> stored = read_rule_shares(rule_code);
+    db::Found<std::vector<StoredShare>> stored = read_rule_shares(rule_code);
     if (!stored)
-        return false;
+        return stored.error;
     std::vector<RuleShare> shares;
     for (const StoredShare& share : *stored)
         shares.push_back({share.cost_centre_code, share.cost_centre_description, share.share});
     expand_allocation_rule(company_settings(), allocation, shares, amount, account, date);
-    return true;
+    return 1;
 }
 
 namespace {
@@ -80,27 +81,37 @@ void allocate_presets(Allocation& allocation, std::span<const PresetShare> prese
 
 } // namespace
 
-std::string allocation_rule_of(std::string_view given, std::string_view account)
+Result allocation_rule_of(std::string_view given, std::string_view account, std::string& rule)
 {
-    if (!blank(given))
-        return std::string(given);
+    if (!blank(given)) {
+        rule = std::string(given);
+        return 0;
+    }
     db::Found<LedgerAccount> found = find_by_code(LedgerAccount::by_code, account);
-    if (found && !found->allocation_rule_code.empty())
-        return std::string(found->allocation_rule_code.view());
-    return std::string(account);
+    TRY(found.error);
+    rule = found && !found->allocation_rule_code.empty() ? std::string(found->allocation_rule_code.view())
+                                                         : std::string(account);
+    return 0;
 }
 
-void build_allocation(Allocation& allocation, std::string_view rule_code, std::string_view account,
-                      AccountNature nature, std::span<const PresetShare> presets, const Amount& amount,
-                      DayNumber date)
+Result build_allocation(Allocation& allocation, std::string_view rule_code, std::string_view account,
+                        AccountNature nature, std::span<const PresetShare> presets, const Amount& amount,
+                        DayNumber date)
 {
     if (blank(account))
-        return;
-    if (!presets.empty() && !blank(presets.front().cost_centre_code))
-        return allocate_presets(allocation, presets, account, date);
+        return 0;
+    if (!presets.empty() && !blank(presets.front().cost_centre_code)) {
+        allocate_presets(allocation, presets, account, date);
+        return 0;
+    }
     std::string_view rows_account = rule_rows_account(account);
-    if (!expand_stored_rule(allocation, allocation_rule_of(rule_code, account), amount, rows_account, date))
-        (void)expand_stored_rule(allocation, default_rule(nature), amount, rows_account, date);
+    std::string rule;
+    TRY(allocation_rule_of(rule_code, account, rule));
+    Result own = expand_stored_rule(allocation, rule, amount, rows_account, date);
+    if (own != 0)
+        return failed(own) ? own : Result{0};
+    Result fallback = expand_stored_rule(allocation, default_rule(nature), amount, rows_account, date);
+    return failed(fallback) ? fallback : Result{0};
 }
 
 } // namespace velto

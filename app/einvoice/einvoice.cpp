@@ -37,7 +37,7 @@ constexpr std::string_view namespace_1_1 = "http://www.fatturapa.gov.it/sdi/fatt
 
 std::string trimmed(std::string_view text)
 {
-    while (!text.empty() && text.back() == ' ')
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.remove_suffix(1);
     return std::string(text);
 }
@@ -52,31 +52,45 @@ bool has_vat_id(const CustomerSupplier& customer)
     return customer.private_subject == CustomerSupplier::PrivateSubject::vat_subject;
 }
 
+// The list of country numbers names the member states alone: a customer of
+// "another" country has no code the invoice could give, and the home
+// country's would declare it Italian.
+bool country_is_named(const CustomerSupplier& customer)
+{
+    auto number = static_cast<int>(customer.eu_country);
+    return number >= 0 && number <= static_cast<int>(EuCountry::ro);
+}
+
+std::string_view buyer_country(const CustomerSupplier& customer)
+{
+    return business::get_eu_country_code(static_cast<int>(customer.eu_country));
+}
+
 // ---- Checks
 
 // What the invoice cannot go without, in the order the user is told of it.
 Result check_parties(const Company& company, const CustomerSupplier& customer, const FiscalDocument& document)
 {
-    if (company.vat_number.empty())
+    if (blank(company.vat_number))
         return msg::einvoice_company_vat_missing;
-    if (company.tax_code.empty())
+    if (blank(company.tax_code))
         return msg::einvoice_company_tax_code_missing;
     if (is_natural_person(company.natural_person)) {
-        if (company.surname.empty() || company.first_name.empty())
+        if (blank(company.surname) || blank(company.first_name))
             return msg::einvoice_company_person_missing;
-    } else if (company.name.empty()) {
+    } else if (blank(company.name)) {
         return msg::einvoice_company_name_missing;
     }
-    if (document.einvoice_office_code.empty() && customer.einvoice_office_code.empty())
+    if (blank(document.einvoice_office_code) && blank(customer.einvoice_office_code))
         return msg::einvoice_office_code_missing;
-    if (has_vat_id(customer) && customer.vat_number.empty())
+    if (has_vat_id(customer) && blank(customer.vat_number))
         return msg::einvoice_customer_vat_missing;
-    if (!has_vat_id(customer) && customer.tax_code.empty())
+    if (!has_vat_id(customer) && blank(customer.tax_code))
         return msg::einvoice_customer_tax_code_missing;
     if (is_natural_person(customer.natural_person)) {
-        if (customer.surname.empty() || customer.first_name.empty())
+        if (blank(customer.surname) || blank(customer.first_name))
             return msg::einvoice_customer_person_missing;
-    } else if (customer.name.empty()) {
+    } else if (blank(customer.name)) {
         return msg::einvoice_customer_name_missing;
     }
     return 0;
@@ -94,6 +108,27 @@ bool is_postcode(std::string_view text)
 {
     return text.size() == 5 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Capitals and digits alone, of a length the format allows.
+bool is_code_of(std::string_view text, size_t shortest, size_t longest, bool digits)
+{
+    return text.size() >= shortest && text.size() <= longest &&
+           std::all_of(text.begin(), text.end(),
+                       [&](char c) { return (c >= 'A' && c <= 'Z') || (digits && c >= '0' && c <= '9'); });
+}
+
+// A blank province is left out; one that is there is two capitals.
+bool is_province(std::string_view province)
+{
+    std::string text = trimmed(province);
+    return text.empty() || is_code_of(text, 2, 2, false);
+}
+
+bool is_tax_code(std::string_view tax_code)
+{
+    std::string text = trimmed(tax_code);
+    return text.empty() || is_code_of(text, 11, 16, true);
 }
 
 bool is_foreign(std::string_view country)
@@ -130,14 +165,28 @@ FieldRefusal check_format_fields(const Company& company, const CustomerSupplier&
     if (auto field = refused_address("dell'azienda", company.address.view(), company.postcode.view(),
                                      company.town.view(), business::get_eu_country_code(company.eu_country)))
         return refused(*field);
-    if (!company.rea_number.empty() && company.rea_province.view().size() != 2)
+    if (!is_province(company.province.view()))
+        return refused("Provincia dell'azienda (due lettere maiuscole)");
+    if (!is_tax_code(company.tax_code.view()))
+        return refused("Codice fiscale dell'azienda");
+    if (!blank(company.rea_number) && !is_code_of(company.rea_province.view(), 2, 2, false))
         return refused("Provincia REA dell'azienda");
+    if (!country_is_named(customer))
+        return refused("Codice ISO del cliente (un paese fuori elenco non ha codice)");
     if (auto field = refused_address("del cliente", customer.address.view(), customer.postcode.view(),
-                                     customer.town.view(),
-                                     business::get_eu_country_code(static_cast<int>(customer.eu_country))))
+                                     customer.town.view(), buyer_country(customer)))
         return refused(*field);
+    if (!is_province(customer.province.view()))
+        return refused("Provincia del cliente (due lettere maiuscole)");
+    if (!is_tax_code(customer.tax_code.view()))
+        return refused("Codice fiscale del cliente");
+    std::string_view destination = !blank(document.master.einvoice_office_code)
+                                       ? document.master.einvoice_office_code.view()
+                                       : customer.einvoice_office_code.view();
+    if (!is_code_of(destination, 6, 6, true))
+        return refused("Codice univoco ufficio (6 lettere maiuscole o cifre)");
     for (size_t i = 0; i < document.rows.size(); ++i)
-        if (!document.rows[i].vat_code.empty() && document.rows[i].description.empty())
+        if (!blank(document.rows[i].vat_code) && blank(document.rows[i].description))
             return refused("Descrizione della riga " + std::to_string(i + 1));
     return {};
 }
@@ -150,7 +199,7 @@ Result work_out_figures(const EinvoiceDocument& document, EinvoiceFigures& figur
     const FiscalDocument& master = document.master;
     // The format wants at least one line.
     if (std::none_of(document.rows.begin(), document.rows.end(),
-                     [](const FiscalDocumentRow& row) { return !row.vat_code.empty(); }))
+                     [](const FiscalDocumentRow& row) { return !blank(row.vat_code); }))
         return msg::einvoice_no_rows;
     DocumentMoney money = compute_document_money(master, document.rows, false);
     if (money.summary.result == business::too_many_vat_codes)
@@ -208,7 +257,7 @@ void write_transmission(XmlWriter& xml, const EinvoiceParts& parts, int32_t prog
                         EinvoiceFormat format)
 {
     const Company& company = parts.company;
-    std::string_view destination = !parts.document.master.einvoice_office_code.empty()
+    std::string_view destination = !blank(parts.document.master.einvoice_office_code)
                                        ? parts.document.master.einvoice_office_code.stored()
                                        : parts.customer.einvoice_office_code.stored();
     char sequence[16];
@@ -222,11 +271,11 @@ void write_transmission(XmlWriter& xml, const EinvoiceParts& parts, int32_t prog
     xml.element("FormatoTrasmissione", format == EinvoiceFormat::v1_1 ? "SDI11" : "FPA12");
     xml.trimmed("CodiceDestinatario", destination, 6);
     std::optional<std::string> phone = phone_number(company.phone.stored().substr(0, 12));
-    if (phone || !company.email.empty()) {
+    if (phone || !blank(company.email)) {
         xml.open("ContattiTrasmittente");
         if (phone)
             xml.element("Telefono", *phone);
-        if (!company.email.empty())
+        if (!blank(company.email))
             xml.trimmed("Email", company.email.stored(), 40);
         xml.close();
     }
@@ -235,7 +284,7 @@ void write_transmission(XmlWriter& xml, const EinvoiceParts& parts, int32_t prog
 
 void write_register_entry(XmlWriter& xml, const Company& company)
 {
-    if (company.rea_number.empty())
+    if (blank(company.rea_number))
         return;
     xml.open("IscrizioneREA");
     xml.trimmed("Ufficio", company.rea_province.stored(), 2);
@@ -252,14 +301,14 @@ void write_contacts(XmlWriter& xml, const Company& company)
 {
     std::optional<std::string> phone = phone_number(company.phone.view());
     std::optional<std::string> fax = phone_number(company.fax.view());
-    if (!phone && !fax && company.email.empty())
+    if (!phone && !fax && blank(company.email))
         return;
     xml.open("Contatti");
     if (phone)
         xml.element("Telefono", *phone);
     if (fax)
         xml.element("Fax", *fax);
-    if (!company.email.empty())
+    if (!blank(company.email))
         xml.trimmed("Email", company.email.stored(), 40);
     xml.close();
 }
@@ -274,7 +323,7 @@ void write_seller(XmlWriter& xml, const EinvoiceParts& parts)
     xml.element("IdPaese", country);
     xml.trimmed("IdCodice", company.vat_number.stored(), 12);
     xml.close();
-    if (!company.tax_code.empty())
+    if (!blank(company.tax_code))
         xml.trimmed("CodiceFiscale", company.tax_code.stored(), 16);
     xml.open("Anagrafica");
     if (is_natural_person(company.natural_person)) {
@@ -298,7 +347,7 @@ void write_seller(XmlWriter& xml, const EinvoiceParts& parts)
 
 void write_buyer(XmlWriter& xml, const CustomerSupplier& customer)
 {
-    std::string_view country = business::get_eu_country_code(static_cast<int>(customer.eu_country));
+    std::string_view country = buyer_country(customer);
     xml.open("CessionarioCommittente");
     xml.open("DatiAnagrafici");
     if (has_vat_id(customer)) {
@@ -307,7 +356,7 @@ void write_buyer(XmlWriter& xml, const CustomerSupplier& customer)
         xml.trimmed("IdCodice", customer.vat_number.stored(), 12);
         xml.close();
     }
-    if (!customer.tax_code.empty())
+    if (!blank(customer.tax_code))
         xml.trimmed("CodiceFiscale", customer.tax_code.stored(), 16);
     xml.open("Anagrafica");
     if (is_natural_person(customer.natural_person)) {

@@ -74,7 +74,7 @@ void write_general_discount(XmlWriter& xml, const EinvoiceParts& parts)
 
 void write_order_reference(XmlWriter& xml, const FiscalDocument& document)
 {
-    if (document.order_reference.empty())
+    if (blank(document.order_reference))
         return;
     xml.open("DatiOrdineAcquisto");
     xml.trimmed("IdDocumento", document.order_reference.stored(), 20);
@@ -119,16 +119,16 @@ Result write_article_codes(XmlWriter& xml, const FiscalDocumentRow& row)
     auto code = [&](std::string_view kind, std::string_view value) {
         xml.open("CodiceArticolo");
         xml.element("CodiceTipo", kind);
-        xml.element("CodiceValore", value);
+        xml.trimmed("CodiceValore", value, 35);
         xml.close();
     };
-    code("Cedente", row.article_code.view());
+    code("Cedente", row.article_code.stored());
     db::Found<Article> article = record_named(Article::by_code, row.article_code.view());
     if (article) {
-        if (!article->alternative_code.empty())
-            code("Alternativo", article->alternative_code.view());
-        if (!article->barcode.empty())
-            code("Barcode", article->barcode.view());
+        if (!blank(article->alternative_code))
+            code("Alternativo", article->alternative_code.stored());
+        if (!blank(article->barcode))
+            code("Barcode", article->barcode.stored());
     }
     return article.error;
 }
@@ -145,8 +145,8 @@ EinvoiceStop write_line(XmlWriter& xml, const FiscalDocumentRow& row, int number
             return {read, row.article_code.str()};
     xml.trimmed("Descrizione", row.description.stored(), 40);
     xml.element("Quantita", xml_decimal_2_to_8(row.quantity));
-    if (!row.unit.empty())
-        xml.element("UnitaMisura", row.unit.view());
+    if (!blank(row.unit))
+        xml.trimmed("UnitaMisura", row.unit.stored(), 4);
     // The price charged, after the row's discounts, so that the lines add up to the summary.
     xml.element("PrezzoUnitario", xml_decimal_2_to_8(row.net_unit_price.euro));
     AmountPair total =
@@ -156,7 +156,7 @@ EinvoiceStop write_line(XmlWriter& xml, const FiscalDocumentRow& row, int number
     if (vat->rate.is_zero())
         if (EinvoiceStop stop = write_nature(xml, *vat); stop.code != 0)
             return stop;
-    if (!row.internal_reference.empty())
+    if (!blank(row.internal_reference))
         xml.trimmed("RiferimentoAmministrazione", row.internal_reference.stored(), 20);
     xml.close();
     return {};
@@ -169,7 +169,7 @@ EinvoiceStop write_summary_line(XmlWriter& xml, const EinvoiceParts& parts, size
     if (!vat)
         return {vat.error_or(msg::einvoice_vat_code_missing), line.vat_code.str()};
     bool zero_rate = vat->rate.is_zero();
-    if (zero_rate && vat->legal_reference.empty())
+    if (zero_rate && blank(vat->legal_reference))
         return {msg::legal_reference_required, line.vat_code.str()};
     xml.open("DatiRiepilogo");
     xml.element("AliquotaIVA", xml_decimal_2(vat->rate));
@@ -193,7 +193,7 @@ EinvoiceStop write_goods_and_services(XmlWriter& xml, const EinvoiceParts& parts
     int number = 0;
     for (const FiscalDocumentRow& row : parts.document.rows) {
         ++number; // the row's place among all rows: skipped rows leave gaps
-        if (row.vat_code.empty())
+        if (blank(row.vat_code))
             continue;
         if (EinvoiceStop stop = write_line(xml, row, number); stop.code != 0)
             return stop;

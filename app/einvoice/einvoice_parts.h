@@ -10,6 +10,15 @@
 
 namespace velto {
 
+// A field counts as blank when it holds only blanks, or the NULs that an
+// older program left in a field it never filled.
+template <size_t N>
+bool blank(const FixedText<N>& field)
+{
+    std::string_view stored = field.stored();
+    return stored.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
+}
+
 struct EinvoiceFigures
 {
     business::VatSummary summary; // its result: the line that took the expenses

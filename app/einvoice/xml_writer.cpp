@@ -13,9 +13,10 @@ const xmlChar* xml(const std::string& text)
     return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 
+// A field an older program never filled ends in NULs rather than blanks.
 std::string_view trim_end(std::string_view text)
 {
-    while (!text.empty() && text.back() == ' ')
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.remove_suffix(1);
     return text;
 }

@@ -176,7 +176,9 @@ Result import_archive_exchange_file(const FileSpec& file, Tag archive, bool unat
     else
         (void)import_by_own_map(file, *desc, options);
     Result moved = move_file_to_old_folder(file);
-    Result marked = mark_imported(archive);
+    // Records that could not go out keep the mark before them: sent again
+    // with what came in (an update at the other end) rather than never.
+    Result marked = failed(exported) ? Result{0} : mark_imported(archive);
     journal(unattended, archive, "end");
     ended(unattended);
     TRY(moved);

@@ -292,9 +292,14 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     }
     state_.stored_flags = flags;
     state_.stored_date = copy ? DayNumber{} : common.registration_date;
-    if (Result kind = get_tbcc_kind(common.causal_code.view(), &state_.causal); failed(kind))
-        report_read_failure(kind, AccountingCausal::tag);
-    state_.stored_classes = causal_classes(common.causal_code.view());
+    // A causal that cannot be read leaves nothing to check a change against: the entry is only shown.
+    state_.causal = {};
+    state_.unread = 0;
+    if (Result causal_read = get_tbcc_kind(common.causal_code.view(), &state_.causal); failed(causal_read)) {
+        report_read_failure(causal_read, AccountingCausal::tag);
+        state_.unread = causal_read;
+    }
+    state_.stored_classes = causal_classes(state_.causal);
     state_.collection_open = stored_collection_causal(desc);
     enable_header_fields(desc);
     with_kind(kind_of(desc), [&](auto types) { show_rows(desc, types); });
@@ -305,6 +310,8 @@ void JournalCard::show_entry(ArchiveDesc& desc, bool copy)
     // Rows the window could not take would be lost by a save: the entry is only shown.
     if (state_.rows_cut)
         desc.lock_code = msg::entry_rows_cut;
+    if (failed(state_.unread))
+        desc.lock_code = msg::entry_not_read; // the failure itself was reported as it happened
 }
 
 // A stored document keeps its collection causal open when it has one.

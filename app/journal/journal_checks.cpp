@@ -78,7 +78,10 @@ Result check_causal_for_kind(std::string_view code, EntryKind kind, AccountingCa
 Result check_account_side(std::string_view account, bool debit)
 {
     using Side = LedgerAccount::PostingSide;
-    auto moves = static_cast<Side>(get_account_movement_type(account));
+    Result side = get_account_movement_type(account);
+    if (failed(side))
+        return side;
+    auto moves = static_cast<Side>(static_cast<int32_t>(side));
     if (moves != Side::debit && moves != Side::credit)
         return 0;
     return moves == (debit ? Side::debit : Side::credit) ? Result{0} : msg::account_other_side;
@@ -118,10 +121,9 @@ bool moves_fixed_assets(std::string_view account)
     return ledger && ledger->moves_fixed_assets == YesNo::yes;
 }
 
-CausalClasses causal_classes(std::string_view code)
+CausalClasses causal_classes(const AccountingCausal& causal)
 {
-    AccountingCausal causal{};
-    if (get_tbcc_kind(code, &causal) <= 0)
+    if (causal.code.empty())
         return {};
     return {item_class_of(static_cast<int>(causal.open_item_management)),
             static_cast<int>(causal.vat_management)};

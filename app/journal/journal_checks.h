@@ -31,13 +31,14 @@ bool bears_withholding(std::string_view account, bool needs_payee);
 // A sub-account whose movements change the fixed assets.
 bool moves_fixed_assets(std::string_view account);
 
-// How a causal treats open items and VAT, to notice a stored entry changing them.
+// How a causal treats open items and VAT, to notice a stored entry changing them; none for a
+// blank causal. It is worked out from the causal as read, whose failed read its reader reports.
 struct CausalClasses
 {
     int item_class = -1;
     int regime = -1;
 };
-CausalClasses causal_classes(std::string_view code);
+CausalClasses causal_classes(const AccountingCausal& causal);
 // A stored entry may not take a causal that treats its open items or deferred VAT otherwise.
 [[nodiscard]] Result check_causal_classes_kept(const CausalClasses& stored, const CausalClasses& chosen);
 

@@ -19,11 +19,18 @@ const SystemStatus& status()
     return company_state().status;
 }
 
-AccountNature nature_of(CostKind kind, std::string_view account)
+// Which default rule an allocation falls back on; a flagged account's by its master, whose failed read is
+// the answer.
+Result nature_of(CostKind kind, std::string_view account, AccountNature& nature)
 {
-    if (kind == CostKind::flagged)
-        return get_mastro_type(account) == 3 ? AccountNature::costs : AccountNature::revenues;
-    return kind == CostKind::costs ? AccountNature::costs : AccountNature::revenues;
+    if (kind != CostKind::flagged) {
+        nature = kind == CostKind::costs ? AccountNature::costs : AccountNature::revenues;
+        return 0;
+    }
+    Result master = get_mastro_type(account);
+    TRY(master);
+    nature = master == 3 ? AccountNature::costs : AccountNature::revenues;
+    return 0;
 }
 
 // Another account's allocation is replaced only once the user agrees, asked once an entry.
@@ -48,28 +55,32 @@ char side_mark(const SideCosts& side, const Amount& amount)
 
 } // namespace
 
-CostKind cost_kind_of(std::string_view account)
+CostKindFound cost_kind_of(std::string_view account)
 {
     db::Found<LedgerAccount> found = find_by_code(LedgerAccount::by_code, account);
-    if (!found || found->level != LedgerAccount::Level::sub_account)
-        return CostKind::none;
+    if (!found)
+        return {CostKind::none, found.error};
+    if (found->level != LedgerAccount::Level::sub_account)
+        return {};
     if (flag_mode())
-        return found->uses_cost_centres == YesNo::yes ? CostKind::flagged : CostKind::none;
-    switch (get_mastro_type(account)) {
+        return {found->uses_cost_centres == YesNo::yes ? CostKind::flagged : CostKind::none};
+    Result master = get_mastro_type(account);
+    switch (master) {
     case 3:
-        return CostKind::costs;
+        return {CostKind::costs};
     case 4:
-        return CostKind::revenues;
+        return {CostKind::revenues};
     default:
-        return CostKind::none;
+        return {CostKind::none, failed(master) ? master : Result{0}};
     }
 }
 
 Result allocate_side(CostStates& states, size_t slot, int side, const SideFigures& figures, DayNumber date)
 {
     SideCosts& costs = states.row(slot).sides[static_cast<size_t>(side)];
-    costs.kind = cost_kind_of(figures.account);
-    if (costs.kind == CostKind::none) {
+    CostKindFound found = cost_kind_of(figures.account);
+    TRY(found.error);
+    if (found.kind == CostKind::none) {
         costs = {};
         return 0;
     }
@@ -78,11 +89,13 @@ Result allocate_side(CostStates& states, size_t slot, int side, const SideFigure
             return 0;
         if (!replace_allocation(states))
             return -1;
-        costs.allocation.clear();
     }
-    costs.account = std::string(figures.account);
-    build_allocation(costs.allocation, {}, figures.account, nature_of(costs.kind, figures.account), {},
-                     figures.amount, date);
+    // What cannot be read leaves the side as it was.
+    AccountNature nature{};
+    TRY(nature_of(found.kind, figures.account, nature));
+    Allocation built;
+    TRY(build_allocation(built, {}, figures.account, nature, {}, figures.amount, date));
+    costs = {found.kind, std::move(built), std::string(figures.account)};
     return 0;
 }
 

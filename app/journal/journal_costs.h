@@ -68,7 +68,13 @@ inline bool flag_mode()
 {
     return cost_centres_by_mark();
 }
-CostKind cost_kind_of(std::string_view account);
+// How the account takes cost centres; a read that failed is in `error`, the kind then none.
+struct CostKindFound
+{
+    CostKind kind = CostKind::none;
+    Result error = 0;
+};
+CostKindFound cost_kind_of(std::string_view account);
 
 // Allocates one side for its account: by the account's rule when it takes
 // centres, nothing when not. -1 when the user kept the allocation the side had
@@ -83,7 +89,8 @@ void follow_document_date(CostStates& states, DayNumber before, DayNumber after)
 
 // Where centres follow the accounts' own mark: every marked side of the general rows takes the
 // centres of what it is posted against, and the rows show their marks again.
-void propose_cost_centres(CostStates& states, std::span<GeneralPageRow> rows, DayNumber date);
+// A read that fails stops the proposal, and is the answer.
+[[nodiscard]] Result propose_cost_centres(CostStates& states, std::span<GeneralPageRow> rows, DayNumber date);
 
 // The marks of a row: two sides for a general entry, one for the others.
 std::string cost_marks(const RowCosts& row, std::span<const SideFigures> sides);

@@ -26,7 +26,7 @@ void JournalCard::preset_header(ArchiveDesc& desc, const RecordImage& record)
             if (card == card_state_new)
                 (void)put_takings_causal(page, false);
     });
-    state_.stored_classes = causal_classes(state_.causal.code.view());
+    state_.stored_classes = causal_classes(state_.causal);
 }
 
 template <class Page>
@@ -220,7 +220,7 @@ Result JournalCard::causal_accepted(ArchiveDesc& desc, Page& page, EntryKind kin
         return suits;
     }
     if (desc.record_id != 0)
-        TRY(check_causal_classes_kept(state_.stored_classes, causal_classes(page.causal.view())));
+        TRY(check_causal_classes_kept(state_.stored_classes, causal_classes(causal)));
     state_.causal = causal;
     enable_header_fields(desc);
     if constexpr (requires { page.vat_regime; })

@@ -155,8 +155,12 @@ Result JournalCard::row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag fiel
         SideCosts& kept = state_.costs.row(slot).sides[static_cast<size_t>(side)];
         // An account the causal proposed was never typed: it takes its centres with the first cell of its
         // row.
-        bool unallocated = applies && !blank(figures.account) && kept.kind == CostKind::none &&
-                           cost_kind_of(figures.account) != CostKind::none;
+        bool unallocated = false;
+        if (applies && !blank(figures.account) && kept.kind == CostKind::none) {
+            CostKindFound found = cost_kind_of(figures.account);
+            TRY(found.error);
+            unallocated = found.kind != CostKind::none;
+        }
         if (field == account_cell(kind, side) || unallocated) {
             if (blank(figures.account) || !applies)
                 drop_side(state_.costs, slot, side);
@@ -213,7 +217,13 @@ void JournalCard::rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, in
     for (int side = 0; side < static_cast<int>(sides.size()); ++side) {
         const SideFigures& figures = sides[static_cast<size_t>(side)];
         SideCosts& costs = state_.costs.row(slot).sides[static_cast<size_t>(side)];
-        costs.kind = blank(figures.account) ? CostKind::none : cost_kind_of(figures.account);
+        CostKindFound found = blank(figures.account) ? CostKindFound{} : cost_kind_of(figures.account);
+        // A stored allocation that cannot be told is not to be replaced by a save: the entry is only shown.
+        if (failed(found.error)) {
+            report_read_failure(found.error, LedgerAccount::tag);
+            state_.unread = found.error;
+        }
+        costs.kind = found.kind;
         if (costs.kind == CostKind::none)
             continue;
         costs.account = std::string(figures.account);
@@ -222,8 +232,10 @@ void JournalCard::rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, in
         if (Result read =
                 read_side_allocation(entry_number, static_cast<int16_t>(slot + 1), movement_side(side),
                                      figures.amount, reversed, costs.allocation);
-            failed(read))
+            failed(read)) {
             report_read_failure(read, CostCentreMovementRow::tag);
+            state_.unread = read;
+        }
     }
     marks_of(row).assign_cut(cost_marks(state_.costs.row(slot), sides));
 }
@@ -366,10 +378,16 @@ std::optional<AllocationSubject> JournalCard::costs_subject(ArchiveDesc& desc, s
         if (slot >= rows.size())
             return;
         SideFigures figures = sides_of(rows[slot], purchase())[static_cast<size_t>(side)];
+        // The dialog opens only on what could be read.
         db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, figures.account);
+        Result master = failed(account.error) ? account.error : get_mastro_type(figures.account);
+        if (failed(master)) {
+            report_read_failure(master, LedgerAccount::tag);
+            return;
+        }
         subject = AllocationSubject{std::string(figures.account),
                                     account ? std::string(account->description.view()) : std::string(),
-                                    get_mastro_type(figures.account), figures.amount, allocation_date(desc)};
+                                    master, figures.amount, allocation_date(desc)};
     });
     return subject;
 }
@@ -465,7 +483,13 @@ void JournalCard::propose_costs(ArchiveDesc& desc)
         return;
     keep_shown_rows(desc);
     std::vector<GeneralPageRow> rows = PagedRows<GeneralPageRow>(desc).all();
-    propose_cost_centres(state_.costs, rows, dated(desc));
+    // A read that fails leaves every row as it was.
+    CostStates proposed = state_.costs;
+    if (Result read = propose_cost_centres(proposed, rows, dated(desc)); failed(read)) {
+        report_read_failure(read, LedgerAccount::tag);
+        return;
+    }
+    state_.costs = std::move(proposed);
     PagedRows<GeneralPageRow>(desc).put_all(rows);
     show_paged_rows(desc);
 }

@@ -19,10 +19,15 @@ Amount balance_shown(const Record& record, bool adds_previous)
     return shown_balance(record.year_totals(worked_year()).balance, Amount{}, added.value_or(Amount{}));
 }
 
-// Only balance-sheet accounts carry the previous year on.
-bool carries_previous_balance(std::string_view account)
+// Only balance-sheet accounts carry the previous year on; a master that cannot be read is reported, and
+// answers none.
+std::optional<bool> carries_previous_balance(std::string_view account)
 {
-    int type = get_mastro_type(account);
+    Result type = get_mastro_type(account);
+    if (failed(type)) {
+        report_read_failure(type, LedgerAccount::tag);
+        return std::nullopt;
+    }
     return type == 1 || type == 2 || type == 5;
 }
 
@@ -143,7 +148,7 @@ Result JournalCard::put_row_vat(Row& row, Tag field)
 {
     db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
     if (!code)
-        return 0;
+        return code.error;
     RowVat split = split_row_vat(company_settings(), code->rate, row.taxable, typed_with_vat(row, field));
     row.taxable = split.taxable;
     row.vat = split.vat;
@@ -186,17 +191,26 @@ struct AccountShown
     Amount balance;
 };
 
+// What cannot be read is reported, and shows nothing rather than a balance worked out without it.
 AccountShown account_shown(std::string_view account)
 {
-    if (business::is_party_account(business::classify_account_code(account)))
-        if (auto party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6)))
+    if (business::is_party_account(business::classify_account_code(account))) {
+        db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, account.substr(0, 6));
+        if (party)
             return {party->name.str(), balance_shown(*party, true)};
+        if (failed(party.error)) {
+            report_read_failure(party.error, CustomerSupplier::tag);
+            return {};
+        }
+    }
     if (account.starts_with('#'))
         return {dictionary_text(text::various).value_or(""), Amount{}};
-    if (auto ledger = find_by_code(LedgerAccount::by_code, account)) {
-        return {ledger->description.str(), balance_shown(*ledger, carries_previous_balance(account))};
-    }
-    return {};
+    std::optional<LedgerAccount> ledger = shown_record(LedgerAccount::by_code, account);
+    if (!ledger)
+        return {};
+    std::optional<bool> carries = carries_previous_balance(account);
+    return carries ? AccountShown{ledger->description.str(), balance_shown(*ledger, *carries)}
+                   : AccountShown{};
 }
 
 } // namespace

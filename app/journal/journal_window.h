@@ -252,6 +252,7 @@ private:
         std::string installments_terms; // the payment terms the instalments kept were made with
         CostStates costs;
         bool rows_cut = false;        // the stored entry has more rows than the window holds
+        Result unread = 0;            // a read that failed as the stored entry was shown: it is only shown
         bool collection_open = false; // the document is collected as it is entered
     };
 

@@ -1,12 +1,17 @@
 #include "app/maintenance/maintenance_area.h"
 
+#include "app/exchange/in_folder.h"
 #include "app/maintenance/restore_command.h"
 #include "app/maintenance/table_export_command.h"
 #include "app/shell/app_hook.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/idle.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "database/cleanups.h"
 #include "database/explode.h"
 #include "database/maintenance.h"
@@ -16,8 +21,11 @@
 #include "platform/files/file_spec.h"
 #include "platform/graphics/dialogs.h"
 #include "platform/host/desktop.h"
+#include "records/common_data.h"
+#include "resources/shell/texts.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace velto {
@@ -115,6 +123,48 @@ Result clean_up(Tag command, std::string_view box_text, Result (*clean)())
     return told(mended, command, "Pulizia completata: movimenti corretti " + std::to_string(mended) + ".");
 }
 
+// ---- The one-time upgrades of an archive's data
+
+constexpr std::string_view groupings_file = "RaggruppamentiCEExbrl.txt";
+
+// The groupings of the EU balance sheet in the program's folder, when the file is there.
+std::optional<FileSpec> groupings_in_program_folder()
+{
+    FileSpec spec;
+    if (failed(program_folder(spec)) || failed(spec.set_name(groupings_file)))
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file_spec_path(spec), error))
+        return std::nullopt;
+    return spec;
+}
+
+// The groupings and their XBRL elements, loaded once an archive into its table of groupings.
+Result load_xbrl_groupings()
+{
+    std::optional<FileSpec> file = groupings_in_program_folder();
+    return file ? import_cee_groupings_file(*file) : Result{0};
+}
+
+// An upgrade's question, from the general texts: 0 is a yes.
+int ask_upgrade(Tag question)
+{
+    std::optional<std::string> text = dictionary_text(TextKey{text::load_eu_groupings.table, question.value});
+    return ask_text(text.value_or(""), buttons::no_yes);
+}
+
+} // namespace
+
+void register_archive_upgrades()
+{
+    db::register_data_upgrade({static_cast<uint32_t>(CommonData::UpgradesDone::eu_groupings_loaded),
+                               Tag(text::load_eu_groupings.key), load_xbrl_groupings,
+                               [] { return groupings_in_program_folder().has_value(); }});
+    archive_open_steps().apply_data_upgrades = [] { return db::apply_data_upgrades(ask_upgrade); };
+}
+
+namespace {
+
 void register_admin(Tag tag, CommandAction action)
 {
     register_command(tag, CommandGate::needs_right, std::move(action));
@@ -150,6 +200,7 @@ void register_maintenance_area()
     register_admin(Tag("DJS1"), [] { return table_export_command(db::TableExport::standard); });
     register_admin(Tag("DJS2"), [] { return table_export_command(db::TableExport::with_edition); });
     idle_jobs().scheduled_export = run_scheduled_table_export;
+    register_archive_upgrades();
     // The server makes the day's automatic copy in its idle pass, once its time has come.
     idle_jobs().server_idle = [] { (void)VDXServerIdle(0); };
 }

@@ -5,5 +5,8 @@
 namespace velto {
 
 void register_maintenance_area();
+// The one-time upgrades of an archive's data, applied as it opens: the groupings of the EU balance
+// sheet, once their file is in the program's folder and the user agrees.
+void register_archive_upgrades();
 
 } // namespace velto

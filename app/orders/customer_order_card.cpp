@@ -19,11 +19,13 @@
 #include "app/journal/installments_dialog.h"
 #include "app/orders/customer_order_print.h"
 #include "app/orders/customer_order_rows.h"
+#include "app/orders/order_card.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/order_forecast.h"
 #include "app/orders/order_fulfilment_window.h"
+#include "app/orders/order_header_checks.h"
 #include "app/orders/order_situation.h"
 #include "app/print/address_lines.h"
 #include "app/shell/articles.h"
@@ -95,7 +97,6 @@ using FulfilmentKind = Header::FulfilmentKind;
 using CreditStatus = Header::CreditStatus;
 
 constexpr int header_page = 1, lines_page = 2, details_page = 3;
-constexpr Tag confirm_right("COOR");
 constexpr Tag margins_right("VIMA");
 // The windows of a fulfilment into a fiscal document and into a stock movement.
 constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
@@ -108,11 +109,6 @@ bool delivery_forecast_on()
 
 // ---- The header's own checks
 
-void update_expenses_total(Header& page)
-{
-    page.expenses_total = order_expenses(company_settings(), page);
-}
-
 void update_advance_totals(Header& page)
 {
     business::CompanySettings company = company_settings();
@@ -120,31 +116,6 @@ void update_advance_totals(Header& page)
                                                             page.advance_invoices[0].vat_amount);
     page.second_advance_total = business::add_amount_pair_to(company, page.advance_invoices[1].taxable_amount,
                                                              page.advance_invoices[1].vat_amount);
-}
-
-PartyFields party_fields(Header& p)
-{
-    return {p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province};
-}
-PartyFields destination_fields(Header& p)
-{
-    return {p.destination_name, p.destination_name_2,   p.destination_address,
-            p.destination_town, p.destination_postcode, p.destination_province};
-}
-
-// The destination's shipping address when it has one, else its own.
-void take_destination(Header& p, const CustomerSupplier& party)
-{
-    if (is_blank(party.destination_name)) {
-        destination_fields(p).take(party);
-        return;
-    }
-    copy_text(p.destination_name, party.destination_name);
-    copy_text(p.destination_name_2, party.destination_name_2);
-    copy_text(p.destination_address, party.destination_address);
-    copy_text(p.destination_town, party.destination_town);
-    copy_text(p.destination_postcode, party.destination_postcode);
-    copy_text(p.destination_province, party.destination_province);
 }
 
 bool agent_from_destination()
@@ -214,65 +185,6 @@ Result agreement_typed(const PageEdit<Header>& edit)
                                      edit.page.customer_code.view(), true);
 }
 
-Result delivery_terms_typed(const PageEdit<Header>& edit)
-{
-    if (is_blank(edit.page.delivery_terms_code))
-        return 0;
-    if (db::Found<DeliveryTerms> terms =
-            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
-        edit.page.carriage_text.assign_cut(terms->description.view());
-    return 0;
-}
-
-TransportBy transport_shown(const Header& p)
-{
-    if (!is_blank(p.by_sender))
-        return TransportBy::sender;
-    if (!is_blank(p.by_recipient))
-        return TransportBy::recipient;
-    if (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name))
-        return TransportBy::carrier;
-    return TransportBy::none;
-}
-
-Result transport_typed(const PageEdit<Header>& edit, bool filled)
-{
-    Header& p = edit.page;
-    carrier_by_code(p.carrier_name, &p.carrier_code);
-    carrier_by_code(p.second_carrier_name, &p.second_carrier_code);
-    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
-                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
-}
-Result sender_typed(const PageEdit<Header>& edit)
-{
-    if (!is_blank(edit.page.by_sender))
-        edit.page.by_sender.assign_cut("X");
-    return transport_typed(edit, !is_blank(edit.page.by_sender));
-}
-Result recipient_typed(const PageEdit<Header>& edit)
-{
-    if (!is_blank(edit.page.by_recipient))
-        edit.page.by_recipient.assign_cut("X");
-    return transport_typed(edit, !is_blank(edit.page.by_recipient));
-}
-Result carrier_typed(const PageEdit<Header>& edit)
-{
-    return transport_typed(edit, !is_blank(edit.page.carrier_name));
-}
-Result second_carrier_typed(const PageEdit<Header>& edit)
-{
-    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
-}
-// A carrier's code gives its line the carrier's name; a blank code blanks the line.
-Result carrier_code_typed(const PageEdit<Header>& edit, FixedText<2>& code, FixedText<50>& line)
-{
-    if (is_blank(code))
-        line = {};
-    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
-        line.assign_cut(carrier->description.view());
-    return transport_typed(edit, !is_blank(line));
-}
-
 // The fiscal document of an advance invoice gives its number, date and first VAT line.
 Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
 {
@@ -295,28 +207,82 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::destination_code, destination_typed},
     {header_tags::warehouse_causal_code, causal_typed},
     {header_tags::agreement_code, agreement_typed},
-    {header_tags::delivery_terms_code, delivery_terms_typed},
-    {header_tags::by_sender, sender_typed},
-    {header_tags::by_recipient, recipient_typed},
-    {header_tags::carrier_name, carrier_typed},
-    {header_tags::second_carrier_name, second_carrier_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed<Header>},
+    {header_tags::by_sender, sender_typed<Header>},
+    {header_tags::by_recipient, recipient_typed<Header>},
+    {header_tags::carrier_name, carrier_typed<Header>},
+    {header_tags::second_carrier_name, second_carrier_typed<Header>},
 };
 
 // ---- The card
 
+// What the order from a customer is made of: its records and pages, and the
+// warehouse its goods leave.
+struct CustomerOrderKind
+{
+    using Order = CustomerOrder;
+    using Row = CustomerOrderRow;
+    using Header = CustomerOrderHeaderPageBuffer;
+    using HeaderPage = CustomerOrderHeaderPage;
+    using Lines = CustomerOrderRowLines::Buffer;
+    using LinesPage = CustomerOrderRowLines;
+    using Details = CustomerOrderDetailsPageBuffer;
+    using Work = CustomerOrderWorkRow;
+    static constexpr bool paged = false;
+    static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
+    static constexpr uint32_t confirmed_bit = card_items::tcnf_bit, fulfilled_bit = card_items::tevt_bit;
+
+    static constexpr Tag confirm_right{"COOR"};
+    static constexpr bool from_supplier = false;
+    static bool confirmed_at_save() { return company_state().status.confirm_customer_orders_on_save != 0; }
+    static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
+    {
+        return print_customer_order(order, rows, number);
+    }
+
+    static Work cleared_row() { return cleared_customer_order_row(); }
+    static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
+    {
+        price_customer_order_row(company, row, discount);
+    }
+    static std::optional<Work> work_row(const business::CompanySettings& company, const Row& stored,
+                                        const std::optional<Article>& article, std::string_view discount,
+                                        RowCopy copy, std::string_view deposit)
+    {
+        return customer_order_work_row(company, stored, article, discount, copy, deposit);
+    }
+    static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
+                                        std::string_view discount)
+    {
+        return stored_customer_order_rows(company, rows, discount);
+    }
+    template <class Of>
+    static const auto& party_code(const Of& order)
+    {
+        return order.customer_code;
+    }
+    template <class Of>
+    static const auto& warehouse(const Of& order)
+    {
+        return order.exit_warehouse_code;
+    }
+    template <class Of>
+    static const auto& depot(const Of& order)
+    {
+        return order.exit_depot_code;
+    }
+};
+
+// What the customer's card keeps beside what every order card does: the
+// terms and the maturities worked out from them.
 struct OrderState
 {
-    std::optional<DocumentType> type;
-    FlagSet<OrderFlag> flags;
     std::optional<PaymentTerms> terms;
     std::array<Installment, business::max_instalments> installments{};
     AmountPair maturities_taxable, maturities_vat; // the totals the maturities were worked out from
-    FixedText<4> customer_vat_code;                // the customer's, used in place of the article's
-    bool customer_has_class = false;
-    int32_t class_id = -1; // the customer's discount class the rows were priced with; -1 none
 };
 
-class CustomerOrderCard : public ArchiveCard<CustomerOrder, Header, CustomerOrderRow>
+class CustomerOrderCard : public OrderCard<CustomerOrderKind>
 {
 public:
     CardDescription description() const override
@@ -328,51 +294,22 @@ public:
 
     void cleared(ArchiveDesc& desc) override
     {
+        OrderCard::cleared(desc);
         state_ = {};
-        current_row_ = 0;
-        show_marks(desc, false, false);
-        if (CardView* view = card_view_of(desc)) {
-            set_card_lock_message(desc, *view, 0);
-            protect_number_fields(desc, false);
-        }
         bool margins = get_user_right(margins_right, 1) != 0;
         for (Tag field : {detail_tags::row_margin, detail_tags::purchase_price, detail_tags::reference_cost,
                           detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total})
             hide_card_field(desc, details_page, field, !margins);
     }
-    void new_record(ArchiveDesc& desc, Param form) override
-    {
-        ArchiveCard::new_record(desc, form);
-        state_.flags = {};
-        enable_commands(desc, false);
-        show_row_details(desc, 0);
-    }
     void record_shown(ArchiveDesc& desc) override
     {
-        ArchiveCard::record_shown(desc);
+        OrderCard::record_shown(desc);
         show_order(desc, RowCopy::none);
     }
     void duplicated(ArchiveDesc& desc) override
     {
-        ArchiveCard::duplicated(desc);
+        OrderCard::duplicated(desc);
         show_order(desc, RowCopy::whole);
-    }
-    void form_collected(ArchiveDesc& desc) override
-    {
-        keep_shown_lines(desc);
-        ArchiveCard::form_collected(desc);
-        CustomerOrder order = master(desc);
-        (void)set_rows(desc, stored_customer_order_rows(company_settings(), WorkRows(desc).all(),
-                                                        order.general_discount.view()));
-    }
-    void init_row(ArchiveDesc&, unsigned char* row) override
-    {
-        WorkRows::fill(row, cleared_customer_order_row());
-    }
-    void notes_title(ArchiveDesc& desc, NotesTitle& title) override
-    {
-        CustomerOrder order = master(desc);
-        set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
@@ -396,19 +333,7 @@ public:
             desc.set(ADF_CHANGED);
             edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { show_first_maturities(edit.page); });
         }
-        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
-            show_message(msg::rows_do_not_fit);
-        if (dialog == kit_dialog) {
-            Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
-            if (failed(expanded))
-                show_message(expanded);
-        }
-    }
-    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
-    void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
-    {
-        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
-            protect_number_fields(desc, false);
+        OrderCard::dialog_closed(desc, dialog, confirmed);
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
@@ -487,31 +412,7 @@ public:
             return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
                 return detail_typed(desc, edit.page, field);
             });
-        return ArchiveCard::check_field(desc, page, image, field);
-    }
-    Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
-    {
-        if (page != lines_page)
-            return check_field(desc, page, image, field);
-        return row_cell_typed<Lines>(
-            desc, lines_page, image, cell, CustomerOrderRowLines::fields_per_row,
-            [&](Lines& lines, size_t row) { return line_typed(desc, lines, row, field); });
-    }
-    // A row partly delivered, or partly given up, keeps its code and quantity;
-    // the rows of a delivered order keep their codes.
-    void caret_moved(ArchiveDesc& desc, int page, const RecordImage&) override
-    {
-        FieldGrid* grid = lines_grid(desc);
-        if (page != lines_page || !grid)
-            return;
-        int16_t field = GRGetCurrentFieldIndex(grid);
-        if (field < 0)
-            return;
-        size_t index = static_cast<size_t>(GRGetCurrentRow(grid));
-        int column = field % CustomerOrderRowLines::fields_per_row;
-        (void)GRSetEditLock(grid, static_cast<int16_t>(edit_lock(desc, index, column)));
-        if (index != current_row_)
-            show_row_details(desc, index);
+        return OrderCard::check_field(desc, page, image, field);
     }
     Result check_before_save(ArchiveDesc& desc) override
     {
@@ -556,12 +457,12 @@ protected:
     }
     void collected(ArchiveDesc& desc, CustomerOrder& order) override
     {
-        if (state_.type && is_blank(order.type_code))
-            order.type_code = state_.type->code;
-        order.flags = state_.flags; // a new order's are none, unless it was confirmed as it was saved
+        if (order_.type && is_blank(order.type_code))
+            order.type_code = order_.type->code;
+        order.flags = order_.flags; // a new order's are none, unless it was confirmed as it was saved
         order.agreement_markers = {};
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
-            order.transport_by = transport_shown(*header);
+            order.transport_by = transport_shown<TransportBy>(*header);
         if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
             order.total = details->total;
             order.deposit_paid = details->deposit_paid;
@@ -575,38 +476,6 @@ protected:
 
 private:
     // ---- Confirmation
-
-    void run_confirmation(ArchiveDesc& desc, bool print_first)
-    {
-        run_order_confirmation<CustomerOrder, CustomerOrderRow>(
-            desc, confirm_right, print_first,
-            [](const CustomerOrder& order, const std::vector<CustomerOrderRow>& rows, int32_t number) {
-                return print_customer_order(order, rows, number);
-            });
-    }
-
-    static OrderSituationTitle situation_title(const CustomerOrder& order)
-    {
-        return situation_title_of(false, order.header.id, order.number, order.date,
-                                  order.customer_code.view(), order.party_name.view());
-    }
-
-    // With the company's "confirm at save", an unconfirmed order takes its number as it is saved.
-    Result confirm_at_save(ArchiveDesc& desc)
-    {
-        if (company_state().status.confirm_customer_orders_on_save == 0 ||
-            state_.flags.has(OrderFlag::confirmed) || !state_.type)
-            return 0;
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        if (!header)
-            return 0;
-        std::optional<int32_t> number = take_number_at_save(state_.type->code.view(), header->date);
-        if (!number)
-            return 0;
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) { edit.page.number = *number; });
-        state_.flags.set(OrderFlag::confirmed);
-        return 0;
-    }
 
     // ---- Fulfilment
 
@@ -699,7 +568,7 @@ private:
         db::Found<DocumentType> type = find_by_code(DocumentType::by_code, page.type_code.view());
         if (!type)
             return type.error ? type.error : msg::table_code_not_found;
-        state_.type = *type;
+        order_.type = *type;
         if (desc.record_id == 0) {
             page.number = next_number_of_type(*type);
             page.suffix = type->suffix;
@@ -718,14 +587,14 @@ private:
             p.party_vat_number = {};
             p.destination_code = {};
             destination_fields(p).clear();
-            state_.customer_vat_code = {};
+            order_.party_vat_code = {};
             return 0;
         }
         db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
         if (!found)
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
-        state_.customer_vat_code = party.vat_code;
+        order_.party_vat_code = party.vat_code;
         party_fields(p).take(party);
         copy_text(p.party_vat_number, party.vat_number);
         if (!agent_from_destination())
@@ -744,7 +613,7 @@ private:
             p.transport_expenses = party.transport_expenses;
         update_expenses_total(p);
         copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)delivery_terms_typed(PageEdit<Header>{desc, p});
+        (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
         if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
             p.carrier_code = carrier->code;
             p.carrier_name.assign_cut(carrier->description.view());
@@ -758,7 +627,7 @@ private:
             if (agent_from_destination())
                 copy_text(p.agent_code, party.agent_code);
         }
-        state_.customer_has_class = customer_has_discount_class(party.code.view());
+        order_.party_has_class = customer_has_discount_class(party.code.view());
         class_changed(desc, p, party_class_id(party));
         recompute_rows(desc, p);
         apply_payment_terms(desc, p);
@@ -819,24 +688,6 @@ private:
             left = business::subtract_amount_pair_from(company, left, details->total);
         p.credit_status = business::working_half(company, left) < Amount{} ? CreditStatus::to_authorise
                                                                            : CreditStatus::within_credit;
-    }
-
-    // Another class, or none now: the rows take its conditions once the user agrees.
-    void class_changed(ArchiveDesc& desc, const Header& header, int32_t class_id)
-    {
-        if (class_id == state_.class_id)
-            return;
-        state_.class_id = class_id;
-        WorkRows rows(desc);
-        std::vector<CustomerOrderWorkRow> all = rows.all();
-        bool priced =
-            std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
-        if (priced &&
-            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
-            return;
-        apply_class_to_rows(all, header.customer_code.view(), class_id, alternative_codes_offered());
-        rows.put_all(all);
-        redisplay_rows(desc);
     }
 
     // The terms' discount is the order's when it has none; the maturities follow the totals.
@@ -903,47 +754,7 @@ private:
 
     // ---- Rows
 
-    void keep_shown_lines(ArchiveDesc& desc)
-    {
-        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (!lines)
-            return;
-        WorkRows rows(desc);
-        for (size_t n = 0; n < lines->size() && n < rows.size(); ++n) {
-            CustomerOrderWorkRow row = rows.at(n);
-            row.line = (*lines)[n];
-            rows.put(n, row);
-        }
-    }
-    void redisplay_rows(ArchiveDesc& desc)
-    {
-        if (CardView* view = card_view_of(desc)) {
-            show_detail_page(desc, *view, false);
-            view->redisplay_page(lines_page);
-        }
-    }
-
-    std::string general_discount(ArchiveDesc& desc) const
-    {
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        CustomerOrder order = master(desc);
-        return std::string(
-            business::formula_text(header ? header->general_discount.view() : order.general_discount.view()));
-    }
-    Header header_of(ArchiveDesc& desc) const
-    {
-        std::optional<Header> header = read_page<Header>(desc, header_page);
-        return header ? *header : Header{};
-    }
-
-    Result edit_lock(ArchiveDesc& desc, size_t index, int column) const
-    {
-        bool fulfilled =
-            state_.flags.has(OrderFlag::fulfilled) || state_.flags.has(OrderFlag::partly_fulfilled);
-        return order_row_edit_lock(WorkRows(desc).at(index), column, fulfilled);
-    }
-
-    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
+    Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) override
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -994,17 +805,8 @@ private:
             Header header = header_of(desc);
             if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
                 result = msg::delivery_before_order;
-        } else if (field == line_tags::discount) {
-            std::string formula(business::formula_text(work.line.discount.view()));
-            if (!formula.empty()) {
-                business::ParsedFormula parsed =
-                    business::parse_discount_formula(company, formula, discount_table());
-                if (failed(parsed.result))
-                    result = parsed.result;
-                else if (parsed.kind() == business::FormulaKind::table_entry)
-                    work.line.discount.assign_cut(parsed.entry_formula);
-            }
-        }
+        } else if (field == line_tags::discount)
+            result = take_row_discount(work.line.discount);
         price_customer_order_row(company, work, general_discount(desc));
         if (field != line_tags::description && field != line_tags::delivery_date)
             compute_commissions(work);
@@ -1012,18 +814,14 @@ private:
         lines[row] = work.line;
         rows.put(row, work);
         if (field == line_tags::unit_price && !result && program_config().extra_flags.bits() & 0x400 &&
-            state_.customer_has_class)
+            order_.party_has_class)
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());
         follow_rows(desc);
         show_row_details(desc, row);
         refresh_totals(desc);
         refresh_maturities(desc);
-        if (description_pending_) {
-            description_pending_ = false;
-            current_row_ = row;
-            open_description_lines(desc, false);
-        }
+        open_pending_description(desc, row);
         return result;
     }
 
@@ -1043,59 +841,6 @@ private:
                                             row.figures.stock, row.figures.ordered_by_customers,
                                             row.line.delivery_date));
         }
-        return 0;
-    }
-
-    Result article_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
-    {
-        refresh_local_status();
-        if (!row_has_code(row)) {
-            row = cleared_customer_order_row();
-            return 0;
-        }
-        if (row.line.article_code.view().front() == '#') {
-            row.line.article_code.assign_cut(descriptive_order_code);
-            row.figures.flags |= OrderRowFigures::in_use;
-            row.figures.article_id = -1;
-            description_pending_ = true;
-            return 0;
-        }
-        business::ArticleCode code = row.line.article_code;
-        Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
-        // A replaced article stands for the one replacing it, which may itself be replaced.
-        for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
-            business::ArticleCode head = article.main_article_code;
-            if (hops == 16 || !find_article_by_code(head, article))
-                return msg::substitute_not_found;
-            code = head;
-        }
-        row.line.article_code = code;
-        if (article.kind == Article::Kind::kit) {
-            kit_row_ = typed_row_;
-            dialog_card() = &desc;
-            open_card_dialog(kit_window);
-            return 0;
-        }
-        if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
-            if (named.size() >= 2) {
-                ArchiveDesc* card = &desc;
-                size_t index = typed_row_;
-                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
-                    take_chosen_article(*card, index, chosen);
-                });
-            }
-        }
-        just_chosen_ = false;
-        Header header = header_of(desc);
-        std::optional<Article> stocked = read_article_in(code.view(), header.exit_warehouse_code);
-        if (!stocked)
-            return msg::code_not_found;
-        fill_from_article(desc, row, *stocked, header);
-        text_rows_pending_ = article_text_lines(*stocked);
         return 0;
     }
 
@@ -1159,32 +904,11 @@ private:
         return 0;
     }
 
-    static bool alternative_codes_offered() { return (program_config().offer_alternative_codes & 0x1) != 0; }
-
-    // The article chosen among those a code names goes through the row's checks again, as if typed.
-    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
-    {
-        just_chosen_ = true;
-        WorkRows rows(desc);
-        CustomerOrderWorkRow row = rows.at(index);
-        row.line.article_code.assign_cut(code);
-        typed_row_ = index;
-        Result typed = article_typed(desc, row);
-        just_chosen_ = false;
-        rows.put(index, row);
-        desc.set(ADF_CHANGED);
-        redisplay_rows(desc);
-        refresh_totals(desc);
-        show_row_details(desc, index);
-        if (failed(typed))
-            show_message(typed);
-    }
-
     // The row is priced as a document's row of the same article would be: the
     // promotion or the price list, the customer's class, the agreement; then
     // it keeps the article's agent, accounts, costs and stock figures.
     void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
-                           const Header& header)
+                           const Header& header) override
     {
         business::CompanySettings company = company_settings();
         RowPricingContext context;
@@ -1193,9 +917,9 @@ private:
         context.customer_code = header.customer_code;
         context.agent_code = header.agent_code;
         context.agreement_code = header.agreement_code;
-        if (!is_blank(state_.customer_vat_code))
-            context.forced_vat_code = state_.customer_vat_code;
-        context.customer_has_class = state_.customer_has_class;
+        if (!is_blank(order_.party_vat_code))
+            context.forced_vat_code = order_.party_vat_code;
+        context.customer_has_class = order_.party_has_class;
         context.today = DTGetToday();
         FiscalDocumentRow priced{};
         if (fill_row_from_article(article, context, priced).agreement_row_missing)
@@ -1257,22 +981,6 @@ private:
         row.stored.variable_commission = priced.variable_commission;
     }
 
-    void recompute_rows(ArchiveDesc& desc, const Header& header)
-    {
-        business::CompanySettings company = company_settings();
-        WorkRows rows(desc);
-        std::string formula(business::formula_text(header.general_discount.view()));
-        for (size_t index = 0; index < rows.size(); ++index) {
-            CustomerOrderWorkRow row = rows.at(index);
-            if ((row.figures.flags & OrderRowFigures::in_use) == 0)
-                continue;
-            price_customer_order_row(company, row, formula);
-            rows.put(index, row);
-        }
-        refresh_totals(desc, &header);
-        show_row_details(desc, current_row_);
-    }
-
     // What the header works out of the rows, where the company asks it to:
     // packages and weight, and the transport charged by article or by bracket.
     void follow_rows(ArchiveDesc& desc)
@@ -1313,6 +1021,11 @@ private:
         if (by_article)
             return sum;
         return business::compute_bracket_charge(company, sum).value_or(AmountPair{});
+    }
+
+    void article_filled(CustomerOrderWorkRow&, const Article& article) override
+    {
+        text_rows_pending_ = article_text_lines(article);
     }
 
     // ---- The details page
@@ -1400,16 +1113,7 @@ private:
         return result;
     }
 
-    void show_line(ArchiveDesc& desc, size_t index, const CustomerOrderWorkRow& row)
-    {
-        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (!lines || index >= lines->size())
-            return;
-        (*lines)[index] = row.line;
-        write_page(desc, lines_page, *lines);
-    }
-
-    void show_row_details(ArchiveDesc& desc, size_t index)
+    void show_row_details(ArchiveDesc& desc, size_t index) override
     {
         current_row_ = index;
         std::optional<Details> shown = read_page<Details>(desc, details_page);
@@ -1451,7 +1155,7 @@ private:
         write_page(desc, details_page, page);
     }
 
-    void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr)
+    void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override
     {
         std::optional<Details> shown = read_page<Details>(desc, details_page);
         if (!shown)
@@ -1492,21 +1196,8 @@ private:
 
     void show_order(ArchiveDesc& desc, RowCopy copy)
     {
-        current_row_ = 0;
         CustomerOrder order = master(desc);
-        state_.flags = copy == RowCopy::none ? order.flags : FlagSet<OrderFlag>{};
-        state_.type.reset();
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, order.type_code.view()))
-            state_.type = *type;
-        state_.customer_vat_code = {};
-        state_.customer_has_class = false;
-        state_.class_id = -1;
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, order.customer_code.view())) {
-            state_.customer_vat_code = party->vat_code;
-            state_.customer_has_class = customer_has_discount_class(party->code.view());
-            state_.class_id = party_class_id(*party);
-        }
+        take_shown_order(order, copy);
         state_.terms.reset();
         if (db::Found<PaymentTerms> terms =
                 find_by_code(PaymentTerms::by_code, order.payment_terms_code.view()))
@@ -1519,13 +1210,12 @@ private:
             update_expenses_total(page);
             update_advance_totals(page);
             show_first_maturities(page);
-            page.by_sender.assign_cut(order.transport_by == TransportBy::sender ? "X" : "");
-            page.by_recipient.assign_cut(order.transport_by == TransportBy::recipient ? "X" : "");
+            show_transport_marks(page, order.transport_by);
             page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<CustomerOrder>();
-            if (copy != RowCopy::none && state_.type)
-                page.number = next_number_of_type(*state_.type);
+            if (copy != RowCopy::none && order_.type)
+                page.number = next_number_of_type(*order_.type);
         });
-        edit_page<Details>(desc, [&](const PageEdit<Details>& edit) {
+        edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {
             edit.page.stamp_duty = order.stamp_duty;
             edit.page.deposit_paid = order.deposit_paid;
             edit.page.cash_on_delivery = order.cash_on_delivery;
@@ -1536,222 +1226,37 @@ private:
             state_.maturities_vat = details->vat_total;
         }
         show_row_details(desc, 0);
-        bool stored = copy == RowCopy::none && desc.record_id != 0;
-        bool confirmed = stored && state_.flags.has(OrderFlag::confirmed);
-        show_marks(desc, confirmed, stored && state_.flags.has(OrderFlag::fulfilled));
-        protect_number_fields(desc, confirmed);
-        enable_commands(desc, stored);
+        show_state(desc, copy);
     }
 
-    // One read of each article however many rows name it.
-    void show_rows(ArchiveDesc& desc, const CustomerOrder& order, RowCopy copy)
-    {
-        business::CompanySettings company = company_settings();
-        std::vector<CustomerOrderRow> stored = rows(desc);
-        WorkRows rows(desc);
-        std::string formula(business::formula_text(order.general_discount.view()));
-        std::unordered_map<std::string, std::optional<Article>> articles;
-        size_t n = 0;
-        for (const CustomerOrderRow& kept : stored) {
-            std::optional<Article> article;
-            if (!is_blank(kept.article_code) && kept.article_code.view().front() != '#') {
-                std::string code(kept.article_code.view());
-                auto found = articles.find(code);
-                if (found == articles.end())
-                    found = articles.emplace(code, read_article_in(code, order.exit_warehouse_code)).first;
-                article = found->second;
-            }
-            std::optional<CustomerOrderWorkRow> row = customer_order_work_row(
-                company, kept, article, formula, copy, order.exit_depot_code.stored());
-            if (row && n < rows.size())
-                rows.put(n++, *row);
-        }
-        for (; n < stored.size() && n < rows.size(); ++n)
-            rows.put(n, cleared_customer_order_row());
-        if (CardView* view = card_view_of(desc))
-            show_detail_page(desc, *view, true);
-    }
-
-    void show_marks(const ArchiveDesc& desc, bool confirmed, bool fulfilled) const
-    {
-        CardView* view = card_view_of(desc);
-        if (!view || !view->window_form())
-            return;
-        set_control_value(view->window_id(), view->window_form(), card_items::conf,
-                          confirmed ? card_items::tcnf_bit : 0);
-        set_control_value(view->window_id(), view->window_form(), card_items::evto,
-                          fulfilled ? card_items::tevt_bit : 0);
-    }
     // "Conferma" while a stored order is not confirmed; "Evasione" until it is fulfilled; the situation once
     // stored.
-    void enable_commands(const ArchiveDesc& desc, bool stored) const
+    void enable_commands(const ArchiveDesc& desc, bool stored) const override
     {
         CardView* view = card_view_of(desc);
         if (!view || !view->window_form())
             return;
-        bool confirmed = state_.flags.has(OrderFlag::confirmed);
-        bool fulfilled = state_.flags.has(OrderFlag::fulfilled);
+        bool confirmed = order_.flags.has(OrderFlag::confirmed);
+        bool fulfilled = order_.flags.has(OrderFlag::fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored && !fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbu4, stored);
         bool by_hand = state_.terms && state_.terms->interval_kind == PaymentTerms::IntervalKind::custom;
         enable_item(view->window_id(), view->window_form(), card_items::xbu3, by_hand);
     }
-    // A confirmed order keeps its type and number.
-    static void protect_number_fields(ArchiveDesc& desc, bool protect)
+
+    // A kit's components also take their commissions.
+    void reprice_taken_row(const business::CompanySettings& company, CustomerOrderWorkRow& row,
+                           std::string_view discount) override
     {
-        for (Tag field : {header_tags::type_code, header_tags::number, header_tags::suffix})
-            lock_card_field(desc, field, protect);
+        price_customer_order_row(company, row, discount);
+        compute_commissions(row);
+        update_remaining(company, row);
     }
-    static FieldGrid* lines_grid(const ArchiveDesc& desc)
-    {
-        CardView* view = card_view_of(desc);
-        return view && view->window_form() ? FMGetItemGrid(view->window_form(), card_page_tag(lines_page))
-                                           : nullptr;
-    }
-
-    // ---- Kits
-
-    // The kit's row gives way to its components' rows, within the hundred rows of the order.
-    Result expand_kit(ArchiveDesc& desc, const Quantity& kits)
-    {
-        keep_shown_lines(desc);
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        if (kit_row_ >= all.size())
-            return 0;
-        FixedText<16> kit_code = all[kit_row_].line.article_code;
-        all[kit_row_] = cleared_customer_order_row();
-        size_t page_end = std::min(all.size(), static_cast<size_t>(rows_per_page));
-        std::array<bool, rows_per_page> used{};
-        for (size_t index = 0; index < page_end; ++index)
-            used[index] = row_has_code(all[index]);
-        Result room = check_order_kit_room(kit_code, std::span<const bool>(used.data(), page_end), kit_row_);
-        if (failed(room)) {
-            put_rows(desc, all, kit_row_);
-            return room;
-        }
-        std::vector<CustomerOrderWorkRow> filled;
-        std::vector<CustomerOrderRow> kit_rows;
-        TRY(order_kit_rows(kit_code, kits, kit_pricing(desc, filled), kit_rows));
-        std::vector<CustomerOrderWorkRow> placed = kit_work_rows(desc, kit_rows, filled);
-        place_in_page(all, 0, page_end, kit_row_, placed, cleared_customer_order_row(),
-                      [](const CustomerOrderWorkRow& row) { return row_has_code(row); });
-        put_rows(desc, all, kit_row_);
-        return 0;
-    }
-    Result clear_kit_row(ArchiveDesc& desc)
-    {
-        keep_shown_lines(desc);
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        if (kit_row_ < all.size())
-            all[kit_row_] = cleared_customer_order_row();
-        put_rows(desc, all, kit_row_);
-        return 0;
-    }
-
-    // Each component is priced as if its code were typed; the kit's own prices go over that.
-    OrderKitPricing<CustomerOrderRow> kit_pricing(ArchiveDesc& desc,
-                                                  std::vector<CustomerOrderWorkRow>& filled)
-    {
-        OrderKitPricing<CustomerOrderRow> pricing;
-        Header header = header_of(desc);
-        pricing.fill_row = [this, &desc, &filled, header](const Article& article, CustomerOrderRow& row) {
-            CustomerOrderWorkRow work = cleared_customer_order_row();
-            work.line.article_code = article.code;
-            if (std::optional<Article> stocked =
-                    read_article_in(article.code.view(), header.exit_warehouse_code))
-                fill_from_article(desc, work, *stocked, header);
-            filled.push_back(work);
-            row.article_code = work.line.article_code;
-            row.unit_price = work.line.unit_price;
-            row.discount = work.line.discount;
-        };
-        // With the kit's fixed prices the components take no price list.
-        pricing.list_price = [header](const Article& article) -> std::optional<AmountPair> {
-            if (header.price_list_number == 0)
-                return std::nullopt;
-            AmountPair none{};
-            AmountPair listed = get_price_list_price(header.price_list_number, article.header.id,
-                                                     header.currency_code.view(), none);
-            return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
-        };
-        pricing.party_code = header.customer_code;
-        pricing.party_has_class = state_.customer_has_class;
-        pricing.net_price_with_zero_discount = alternative_codes_offered();
-        return pricing;
-    }
-
-    // The work rows of the kit's rows: the components as filled, with the
-    // kit's quantity, price and discount; the text rows as descriptive rows.
-    std::vector<CustomerOrderWorkRow> kit_work_rows(ArchiveDesc& desc, std::span<const CustomerOrderRow> rows,
-                                                    std::span<const CustomerOrderWorkRow> filled)
-    {
-        business::CompanySettings company = company_settings();
-        std::string discount = general_discount(desc);
-        return kit_order_work_rows<CustomerOrderWorkRow, CustomerOrderRow>(
-            rows, filled, [&](CustomerOrderWorkRow& work) {
-                price_customer_order_row(company, work, discount);
-                compute_commissions(work);
-                update_remaining(company, work);
-            });
-    }
-
-    void put_rows(ArchiveDesc& desc, const std::vector<CustomerOrderWorkRow>& all, size_t current)
-    {
-        WorkRows(desc).put_all(all);
-        desc.set(ADF_CHANGED);
-        follow_rows(desc);
-        redisplay_rows(desc);
-        refresh_totals(desc);
-        refresh_maturities(desc);
-        current_row_ = current;
-        show_row_details(desc, current);
-    }
-
-    static constexpr Tag kit_dialog{"HMKT"};
-
-    // ---- The descriptive rows window
-
-    // The current row's description, and with Ctrl the descriptive rows that follow it.
-    void open_description_lines(ArchiveDesc& desc, bool from_page = true)
-    {
-        if (from_page)
-            keep_shown_lines(desc);
-        bool more = ctrl_held();
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        lines_taken_ = take_description_lines<CustomerOrderWorkRow>(all, current_row_, more, dialog_values());
-        dialog_card() = &desc;
-        open_card_dialog(more ? description_text_window : description_lines_window);
-    }
-
-    // The window's lines over the rows taken, more rows made below them or the
-    // ones left over emptied; lines the hundred rows cannot hold change nothing.
-    Result apply_description_lines(ArchiveDesc& desc)
-    {
-        CardView* view = card_view_of(desc);
-        if (!view)
-            return 0;
-        keep_shown_lines(desc);
-        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        TRY(place_description_lines<CustomerOrderWorkRow>(all, current_row_, lines_taken_, dialog_values(),
-                                                          {}));
-        WorkRows(desc).put_all(all);
-        show_detail_page(desc, *view, false);
-        view->redisplay_page(lines_page);
-        refresh_totals(desc);
-        show_row_details(desc, current_row_);
-        return 0;
-    }
-
-    static constexpr Tag description_dialog{"DESC"};
+    void rows_changed(ArchiveDesc& desc) override { follow_rows(desc); }
+    void totals_changed(ArchiveDesc& desc) override { refresh_maturities(desc); }
 
     OrderState state_;
-    size_t current_row_ = 0; // the work row the details show, from 0
-    size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
-    bool description_pending_ = false;
-    size_t typed_row_ = 0;                       // the row whose cell is being checked
-    size_t kit_row_ = 0;                         // the row whose kit the kit window asks the number of
-    bool just_chosen_ = false;                   // its code came from the alternative codes' window
     std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
 };
 

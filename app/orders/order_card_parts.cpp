@@ -1,5 +1,6 @@
 #include "app/orders/order_card_parts.h"
 
+#include "app/shell/articles.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
@@ -73,6 +74,19 @@ Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool 
     return filled && parties > 1 ? msg::carrier_kind_taken : Result{0};
 }
 
+Result find_article_stood_for(business::ArticleCode& code, Article& article)
+{
+    if (!find_article_by_code(code, article))
+        return msg::code_not_found;
+    for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
+        business::ArticleCode head = article.main_article_code;
+        if (hops == 16 || !find_article_by_code(head, article))
+            return msg::substitute_not_found;
+        code = head;
+    }
+    return 0;
+}
+
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)
 {
     std::optional<DocumentType> found;
@@ -87,10 +101,16 @@ std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)
 Result take_general_discount(FixedText<12>& discount)
 {
     std::string formula(business::formula_text(discount.view()));
+    if (!formula.empty() && formula.front() == '=')
+        return msg::net_price_not_a_discount;
+    return take_row_discount(discount);
+}
+
+Result take_row_discount(FixedText<12>& discount)
+{
+    std::string formula(business::formula_text(discount.view()));
     if (formula.empty())
         return 0;
-    if (formula.front() == '=')
-        return msg::net_price_not_a_discount;
     business::ParsedFormula parsed =
         business::parse_discount_formula(company_settings(), formula, discount_table());
     if (failed(parsed.result))

@@ -6,9 +6,11 @@
 // pages and rows they hand in.
 
 #include "app/cards/card_dialogs.h"
+#include "business/article_codes.h"
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "platform/text/fixed_text.h"
+#include "records/article.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 
@@ -53,6 +55,10 @@ bool carrier_by_code(FixedText<50>& field, FixedText<2>* code = nullptr);
 // field just left names a party while another is set: refused.
 [[nodiscard]] Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool filled);
 
+// The article a code names, or the one a replaced article stands for (which
+// may itself be replaced), its code put in `code`.
+[[nodiscard]] Result find_article_stood_for(business::ArticleCode& code, Article& article);
+
 // The first document type of `kind`; none when no type is of it, or the types
 // cannot be read: the user types one then.
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
@@ -60,6 +66,9 @@ std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
 // A general discount as typed: a formula, or a class's formula in its place;
 // a net price is refused.
 [[nodiscard]] Result take_general_discount(FixedText<12>& discount);
+
+// A row's discount as typed: a formula, or a class's formula in its place.
+[[nodiscard]] Result take_row_discount(FixedText<12>& discount);
 
 // The party's discount class: its own, else its group's; -1 none.
 int32_t party_class_id(const CustomerSupplier& party);

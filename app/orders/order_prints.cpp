@@ -253,7 +253,8 @@ public:
             }
             OrderPrintRow line{};
             line.article_code.assign_cut(trimmed(row.article_code.view()));
-            line.description.assign_cut(trimmed(row.description.view()));
+            std::vector<std::string> description = description_lines(trimmed(row.description.view()));
+            line.description.assign_cut(description.front());
             line.unit.assign_cut(trimmed(row.unit.view()));
             line.quantity = row.quantity;
             line.unit_price = p_.shown(row.unit_price);
@@ -264,6 +265,9 @@ public:
             if (!run_.print(Sections::row))
                 return false;
             goods_ = business::add_amount_to(p_.company, goods_, line.amount);
+            for (size_t more = 1; more < description.size(); ++more)
+                if (!text(description[more]))
+                    return false;
             if (std::string code = supplier_article_code(row); !code.empty() && !text("Vs. codice: " + code))
                 return false;
         }
@@ -344,6 +348,24 @@ private:
             out.push_back({row, amount});
         }
         return out;
+    }
+
+    // A description longer than its column goes on in the lines below the
+    // row, broken where a word ends.
+    static std::vector<std::string> description_lines(std::string_view text)
+    {
+        constexpr size_t column = 27; // the row's description column in both layouts
+        std::vector<std::string> lines;
+        while (text.size() > column) {
+            size_t cut = text.substr(0, column + 1).rfind(' ');
+            if (cut == std::string_view::npos || cut == 0)
+                cut = column;
+            lines.emplace_back(trimmed(text.substr(0, cut)));
+            text = text.substr(cut);
+            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+        }
+        lines.emplace_back(text);
+        return lines;
     }
 
     bool text(const std::string& line)

@@ -54,13 +54,18 @@ BankBranch bank_branch_of(const Bank& bank)
     return {bank.code.str(), bank.abi.str(), bank.cab.str(), bank.iban_country.str(), bank.description.str()};
 }
 
-business::CompanyIdentity company_identity()
+// The company as the bank files name it; none, and the failure shown, when its record does not read.
+std::optional<business::CompanyIdentity> company_identity()
 {
     db::Found<Company> company = db::find_by_id<Company>(company_state().company_index + 1);
+    if (failed(company.error)) {
+        report_read_failure(company.error, Company::tag);
+        return std::nullopt;
+    }
     if (!company)
-        return {};
-    return {company->name.str(), company->address.str(), company->town.str(), company->vat_number.str(),
-            company->tax_code.str()};
+        return business::CompanyIdentity{};
+    return business::CompanyIdentity{company->name.str(), company->address.str(), company->town.str(),
+                                     company->vat_number.str(), company->tax_code.str()};
 }
 
 DateTime now()
@@ -183,7 +188,10 @@ BankFileOutcome write_cbi_transfer_file(const FileSpec& spec, std::string_view c
                                         DayNumber execution, DayNumber value,
                                         std::span<const PaymentOrder> orders)
 {
-    business::TransferFile file{company_identity(), {}, execution, value, now(), {}};
+    std::optional<business::CompanyIdentity> company = company_identity();
+    if (!company)
+        return BankFileOutcome::failed;
+    business::TransferFile file{std::move(*company), {}, execution, value, now(), {}};
     for (const PaymentOrder& given : orders) {
         business::TransferOrder& order = file.orders.emplace_back();
         order.amount = given.amount;
@@ -258,8 +266,11 @@ std::unique_ptr<CollectionWriter> CollectionWriter::create(const FileSpec& spec,
         (void)report_error(made, Tag("firi"), {}, 0);
         return nullptr;
     }
+    std::optional<business::CompanyIdentity> company = company_identity();
+    if (!company)
+        return nullptr;
     bool euro = company_settings().get_working_currency() == business::Currency::euro;
-    business::CollectionFile records(kind, euro, company_identity(), std::move(account), now());
+    business::CollectionFile records(kind, euro, std::move(*company), std::move(account), now());
     return std::unique_ptr<CollectionWriter>(
         new CollectionWriter(std::move(file), std::move(records), line_ends, std::string(company_bank_code)));
 }

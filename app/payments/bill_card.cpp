@@ -147,6 +147,11 @@ void mark_unpaid(ArchiveDesc& desc, FlagSet<Flag>& state)
         show_message(msg::no_unpaid_bill_causal);
         return;
     }
+    // The causal is read before the bill is marked, so that one that cannot be read leaves both as they were.
+    if (ItemRowSign sign = item_row_sign(causal.view()); failed(sign.error)) {
+        report_read_failure(sign.error, AccountingCausal::tag);
+        return;
+    }
     if (!answered_yes(Tag(text::confirm_bill_unpaid.key)) || !save_with(desc, state, Flag::unpaid))
         return;
     std::vector<MovedOpenItem> moved =
@@ -301,16 +306,23 @@ std::vector<MovedOpenItem> move_open_items_for_bill(const Bill& bill, std::strin
                                                     std::string_view prefix)
 {
     std::vector<MovedOpenItem> moved;
-    int sign = 0;
-    (void)check_pa_causal(causal, false, &sign);
+    // A causal that cannot be read would add what it takes away: nothing moves.
+    ItemRowSign sign = item_row_sign(causal);
+    if (failed(sign.error)) {
+        report_read_failure(sign.error, AccountingCausal::tag);
+        return moved;
+    }
     for (const BillDocument& document : bill.documents) {
         std::string key = key_text(bill.customer_code.view(), sizeof bill.customer_code) +
                           two_digit_year(document.document_date) +
                           key_text(document.document_number.view(), sizeof document.document_number);
         db::Found<OpenItem> item = db::find<OpenItem>(
             OpenItem::by_party_code_document_year_document_number.number, db::key_bytes(key));
-        if (!item)
+        if (!item) {
+            if (failed(item.error))
+                report_read_failure(item.error, OpenItem::tag);
             continue;
+        }
         // The item is read and written on its own, whatever an open-item card shows meanwhile.
         db::FoundCard<OpenItem, OpenItemRow> read = db::read_card<OpenItem, OpenItemRow>(item->header.id);
         if (!read) {
@@ -318,11 +330,12 @@ std::vector<MovedOpenItem> move_open_items_for_bill(const Bill& bill, std::strin
             continue;
         }
         db::CardOf<OpenItem, OpenItemRow>& card = *read.card;
-        card.rows.push_back(bill_movement(bill, document, causal, prefix, sign < 0));
+        card.rows.push_back(bill_movement(bill, document, causal, prefix, sign.sign < 0));
         business::CompanySettings company = company_settings();
         card.master.balance =
-            sign < 0 ? business::subtract_amount_pair_from(company, card.master.balance, document.amount_due)
-                     : business::add_amount_pair_to(company, card.master.balance, document.amount_due);
+            sign.sign < 0
+                ? business::subtract_amount_pair_from(company, card.master.balance, document.amount_due)
+                : business::add_amount_pair_to(company, card.master.balance, document.amount_due);
         if (Result written = db::update_card(card, item->header.id); failed(written)) {
             show_write_failure(written, Tag("PUTR"), "La partita del documento non è stata aggiornata."_w);
             continue;

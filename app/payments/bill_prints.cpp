@@ -447,10 +447,16 @@ Result print_presentation_schedule(const PresentationRun& run)
         report_read_failure(bills.error(), Bill::tag);
         whole = false;
     }
+    if (whole && !blank(run.selection.bank)) {
+        db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.selection.bank);
+        if (own)
+            totals.account = own->bank_account;
+        if (failed(own.error)) {
+            report_read_failure(own.error, CompanyBank::tag);
+            whole = false;
+        }
+    }
     if (whole) {
-        if (!blank(run.selection.bank))
-            if (db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.selection.bank))
-                totals.account = own->bank_account;
         print.put(PresentationSchedule::sections::totals, totals);
         whole = print.print(PresentationSchedule::sections::totals);
     }
@@ -470,11 +476,20 @@ Result assign_effetti_to_bank(const AssignmentRun& run)
     if (!print)
         return print.result();
     (void)print.heading(BillAssignment::sections::heading);
+    Result bank_read = 0;
     print.edit<BillAssignmentHeading>(BillAssignment::sections::heading, [&](BillAssignmentHeading& heading) {
-        if (db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.bank))
+        db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.bank);
+        if (own)
             heading.bank_name = own->description;
+        bank_read = own.error;
         heading.presentation_kind = run.presentation_kind;
     });
+    // Nothing is assigned to a bank that could not be read.
+    if (failed(bank_read)) {
+        report_read_failure(bank_read, CompanyBank::tag);
+        (void)print.finish();
+        return bank_read;
+    }
     business::ScheduleLimit limit(run.limit);
     std::vector<Bill> taken;
     int32_t position = 0;
@@ -584,13 +599,13 @@ Result run_bill_prints(WindowId, FormRecord* form)
 // The company bank's name, presentation kind and place.
 void fill_from_company_bank(PresentationPageBuffer& page)
 {
-    db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, page.company_bank.view());
+    std::optional<CompanyBank> own = shown_record(CompanyBank::by_code, page.company_bank.view());
     if (!own)
         return;
     page.bank_name = own->description;
     if (int(own->presentation_kind) != 0)
         page.kind = int16_t(own->presentation_kind);
-    if (db::Found<Bank> bank = find_by_code(Bank::by_code, own->bank_code.view()))
+    if (std::optional<Bank> bank = shown_record(Bank::by_code, own->bank_code.view()))
         page.place = bank->town;
 }
 

@@ -41,9 +41,16 @@ constexpr int header_page = 1, parts_page = 2;
 constexpr Tag from_journal_mark = item::deferred_vat_card::auto_;
 
 // What the card keeps of the record it shows.
+struct CausalRegister
+{
+    FixedText<2> code;
+    DeferredVat::VatRegisterKind kind{};
+};
+
 struct DeferredVatCardState
 {
-    int32_t journal_entry = 0; // the entry that made the record, 0 none
+    int32_t journal_entry = 0;      // the entry that made the record, 0 none
+    CausalRegister causal_register; // read as the save is checked, before the record is collected
     // The stored rows behind the page's, so that a save gives back what the page does not show.
     std::vector<DeferredVatRow> stored_rows;
     RowsBeyondPage<DeferredVatRow> beyond;
@@ -163,16 +170,19 @@ std::vector<DeferredVatRow> collected_rows(const DeferredVatCardState& state, in
     return state.beyond.after(std::move(rows), number);
 }
 
-// The causal's VAT register and that register's kind go with the record.
-void take_register(DeferredVat& record)
+// The causal's VAT register and that register's kind, which go with the record: blank for a
+// causal or register that names nothing, or the read that failed.
+Result read_register(std::string_view causal_code, CausalRegister& taken)
 {
+    taken = {};
     AccountingCausal causal{};
-    if (get_tbcc_kind(record.causal_code.view(), &causal) <= 0)
-        return;
-    record.vat_register_code = causal.vat_register_code;
-    if (db::Found<VatRegister> reg = find_by_code(VatRegister::by_code, causal.vat_register_code.view()))
-        record.vat_register_kind =
-            static_cast<DeferredVat::VatRegisterKind>(static_cast<uint16_t>(reg->kind));
+    if (Result kind = get_tbcc_kind(causal_code, &causal); kind <= 0)
+        return failed(kind) ? kind : Result{0};
+    taken.code = causal.vat_register_code;
+    db::Found<VatRegister> reg = find_by_code(VatRegister::by_code, causal.vat_register_code.view());
+    if (reg)
+        taken.kind = static_cast<DeferredVat::VatRegisterKind>(static_cast<uint16_t>(reg->kind));
+    return reg.error;
 }
 
 bool holds_data(const DeferredVatPart& part)
@@ -231,7 +241,8 @@ public:
     {
         DeferredVat record = master(desc);
         record.journal_entry_number = state_.journal_entry;
-        take_register(record);
+        record.vat_register_code = state_.causal_register.code;
+        record.vat_register_kind = state_.causal_register.kind;
         set_master(desc, record);
         if (CardView* view = view_of(desc))
             (void)set_rows(desc, collected_rows(state_, record.header.id, parts_of(*view)));
@@ -297,6 +308,7 @@ public:
         if (!view || !header)
             return 0;
         TRY(causal_fits_kind(desc, *header));
+        TRY(read_register(header->causal_code.view(), state_.causal_register));
         return drops_typed_parts(parts_of(*view)) ? msg::part_without_date : Result{0};
     }
 

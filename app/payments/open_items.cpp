@@ -25,4 +25,13 @@ Result check_pa_causal(std::string_view causal_code, bool header, int* sign)
     return 0;
 }
 
+ItemRowSign item_row_sign(std::string_view causal_code)
+{
+    ItemRowSign answer;
+    Result fit = check_pa_causal(causal_code, false, &answer.sign);
+    if (failed(fit) && fit != msg::causal_unfit_for_items)
+        answer.error = fit;
+    return answer;
+}
+
 } // namespace velto

@@ -152,7 +152,8 @@ private:
     std::optional<std::string> payee_; // by payee: the payee of the group
     bool since_total_ = false;         // a row printed after the last total
     int32_t read_ = 0;
-    int32_t numbered_ = 0; // the rows printed, numbered from 1
+    Result payment_read_ = 0; // a payment that did not read
+    int32_t numbered_ = 0;    // the rows printed, numbered from 1
     int32_t printed_ = 0;
 };
 
@@ -236,6 +237,10 @@ bool FeeListPrint::print_fee(const FeeOrPayment& fee)
 bool FeeListPrint::print_payment(int32_t number)
 {
     db::Found<FeeOrPayment> payment = db::find_by_id<FeeOrPayment>(number);
+    if (failed(payment.error)) {
+        payment_read_ = payment.error; // the fee printed without its payment: the list stops
+        return false;
+    }
     if (!payment || payment->kind != FeeOrPayment::Kind::payment)
         return true;
     FeePaymentLine line{};
@@ -296,7 +301,7 @@ Result FeeListPrint::fees()
                 continue;
         }
         if (!print_fee(fee))
-            return print_stopped;
+            return failed(payment_read_) ? payment_read_ : print_stopped;
     }
     TRY(scan.error());
     TRY(tables_.error());

@@ -73,6 +73,7 @@ struct SupplierNames
     std::string bank;
 };
 
+// The names a line prints, read once a supplier; a read that failed stays in `error()`.
 class Suppliers
 {
 public:
@@ -80,15 +81,17 @@ public:
     {
         auto [at, added] = names_.try_emplace(code);
         if (added)
-            if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, code)) {
+            if (std::optional<CustomerSupplier> party = reads_.named(CustomerSupplier::by_code, code)) {
                 at->second.name = party->name.str();
-                if (db::Found<Bank> bank = find_by_code(Bank::by_code, party->bank_code.view()))
+                if (std::optional<Bank> bank = reads_.named(Bank::by_code, party->bank_code.view()))
                     at->second.bank = bank->description.str();
             }
         return at->second;
     }
+    Result error() const { return reads_.error(); }
 
 private:
+    Reads reads_;
     std::map<std::string, SupplierNames> names_;
 };
 
@@ -171,6 +174,8 @@ public:
     }
 
     bool finish() { return close_supplier() && close_date(); }
+    // A supplier or bank that did not read: nothing more is printed.
+    Result read_error() const { return suppliers_.error(); }
 
     PaymentOrderTotals totals() const { return {due_, total_, total_ - due_}; }
 
@@ -261,34 +266,37 @@ private:
 
 // The paying bank as the heading names it: the company bank and its bank's codes.
 template <class Heading>
-void fill_paying_bank(Heading& heading, std::string_view code)
+void fill_paying_bank(Heading& heading, std::string_view code, Reads& reads)
 {
     if (code.find_first_not_of(' ') == std::string_view::npos)
         return;
-    db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, code);
+    std::optional<CompanyBank> own = reads.named(CompanyBank::by_code, code);
     if (!own)
         return;
     heading.bank_name = own->description;
     heading.account = own->bank_account;
     if (own->bank_code.empty())
         return;
-    if (db::Found<Bank> bank = find_by_code(Bank::by_code, own->bank_code.view())) {
+    if (std::optional<Bank> bank = reads.named(Bank::by_code, own->bank_code.view())) {
         heading.abi.assign_cut(bank->abi.view());
         heading.cab.assign_cut(bank->cab.view());
     }
 }
 
+// The heading, or the read of the paying bank that failed.
 template <class Heading>
-void fill_heading(PrintRun& print, Tag section, const PaymentOrderRun& run)
+Result fill_heading(PrintRun& print, Tag section, const PaymentOrderRun& run)
 {
+    Reads reads;
     (void)print.heading(section);
     print.edit<Heading>(section, [&](Heading& heading) {
         heading.from_date = run.from;
         heading.to_date = run.to;
         heading.cut_off = cut_off_of(run);
         heading.value_date = run.value;
-        fill_paying_bank(heading, run.bank);
+        fill_paying_bank(heading, run.bank, reads);
     });
+    return reads.error();
 }
 
 // The rows gathered for the file and the entries, the print's outcome aside.
@@ -313,12 +321,11 @@ Printed print_instalments(const PaymentOrderRun& run)
         return out;
     }
     out.started = true;
-    if (run.forms)
-        fill_heading<PaymentOrderFormsHeading>(print, FormSections::heading, run);
-    else
-        fill_heading<PaymentOrderListHeading>(print, Sections::heading, run);
-    Result read = 0;
-    std::vector<PayableInstalment> instalments = payable_instalments(run, &read);
+    Result read = run.forms ? fill_heading<PaymentOrderFormsHeading>(print, FormSections::heading, run)
+                            : fill_heading<PaymentOrderListHeading>(print, Sections::heading, run);
+    std::vector<PayableInstalment> instalments;
+    if (succeeded(read))
+        instalments = payable_instalments(run, &read);
     if (failed(read)) {
         out.stopped = true;
         out.result = read;
@@ -330,12 +337,20 @@ Printed print_instalments(const PaymentOrderRun& run)
     bool go_on = true;
     for (const PayableInstalment& p : instalments) {
         print.step(++position);
-        if (!(go_on = body.instalment(p)))
+        if (!(go_on = body.instalment(p)) || failed(body.read_error()))
             break;
         if (run.write_file || run.post_entries)
             out.rows.push_back(order_row_of(p));
     }
-    if (go_on && body.finish()) {
+    go_on = go_on && body.finish();
+    if (failed(body.read_error())) {
+        out.stopped = true;
+        out.result = body.read_error();
+        out.rows.clear();
+        (void)print.finish();
+        return out;
+    }
+    if (go_on) {
         PaymentOrderTotals totals = body.totals();
         Tag section = run.forms ? FormSections::totals : Sections::totals;
         print.put(section, totals);
@@ -413,13 +428,13 @@ struct PayingAccounts
     Amount charge; // a transfer's, in the working currency
 };
 
-PayingAccounts paying_accounts(const PaymentOrderRun& run)
+PayingAccounts paying_accounts(const PaymentOrderRun& run, Reads& reads)
 {
     const FixedCodes& fixed = company_state().fixed;
     PayingAccounts out{fixed.payment_order_account.str(), {}};
     if (blank(run.bank))
         return out;
-    if (db::Found<CompanyBank> own = find_by_code(CompanyBank::by_code, run.bank)) {
+    if (std::optional<CompanyBank> own = reads.named(CompanyBank::by_code, run.bank)) {
         out.charge = working_half(own->cbi_transfer_charge);
         if (!blank(own->account_code.stored()))
             out.bank = own->account_code.str();
@@ -427,9 +442,9 @@ PayingAccounts paying_accounts(const PaymentOrderRun& run)
     return out;
 }
 
-std::string causal_description(std::string_view causal)
+std::string causal_description(std::string_view causal, Reads& reads)
 {
-    db::Found<AccountingCausal> found = find_by_code(AccountingCausal::by_code, causal);
+    std::optional<AccountingCausal> found = reads.named(AccountingCausal::by_code, causal);
     return found ? found->journal_description.str() : procedure_text(text::payment_row_causal);
 }
 
@@ -521,10 +536,16 @@ Result post_payment_entries(std::span<const OrderRow> rows, const PaymentOrderRu
     if (rows.empty())
         return 0;
     const FixedCodes& fixed = company_state().fixed;
-    PayingAccounts accounts = paying_accounts(run);
+    Reads reads;
+    PayingAccounts accounts = paying_accounts(run, reads);
     bool by_transfer = rows.front().kind == business::bank_transfer_kind;
     std::string credit = by_transfer ? accounts.bank : fixed.payment_order_account.str();
-    std::string causal = causal_description(fixed.payment_order_causal_code.view());
+    std::string causal = causal_description(fixed.payment_order_causal_code.view(), reads);
+    // Nothing is posted to an account or with a description that could not be read.
+    if (failed(reads.error())) {
+        report_read_failure(reads.error(), CompanyBank::tag);
+        return reads.error();
+    }
 
     std::vector<JournalRow> entry_rows;
     Amount total;
@@ -560,6 +581,9 @@ Result print_payment_orders(const PaymentOrderRun& request)
     run.post_entries = entries == EntryCheck::entries;
     Printed printed = print_instalments(run);
     if (!printed.started)
+        return printed.result;
+    // A print refused on what it could not read writes no file.
+    if (printed.stopped && failed(printed.result))
         return printed.result;
     if (run.write_file)
         write_transfer_file(run, printed.rows);

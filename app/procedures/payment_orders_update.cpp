@@ -53,18 +53,27 @@ void report_state_failure(Tag archive, Result failure, const PaymentStateEntry& 
 Result apply_one(const PaymentStateEntry& entry)
 {
     db::Found<OpenItem> found = db::find_by_id<OpenItem>(entry.item_id);
-    if (!found)
-        return 0; // gone since it was listed
+    if (!found) {
+        if (failed(found.error))
+            report_read_failure(found.error, OpenItem::tag);
+        return found.error; // 0 for one gone since it was listed
+    }
     OpenItem item = *found;
-    if (item.journal_entry_number != 0)
-        if (db::Found<JournalEntry> posted = db::find_by_id<JournalEntry>(item.journal_entry_number)) {
-            JournalEntry changed = *posted;
-            changed.payment_state = static_cast<JournalEntry::PaymentState>(entry.pending);
-            if (Result written = db::put(changed, changed.header.id); failed(written)) {
-                report_state_failure(JournalEntry::tag, written, entry);
-                return written;
-            }
+    db::Found<JournalEntry> posted = item.journal_entry_number != 0
+                                         ? db::find_by_id<JournalEntry>(item.journal_entry_number)
+                                         : db::Found<JournalEntry>{};
+    if (failed(posted.error)) {
+        report_read_failure(posted.error, JournalEntry::tag);
+        return posted.error;
+    }
+    if (posted) {
+        JournalEntry changed = *posted;
+        changed.payment_state = static_cast<JournalEntry::PaymentState>(entry.pending);
+        if (Result written = db::put(changed, changed.header.id); failed(written)) {
+            report_state_failure(JournalEntry::tag, written, entry);
+            return written;
         }
+    }
     item.payment_state = static_cast<OpenItem::PaymentState>(entry.pending);
     if (Result written = db::put(item, item.header.id); failed(written)) {
         report_state_failure(OpenItem::tag, written, entry);
@@ -175,9 +184,9 @@ void show_bank_of(size_t index)
     page.account = {};
     page.cin = {};
     if (index < w.entries.size())
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, w.entries[index].supplier)) {
-            if (db::Found<Bank> bank = find_by_code(Bank::by_code, party->bank_code.view())) {
+        if (std::optional<CustomerSupplier> party =
+                shown_record(CustomerSupplier::by_code, w.entries[index].supplier)) {
+            if (std::optional<Bank> bank = shown_record(Bank::by_code, party->bank_code.view())) {
                 page.bank_name = bank->description;
                 page.abi.assign_cut(bank->abi.view());
                 page.cab.assign_cut(bank->cab.view());
@@ -198,7 +207,7 @@ void show_page()
         PaymentStateRow& row = rows[n];
         row.due_date = e.due_date;
         row.supplier_code.assign_cut(e.supplier);
-        if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, e.supplier))
+        if (std::optional<CustomerSupplier> party = shown_record(CustomerSupplier::by_code, e.supplier))
             row.name.assign_cut(party->name.view());
         row.document_number.assign_cut(e.document_number);
         row.document_date = e.document_date;

@@ -177,7 +177,13 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
         run.step(number);
         ReconciliationList::Rows row{};
         row.code.assign_cut(party.code);
-        if (auto found = db::find_by_id<CustomerSupplier>(party.id))
+        db::Found<CustomerSupplier> found = db::find_by_id<CustomerSupplier>(party.id);
+        if (failed(found.error)) {
+            report_read_failure(found.error, CustomerSupplier::tag);
+            read = found.error; // nothing more is printed or posted, and nothing committed
+            break;
+        }
+        if (found)
             row.name = found->name;
         row.open_items_total = party.open_items;
         row.ledger_balance = party.ledger;

@@ -121,10 +121,10 @@ std::string copy_account_code_level(std::string_view code, size_t length, int le
     return key_text(code.substr(0, end), length);
 }
 
-int get_account_movement_type(std::string_view account)
+Result get_account_movement_type(std::string_view account)
 {
     db::Found<LedgerAccount> found = find_by_code(LedgerAccount::by_code, account);
-    return found ? static_cast<int>(found->posting_side) : 0;
+    return found ? Result{static_cast<int32_t>(found->posting_side)} : found.error;
 }
 
 // ---- Dates
@@ -306,7 +306,7 @@ Result read_detail_row(Tag rows, int32_t master, int16_t row, std::span<unsigned
 
 std::optional<FixedText<8>> get_cf_payment_code(std::string_view party, CustomerSupplier* copy)
 {
-    db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, party);
+    std::optional<CustomerSupplier> found = shown_record(CustomerSupplier::by_code, party);
     if (!found)
         return std::nullopt;
     if (copy)
@@ -316,7 +316,7 @@ std::optional<FixedText<8>> get_cf_payment_code(std::string_view party, Customer
 
 Percent get_vat_rate(std::string_view vat_code)
 {
-    db::Found<VatCode> found = find_by_code(VatCode::by_code, vat_code);
+    std::optional<VatCode> found = shown_record(VatCode::by_code, vat_code);
     return found ? found->rate : Percent{};
 }
 

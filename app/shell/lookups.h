@@ -129,8 +129,8 @@ int get_tbcm_kind(std::string_view code, WarehouseCausal* copy = nullptr);
 [[nodiscard]] Result get_mastro_type(std::string_view account);
 // The code up to, not including, its level-th separator, blank-filled to `length`.
 std::string copy_account_code_level(std::string_view code, size_t length, int level);
-// The account's posting-side word, 0 when it is not found.
-int get_account_movement_type(std::string_view account);
+// The account's posting-side word, 0 when it is not found, or the failed read.
+[[nodiscard]] Result get_account_movement_type(std::string_view account);
 
 // ---- Dates
 
@@ -183,8 +183,10 @@ int32_t read_record_by_key_ref(Tag tag, int32_t key_number, std::span<const unsi
 // ---- Parties, VAT and the fixed data
 
 // The party's payment-condition code, and its whole record when asked; nothing when not found.
+// For a window: a read that failed is reported as it happens, and answers nothing too.
 std::optional<FixedText<8>> get_cf_payment_code(std::string_view party, CustomerSupplier* copy = nullptr);
-// The VAT code's rate, zero when not found.
+// The VAT code's rate, zero when not found. For a window: a read that failed is reported as it
+// happens, and answers zero too.
 Percent get_vat_rate(std::string_view vat_code);
 // The fixed data's summary accounts, read afresh.
 business::SummaryAccounts refreshed_summary_accounts();

@@ -47,7 +47,9 @@ Result check_proposed_account(std::string_view account, bool debit)
         return msg::account_not_subaccount;
     if (kind != AccountKind::three_level)
         return 0;
-    int moves = get_account_movement_type(account);
+    Result moves = get_account_movement_type(account);
+    if (failed(moves))
+        return moves;
     if (moves < moves_on_debit)
         return 0;
     return moves == (debit ? moves_on_debit : moves_on_credit) ? Result{0} : msg::account_other_side;

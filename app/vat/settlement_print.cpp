@@ -398,8 +398,11 @@ PrintListEntries settlements_of_year()
 void show_settlement(WindowId, FormRecord* form, const PrintListEntry& entry)
 {
     db::Found<VatSettlement> stored = db::find_by_id<VatSettlement>(entry.key);
-    if (!stored)
+    if (!stored) {
+        if (failed(stored.error))
+            report_read_failure(stored.error, VatSettlement::tag);
         return;
+    }
     SettlementPrintPageBuffer page{};
     (void)read_grid(form, form_items::fm01, page);
     page.description = stored->description;

@@ -85,23 +85,23 @@ std::string warehouses_of(const StockMovement& movement)
     return text;
 }
 
-std::string party_of(const StockMovement& movement)
+std::string party_of(const StockMovement& movement, Reads& reads)
 {
     std::string code = trimmed(movement.party_code.view());
     if (code.empty())
         return {};
     std::string text = (movement.kind == Kind::load ? "Fornitore " : "Cliente ") + code;
-    if (db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, code))
+    if (std::optional<CustomerSupplier> party = reads.named(CustomerSupplier::by_code, code))
         text += " " + trimmed(party->name.view());
     return text;
 }
 
 MovementPrintRow line_of(const business::CompanySettings& company, const StockMovement& movement,
-                         const StockMovementRow& row)
+                         const StockMovementRow& row, Reads& reads)
 {
     MovementPrintRow line{};
     line.article_code.assign_cut(trimmed(row.article_code.view()));
-    if (db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view()))
+    if (std::optional<Article> article = reads.named(Article::by_code, row.article_code.view()))
         line.description.assign_cut(trimmed(article->description.view()));
     line.unit.assign_cut(trimmed(row.unit.view()));
     if (movement.kind != Kind::unload)
@@ -120,9 +120,11 @@ Result print_rows(PrintRun& run, const business::CompanySettings& company, const
     if (rows.empty())
         return run.print(Sections::empty) ? Result{0} : print_stopped;
     Amount total;
+    Reads reads;
     for (size_t n = 0; n < rows.size(); ++n) {
         run.step(static_cast<int32_t>(n));
-        MovementPrintRow line = line_of(company, movement, rows[n]);
+        MovementPrintRow line = line_of(company, movement, rows[n], reads);
+        TRY(reads.error()); // no line with an article that did not read
         total = business::add_amount_to(company, total, line.amount);
         run.put(Sections::row, line);
         if (!run.print(Sections::row))
@@ -158,7 +160,7 @@ Result print_counterparts(PrintRun& run, const std::vector<CounterpartGroup>& gr
 
 std::vector<CounterpartGroup> counterpart_groups(const business::CompanySettings& company,
                                                  const StockMovement& movement,
-                                                 std::span<const StockMovementRow> rows)
+                                                 std::span<const StockMovementRow> rows, Reads& reads)
 {
     struct Entry
     {
@@ -171,7 +173,7 @@ std::vector<CounterpartGroup> counterpart_groups(const business::CompanySettings
         return {};
     std::vector<Entry> entries;
     for (const StockMovementRow& row : rows) {
-        db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view());
+        std::optional<Article> article = reads.named(Article::by_code, row.article_code.view());
         if (!article)
             continue;
         FixedText<10> account;
@@ -222,15 +224,19 @@ Result print_stock_movement(int32_t record_id, MovementPrintParts parts)
                          .count = static_cast<int32_t>(rows.size()),
                          .currency_of = StockMovement::tag};
     return print_report(request, Sections::heading, [&](PrintRun& run) -> Result {
+        Reads reads;
         run.edit<StockMovementPrintHeading>(Sections::heading, [&](StockMovementPrintHeading& heading) {
             heading.title.assign_cut(title_of(movement));
             heading.documents.assign_cut(documents_of(movement));
             heading.warehouses.assign_cut(warehouses_of(movement));
-            heading.party.assign_cut(party_of(movement));
+            heading.party.assign_cut(party_of(movement, reads));
         });
+        TRY(reads.error());
         if (parts == MovementPrintParts::movement_and_counterparts)
             TRY(print_rows(run, company, movement, rows));
-        return print_counterparts(run, counterpart_groups(company, movement, rows));
+        std::vector<CounterpartGroup> groups = counterpart_groups(company, movement, rows, reads);
+        TRY(reads.error()); // no counterpart short of an article that did not read
+        return print_counterparts(run, groups);
     });
 }
 

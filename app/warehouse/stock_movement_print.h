@@ -3,6 +3,7 @@
 // and unloaded and their values, and, for loads and unloads, what the rows
 // are worth by counterpart account and VAT code.
 
+#include "app/shell/lookups.h"
 #include "business/company_settings.h"
 #include "platform/core/error.h"
 #include "records/stock_movement.h"
@@ -30,10 +31,11 @@ struct CounterpartGroup
 // The rows by account (the article's purchase account for a load, its sales
 // account for an unload) and VAT code, in that order; the VAT of a group is
 // worked out once on its sum, at the rate of its first row. Moves between
-// titles or warehouses have none, nor rows whose article is gone.
+// titles or warehouses have none, nor rows whose article is gone. An article
+// that did not read stays in `reads`, and the groups are not to be printed.
 std::vector<CounterpartGroup> counterpart_groups(const business::CompanySettings& company,
                                                  const StockMovement& movement,
-                                                 std::span<const StockMovementRow> rows);
+                                                 std::span<const StockMovementRow> rows, Reads& reads);
 
 // 0, print_stopped, or why nothing was printed.
 Result print_stock_movement(int32_t record_id, MovementPrintParts parts);

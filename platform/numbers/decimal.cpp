@@ -498,12 +498,25 @@ int DNDecimalToPointText(int size, const uint8_t* d, char* out, int out_size)
     uint64_t m = 0;
     for (int i = size - 1; i >= 1; --i)
         m = m << 8 | d[i];
+    const int scale = scale_of(d);
+    // A zero, which most stored figures are: its digits need no division.
+    if (m == 0 && scale + 3 <= out_size) {
+        char* p = out;
+        *p++ = '0';
+        if (scale > 0) {
+            *p++ = '.';
+            std::memset(p, '0', static_cast<size_t>(scale));
+            p += scale;
+        }
+        *p = '\0';
+        return static_cast<int>(p - out);
+    }
     char digits[24];
     int count = 0;
-    for (int scale = scale_of(d); count < scale + 1 || m != 0; m /= 10)
+    for (; count < scale + 1 || m != 0; m /= 10)
         digits[count++] = static_cast<char>('0' + m % 10);
     bool negative = is_negative(d) && std::any_of(digits, digits + count, [](char c) { return c != '0'; });
-    int length = count + (negative ? 1 : 0) + (scale_of(d) > 0 ? 1 : 0);
+    int length = count + (negative ? 1 : 0) + (scale > 0 ? 1 : 0);
     if (length >= out_size)
         return digits::write_signed(magnitude(d, size), negative, scale_of(d), '.', out, out_size);
     char* p = out;

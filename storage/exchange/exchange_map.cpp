@@ -148,4 +148,17 @@ std::vector<uint8_t> make_exchange_map(const std::vector<std::vector<uint32_t>>&
     return header;
 }
 
+Result exchange_field_ref(FieldRef* ref, const RecordImage& record, FieldPath path)
+{
+    constexpr uint32_t currency_variable = index_variable_mark | 5; // E
+    constexpr uint32_t euro_half = 2;
+    if (std::find(path.begin(), path.end(), currency_variable) == path.end())
+        return RLGetFieldRefByPath(ref, record, path, 0);
+    std::array<uint32_t, 16> items{};
+    if (path.size() > items.size())
+        return GEN_ERR_BAD_PARAM;
+    std::replace_copy(path.begin(), path.end(), items.begin(), currency_variable, euro_half);
+    return RLGetFieldRefByPath(ref, record, std::span(items).first(path.size()), 0);
+}
+
 } // namespace velto

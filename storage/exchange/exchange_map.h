@@ -52,6 +52,12 @@ struct ExchangeMap
 [[nodiscard]] Result RLLoadExchangeMapFromBytes(ExchangeMap& map, std::span<const uint8_t> bytes);
 void RLFreeExchangeMap(ExchangeMap& map);
 
+// The field of an exchange column. A pair's column names its currency by the
+// index variable E, which a print sets to the currency it shows: a line
+// carries the euro half (the second) whatever the last print chose, and reads
+// it back there.
+[[nodiscard]] Result exchange_field_ref(FieldRef* ref, const RecordImage& record, FieldPath path);
+
 // Builds the stored form of a map (the resource's bytes): tab and carriage
 // return as separators, the default list, and the numbered descriptions.
 std::vector<uint8_t> make_exchange_map(const std::vector<std::vector<uint32_t>>& default_list,

@@ -2,6 +2,9 @@
 #include "storage/exchange/exchange_text.h"
 #include "storage/layout/field_value.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace velto {
 
 namespace {
@@ -43,6 +46,29 @@ TokenEnd read_token(const ExchangeMap& map, ExchangeReader& file)
     }
 }
 
+// A control byte, which no text holds; a NUL is the padding of a field an
+// older program left unfilled, and travels as its writer wrote it.
+bool is_control(char c)
+{
+    return c != '\0' && static_cast<unsigned char>(c) < 0x20;
+}
+
+// The token as a report can show it: a byte that is no text as its number.
+std::string shown(std::string_view token)
+{
+    std::string text;
+    for (char c : token) {
+        if (!is_control(c)) {
+            text += c;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "<%02X>", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        text += code;
+    }
+    return text;
+}
+
 // Steps over line feeds, empty lines and "//" comments to the first line with data.
 Result skip_to_record(const ExchangeMap& map, ExchangeReader& file)
 {
@@ -73,12 +99,17 @@ struct LineReader
         return callback ? callback(position, path, record.data, file, token) : Result{0};
     }
 
-    // A blank token leaves its field as it was; any other that the field refuses is noted.
+    // A blank token leaves its field as it was; any other that the field
+    // refuses is noted, as is one holding a byte that is no text.
     void store(int32_t column, FieldPath path, std::string& token) const
     {
         FieldRef field;
-        if (failed(RLGetFieldRefByPath(&field, record, path, 0)))
+        if (failed(exchange_field_ref(&field, record, path)))
             return;
+        if (std::any_of(token.begin(), token.end(), is_control)) {
+            file.refuse(column, shown(token));
+            return;
+        }
         FieldRef text{reinterpret_cast<uint8_t*>(token.data()), static_cast<uint32_t>(token.size()), 0, 0};
         if (failed(RLTransferFieldRef(text, field)) && !trimmed_field(token).empty())
             file.refuse(column, token);

@@ -106,7 +106,7 @@ Result RLExchangeRecordText(const ExchangeMap& map, const RecordImage& record, c
     for (const std::vector<uint32_t>& path : paths) {
         FieldRef field;
         // A field that is not there still has its column: the heading and the reader count it.
-        columns.push_back(succeeded(RLGetFieldRefByPath(&field, image, path, 0)) ? column_text(field) : "");
+        columns.push_back(succeeded(exchange_field_ref(&field, image, path)) ? column_text(field) : "");
     }
     line = joined(columns, flags);
     return 0;

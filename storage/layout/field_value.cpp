@@ -72,7 +72,14 @@ Result text_to_integer(std::string_view text, const Value& to)
         return GEN_ERR_BAD_PARAM;
     uint8_t wide[max_big_bytes];
     DNTextToBig(max_big_bytes, text, wide);
-    DNCopySigned(wide, sizeof wide, to.data, to.size);
+    // A number wider than its field is refused, not cut to its low bytes.
+    uint8_t fitted[max_big_bytes] = {};
+    DNCopySigned(wide, sizeof wide, fitted, to.size);
+    uint8_t back[max_big_bytes];
+    DNCopySigned(fitted, to.size, back, sizeof back);
+    if (std::memcmp(back, wide, sizeof wide) != 0)
+        return GEN_ERR_BAD_PARAM;
+    std::memcpy(to.data, fitted, to.size);
     return static_cast<Result>(to.size);
 }
 

@@ -188,6 +188,41 @@ TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
     EXPECT_EQ(std::string_view(read.code, 6), "XXXXXX");
 }
 
+// Puts a stock row of sound figures under `rid`, as the file keeps it.
+void put_stock_row(const std::string& file, int64_t rid)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const std::string& figures = db::checked_compacted(std::string(24, '\0'));
+    sqlite3_stmt* put = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO stock(rid, warehouse, data) VALUES (?1, 1, ?2)", -1, &put,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int64(put, 1, rid);
+    sqlite3_bind_blob(put, 2, figures.data(), int(figures.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
+    sqlite3_finalize(put);
+    sqlite3_close(raw);
+}
+
+// A stock row whose record id names an archive the file has no table for, as
+// a flipped bit of its key may give: the check of the stock rows finds no
+// record for it and names the damage, where the read failed as a plain error
+// of the store.
+TEST_F(CompactRecords, AStockRowOfAnArchiveWithoutItsTableIsDamage)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    uint64_t unknown = (uint64_t{1} << (63 - db::archive_shift)) - 1; // a code no archive has
+    db::Server::instance().unload();
+    put_stock_row(file_, db::row_keys_of_all_companies(Bank::tag, id).first);
+    load();
+    EXPECT_EQ(db::check_stock_rows(), 0) << "the bank's own row";
+    db::Server::instance().unload();
+    put_stock_row(file_, static_cast<int64_t>(unknown << db::archive_shift | uint64_t(id)));
+    load();
+    EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+}
+
 // The scan reads records ahead in batches: one it cannot read fails the step
 // to it, and only that one.
 TEST_F(CompactRecords, ADamagedRecordFailsTheScanOnlyWhereItIsMet)

@@ -4,10 +4,12 @@
 #include "database/results.h"
 #include "database/stored_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 
@@ -296,6 +298,198 @@ void expect_sound(const std::vector<std::pair<std::string, std::string>>& rows)
         }
         EXPECT_TRUE(bytes.size() <= packed::block_room || entries == 1) << bytes.size() << " in " << entries;
     }
+}
+
+// An account's entries of a year, as a journal row's list keys them: the
+// account, the year, a rising number.
+std::string account_key(int account, char year, uint32_t number)
+{
+    std::string key("\x02L2acct", 7);
+    key += std::to_string(1000 + account);
+    key.push_back(year);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key.push_back(static_cast<char>(number >> shift));
+    return key;
+}
+
+// A batch in key order, removals before additions of the same key.
+std::vector<EntryBlocks::Change>
+in_order(const std::vector<std::pair<std::string, std::optional<std::string>>>& moves)
+{
+    std::vector<EntryBlocks::Change> changes;
+    for (const auto& [key, data] : moves)
+        changes.push_back({key, data ? std::string_view(*data) : std::string_view(), data.has_value()});
+    std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+        return a.key != b.key ? a.key < b.key : !a.added && b.added;
+    });
+    return changes;
+}
+
+// The three ways a year's roll moves a list, each as one batch over stored
+// blocks, some kept and some not: every entry taking new data where it lies
+// (larger, smaller, past a block), every entry of the list moving to the next
+// year's keys, and a mix of adds and removes with removals of entries that
+// are not there. The blocks list what a map of the same changes holds; the
+// store's rows are sound; entries that keep their keys and sizes keep their
+// rows; a list moved whole fills its blocks.
+TEST_F(EntryBlocksTest, ABatchInKeyOrderLeavesWhatTheSameAddsAndRemovesLeave)
+{
+    enum class Batch
+    {
+        new_data,
+        new_data_same_size,
+        whole_list_moves,
+        mixed,
+    };
+    for (auto [batch, budget] : {std::pair{Batch::new_data, 3u},
+                                 {Batch::new_data_same_size, 64u},
+                                 {Batch::whole_list_moves, 3u},
+                                 {Batch::whole_list_moves, 100000u},
+                                 {Batch::mixed, 2u},
+                                 {Batch::mixed, 64u}}) {
+        SCOPED_TRACE(static_cast<int>(batch));
+        SCOPED_TRACE(budget);
+        ASSERT_EQ(run("DELETE FROM entries"), SQLITE_OK);
+        std::mt19937 random(static_cast<unsigned>(batch) * 100 + budget);
+        Model model;
+        {
+            EntryBlocks blocks(writer_, true, budget);
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            // Other lists either side of the one that moves.
+            for (uint32_t n = 0; n < 300; ++n)
+                for (const std::string& key : {std::string("\x02L1", 3) + std::to_string(n),
+                                               std::string("\x02L3", 3) + std::to_string(n)}) {
+                    std::string data(random() % 40, 'o');
+                    ASSERT_EQ(blocks.add(key, data), 0);
+                    model.emplace(key, data);
+                }
+            for (int account = 0; account < 12; ++account)
+                for (uint32_t n = 0; n < 40u + random() % 200; ++n) {
+                    std::string key = account_key(account, '0', n), data(20 + random() % 50, 'a');
+                    ASSERT_EQ(blocks.add(key, data), 0);
+                    model.emplace(key, data);
+                }
+            ASSERT_EQ(blocks.write(), 0);
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        }
+        auto before = rows_of(writer_);
+        std::vector<std::pair<std::string, std::optional<std::string>>> moves;
+        Model expected = model;
+        for (const auto& [key, data] : model) {
+            if (!key.starts_with("\x02L2"))
+                continue;
+            switch (batch) {
+            case Batch::new_data:
+            case Batch::new_data_same_size: {
+                std::string changed = batch == Batch::new_data_same_size ? std::string(data.size(), 'b')
+                                      : random() % 50 == 0               ? std::string(1200, 'c')
+                                                                         : std::string(random() % 90, 'b');
+                moves.emplace_back(key, std::nullopt);
+                moves.emplace_back(key, changed);
+                expected[key] = changed;
+                break;
+            }
+            case Batch::whole_list_moves: {
+                std::string moved = key;
+                moved[moved.size() - 5] = '1';
+                moves.emplace_back(key, std::nullopt);
+                moves.emplace_back(moved, data + "y");
+                expected.erase(key);
+                expected.emplace(moved, data + "y");
+                break;
+            }
+            case Batch::mixed:
+                if (random() % 3 == 0) {
+                    moves.emplace_back(key, std::nullopt);
+                    expected.erase(key);
+                }
+                if (random() % 3 == 0) {
+                    std::string added = key + "+";
+                    moves.emplace_back(added, std::string(random() % 100, 'm'));
+                    expected.emplace(added, moves.back().second.value());
+                }
+                if (random() % 5 == 0)
+                    moves.emplace_back(key + "-", std::nullopt); // not there
+                break;
+            }
+        }
+        {
+            EntryBlocks blocks(writer_, true, budget);
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            // Some blocks kept already, as a rewrite finds those its reads met.
+            EXPECT_EQ(listed(blocks, account_key(3, '0', 0), account_key(5, '0', 0)),
+                      between(model, account_key(3, '0', 0), account_key(5, '0', 0)));
+            ASSERT_EQ(blocks.apply(in_order(moves)), 0);
+            ASSERT_EQ(listed(blocks), expected);
+            ASSERT_EQ(blocks.write(), 0);
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        }
+        EntryBlocks stored(reader_, false);
+        EXPECT_EQ(listed(stored), expected);
+        auto after = rows_of(writer_);
+        expect_sound(after);
+        if (batch == Batch::new_data_same_size) {
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t row = 0; row < after.size(); ++row)
+                EXPECT_EQ(after[row].first, before[row].first) << "an entry's new data stays in its block";
+        }
+        if (batch == Batch::whole_list_moves) {
+            size_t moved_bytes = 0, moved_rows = 0;
+            for (const auto& [first, bytes] : after)
+                if (first.starts_with("\x02L2")) {
+                    moved_bytes += bytes.size();
+                    ++moved_rows;
+                }
+            EXPECT_LE(moved_rows, moved_bytes / (packed::block_room * 3 / 4) + 2) << "full blocks";
+        }
+    }
+}
+
+// Inside a savepoint a batch goes one change at a time, and its undo puts back
+// every block as it stood.
+TEST_F(EntryBlocksTest, ABatchInsideAnUndoneSavepointLeavesTheBlocksAsTheyWere)
+{
+    EntryBlocks blocks(writer_, true, 4);
+    Model model;
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (uint32_t n = 0; n < 400; ++n) {
+        std::string key = account_key(static_cast<int>(n % 5), '0', n), data(n % 70, 'd');
+        ASSERT_EQ(blocks.add(key, data), 0);
+        model.emplace(key, data);
+    }
+    ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+    blocks.set_savepoint();
+    std::vector<std::pair<std::string, std::optional<std::string>>> moves;
+    for (const auto& [key, data] : model) {
+        std::string moved = key;
+        moved[moved.size() - 5] = '1';
+        moves.emplace_back(key, std::nullopt);
+        moves.emplace_back(moved, data);
+    }
+    ASSERT_EQ(blocks.apply(in_order(moves)), 0);
+    EXPECT_EQ(listed(blocks).size(), model.size());
+    EXPECT_NE(listed(blocks), model);
+    ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+    blocks.undo_savepoint();
+    EXPECT_EQ(listed(blocks), model);
+    ASSERT_EQ(blocks.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored), model);
+    expect_sound(rows_of(writer_));
+}
+
+// A batch that adds an entry that is there, or one key twice, fails.
+TEST_F(EntryBlocksTest, ABatchThatAddsAnEntryThatIsThereFails)
+{
+    EntryBlocks blocks(writer_, true, 8);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(blocks.add("a", "1"), 0);
+    ASSERT_EQ(blocks.add("b", "2"), 0);
+    std::vector<EntryBlocks::Change> again{{"a", "3", false}, {"a", "4", true}, {"b", "5", true}};
+    EXPECT_NE(blocks.apply(again), 0);
+    std::vector<EntryBlocks::Change> twice{{"c", "6", true}, {"c", "7", true}};
+    EXPECT_NE(blocks.apply(twice), 0);
 }
 
 // Runs of keys that begin alike, each taking entries at its end, now and then
@@ -627,6 +821,36 @@ TEST_F(EntryBlocksTest, DataFromAWalkOutlivesTheRoomItsVisitsAddsMake)
                           }),
               0);
     EXPECT_EQ(listed(blocks), model);
+}
+
+// A walk goes through stored blocks one row after another: a visit that
+// changes the store ahead of it is met there, removed entries gone and an
+// added one in its place.
+TEST_F(EntryBlocksTest, AWalkThroughStoredBlocksMeetsWhatItsVisitChangedAheadOfIt)
+{
+    EntryBlocks blocks(writer_, true);
+    for (int n = 0; n < 400; ++n)
+        ASSERT_EQ(blocks.add("k" + std::to_string(1000 + n), std::string(30, 'x')), 0);
+    ASSERT_EQ(blocks.write(), 0);
+    blocks.forget_unchanged();
+    std::vector<std::string> visited, expected;
+    for (int n = 0; n < 400; ++n) {
+        if (n < 200 || n >= 300)
+            expected.push_back("k" + std::to_string(1000 + n));
+        if (n == 250)
+            expected.push_back("k1250x");
+    }
+    ASSERT_EQ(blocks.walk("k", "l",
+                          [&](std::string_view key, std::string_view) {
+                              visited.emplace_back(key);
+                              if (key == "k1100") {
+                                  EXPECT_EQ(blocks.remove_range("k1200", "k1300"), 0);
+                                  EXPECT_EQ(blocks.add("k1250x", "new"), 0);
+                              }
+                              return true;
+                          }),
+              0);
+    EXPECT_EQ(visited, expected);
 }
 
 // Walks reuse their cursor: one inside another's visit must leave the outer

@@ -1,6 +1,7 @@
 #include "archive_fixture.h"
 #include "database/maintenance.h"
 #include "database/stored_records.h"
+#include "database/vdx.h"
 #include "platform/dates/clock.h"
 #include "raw_sql.h"
 #include "records/common_data.h"
@@ -107,6 +108,15 @@ TEST_F(Maintenance, ARebuildListsAndCountsTheRecordsAgain)
     EXPECT_NE(status.find("DBBA          3 schede"), std::string::npos) << status;
 }
 
+// The list of the archives hands out the station's next message once: the status keeps it.
+TEST_F(Maintenance, TheStatusKeepsTheMessageItsListOfArchivesHandsOut)
+{
+    ASSERT_EQ(VDXSendMessage("Salvataggio alle 13", -1), 0);
+    ASSERT_EQ(db::dump_db_status(folder_.string()), 0);
+    std::string status = read_file(folder_ / "_status.txt");
+    EXPECT_NE(status.find("Messaggio: Salvataggio alle 13\r\n"), std::string::npos) << status;
+}
+
 // A rebuild inside a transaction, after calls whose entries wait in memory and
 // in an inner level that is undone: every key lists the banks of the moment,
 // and the rollback leaves those committed before.
@@ -170,6 +180,14 @@ TEST_F(Maintenance, EachDataUpgradeRunsOnceAndARefusalEndsTheOpen)
     ASSERT_EQ(db::apply_data_upgrades([](Tag) { return 1; }), 0) << "marked: not asked again";
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(db::find_by_id<CommonData>(1)->upgrades_done.bits() & 0x4, 0x4u);
+
+    static bool there = false;
+    db::register_data_upgrade({0x8, Tag("CE77"), [] { return Result{0}; }, [] { return there; }});
+    ASSERT_EQ(db::apply_data_upgrades([](Tag) { return 1; }), 0) << "nothing to apply: not asked";
+    EXPECT_EQ(db::find_by_id<CommonData>(1)->upgrades_done.bits() & 0x8, 0u) << "nor marked";
+    there = true;
+    EXPECT_EQ(db::apply_data_upgrades([](Tag) { return 1; }), -1) << "asked once there is";
+    there = false;
 }
 
 } // namespace

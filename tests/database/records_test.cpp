@@ -7,6 +7,8 @@
 #include "records/system_status.h"
 #include "records/warehouse.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace velto::testing {
@@ -649,6 +651,54 @@ TEST_F(Records, ARewriteOfTheArchiveMovesItsEntriesWithItsRecords)
         EXPECT_EQ(+read.revision, revision) << id;
     }
     EXPECT_EQ(count(Bank::tag), 3);
+}
+
+// Rewritten whole, an archive of many records moves every entry of two of its
+// lists, over many blocks and more changes than go to the key store at once:
+// each list then reads in its new order, with none of the old values left.
+TEST_F(Records, ARewriteThatMovesEveryEntryOfAListKeepsItInOrder)
+{
+    constexpr int banks = 1500;
+    std::vector<int32_t> ids;
+    for (int n = 0; n < banks; ++n) {
+        char code[7], abi[6];
+        std::snprintf(code, sizeof code, "B%05d", n);
+        std::snprintf(abi, sizeof abi, "%05d", (n * 7) % 1000);
+        ids.push_back(add(bank(code, "Banca", abi)));
+    }
+    auto move_every_one = [](std::span<unsigned char> bytes) -> Result {
+        Bank b;
+        std::memcpy(&b, bytes.data(), sizeof b);
+        b.abi[0] = '9'; // past every abi there was
+        char description[41];
+        std::snprintf(description, sizeof description, "Spostata %.6s", b.code);
+        set_text(b.description, sizeof b.description, description);
+        std::memcpy(bytes.data(), &b, sizeof b);
+        return 0;
+    };
+    ASSERT_EQ(db::rewrite_each_by_tag(Bank::tag, move_every_one), 0);
+    auto listed = [](int32_t key) {
+        std::vector<std::pair<std::string, int32_t>> found;
+        int32_t scan = VDXScanOpen(Bank::tag, key);
+        Bank read;
+        KeyPosition position;
+        while (scan > 0 && succeeded(VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position)))
+            found.emplace_back(key == 3 ? std::string(read.abi, 5) : std::string(read.description, 15),
+                               position.id);
+        (void)VDXScanClose(scan);
+        return found;
+    };
+    auto by_abi = listed(3), by_description = listed(2);
+    ASSERT_EQ(by_abi.size(), size_t{banks});
+    ASSERT_EQ(by_description.size(), size_t{banks});
+    EXPECT_TRUE(std::is_sorted(by_abi.begin(), by_abi.end()));
+    EXPECT_TRUE(std::is_sorted(by_description.begin(), by_description.end()));
+    EXPECT_EQ(by_abi.front().first[0], '9');
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "banca", 5), 0);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 3, "00007", 5), 0);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 3, "90007", 5), ids[1]);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 2, "spostata b01499", 15), ids.back());
+    EXPECT_EQ(count(Bank::tag), banks);
 }
 
 // A change that fails, or moves a unique key, leaves the archive as it was;

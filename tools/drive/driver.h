@@ -92,6 +92,7 @@ private:
     Outcome double_row(const Step& step, int phase);
     Outcome scroll(const Step& step, int phase);
     Outcome file(const Step& step, int phase);
+    Outcome copy(const Step& step, int phase);
     Outcome answer(const Step& step, int phase);
     Outcome close_front(const Step& step, int phase);
     Outcome restart(const Step& step, int phase);

@@ -172,6 +172,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"double-row", 1, 2, &Driver::double_row},
         {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
+        {"copy", 2, 2, &Driver::copy},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
         {"restart", 0, 0, &Driver::restart},
@@ -184,7 +185,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-enabled", 2, 2, &Driver::expect_enabled},
         {"expect-windows", 1, 1, &Driver::expect_windows},
         {"expect-figure", 2, 3, &Driver::expect_figure},
-        {"expect-message", 1, 1, &Driver::expect_message},
+        {"expect-message", 1, 1, &Driver::expect_message, true},
         {"expect-row", 2, 2, &Driver::expect_row},
         {"expect-rows", 1, 2, &Driver::expect_rows},
         {"wait-rows", 1, 2, &Driver::wait_rows, true},
@@ -280,6 +281,18 @@ std::string Driver::scenario_path(const std::string& word) const
 Driver::Outcome Driver::file(const Step& step, int)
 {
     pending_file_ = utf8_to_cp1252(scenario_path(utf8(step.words[0])));
+    return Outcome::done;
+}
+
+// "copy PATH ~/NAME": a file of the scenario into the home folder, for a step
+// that writes beside the file it reads (an import's reports), which must never
+// land among the scenario's own files.
+Driver::Outcome Driver::copy(const Step& step, int)
+{
+    std::filesystem::path from(scenario_path(utf8(step.words[0]))), to(scenario_path(utf8(step.words[1])));
+    std::error_code error;
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
+        fail(step.where, "the file " + from.string() + " could not be copied: " + error.message());
     return Outcome::done;
 }
 

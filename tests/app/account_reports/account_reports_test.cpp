@@ -8,6 +8,7 @@
 #include "app/account_reports/trial_balance.h"
 #include "app/print/print_area.h"
 #include "app/print/print_run.h"
+#include "app/shell/damaged_record.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "database/cards.h"
@@ -423,60 +424,6 @@ TEST_F(AccountReports, AnEntryOfThePreviousYearInLirePrintsInEuroOverALireLine)
     EXPECT_NE(line_of("08.01.001").find("0,52"), std::string::npos) << "1.000 lire";
     EXPECT_NE(line_of("Progressivi del mese").find("900,52"), std::string::npos);
 }
-
-// The first record of an archive left unreadable on disk, as a damaged sector
-// would leave it, until the end of the scope: its row, and the copies that
-// the entries of covering keys carry.
-class DamagedRecord
-{
-public:
-    DamagedRecord(std::string path, Tag tag)
-        : path_(std::move(path)), tag_(tag), table_("records_" + tag.text()),
-          rid_(run_raw(path_, "SELECT min(rid) FROM " + table_)),
-          data_(run_raw(path_, "SELECT hex(data) FROM " + table_ + " WHERE rid = " + rid_))
-    {
-        run_raw(path_, "UPDATE " + table_ + " SET data = x'00' WHERE rid = " + rid_);
-        int32_t id = db::id_of_row_key(std::stoll(rid_));
-        with_entries([&](db::EntryBlocks& entries) {
-            auto [from, end] = db::archive_entries(tag_);
-            EXPECT_EQ(entries.walk(from, end,
-                                   [&](std::string_view key, std::string_view data) {
-                                       if (!data.empty() && db::stored_entry_id(key) == id)
-                                           carried_.emplace_back(key, data);
-                                       return true;
-                                   }),
-                      0);
-            for (const auto& [key, data] : carried_)
-                EXPECT_TRUE(succeeded(entries.remove(key)) &&
-                            succeeded(entries.add(key, std::string(1, '\0'))));
-        });
-    }
-    ~DamagedRecord()
-    {
-        run_raw(path_, "UPDATE " + table_ + " SET data = x'" + data_ + "' WHERE rid = " + rid_);
-        with_entries([&](db::EntryBlocks& entries) {
-            for (const auto& [key, data] : carried_)
-                EXPECT_TRUE(succeeded(entries.remove(key)) && succeeded(entries.add(key, data)));
-        });
-    }
-
-private:
-    void with_entries(const std::function<void(db::EntryBlocks&)>& change) const
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
-        {
-            db::EntryBlocks entries(raw, false);
-            change(entries);
-        }
-        sqlite3_close(raw);
-    }
-
-    std::string path_;
-    Tag tag_;
-    std::string table_, rid_, data_;
-    std::vector<std::pair<std::string, std::string>> carried_;
-};
 
 // A print that meets a record it cannot read says so and ends, rather than
 // leave an entry or a row out of its figures without a word.

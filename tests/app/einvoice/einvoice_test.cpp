@@ -8,6 +8,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "records/archive_catalog.h"
+#include "records/article.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 #include "records/program_config.h"
@@ -15,8 +16,10 @@
 #include "resources/einvoice/einvoice.h"
 #include "resources/shell/messages.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
@@ -240,6 +243,34 @@ TEST_F(EinvoiceTest, DataTheSchemaWouldRefuseAsTypedGiveAValidFile)
         has(xml, "<PrezzoUnitario>0.125</PrezzoUnitario>\n\t\t\t\t<PrezzoTotale>125.00</PrezzoTotale>"));
 }
 
+// Fields that an older program never filled hold NULs: they are blank, and
+// give no empty element that the format would refuse.
+TEST_F(EinvoiceTest, FieldsAnOlderProgramLeftUnfilledAreBlank)
+{
+    auto unfilled = [](auto& field) { std::fill_n(reinterpret_cast<char*>(&field), sizeof field, '\0'); };
+    // Put as such a program puts them, past the rules that would fill them with blanks.
+    auto put_raw = [](auto record) {
+        ASSERT_TRUE(succeeded(VDXPutRecordFromRecID(record.tag, record.header.id, &record, sizeof record)));
+    };
+    db::Found<Article> found = find_by_code(Article::by_code, invoice_article);
+    ASSERT_TRUE(found);
+    Article article = *found;
+    unfilled(article.alternative_code);
+    unfilled(article.barcode);
+    put_raw(article);
+    db::Found<CustomerSupplier> stored = find_by_code(CustomerSupplier::by_code, "C00001");
+    ASSERT_TRUE(stored);
+    CustomerSupplier customer = *stored;
+    unfilled(customer.province);
+    unfilled(customer.tax_code);
+    put_raw(customer);
+    unfilled(invoice.rows[0].unit);
+    std::string xml = made();
+    EXPECT_FALSE(has(xml, "<CodiceTipo>Alternativo</CodiceTipo>")) << xml;
+    EXPECT_FALSE(has(xml, "<Provincia></Provincia>")) << xml;
+    EXPECT_EQ(std::count(xml.begin(), xml.end(), '\0'), 0);
+}
+
 TEST_F(EinvoiceTest, ACreditNoteASplitPaymentAndABankTransferAreValidToo)
 {
     invoice.master.kind = FiscalDocument::Kind::credit_note;
@@ -418,11 +449,51 @@ TEST_F(EinvoiceTest, DataTheFormatRefusesAsTheyStandAreNamed)
 {
     change_customer([](CustomerSupplier& c) { c.postcode.assign_cut("D-80331"); });
     refused(msg::einvoice_field_refused, "CAP del cliente (5 cifre)");
-    change_customer([](CustomerSupplier& c) { c.postcode.assign_cut("37121"); });
+    // A Swiss customer: no code of the list is his, and the home country's would make him Italian.
+    change_customer([](CustomerSupplier& c) {
+        c.eu_country = EuCountry::other;
+        c.postcode.assign_cut("8001");
+    });
+    refused(msg::einvoice_field_refused, "Codice ISO del cliente (un paese fuori elenco non ha codice)");
+    change_customer([](CustomerSupplier& c) {
+        c.eu_country = EuCountry::it;
+        c.postcode.assign_cut("37121");
+    });
     invoice.rows[1].description.clear();
     refused(msg::einvoice_field_refused, "Descrizione della riga 2");
     change_company([](Company& c) { c.town.clear(); });
     refused(msg::einvoice_field_refused, "Localit\xe0 dell'azienda");
+    change_company([](Company& c) { c.town.assign_cut("Milano"); });
+
+    // Codes the format takes only as capitals and digits of their length.
+    struct Case
+    {
+        std::function<void()> spoil, mend;
+        std::string_view field;
+    };
+    const Case cases[] = {
+        {[&] { change_company([](Company& c) { c.province.assign_cut("M"); }); },
+         [&] { change_company([](Company& c) { c.province.assign_cut("MI"); }); },
+         "Provincia dell'azienda (due lettere maiuscole)"},
+        {[&] { change_customer([](CustomerSupplier& c) { c.province.assign_cut("vr"); }); },
+         [&] { change_customer([](CustomerSupplier& c) { c.province.assign_cut("VR"); }); },
+         "Provincia del cliente (due lettere maiuscole)"},
+        {[&] { change_company([](Company& c) { c.tax_code.assign_cut("0123456789"); }); },
+         [&] { change_company([](Company& c) { c.tax_code.assign_cut("01234567890"); }); },
+         "Codice fiscale dell'azienda"},
+        {[&] { change_customer([](CustomerSupplier& c) { c.tax_code.assign_cut("rssmra80a01f205x"); }); },
+         [&] { change_customer([](CustomerSupplier& c) { c.tax_code.clear(); }); },
+         "Codice fiscale del cliente"},
+        {[&] { invoice.master.einvoice_office_code.assign_cut("ufe12"); },
+         [&] { invoice.master.einvoice_office_code.clear(); },
+         "Codice univoco ufficio (6 lettere maiuscole o cifre)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        c.spoil();
+        refused(msg::einvoice_field_refused, c.field);
+        c.mend();
+    }
 }
 
 // A foreign customer's postcode of another form is the format's "00000"; five digits stay as they are.

@@ -18,6 +18,7 @@
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
 #include "database/journal_fixture.h"
+#include "database/stored_records.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
@@ -26,6 +27,8 @@
 #include "records/kit_component.h"
 #include "records/lot_movement.h"
 #include "records/lot_movement_row.h"
+#include "records/open_item.h"
+#include "records/payment_terms.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 #include "records/zone.h"
@@ -48,7 +51,7 @@ void fill_every_field(const ExchangeMap& map, int32_t description, RecordImage r
     ASSERT_EQ(map.field_list(description, &paths), 0);
     for (size_t i = 0; i < paths.size(); ++i) {
         FieldRef field;
-        if (failed(RLGetFieldRefByPath(&field, record, paths[i], 0)))
+        if (failed(exchange_field_ref(&field, record, paths[i])))
             continue;
         std::string text =
             field_type_of(field.type_word) == FieldType::date ? "150326" : std::to_string(i % 7 + 1);
@@ -340,6 +343,55 @@ TEST_F(ExchangeTest, AJournalEntryGoesOutInItsKindsLinesAndComesBackAsAnUpdate)
         << "a kind of entry that does not exist ends the run";
 }
 
+// A VAT entry whose two instalments were typed goes out with them and comes
+// back as the update of itself: one open item, due as it was.
+TEST_F(ExchangeTest, AVatEntryWithTypedInstalmentsComesBackToTheSameOpenItem)
+{
+    change(company_state().status, [](SystemStatus& s) { s.batch_export_archives = 0x10; });
+    refresh_local_status();
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    PaymentTerms terms = cleared_record<PaymentTerms>();
+    terms.code.assign_cut("R2");
+    terms.description.assign_cut("30-60 giorni");
+    terms.interval_kind = PaymentTerms::IntervalKind::custom;
+    terms.installment_count = 2;
+    ASSERT_GT(db::put(terms, 0), 0);
+    VatCard entry = vat_document("FV", "C00001", day(5, 3), "7", {{"08.01.001", "1000", "22", "220"}});
+    entry.master.payment_terms_code.assign_cut("R2");
+    entry.master.installments[0] = {day(4, 4), {{}, eur("500")}};
+    entry.master.installments[1] = {day(4, 5), {{}, eur("720")}};
+    Result id = db::add_card(entry);
+    ASSERT_GT(id, 0);
+    auto item_of_entry = [&]() {
+        std::vector<OpenItem> items;
+        for (const OpenItem& item :
+             testing::stored_records<OpenItem>(OpenItem::by_journal_entry_number.number))
+            if (item.journal_entry_number == id)
+                items.push_back(item);
+        return items;
+    };
+    std::vector<OpenItem> before = item_of_entry();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(before[0].installments[1].due_date, day(4, 5));
+
+    ASSERT_EQ(export_pending_records(JournalEntry::tag), 0);
+    std::ifstream in(path_of(folder.spec("Rossi_Out")) / "600_primanota.txt", std::ios::binary);
+    std::string sent{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(sent.compare(0, 2, "3\t"), 0) << "a VAT entry's lines: " << sent;
+    FileSpec spec = file_beside("600_primanota.txt");
+    write_file(spec, sent);
+    ArchiveDesc* desc = get_archive_desc(JournalEntry::tag);
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(import_exchange_file(spec, *desc, nullptr, {}), (ImportCounts{1, 0, 0}));
+    std::vector<OpenItem> after = item_of_entry();
+    ASSERT_EQ(after.size(), 1u) << "the same item, not a second one";
+    EXPECT_EQ(after[0].header.id, before[0].header.id);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(after[0].installments[i].due_date, before[0].installments[i].due_date) << i;
+        EXPECT_EQ(after[0].installments[i].amount.euro, before[0].installments[i].amount.euro) << i;
+    }
+}
+
 // An article line carries the master alone: a kit replayed as changed keeps its components.
 TEST_F(ExchangeTest, AKitChangedByTheReplayKeepsItsComponents)
 {
@@ -403,11 +455,22 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
     ExchangeMap map;
     ASSERT_EQ(RLLoadExchangeMapFromBytes(map, bytes), 0);
     FileSpec spec = file_beside("clienti.txt");
-    write_file(spec, "C00001\tBianchi Srl\t1\t150380\r\n"
-                     "C00002\tRossi Snc\t1\t31XX80\r\n"
-                     "C00003\tVerdi Spa\tuno\t      \r\n"
-                     "C00004\tNeri Sas\t1\t      \r\n");
-    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{2, 2, 0}));
+    write_file(spec, std::string("C00001\tBianchi Srl\t1\t150380\r\n"
+                                 "C00002\tRossi Snc\t1\t31XX80\r\n"
+                                 "C00003\tVerdi Spa\tuno\t      \r\n"
+                                 "C00004\tNeri Sas\t1\t      \r\n"
+                                 // a byte that is no text, and a line that a lone LF does not end
+                                 "C00005\tGialli\x01Snc\t1\t      \r\n"
+                                 "C00006\tBlu Srl\t1\t      \nC00007\tRosa Srl\t1\t      \r\n"
+                                 // a number wider than its field
+                                 "C00009\tNeri Srl\t123456789\t      \r\n"
+                                 "C00008\tViola",
+                                 235));
+    EXPECT_EQ(import_exchange_file(spec, *desc, &map, {}), (ImportCounts{3, 5, 0}));
+    EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00005")));
+    for (std::string_view joined : {"C00006", "C00007"})
+        EXPECT_FALSE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(joined)));
+    EXPECT_EQ(customer("C00008").name, "Viola") << "a last line cut short of its line end";
     EXPECT_EQ(customer("C00001").birth_date, day(15, 3, 1980));
     EXPECT_TRUE(db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes("C00004")))
         << "a blank date is no date";
@@ -420,6 +483,9 @@ TEST_F(ExchangeTest, ARecordWithAnUnreadableFieldIsRefusedAndTheRestImported)
         }
     EXPECT_NE(report.find("// Colonna 4: \"31XX80\"\r\nC00002\tRossi Snc"), std::string::npos) << report;
     EXPECT_NE(report.find("// Colonna 3: \"uno\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 2: \"Gialli<01>Snc\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 4: \"      C00007\""), std::string::npos) << report;
+    EXPECT_NE(report.find("// Colonna 3: \"123456789\""), std::string::npos) << report;
     RLFreeExchangeMap(map);
 }
 
@@ -526,6 +592,18 @@ TEST_F(MovementExchange, PendingMovementsGoOutAndAFailedAppendLeavesTheMarkBefor
     for (const fs::directory_entry& entry : fs::directory_iterator(path_of(folder.spec("Rossi_In"))))
         EXPECT_NE(entry.path().extension(), ".err") << "both movements were updates";
     EXPECT_FALSE(fs::is_empty(path_of(folder.spec("Rossi_In")) / "Old"));
+
+    // A local movement that cannot go out before the import keeps the mark before it.
+    int32_t fifth = load(13);
+    fs::remove(outgoing() / "200_carscarico.txt");
+    fs::create_directory(outgoing() / "200_carscarico.txt");
+    std::ofstream(path_of(folder.spec("Rossi_In")) / "200_carscarico.txt", std::ios::binary) << sent;
+    EXPECT_TRUE(failed(import_in_folder(get_archive_spec(), {}, true)));
+    EXPECT_EQ(mark(), fourth);
+    fs::remove(outgoing() / "200_carscarico.txt");
+    ASSERT_EQ(export_pending_records(StockMovement::tag), 0);
+    EXPECT_EQ(mark(), fifth);
+    EXPECT_EQ(masters_in(outgoing_file()), 1) << "the movement went out at the next run";
 }
 
 TEST_F(ExchangeTest, TheReplayAppliesTheOpenCompanysChangesAndThoseOfSharedArchives)

@@ -10,6 +10,7 @@
 #include "app/journal/journal_checks.h"
 #include "app/journal/journal_rows.h"
 #include "app/journal/journal_window.h"
+#include "app/shell/damaged_record.h"
 #include "records/accounting_causal.h"
 #include "records/customer_supplier.h"
 #include "records/journal_entry.h"
@@ -433,6 +434,27 @@ TEST_F(JournalCardTest, StoredEuDocumentSendsItsOwnInstalmentsAgain)
     EXPECT_EQ(card_master<EuEntryHeader>(*desc).installments[0].amount.euro, Amount(61000, 2));
     EXPECT_EQ(card_master<EuEntryHeader>(*desc).installments[1].due_date, DayNumber(46130));
     ASSERT_EQ(card_rows<EuEntryRow>(*desc).size(), 1u);
+}
+
+// A stored entry whose causal cannot be read is only shown: nothing would
+// tell which causals it may take instead.
+TEST_F(JournalCardTest, AStoredEntryWhoseCausalCannotBeReadIsOnlyShown)
+{
+    choose_kind(EntryKind::general);
+    add_causal("GEN", AccountingCausal::Kind::general);
+    DamagedRecord damaged(archive_path, AccountingCausal::tag);
+    GeneralEntryHeader header{};
+    header.kind = 1;
+    header.causal_code.assign_cut("GEN");
+    set_card_master(*desc, header);
+    ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, {}));
+    desc->record_id = 7;
+    desc->paged_rows.assign(rows_per_page * sizeof(GeneralPageRow), 0);
+    desc->paged_capacity = rows_per_page;
+    reports().clear();
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    EXPECT_EQ(desc->lock_code, msg::entry_not_read);
+    EXPECT_FALSE(reports().empty()) << "the failed read is told";
 }
 
 // A stored entry of 150 rows is shown on two pages and sent whole; rows the

@@ -383,6 +383,21 @@ TEST_F(Settings, ADistributorFileEmptiedOrCutIsReplacedAndTheUserTold)
     set_numbered_message_box(nullptr);
 }
 
+// The passwords an older version kept apart outlive the defaults that replace a file cut short.
+TEST_F(Settings, ADistributorFileReplacedKeepsThePasswordsKeptApart)
+{
+    set_numbered_message_box([](Result) { return 1; });
+    folder.write("xopl.cnf", std::string(100, 'x'));
+    folder.write("xopl.secrets", "16=s3greto-ftp\n28=s3greto-sede\n");
+    XoplConfig read;
+    ASSERT_EQ(load_xopl_config(folder.spec(), read), 0);
+    EXPECT_EQ(xopl_line(read, 2), "0400") << "the defaults";
+    EXPECT_EQ(xopl_line(read, 16), "s3greto-ftp");
+    EXPECT_EQ(xopl_line(read, 28), "s3greto-sede");
+    EXPECT_EQ(folder.read("xopl.cnf").substr(15 * 52, 11), "s3greto-ftp") << "in their lines now";
+    set_numbered_message_box(nullptr);
+}
+
 TEST_F(Settings, ADistributorFileThatCannotBeReadIsKept)
 {
     if (geteuid() == 0)

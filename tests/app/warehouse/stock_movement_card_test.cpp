@@ -547,7 +547,8 @@ TEST_F(StockMovementCardTest, CounterpartsGroupTheRowsByAccountAndVatCode)
                                           row("B", "0.07", "22", 22), row("NIENTE", "5", "22", 22)};
     StockMovement load{};
     load.kind = StockMovement::Kind::load;
-    std::vector<CounterpartGroup> groups = counterpart_groups(company_settings(), load, rows);
+    Reads reads;
+    std::vector<CounterpartGroup> groups = counterpart_groups(company_settings(), load, rows, reads);
     ASSERT_EQ(groups.size(), 2u) << "the row of no article is left out";
     EXPECT_EQ(groups[0].account.view(), "05.01.001");
     EXPECT_EQ(groups[0].vat, Amount::from_text("1", 2));
@@ -557,12 +558,13 @@ TEST_F(StockMovementCardTest, CounterpartsGroupTheRowsByAccountAndVatCode)
 
     StockMovement sale = load;
     sale.kind = StockMovement::Kind::unload;
-    groups = counterpart_groups(company_settings(), sale, rows);
+    groups = counterpart_groups(company_settings(), sale, rows, reads);
     ASSERT_EQ(groups.size(), 2u) << "one sales account, two VAT codes";
     EXPECT_EQ(groups[0].account.view(), "04.01.001");
     StockMovement transfer = load;
     transfer.kind = StockMovement::Kind::between_warehouses;
-    EXPECT_TRUE(counterpart_groups(company_settings(), transfer, rows).empty());
+    EXPECT_TRUE(counterpart_groups(company_settings(), transfer, rows, reads).empty());
+    EXPECT_EQ(reads.error(), 0);
 }
 
 // With lots followed for loads, a row's lots are read back from the lot

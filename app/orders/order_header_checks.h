@@ -1,0 +1,139 @@
+#pragma once
+// The checks of the header fields that every order page and the offers'
+// share: the party's and destination's address, who carries the goods, the
+// delivery terms, the expenses total. Each is written over the page's own
+// buffer, whose fields carry the same names.
+
+#include "app/cards/archive_card.h"
+#include "app/orders/order_card_parts.h"
+#include "app/orders/order_work_rows.h"
+#include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
+#include "records/carrier.h"
+#include "records/customer_supplier.h"
+#include "records/delivery_terms.h"
+
+namespace velto {
+
+// The party's name and address on the page, and the destination's.
+template <class Header>
+PartyFields party_fields(Header& p)
+{
+    return {p.party_name, p.party_name_2, p.party_address, p.party_town, p.party_postcode, p.party_province};
+}
+template <class Header>
+PartyFields destination_fields(Header& p)
+{
+    return {p.destination_name, p.destination_name_2,   p.destination_address,
+            p.destination_town, p.destination_postcode, p.destination_province};
+}
+
+// The destination's shipping address when it has one, else its own.
+template <class Header>
+void take_destination(Header& p, const CustomerSupplier& party)
+{
+    if (is_blank(party.destination_name)) {
+        destination_fields(p).take(party);
+        return;
+    }
+    copy_text(p.destination_name, party.destination_name);
+    copy_text(p.destination_name_2, party.destination_name_2);
+    copy_text(p.destination_address, party.destination_address);
+    copy_text(p.destination_town, party.destination_town);
+    copy_text(p.destination_postcode, party.destination_postcode);
+    copy_text(p.destination_province, party.destination_province);
+}
+
+// The four expenses; the stamp duty an order also keeps is no part of them.
+template <class Header>
+void update_expenses_total(Header& page)
+{
+    page.expenses_total = order_expenses(company_settings(), page);
+}
+
+// The delivery terms' description beside their code; terms not found leave it.
+template <class Header>
+Result delivery_terms_typed(const PageEdit<Header>& edit)
+{
+    if (is_blank(edit.page.delivery_terms_code))
+        return 0;
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
+        edit.page.carriage_text.assign_cut(terms->description.view());
+    return 0;
+}
+
+// Who carries, as the page shows it: the sender, the recipient or a carrier.
+template <class TransportBy, class Header>
+TransportBy transport_shown(const Header& p)
+{
+    if (!is_blank(p.by_sender))
+        return TransportBy::sender;
+    if (!is_blank(p.by_recipient))
+        return TransportBy::recipient;
+    if (!is_blank(p.carrier_name) || !is_blank(p.second_carrier_name))
+        return TransportBy::carrier;
+    return TransportBy::none;
+}
+
+// The field just left names a second party while another is set: refused.
+// A carrier typed as "=" and its code takes the carrier's name, and its code
+// where the page keeps one.
+template <class Header>
+Result transport_typed(const PageEdit<Header>& edit, bool filled)
+{
+    Header& p = edit.page;
+    if constexpr (requires { p.carrier_code; }) {
+        carrier_by_code(p.carrier_name, &p.carrier_code);
+        carrier_by_code(p.second_carrier_name, &p.second_carrier_code);
+    } else {
+        carrier_by_code(p.carrier_name);
+        carrier_by_code(p.second_carrier_name);
+    }
+    return transport_clash(!is_blank(p.by_sender), !is_blank(p.by_recipient),
+                           !is_blank(p.carrier_name) || !is_blank(p.second_carrier_name), filled);
+}
+template <class Header>
+Result sender_typed(const PageEdit<Header>& edit)
+{
+    if (!is_blank(edit.page.by_sender))
+        edit.page.by_sender.assign_cut("X");
+    return transport_typed(edit, !is_blank(edit.page.by_sender));
+}
+template <class Header>
+Result recipient_typed(const PageEdit<Header>& edit)
+{
+    if (!is_blank(edit.page.by_recipient))
+        edit.page.by_recipient.assign_cut("X");
+    return transport_typed(edit, !is_blank(edit.page.by_recipient));
+}
+template <class Header>
+Result carrier_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.carrier_name));
+}
+template <class Header>
+Result second_carrier_typed(const PageEdit<Header>& edit)
+{
+    return transport_typed(edit, !is_blank(edit.page.second_carrier_name));
+}
+// A carrier's code gives its line the carrier's name; a blank code blanks the line.
+template <class Header>
+Result carrier_code_typed(const PageEdit<Header>& edit, FixedText<2>& code, FixedText<50>& line)
+{
+    if (is_blank(code))
+        line = {};
+    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+        line.assign_cut(carrier->description.view());
+    return transport_typed(edit, !is_blank(line));
+}
+
+// The transport marks as a stored order keeps them.
+template <class Header, class TransportBy>
+void show_transport_marks(Header& page, TransportBy by)
+{
+    page.by_sender.assign_cut(by == TransportBy::sender ? "X" : "");
+    page.by_recipient.assign_cut(by == TransportBy::recipient ? "X" : "");
+}
+
+} // namespace velto

@@ -1,0 +1,57 @@
+// A look-up whose record cannot be read answers the failure, never "none":
+// the cost centres an account takes and the sign a causal gives an open item
+// were once worked out as if the record were not there.
+#include "app/journal/journal_costs.h"
+#include "app/payments/open_items.h"
+#include "app/shell/damaged_record.h"
+#include "app/shell/starter_fixture.h"
+#include "database/stored_records.h"
+#include "records/accounting_causal.h"
+#include "records/ledger_account.h"
+
+namespace velto::testing {
+namespace {
+
+using FailedLookups = StarterTest;
+
+// The record of the lowest id, which the damage reaches.
+template <class R>
+R first_record()
+{
+    std::optional<R> first;
+    for (const R& record : stored_records<R>(R::by_code.number))
+        if (!first || record.header.id < first->header.id)
+            first = record;
+    EXPECT_TRUE(first);
+    return first.value_or(R{});
+}
+
+TEST_F(FailedLookups, AnAccountWhoseMasterCannotBeReadAnswersTheFailureNotNoCentres)
+{
+    LedgerAccount master = first_record<LedgerAccount>();
+    ASSERT_EQ(master.level, LedgerAccount::Level::master);
+    std::string sub_account;
+    for (const LedgerAccount& account : stored_records<LedgerAccount>(LedgerAccount::by_code.number))
+        if (account.level == LedgerAccount::Level::sub_account &&
+            account.code.view().starts_with(master.code.view()))
+            sub_account = std::string(account.code.view());
+    ASSERT_FALSE(sub_account.empty());
+    DamagedRecord damaged(archive_path, LedgerAccount::tag); // before any look-up keeps it in memory
+    journal::CostKindFound found = journal::cost_kind_of(sub_account);
+    EXPECT_TRUE(failed(found.error)) << sub_account;
+    EXPECT_EQ(found.kind, journal::CostKind::none);
+}
+
+TEST_F(FailedLookups, ACausalThatCannotBeReadAnswersTheFailureNotARowsSign)
+{
+    AccountingCausal causal = first_record<AccountingCausal>();
+    std::string code(causal.code.view());
+    DamagedRecord damaged(archive_path, AccountingCausal::tag); // before any look-up keeps it in memory
+    ItemRowSign sign = item_row_sign(code);
+    EXPECT_TRUE(failed(sign.error)) << code;
+    EXPECT_EQ(sign.sign, 0);
+    EXPECT_EQ(item_row_sign("NESSUNA").error, 0) << "a causal that names nothing is no failure";
+}
+
+} // namespace
+} // namespace velto::testing
