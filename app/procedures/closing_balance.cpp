@@ -753,8 +753,9 @@ Result print_closing_balance(const ClosingBalanceOptions& options, const Closing
 {
     int32_t count = 2 * archive_records(LedgerAccount::tag) + archive_records(CustomerSupplier::tag);
     PrintRun run({.busy = closing_tag, .report = closing_tag, .layout = ClosingBalance::id, .count = count});
+    // A print stopped in its dialog is a stop too: nothing is generated.
     if (!run)
-        return run.result();
+        return failed(run.result()) ? run.result() : print_stopped;
     (void)run.heading(Sections::heading);
     Result printed = ClosingPrint(run, options, figures).pages();
     if (failed(printed) && printed != print_stopped) {

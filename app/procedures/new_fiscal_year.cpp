@@ -13,6 +13,7 @@
 #include "database/db.h"
 #include "platform/dates/dates.h"
 #include "records/agent.h"
+#include "records/article.h"
 #include "records/company.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
@@ -23,6 +24,7 @@
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 #include "records/system_status.h"
+#include "records/warehouse.h"
 #include "resources/procedures/year_end.h"
 
 #include <cstring>
@@ -105,6 +107,61 @@ Result roll_agents(const YearRollContext& context)
     });
 }
 
+// Kits and associated articles keep no stock of their own.
+bool keeps_stock(const Article& article)
+{
+    return article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;
+}
+
+void roll_stock(Article& article)
+{
+    article.stock[2] = article.stock[0];
+    article.stock[3] = article.stock[1];
+    article.stock[0] = article.stock[1] = {};
+    article.rotation[1] = article.rotation[0];
+    article.rotation[0] = {};
+    article.fifo_valuation[1] = article.fifo_valuation[0];
+    article.fifo_valuation[0] = {};
+}
+
+Result warehouse_references(std::vector<uint16_t>& out)
+{
+    auto warehouses = db::scan<Warehouse>(1);
+    for (const Warehouse& warehouse : warehouses.records())
+        out.push_back(warehouse_reference(warehouse.code.stored()));
+    TRY(warehouses.error());
+    if (out.empty())
+        out.push_back(company_state().warehouse_ref);
+    return 0;
+}
+
+// An article's stock is kept by warehouse: each warehouse's part is rolled on its own.
+Result roll_articles(const YearRollContext& context)
+{
+    std::vector<int32_t> ids;
+    auto articles = db::scan<Article>(1);
+    for (const Article& article : articles.records())
+        ids.push_back(article.header.id);
+    TRY(articles.error());
+    if (ids.empty())
+        return 0;
+    std::vector<uint16_t> references;
+    TRY(warehouse_references(references));
+    for (uint16_t reference : references) {
+        for (int32_t id : ids) {
+            Article article{};
+            TRY(VDXGetArchFromREFRecID(Article::tag, id, reference, &article, sizeof article));
+            if (context.step)
+                context.step();
+            if (!keeps_stock(article))
+                continue;
+            roll_stock(article);
+            TRY(VDXPutArchFromREFRecID(Article::tag, id, reference, &article, sizeof article));
+        }
+    }
+    return 0;
+}
+
 Result mark_movements(const YearRollContext& context)
 {
     TRY(rewrite_all<StockMovement>(
@@ -150,6 +207,7 @@ std::vector<YearRoll>& rolls()
         {LedgerAccount::tag, LedgerAccount::caption, roll_accounts},
         {JournalEntry::tag, JournalEntry::caption, mark_journal, any_of_previous_year<JournalEntry>},
         {Agent::tag, Agent::caption, roll_agents},
+        {Article::tag, Article::caption, roll_articles},
         {StockMovement::tag, StockMovement::caption, mark_movements, any_of_previous_year<StockMovement>},
         {FiscalDocument::tag, FiscalDocument::caption, mark_documents, any_of_previous_year<FiscalDocument>},
         {DocumentType::tag, DocumentType::caption, roll_document_types},

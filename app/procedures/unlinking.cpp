@@ -49,12 +49,13 @@ Result unlink(DayNumber first, DayNumber last, const RecordPut& put, int32_t& un
 }
 
 template <class Card, class Row>
-Result unlink_both(DayNumber first, DayNumber last, const RecordPut& put)
+Result unlink_both(DayNumber first, DayNumber last, const RecordPut& put, TextKey rows_text)
 {
     db::Transaction transaction;
     TRY(transaction.status());
     int32_t unlinked = 0;
     TRY(unlink<Card>(first, last, put, unlinked));
+    set_status_box_text(procedure_text(rows_text));
     TRY(unlink<Row>(first, last, put, unlinked));
     TRY(transaction.commit());
     return unlinked;
@@ -67,8 +68,9 @@ Result unlink_from_journal(JournalLinks links, DayNumber first, DayNumber last, 
     bool items = links == JournalLinks::open_items;
     StatusBox* box =
         show_status_box(procedure_text(items ? text::unlinking_open_items : text::unlinking_deferred_vat), 0);
-    Result result = items ? unlink_both<OpenItem, OpenItemRow>(first, last, put)
-                          : unlink_both<DeferredVat, DeferredVatRow>(first, last, put);
+    Result result =
+        items ? unlink_both<OpenItem, OpenItemRow>(first, last, put, text::unlinking_open_item_rows)
+              : unlink_both<DeferredVat, DeferredVatRow>(first, last, put, text::unlinking_deferred_vat_rows);
     close_status_box(box);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/grid_fields.h"
+#include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "platform/dates/dates.h"
@@ -19,6 +20,7 @@
 #include "platform/shell/window_ops.h"
 #include "resources/procedures/depreciation.h"
 #include "resources/procedures/year_end.h"
+#include "resources/shell/messages.h"
 #include "ui/grid/layout.h"
 
 namespace velto {
@@ -103,11 +105,34 @@ void show_depreciation_options(WindowId window, FormRecord* form, Tag)
 
 void open_depreciation(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, depreciation_options, with_entries);
+    set_control_value(window, form, depreciation_options, with_entries | totals_only);
     DepreciationPageBuffer page{};
     page.date = DTGetToday();
     show_grid(form, procedure_grid, page);
+    if (FieldGrid* grid = form_grid(window, form, procedure_grid))
+        (void)set_grid_field_option(grid, 1, cell_always_check, true);
     show_depreciation_options(window, form, procedure_kind);
+}
+
+// The entries take this date: it must be one a registration may carry.
+Result depreciation_date_refusal(DayNumber date)
+{
+    return date.is_null() ? msg::date_range_invalid : check_registration_date(date, false);
+}
+
+Result check_depreciation_date(FieldGrid*, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+{
+    if (operation < cell_final_check)
+        return 0;
+    return depreciation_date_refusal(reinterpret_cast<DepreciationPageBuffer*>(record)->date);
+}
+
+// A refused date stays typed: "Accetta" checks it again.
+Result refused_depreciation_date(FormRecord* form)
+{
+    DepreciationPageBuffer page{};
+    (void)read_grid(form, procedure_grid, page);
+    return depreciation_date_refusal(page.date);
 }
 
 Result run_depreciation(WindowId, FormRecord* form)
@@ -239,9 +264,11 @@ void register_year_end_windows()
                           .member = 107,
                           .window = window::depreciation,
                           .has_kind = true,
+                          .refusal = refused_depreciation_date,
                           .run = run_depreciation,
                           .opened = open_depreciation,
-                          .option_changed = show_depreciation_options});
+                          .option_changed = show_depreciation_options,
+                          .check = check_depreciation_date});
     add_procedure_window({.tag = Tag("ELSP"),
                           .member = 109,
                           .window = window::old_records,

@@ -10,6 +10,8 @@
 #include "records/vat_register_summary.h"
 #include "resources/procedures/year_end.h"
 
+#include <type_traits>
+
 namespace velto {
 
 using namespace literals;
@@ -58,12 +60,17 @@ class Zeroing
 public:
     explicit Zeroing(const RecordPut& put) : put_(put) {}
 
+    // The activity journal follows the accounts' and the parties' totals;
+    // the VAT summaries are cleared without a trace there.
     template <class Record>
     Result archive()
     {
-        (void)VDXAdd2Journal(zeroing_tag, journal_start, int32_t(Record::tag.value), 0, 0, nullptr);
+        constexpr bool journaled = !std::is_same_v<Record, VatRegisterSummary>;
+        if (journaled)
+            (void)VDXAdd2Journal(zeroing_tag, journal_start, int32_t(Record::tag.value), 0, 0, nullptr);
         Result result = zero_all<Record>();
-        (void)VDXAdd2Journal(zeroing_tag, journal_end, int32_t(Record::tag.value), 0, result, nullptr);
+        if (journaled)
+            (void)VDXAdd2Journal(zeroing_tag, journal_end, int32_t(Record::tag.value), 0, result, nullptr);
         return result;
     }
 

@@ -2,20 +2,24 @@
 // fiscal year, and the closing and opening of the year in the journal. Each
 // bulk run is whole or nothing: a write that fails half way leaves every
 // archive as it was, and the run made again gives what it gives at once.
+#include "app/print/print_run.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/carry_forward.h"
 #include "app/procedures/closing_balance.h"
 #include "app/procedures/new_fiscal_year.h"
 #include "app/procedures/zeroing.h"
+#include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
 #include "database/stored_records.h"
 #include "procedures_fixture.h"
+#include "records/article.h"
 #include "records/company.h"
 #include "records/document_type.h"
 #include "records/fixed_codes.h"
 #include "records/system_status.h"
 #include "records/vat_register_summary.h"
+#include "records/warehouse.h"
 #include "resources/procedures/year_end.h"
 
 #include <map>
@@ -239,7 +243,67 @@ TEST_F(YearEnd, TheDocumentNumbersStartAgainUnlessShared)
     EXPECT_EQ(own->last_number[1], 41);
 }
 
+// Each warehouse's stock of a standard article becomes the previous year's;
+// a kit keeps no stock and is left as it is.
+TEST_F(YearEnd, TheNewYearRollsEachWarehousesStockOfTheStockedArticles)
+{
+    std::vector<Warehouse> warehouses = testing::stored_records<Warehouse>(1);
+    ASSERT_GE(warehouses.size(), 2u) << "the starter company keeps two warehouses";
+    auto article_of = [](std::string_view code, Article::Kind kind) {
+        Article article = testing::blank_record<Article>();
+        article.code.assign_cut(code);
+        article.kind = kind;
+        article.stock[0].loads_quantity = Quantity(36, 0);
+        article.stock[1].initial_quantity = Quantity(12, 0);
+        article.rotation[0].date = day(30, 6);
+        return article;
+    };
+    Article standard = article_of("VITE", Article::Kind::standard),
+            kit_article = article_of("KIT", Article::Kind::kit);
+    int32_t stocked = db::put(standard, 0);
+    int32_t kit = db::put(kit_article, 0);
+    ASSERT_GT(stocked, 0);
+    ASSERT_GT(kit, 0);
+    uint16_t elsewhere = warehouse_reference(warehouses[1].code.stored());
+    Article there{};
+    ASSERT_EQ(VDXGetArchFromREFRecID(Article::tag, stocked, elsewhere, &there, sizeof there), 0);
+    there.stock[0].loads_quantity = Quantity(5, 0);
+    ASSERT_FALSE(failed(VDXPutArchFromREFRecID(Article::tag, stocked, elsewhere, &there, sizeof there)));
+
+    ASSERT_EQ(create_new_fiscal_year(), 0);
+    auto read = [](int32_t id, uint16_t warehouse) {
+        Article article{};
+        EXPECT_EQ(VDXGetArchFromREFRecID(Article::tag, id, warehouse, &article, sizeof article), 0);
+        return article;
+    };
+    Article here = read(stocked, company_state().warehouse_ref);
+    EXPECT_EQ(here.stock[2].loads_quantity, Quantity(36, 0));
+    EXPECT_EQ(here.stock[3].initial_quantity, Quantity(12, 0));
+    EXPECT_EQ(here.stock[0].loads_quantity, Quantity{});
+    EXPECT_EQ(here.stock[1].initial_quantity, Quantity{});
+    EXPECT_EQ(here.rotation[1].date, day(30, 6));
+    EXPECT_TRUE(here.rotation[0].date.is_null());
+    Article moved = read(stocked, elsewhere);
+    EXPECT_EQ(moved.stock[2].loads_quantity, Quantity(5, 0));
+    EXPECT_EQ(moved.stock[0].loads_quantity, Quantity{});
+    Article kept = read(kit, company_state().warehouse_ref);
+    EXPECT_EQ(kept.stock[0].loads_quantity, Quantity(36, 0));
+    EXPECT_EQ(kept.stock[2].loads_quantity, Quantity{});
+}
+
 // ---- Closing and opening balance
+
+// A definitive closing whose print is stopped in its dialog posts nothing.
+TEST_F(YearEnd, AClosingStoppedInThePrintDialogPostsNothing)
+{
+    post_the_year();
+    ASSERT_EQ(create_new_fiscal_year(), 0);
+    work_in_previous_year(true);
+    auto before = archives();
+    set_destination_answer([](PrintJobState&) { return PrintDestination::none; });
+    EXPECT_NE(close_open_balance(definitive()), 0);
+    EXPECT_EQ(archives(), before);
+}
 
 TEST_F(YearEnd, TheClosingPostsTheResultAndTheNewYearOpensWithTheBalances)
 {
