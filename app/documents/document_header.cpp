@@ -149,17 +149,7 @@ Result second_carrier_typed(const PageEdit<Header>& edit)
 // The advance invoice named by its internal number gives its number, date and first VAT line.
 Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
 {
-    if (advance.document_id != 0) {
-        db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(advance.document_id);
-        if (!document)
-            return document.error ? document.error : msg::code_not_found;
-        advance.number = document->number;
-        advance.suffix = document->suffix;
-        advance.date = document->date;
-        advance.taxable_amount = document->first_line_taxable_amount;
-        advance.vat_code = document->first_line_vat_code;
-        advance.vat_amount = document->first_line_vat_amount;
-    }
+    TRY(take_advance_invoice(advance));
     update_advance_totals(edit.page);
     follow_money(edit.desc, &edit.page);
     return 0;

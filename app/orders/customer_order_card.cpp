@@ -188,17 +188,7 @@ Result agreement_typed(const PageEdit<Header>& edit)
 // The fiscal document of an advance invoice gives its number, date and first VAT line.
 Result advance_typed(const PageEdit<Header>& edit, AdvanceInvoice& advance)
 {
-    if (advance.document_id != 0) {
-        db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(advance.document_id);
-        if (!document)
-            return document.error ? document.error : msg::code_not_found;
-        advance.number = document->number;
-        advance.suffix = document->suffix;
-        advance.date = document->date;
-        advance.taxable_amount = document->first_line_taxable_amount;
-        advance.vat_code = document->first_line_vat_code;
-        advance.vat_amount = document->first_line_vat_amount;
-    }
+    TRY(take_advance_invoice(advance));
     update_advance_totals(edit.page);
     return 0;
 }

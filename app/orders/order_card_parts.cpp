@@ -11,6 +11,7 @@
 #include "platform/host/desktop.h"
 #include "records/carrier.h"
 #include "records/discount_class.h"
+#include "records/fiscal_document.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/messages.h"
 
@@ -148,6 +149,22 @@ size_t lines_up_to_first_blank(const DescriptionBlock& lines)
             break;
     }
     return used;
+}
+
+Result take_advance_invoice(AdvanceInvoice& advance)
+{
+    if (advance.document_id == 0)
+        return 0;
+    db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(advance.document_id);
+    if (!document)
+        return document.error ? document.error : msg::code_not_found;
+    advance.number = document->number;
+    advance.suffix = document->suffix;
+    advance.date = document->date;
+    advance.taxable_amount = document->first_line_taxable_amount;
+    advance.vat_code = document->first_line_vat_code;
+    advance.vat_amount = document->first_line_vat_amount;
+    return 0;
 }
 
 } // namespace velto

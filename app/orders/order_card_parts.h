@@ -12,6 +12,7 @@
 #include "platform/text/fixed_text.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
+#include "records/document_parts.h"
 #include "records/document_type.h"
 
 #include <algorithm>
@@ -69,6 +70,10 @@ std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
 
 // A row's discount as typed: a formula, or a class's formula in its place.
 [[nodiscard]] Result take_row_discount(FixedText<12>& discount);
+
+// An advance invoice named by its document's internal number takes that
+// document's number, date and first VAT line; none named leaves it as it is.
+[[nodiscard]] Result take_advance_invoice(AdvanceInvoice& advance);
 
 // The party's discount class: its own, else its group's; -1 none.
 int32_t party_class_id(const CustomerSupplier& party);
