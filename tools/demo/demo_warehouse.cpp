@@ -248,6 +248,13 @@ MovementCard stock_movement(const char* causal, DayNumber date, std::string_view
     return card;
 }
 
+// The whole units of a quantity: the demo's quantities have no fraction.
+int64_t whole_units(const Quantity& quantity)
+{
+    std::string text = quantity.text();
+    return std::stoll(text.substr(0, text.find(',')));
+}
+
 // The paints' lots: what each lot still holds, oldest first, by article.
 class PaintLots
 {
@@ -269,7 +276,7 @@ public:
             auto kept = held_.find(std::string(row.article_code.view()));
             if (kept == held_.end())
                 continue;
-            int64_t tins = whole(row.quantity);
+            int64_t tins = whole_units(row.quantity);
             auto add_row = [&](int32_t lot, int64_t quantity) {
                 lots.rows.push_back({.lot_id = lot,
                                      .quantity = Quantity(quantity, 0),
@@ -308,7 +315,7 @@ public:
         std::map<std::string, int64_t> wanted;
         for (const StockMovementRow& row : card.rows)
             if (kept(row.article_code.view()))
-                wanted[std::string(row.article_code.view())] += whole(row.quantity);
+                wanted[std::string(row.article_code.view())] += whole_units(row.quantity);
         for (const auto& [article, tins] : wanted) {
             int64_t there = 0;
             for (const Held& held : held_.at(article))
@@ -325,12 +332,6 @@ private:
         int32_t lot;
         int64_t tins;
     };
-
-    static int64_t whole(const Quantity& quantity)
-    {
-        std::string text = quantity.text();
-        return std::stoll(text.substr(0, text.find(',')));
-    }
 
     // Lots are named by the article and the day the tins were made, a week before they came.
     Result new_lot(std::string_view article, DayNumber came, int32_t& id)
@@ -392,8 +393,7 @@ Result order_goods(MovementCard& load, int32_t number, bool more_than_came)
     OrderCard order = supplier_order(load, number);
     if (more_than_came)
         for (SupplierOrderRow& row : order.rows) {
-            std::string whole = row.quantity.text();
-            int64_t came = std::stoll(whole.substr(0, whole.find(',')));
+            int64_t came = whole_units(row.quantity);
             row.quantity = row.fiscal_quantity = Quantity(came + (came + 1) / 2, 0);
         }
     Result id = db::add_card(order);
@@ -463,8 +463,7 @@ Result take_order(MovementCard& sale, int32_t number, bool more_than_went)
     CustomerOrderCard order = customer_order(sale, number);
     if (more_than_went)
         for (CustomerOrderRow& row : order.rows) {
-            std::string whole = row.quantity.text();
-            int64_t went = std::stoll(whole.substr(0, whole.find(',')));
+            int64_t went = whole_units(row.quantity);
             row.quantity = row.fiscal_quantity = Quantity(went + 2, 0);
         }
     Result id = db::add_card(order);
