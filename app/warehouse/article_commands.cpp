@@ -80,19 +80,19 @@ Result article_price_lines(int32_t article_id, std::vector<ArticlePriceLine>& li
 }
 
 // The article a print is for; a failed read or a removed article is told.
-std::optional<Article> stored_article(int32_t article_id)
+db::Found<Article> stored_article(int32_t article_id)
 {
     db::Found<Article> article = db::find_by_id<Article>(article_id);
     if (!article)
         report_print_failure(article.error ? article.error : db::no_record);
-    return article.record;
+    return article;
 }
 
 Result print_article_prices(int32_t article_id)
 {
-    std::optional<Article> article = stored_article(article_id);
+    db::Found<Article> article = stored_article(article_id);
     if (!article)
-        return db::no_record;
+        return article.error ? article.error : db::no_record;
     std::vector<ArticlePriceLine> lines;
     if (Result read = article_price_lines(article_id, lines); failed(read)) {
         report_print_failure(read);
@@ -149,7 +149,7 @@ void run_article_print(ArticlePrint print, int32_t article_id)
         (void)print_article_prices(article_id);
         return;
     case ArticlePrint::lots:
-        if (std::optional<Article> article = stored_article(article_id))
+        if (db::Found<Article> article = stored_article(article_id))
             (void)print_article_lots(article->code.view());
         return;
     case ArticlePrint::customer_orders:
