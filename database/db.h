@@ -311,16 +311,26 @@ template <StoredRecord R>
 using RecordChange = std::function<Result(std::span<unsigned char> record)>;
 [[nodiscard]] Result rewrite_each_by_tag(Tag tag, const RecordChange& change);
 
+// A change of one record by its fields, for a pass over the stored bytes: a
+// stored record too short for its fields is refused, a longer one keeps its tail.
+template <StoredRecord R, class Change>
+RecordChange typed_change(Change change)
+{
+    return [change](std::span<unsigned char> bytes) -> Result {
+        R record;
+        if (bytes.size() < sizeof record)
+            return bad_argument;
+        std::memcpy(&record, bytes.data(), sizeof record);
+        TRY(change(record));
+        std::memcpy(bytes.data(), &record, sizeof record);
+        return 0;
+    };
+}
+
 template <StoredRecord R, class Change>
 [[nodiscard]] Result rewrite_each(Change change)
 {
-    return rewrite_each_by_tag(R::tag, [&](std::span<unsigned char> bytes) -> Result {
-        R record;
-        std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
-        TRY(change(record));
-        std::memcpy(bytes.data(), &record, std::min(bytes.size(), sizeof record));
-        return 0;
-    });
+    return rewrite_each_by_tag(R::tag, typed_change<R>(std::move(change)));
 }
 
 // Writes a record: id 0 adds. The record comes back as stored.

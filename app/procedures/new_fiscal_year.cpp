@@ -27,7 +27,6 @@
 #include "records/warehouse.h"
 #include "resources/procedures/year_end.h"
 
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,17 +44,12 @@ constexpr int32_t shares_numbering = -1;
 template <class Record, class Change>
 Result rewrite_all(const YearRollContext& context, Change change)
 {
-    return context.rewrite(Record::tag, [&](std::span<unsigned char> bytes) -> Result {
-        Record record;
-        if (bytes.size() != sizeof record)
-            return db::bad_argument;
-        std::memcpy(&record, bytes.data(), sizeof record);
-        change(record);
-        std::memcpy(bytes.data(), &record, sizeof record);
-        if (context.step)
-            context.step();
-        return 0;
-    });
+    return context.rewrite(Record::tag, db::typed_change<Record>([&](Record& record) -> Result {
+                               change(record);
+                               if (context.step)
+                                   context.step();
+                               return 0;
+                           }));
 }
 
 // This year's totals and opening balances become the previous year's.
