@@ -259,7 +259,6 @@ Result find_order_for_document(int32_t number, CustomerOrder& order)
 
 void copy_order_header(const CustomerOrder& order, Header& page)
 {
-    business::CompanySettings company = company_settings();
     copy_text(page.customer_code, order.customer_code);
     copy_text(page.party_name, order.party_name);
     copy_text(page.party_name_2, order.party_name_2);
@@ -310,9 +309,7 @@ void copy_order_header(const CustomerOrder& order, Header& page)
     page.collection_expenses = order.collection_expenses;
     page.other_expenses = order.other_expenses;
     // The four expenses alone: the stamp duty is no expense of the rows' taxable.
-    AmountPair total = business::add_amount_pair_to(company, page.packing_expenses, page.transport_expenses);
-    total = business::add_amount_pair_to(company, total, page.collection_expenses);
-    page.expenses_total = business::add_amount_pair_to(company, total, page.other_expenses);
+    update_expenses_total(page);
     copy_text(page.notes, order.notes);
     copy_text(page.accounting_causal_code, order.accounting_causal_code);
     copy_text(page.open_item_reference, order.open_item_reference);
