@@ -328,6 +328,7 @@ public:
         keep_shown_lines(desc);
         DocumentState& state = document_state();
         Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
+        TRY(state.maturities.terms_failure);
         TRY(check_confirmed_summary(desc, kind));
         TRY(check_document_rows_lots(WorkRows(desc).all(), lot_terms(desc)));
         TRY(check_document_rows(WorkRows(desc).all(), kind));
@@ -520,30 +521,35 @@ private:
             take_destination(page, party);
         }
         update_credit_status(desc, page, &party);
-        apply_payment_terms(desc, page);
-        return 0;
+        return apply_payment_terms(desc, page);
     }
 
     Result payment_terms_typed(ArchiveDesc& desc, Header& page)
     {
         TRY(check_rid_payment(page.payment_terms_code.view(), page.customer_code.view()));
-        apply_payment_terms(desc, page);
-        return 0;
+        return apply_payment_terms(desc, page);
     }
 
     // Terms with a discount of their own give it to a document without one;
     // the collection charges, the totals and the maturities follow them.
-    void apply_payment_terms(ArchiveDesc& desc, Header& page)
+    // Terms that could not be read leave the discount and the charges as they
+    // were, and the maturities unknown, which the save refuses.
+    Result apply_payment_terms(ArchiveDesc& desc, Header& page)
     {
-        if (!page.payment_terms_code.empty() && page.general_discount.empty())
-            if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
-                terms && !terms->discount_formula.empty()) {
+        Result read = 0;
+        if (!page.payment_terms_code.empty() && page.general_discount.empty()) {
+            db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
+            read = terms.error;
+            if (terms && !terms->discount_formula.empty()) {
                 page.general_discount.assign_cut(terms->discount_formula.view());
                 recompute_rows(desc, formula_of(page.general_discount), &page);
             }
-        update_collection_charges(page);
+        }
+        if (succeeded(read))
+            read = update_collection_charges(page);
         follow_money(desc, &page);
         offer_maturities(desc, page.payment_terms_code);
+        return read;
     }
 
     // The maturities window on the maturities as they stand for the document's totals now.

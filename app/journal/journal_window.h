@@ -312,7 +312,7 @@ private:
     // An account that moves the fixed assets marks the entry for the asset procedures.
     void mark_fixed_asset(std::string_view account);
     template <class Page>
-    void put_collection_causal(Page& page);
+    [[nodiscard]] Result put_collection_causal(Page& page);
     // The header fields the causal and the party open: the open item, the collection causal, the
     // deferred VAT and the foreign supplier.
     void enable_header_fields(ArchiveDesc& desc) const;

@@ -14,18 +14,6 @@ namespace {
 
 using FailedLookups = StarterTest;
 
-// The record of the lowest id, which the damage reaches.
-template <class R>
-R first_record()
-{
-    std::optional<R> first;
-    for (const R& record : stored_records<R>(R::by_code.number))
-        if (!first || record.header.id < first->header.id)
-            first = record;
-    EXPECT_TRUE(first);
-    return first.value_or(R{});
-}
-
 TEST_F(FailedLookups, AnAccountWhoseMasterCannotBeReadAnswersTheFailureNotNoCentres)
 {
     LedgerAccount master = first_record<LedgerAccount>();
