@@ -25,8 +25,9 @@ DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWor
 // A row takes what the article says under the document's header: its price
 // (promotion, price list, the customer's discount class or agreement), VAT
 // code, account, agent and commission.
-void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
-                            const Article& article, std::string_view forced_vat_code);
+[[nodiscard]] Result price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company,
+                                            DocWorkRow& row, const Article& article,
+                                            std::string_view forced_vat_code);
 
 // A row priced elsewhere taken into the work row, its quantity kept.
 void take_priced_row(const business::CompanySettings& company, DocWorkRow& row,

@@ -604,8 +604,7 @@ private:
         if (!formula.empty()) {
             if (formula.front() == '=')
                 return msg::net_price_not_a_discount;
-            business::ParsedFormula parsed =
-                business::parse_discount_formula(company_settings(), formula, discount_table());
+            business::ParsedFormula parsed = parse_discount_formula(formula);
             if (failed(parsed.result))
                 return parsed.result;
             if (parsed.kind() == business::FormulaKind::table_entry)
@@ -820,8 +819,7 @@ private:
         } else if (field == line_tags::discount) {
             std::string formula = formula_of(work.line.discount);
             if (!formula.empty()) {
-                business::ParsedFormula parsed =
-                    business::parse_discount_formula(company, formula, discount_table());
+                business::ParsedFormula parsed = parse_discount_formula(formula);
                 if (failed(parsed.result))
                     result = parsed.result;
                 else if (parsed.kind() == business::FormulaKind::table_entry)
@@ -881,8 +879,8 @@ private:
         if (!stocked)
             return msg::code_not_found;
         DocWorkRow filled = article_row(desc, code, *stocked);
-        price_row_from_article(desc, company_settings(), filled, *stocked,
-                               document_state().forced_vat_code.view());
+        TRY(price_row_from_article(desc, company_settings(), filled, *stocked,
+                                   document_state().forced_vat_code.view()));
         compute_work_row(company_settings(), filled, general_discount(desc));
         row = filled;
         return 0;
@@ -1071,7 +1069,9 @@ private:
                 continue;
             }
             DocWorkRow row = article_row(desc, code, *stocked);
-            price_row_from_article(desc, company, row, *stocked, document_state().forced_vat_code.view());
+            // A price that could not be read takes no row of the receipt into the document.
+            TRY(price_row_from_article(desc, company, row, *stocked,
+                                       document_state().forced_vat_code.view()));
             row.line.quantity = business::add_quantity_to(company, Quantity{}, item.quantity);
             row.line.unit_price = unit_price_out_of_vat(company, item.amount, item.quantity,
                                                         get_vat_rate(row.line.vat_code.view()));
@@ -1256,7 +1256,10 @@ private:
             if (!page->row_agreement.empty() && is_article_row(row)) {
                 FiscalDocumentRow agreed = row.stored;
                 agreed.article_code = row.line.article_code;
-                if (take_agreement_row(agreed, agreed)) {
+                Reads reads;
+                bool taken = take_agreement_row(agreed, agreed, reads);
+                TRY(reads.error());
+                if (taken) {
                     row.line.unit_price = agreed.unit_price;
                     row.line.discount = agreed.discount;
                     row.stored.reference_cost = agreed.reference_cost;
@@ -1277,7 +1280,7 @@ private:
             row.stored.agent_code = page->row_agent;
             int mode = static_cast<int>(company_state().status.commission_mode);
             if (!page->row_agent.empty() && (mode == 1 || mode == 2) && is_article_row(row))
-                recompute_commission(desc, row);
+                TRY(recompute_commission(desc, row));
         } else if (field == tags::row_account) {
             if (!page->row_account.empty())
                 TRY(business::check_three_level_account(page->row_account.view()));
@@ -1292,7 +1295,7 @@ private:
             compute_work_row(company, row, general_discount(desc));
             row.stored.fiscal_quantity = row.line.quantity;
             row.stored.fiscal_unit_price = row.stored.net_unit_price;
-            recompute_commission(desc, row);
+            TRY(recompute_commission(desc, row));
         }
         rows.put(current_row_, row);
         if (CardView* view = card_view_of(desc)) {
@@ -1304,13 +1307,17 @@ private:
         return result;
     }
 
-    void recompute_commission(ArchiveDesc& desc, DocWorkRow& row)
+    Result recompute_commission(ArchiveDesc& desc, DocWorkRow& row)
     {
         FiscalDocumentRow priced = row.stored;
         copy_by_tag(row.line, priced);
-        compute_row_commission(priced, read_article_in(row.line.article_code.view(), rows_warehouse(desc)));
+        Reads reads;
+        compute_row_commission(priced, read_article_in(row.line.article_code.view(), rows_warehouse(desc)),
+                               reads);
+        TRY(reads.error());
         row.stored.fixed_commission = priced.fixed_commission;
         row.stored.variable_commission = priced.variable_commission;
+        return 0;
     }
 
     // ---- Showing a stored document

@@ -610,8 +610,7 @@ private:
             if (agent_from_destination())
                 copy_text(p.agent_code, party.agent_code);
         }
-        order_.party_has_class = customer_has_discount_class(party.code.view());
-        class_changed(desc, p, party_class_id(party));
+        TRY(class_changed(desc, p, discount_class_of(party)));
         recompute_rows(desc, p);
         apply_payment_terms(desc, p);
         show_collection_charges(p);
@@ -631,7 +630,7 @@ private:
             if ((row.figures.flags & OrderRowFigures::in_use) == 0 || !is_blank(row.stored.agent_code))
                 continue;
             row.stored.agent_code.assign_cut(p.agent_code.view());
-            compute_commissions(row);
+            TRY(compute_commissions(row));
             rows.put(index, row);
         }
         show_row_details(desc, current_row_);
@@ -769,7 +768,7 @@ private:
                     same.line = lines[counted];
                     same.line.quantity = business::add_quantity_to(company, same.line.quantity, one);
                     price_customer_order_row(company, same, general_discount(desc));
-                    compute_commissions(same);
+                    TRY(compute_commissions(same));
                     update_remaining(company, same);
                     lines[counted] = same.line;
                     rows.put(counted, same);
@@ -792,7 +791,7 @@ private:
             result = take_row_discount(work.line.discount);
         price_customer_order_row(company, work, general_discount(desc));
         if (field != line_tags::description && field != line_tags::delivery_date)
-            compute_commissions(work);
+            TRY(compute_commissions(work));
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(row, work);
@@ -890,8 +889,8 @@ private:
     // The row is priced as a document's row of the same article would be: the
     // promotion or the price list, the customer's class, the agreement; then
     // it keeps the article's agent, accounts, costs and stock figures.
-    void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
-                           const Header& header) override
+    Result fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
+                             const Header& header) override
     {
         business::CompanySettings company = company_settings();
         RowPricingContext context;
@@ -905,9 +904,13 @@ private:
         context.customer_has_class = order_.party_has_class;
         context.today = DTGetToday();
         FiscalDocumentRow priced{};
-        if (fill_row_from_article(article, context, priced).agreement_row_missing)
+        Reads reads;
+        FilledRow from_article = fill_row_from_article(article, context, priced, reads);
+        TRY(reads.error());
+        if (from_article.agreement_row_missing)
             (void)ask_user(Tag("NOAC"), buttons::go_on);
-        complete_row_from_article(article, context, priced);
+        complete_row_from_article(article, context, priced, reads);
+        TRY(reads.error());
         CustomerOrderWorkRow filled = cleared_customer_order_row();
         filled.line.article_code = priced.article_code;
         copy_text(filled.line.description, priced.description);
@@ -942,13 +945,15 @@ private:
         price_customer_order_row(company, filled, general_discount(desc));
         update_remaining(company, filled);
         row = filled;
+        return 0;
     }
 
-    // The row's commissions by the company's rule, worked out on it as on a document's row.
-    static void compute_commissions(CustomerOrderWorkRow& row)
+    // The row's commissions by the company's rule, worked out on it as on a
+    // document's row; a read that failed leaves them as they were.
+    [[nodiscard]] static Result compute_commissions(CustomerOrderWorkRow& row)
     {
         if (!is_article_row(row))
-            return;
+            return 0;
         FiscalDocumentRow priced{};
         priced.article_code = row.line.article_code;
         priced.quantity = row.line.quantity;
@@ -959,9 +964,12 @@ private:
         priced.reference_cost = row.stored.reference_cost;
         priced.fixed_commission = row.stored.fixed_commission;
         priced.variable_commission = row.stored.variable_commission;
-        compute_row_commission(priced, std::nullopt);
+        Reads reads;
+        compute_row_commission(priced, std::nullopt, reads);
+        TRY(reads.error());
         row.stored.fixed_commission = priced.fixed_commission;
         row.stored.variable_commission = priced.variable_commission;
+        return 0;
     }
 
     // What the header works out of the rows, where the company asks it to:
@@ -1047,7 +1055,10 @@ private:
                         FiscalDocumentRow typed{};
                         typed.article_code = row.line.article_code;
                         typed.agreement_code = page.agreement_code;
-                        if (!take_agreement_row(typed, typed))
+                        Reads reads;
+                        bool taken = take_agreement_row(typed, typed, reads);
+                        TRY(reads.error());
+                        if (!taken)
                             result = msg::article_not_in_agreement;
                         else {
                             if (business::is_amount_pair_nonzero(typed.unit_price))
@@ -1074,7 +1085,7 @@ private:
             row.stored.agent_code = page.agent_code;
             int mode = company_state().status.commission_mode;
             if (!is_blank(page.agent_code) && (mode == 1 || mode == 2))
-                compute_commissions(row);
+                TRY(compute_commissions(row));
         } else if (field == detail_tags::account_code) {
             if (!is_blank(page.account_code) &&
                 failed(business::check_three_level_account(page.account_code.view())))
@@ -1084,7 +1095,7 @@ private:
         price_customer_order_row(company, row, general_discount(desc));
         if (field == detail_tags::surcharge || field == detail_tags::vat_code ||
             field == detail_tags::agreement_code)
-            compute_commissions(row);
+            TRY(compute_commissions(row));
         update_remaining(company, row);
         rows.put(current_row_, row);
         show_line(desc, current_row_, row);
@@ -1233,7 +1244,8 @@ private:
                            std::string_view discount) override
     {
         price_customer_order_row(company, row, discount);
-        compute_commissions(row);
+        if (Result commissions = compute_commissions(row); failed(commissions))
+            report_generic_error(commissions);
         update_remaining(company, row);
     }
     void rows_changed(ArchiveDesc& desc) override { follow_rows(desc); }

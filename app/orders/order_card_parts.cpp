@@ -112,22 +112,12 @@ Result take_row_discount(FixedText<12>& discount)
     std::string formula(business::formula_text(discount.view()));
     if (formula.empty())
         return 0;
-    business::ParsedFormula parsed =
-        business::parse_discount_formula(company_settings(), formula, discount_table());
+    business::ParsedFormula parsed = parse_discount_formula(formula);
     if (failed(parsed.result))
         return parsed.result;
     if (parsed.kind() == business::FormulaKind::table_entry)
         discount.assign_cut(parsed.entry_formula);
     return 0;
-}
-
-int32_t party_class_id(const CustomerSupplier& party)
-{
-    if (db::Found<DiscountClass> own = find_by_code(DiscountClass::by_party_code, party.code.view()))
-        return own->header.id;
-    if (db::Found<DiscountClass> group = get_dbcs_record(party.group_code.stored()))
-        return group->header.id;
-    return -1;
 }
 
 std::string notes_date(DayNumber date)

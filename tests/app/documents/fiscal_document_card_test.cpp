@@ -301,6 +301,19 @@ TEST_F(FiscalDocumentCardTest, PaymentTermsThatCannotBeReadRefuseTheFieldAndTheS
     reports().clear();
 }
 
+// A row priced from a VAT code that cannot be read would keep a rate of
+// zero: the article typed is refused, and the row stays empty.
+TEST_F(FiscalDocumentCardTest, AnArticlePricedFromARecordThatCannotBeReadIsRefused)
+{
+    start("01");
+    DamagedRecord damaged(archive_path, VatCode::tag);
+    forget_reads_of(VatCode::archive);
+    view->lines[0].article_code.assign_cut("VITE");
+    EXPECT_TRUE(failed(view->type_cell(0, line_tags::article_code)));
+    EXPECT_TRUE(view->lines[0].description.empty());
+    EXPECT_TRUE(view->totals.row_net.euro.is_zero());
+}
+
 // Below the article's minimum sale the user is asked, and may take the minimum.
 TEST_F(FiscalDocumentCardTest, QuantityBelowTheMinimumSale)
 {
