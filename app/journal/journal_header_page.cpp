@@ -58,7 +58,7 @@ Result JournalCard::put_takings_causal(Page& page, bool final)
     ProposedProtocol proposed =
         propose_protocol(state_.causal, page.date.is_null() ? DTGetToday() : page.date);
     if (proposed.register_code.empty())
-        return 0;
+        return proposed.refused; // none without a register, or the register's failed read
     if (!final)
         page.protocol = proposed.number;
     page.vat_register.assign_cut(proposed.register_code);
