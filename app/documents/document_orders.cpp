@@ -349,12 +349,13 @@ Result order_rows_for_document(const business::CompanySettings& company, const C
     }));
     std::vector<FiscalDocumentRow> taken;
     std::vector<FiscalDocumentRow> counted(in_document.begin(), in_document.end());
+    Result unread = 0; // an article that could not be read takes none of the rows
     auto take = [&](const CustomerOrderRow& row, Quantity quantity) {
-        if (!worth_taking(row, quantity))
+        if (!worth_taking(row, quantity) || failed(unread))
             return;
         if (!descriptive(row)) {
-            std::optional<Article> article =
-                read_article_in(row.article_code.view(), order.exit_warehouse_code);
+            db::Found<Article> article = read_article_in(row.article_code.view(), order.exit_warehouse_code);
+            unread = article.error;
             if (!article)
                 return;
             std::optional<Quantity> available = available_quantity(order, *article, quantity, counted);
@@ -376,6 +377,7 @@ Result order_rows_for_document(const business::CompanySettings& company, const C
                 if (row.row_number == one.row_number)
                     take(row, one.quantity);
     }
+    TRY(unread);
     if (std::none_of(taken.begin(), taken.end(),
                      [](const FiscalDocumentRow& row) { return !row.article_code.view().starts_with("#"); }))
         return msg::order_without_rows_to_take;

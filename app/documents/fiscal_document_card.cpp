@@ -705,7 +705,7 @@ private:
                                     document_state().last_referenced_order, rows));
         std::vector<DocWorkRow> placed;
         for (const FiscalDocumentRow& row : rows.rows)
-            placed.push_back(kit_work_row(desc, row));
+            TRY(kit_work_row(desc, row, placed.emplace_back()));
         size_t at = all.size();
         while (at > 0 && !row_has_code(all[at - 1]))
             --at;
@@ -864,10 +864,8 @@ private:
         }
         business::ArticleCode code = row.line.article_code;
         Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
-        if (!follow_to_group_head(code, article))
-            return msg::substitute_not_found;
+        TRY(find_article_named(code, article, msg::code_not_found));
+        TRY(reach_group_head(code, article, msg::substitute_not_found));
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
             kit_row_ = index;
@@ -875,9 +873,9 @@ private:
             open_card_dialog(kit_window);
             return 0;
         }
-        std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        db::Found<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
-            return msg::code_not_found;
+            return stocked.error_or(msg::code_not_found);
         DocWorkRow filled = article_row(desc, code, *stocked);
         TRY(price_row_from_article(desc, company_settings(), filled, *stocked,
                                    document_state().forced_vat_code.view()));
@@ -920,13 +918,16 @@ private:
         std::vector<FiscalDocumentRow> kit_rows;
         Result made =
             document_kit_rows(desc, kit_code, kits, document_state().forced_vat_code.view(), kit_rows);
+        // A read that failed leaves the kit's row as typed.
+        if (failed(made) && made != db::no_record && is_error_code(made))
+            return made;
         if (failed(made)) {
             put_rows(desc, all);
             return made == db::no_record ? Result{0} : made;
         }
         std::vector<DocWorkRow> placed;
         for (const FiscalDocumentRow& row : kit_rows)
-            placed.push_back(kit_work_row(desc, row));
+            TRY(kit_work_row(desc, row, placed.emplace_back()));
         TRY(place_rows(desc, all, kit_row_, placed));
         put_rows(desc, all);
         return 0;
@@ -941,21 +942,24 @@ private:
         return 0;
     }
 
-    DocWorkRow kit_work_row(ArchiveDesc& desc, const FiscalDocumentRow& row)
+    // The work row of a row made elsewhere; its article's failed read is the answer.
+    Result kit_work_row(ArchiveDesc& desc, const FiscalDocumentRow& row, DocWorkRow& work)
     {
         business::CompanySettings company = company_settings();
-        DocWorkRow work = cleared_doc_work_row();
+        work = cleared_doc_work_row();
         if (is_blank(row.article_code))
-            return work;
+            return 0;
         if (is_descriptive_code(row.article_code.view())) {
             work.line.article_code = row.article_code;
             work.line.description = row.description;
             work.line.lots_mark.assign_cut("- ");
             work.stored = row;
             work.flags = DocWorkRow::filled;
-            return work;
+            return 0;
         }
-        if (std::optional<Article> stocked = read_article_in(row.article_code.view(), rows_warehouse(desc)))
+        db::Found<Article> stocked = read_article_in(row.article_code.view(), rows_warehouse(desc));
+        TRY(stocked.error);
+        if (stocked)
             work = article_row(desc, row.article_code, *stocked);
         FixedText<4> agent = work.stored.agent_code;
         work.line.quantity = row.quantity;
@@ -965,7 +969,7 @@ private:
         compute_work_row(company, work, general_discount(desc));
         work.stored.fiscal_quantity = work.line.quantity;
         work.stored.fiscal_unit_price = work.stored.net_unit_price;
-        return work;
+        return 0;
     }
 
     // The rows from `at` on; the rows after move down unless the ones the kit takes are free.
@@ -1052,16 +1056,20 @@ private:
         std::string missing;
         Result result = 0;
         for (const business::ReceiptRow& item : receipt.sales) {
-            std::optional<Article> sold = article_sold(item.article_code.view());
-            std::optional<Article> stocked;
+            db::Found<Article> sold = article_sold(item.article_code.view());
+            TRY(sold.error); // a read that failed takes no row of the receipt
+            db::Found<Article> stocked;
             business::ArticleCode code;
             if (sold) {
                 code = sold->code;
-                if (!follow_to_group_head(code, *sold)) {
-                    result = msg::substitute_not_found;
+                Result head = reach_group_head(code, *sold.record, msg::substitute_not_found);
+                if (head == msg::substitute_not_found) {
+                    result = head;
                     break;
                 }
+                TRY(head); // a read that failed takes no row of the receipt
                 stocked = read_article_in(code.view(), rows_warehouse(desc));
+                TRY(stocked.error);
             }
             if (!stocked) {
                 missing += "\n" + std::string(item.article_code.view()) + "  " +
@@ -1312,8 +1320,9 @@ private:
         FiscalDocumentRow priced = row.stored;
         copy_by_tag(row.line, priced);
         Reads reads;
-        compute_row_commission(priced, read_article_in(row.line.article_code.view(), rows_warehouse(desc)),
-                               reads);
+        db::Found<Article> article = read_article_in(row.line.article_code.view(), rows_warehouse(desc));
+        TRY(article.error);
+        compute_row_commission(priced, article.record, reads);
         TRY(reads.error());
         row.stored.fixed_commission = priced.fixed_commission;
         row.stored.variable_commission = priced.variable_commission;
@@ -1384,8 +1393,12 @@ private:
             if (!kept.article_code.empty() && kept.article_code.view().front() != '#') {
                 std::string code(kept.article_code.view());
                 auto found = articles.find(code);
-                if (found == articles.end())
-                    found = articles.emplace(code, read_article_in(code, document.exit_warehouse_code)).first;
+                if (found == articles.end()) {
+                    db::Found<Article> read = read_article_in(code, document.exit_warehouse_code);
+                    if (failed(read.error))
+                        report_read_failure(read.error, Article::tag);
+                    found = articles.emplace(code, read.record).first;
+                }
                 article = found->second;
             }
             rows.put(n, work_row_of(company, kept, article, formula));

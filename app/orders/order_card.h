@@ -353,8 +353,12 @@ protected:
             if (!is_blank(kept.article_code) && kept.article_code.view().front() != '#') {
                 std::string code(kept.article_code.view());
                 auto found = articles.find(code);
-                if (found == articles.end())
-                    found = articles.emplace(code, read_article_in(code, Kind::warehouse(order))).first;
+                if (found == articles.end()) {
+                    db::Found<Article> read = read_article_in(code, Kind::warehouse(order));
+                    if (failed(read.error))
+                        report_read_failure(read.error, Article::tag);
+                    found = articles.emplace(code, read.record).first;
+                }
                 article = found->second;
             }
             std::optional<Work> row =
@@ -492,9 +496,9 @@ protected:
         }
         just_chosen_ = false;
         Header header = header_of(desc);
-        std::optional<Article> stocked = read_article_in(code.view(), Kind::warehouse(header));
+        db::Found<Article> stocked = read_article_in(code.view(), Kind::warehouse(header));
         if (!stocked)
-            return msg::code_not_found;
+            return stocked.error_or(msg::code_not_found);
         TRY(fill_from_article(desc, row, *stocked, header));
         article_filled(row, *stocked);
         return 0;
@@ -570,8 +574,9 @@ protected:
         pricing.fill_row = [this, &desc, &filled, header](const Article& article, Row& row) {
             Work work = Kind::cleared_row();
             work.line.article_code = article.code;
-            if (std::optional<Article> stocked =
-                    read_article_in(article.code.view(), Kind::warehouse(header)))
+            db::Found<Article> stocked = read_article_in(article.code.view(), Kind::warehouse(header));
+            TRY(stocked.error);
+            if (stocked)
                 TRY(fill_from_article(desc, work, *stocked, header));
             filled.push_back(work);
             row.article_code = work.line.article_code;

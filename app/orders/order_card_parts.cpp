@@ -77,15 +77,8 @@ Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool 
 
 Result find_article_stood_for(business::ArticleCode& code, Article& article)
 {
-    if (!find_article_by_code(code, article))
-        return msg::code_not_found;
-    for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
-        business::ArticleCode head = article.main_article_code;
-        if (hops == 16 || !find_article_by_code(head, article))
-            return msg::substitute_not_found;
-        code = head;
-    }
-    return 0;
+    TRY(find_article_named(code, article, msg::code_not_found));
+    return reach_group_head(code, article, msg::substitute_not_found);
 }
 
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)

@@ -90,9 +90,11 @@ Quantity available_of(const Article& article)
     return sum_stock_by_depot_class(depots, 1, 30)[1];
 }
 
-FulfilmentEntry entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Quantity& to_fulfil)
+// An article that could not be read is the answer: no availability of zero is shown for it.
+Result entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Quantity& to_fulfil,
+                FulfilmentEntry& entry)
 {
-    FulfilmentEntry entry{};
+    entry = {};
     entry.code.assign_cut(trimmed(row.article_code.view()));
     entry.description.assign_cut(trimmed(row.description.view()));
     entry.unit.assign_cut(trimmed(row.unit.view()));
@@ -102,11 +104,13 @@ FulfilmentEntry entry_of(const CustomerOrder& order, const CustomerOrderRow& row
     entry.to_fulfil = to_fulfil;
     entry.order_id = order.header.id;
     entry.row_number = row.row_number;
-    if (!business::is_text_row(row))
-        if (std::optional<Article> article =
-                read_article_in(row.article_code.view(), order.exit_warehouse_code))
+    if (!business::is_text_row(row)) {
+        db::Found<Article> article = read_article_in(row.article_code.view(), order.exit_warehouse_code);
+        TRY(article.error);
+        if (article)
             entry.available = available_of(*article);
-    return entry;
+    }
+    return 0;
 }
 
 Result list_order(const business::CompanySettings& company, const CustomerOrder& order,
@@ -121,8 +125,7 @@ Result list_order(const business::CompanySettings& company, const CustomerOrder&
         if (!listed)
             entries.push_back(heading_of(order));
         listed = true;
-        entries.push_back(entry_of(order, row, text ? Quantity{} : to_fulfil));
-        return Result{0};
+        return entry_of(order, row, text ? Quantity{} : to_fulfil, entries.emplace_back());
     });
 }
 

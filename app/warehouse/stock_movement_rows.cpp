@@ -147,16 +147,19 @@ FixedText<2> article_warehouse(const StockMovement& movement)
                                                       : movement.exit_warehouse_code;
 }
 
-std::optional<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse)
+db::Found<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse)
 {
     business::ArticleCode key;
     key.assign_cut(code);
     Article article{};
     uint16_t ref = business::code2_of(warehouse.view());
-    if (VDXGetArchFromREFKey(Article::tag, 1, key.stored().data(), static_cast<int32_t>(key.capacity), ref,
-                             &article, sizeof article) != 0)
-        return std::nullopt;
-    return article;
+    Result read = VDXGetArchFromREFKey(Article::tag, 1, key.stored().data(),
+                                       static_cast<int32_t>(key.capacity), ref, &article, sizeof article);
+    if (read == db::no_record || read > 0)
+        return {};
+    if (failed(read))
+        return {std::nullopt, read};
+    return {article, 0};
 }
 
 AmountPair price_for_causal(const business::CompanySettings& company, const Article& article,
@@ -258,7 +261,10 @@ StockWorkRow stock_row_of(const business::CompanySettings& company, const StockM
     StockWorkRow row{};
     clear_stock_row(row);
     row.line.article_code = stored.article_code;
-    if (std::optional<Article> article = read_article_in(stored.article_code.view(), warehouse)) {
+    db::Found<Article> article = read_article_in(stored.article_code.view(), warehouse);
+    if (failed(article.error))
+        report_read_failure(article.error, Article::tag);
+    if (article) {
         row.description = article->description;
         row.line.description.assign_cut(article->description.view());
         row.main_unit.assign_cut(code_of(article->unit).view());
