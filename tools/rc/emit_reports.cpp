@@ -151,6 +151,15 @@ private:
     {
         using enum ReportCell::Kind;
         uint32_t format = 0;
+        // A field of the section named like the print's date, time or page is the field.
+        if ((cell.kind == date || cell.kind == time || cell.kind == page) && s.record) {
+            static constexpr std::string_view words[] = {"page", "date", "time"};
+            std::string_view word = words[cell.kind == page ? 0 : cell.kind == date ? 1 : 2];
+            if (report_field(build_, *s.record, word)) {
+                cell.kind = field;
+                cell.name = std::string(word);
+            }
+        }
         if (cell.kind == field) {
             std::optional<ReportField> found =
                 s.record ? report_field(build_, *s.record, cell.name) : std::nullopt;

@@ -8,6 +8,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/asset_category.h"
 #include "records/fixed_asset.h"
@@ -175,6 +176,24 @@ TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
     EXPECT_EQ(again.card->master.depreciated_value.euro, eur("2000"));
     EXPECT_EQ(again.card->rows.size(), 1u);
     EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
+}
+
+// The print heads its pages with the date the run registers under, not the
+// day it is printed, and the asset's row and the entries carry that date.
+TEST_F(Depreciation, TheRunPrintsAndRecordsTheDateItRegistersUnder)
+{
+    int32_t id = asset("10000", "20");
+    DepreciationOptions dated = options();
+    dated.date = day(30, 12);
+    ASSERT_EQ(generate_depreciation(dated), 0);
+    EXPECT_NE(printed().find("Data di registrazione: 30/12/2026"), std::string::npos) << printed();
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card.card->rows.size(), 1u);
+    EXPECT_EQ(card.card->rows[0].date, day(30, 12));
+    std::vector<JournalEntry> entries = testing::stored_records<JournalEntry>(1);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().registration_date, day(30, 12));
 }
 
 // A definitive run asks first for what it posts to: a category's account that the chart lacks, or a
