@@ -20,6 +20,7 @@
 #include "records/record_support.h"
 #include "records/system_status.h"
 #include "resources/costs/cost_centre_balance.h"
+#include "ui/forms/form_window.h"
 
 #include <optional>
 #include <vector>
@@ -618,7 +619,7 @@ void enable_fields(WindowId window, FormRecord* form)
 
 void balance_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, bitem::qucr, static_cast<uint32_t>(CentreBalanceScope::by_centre));
+    set_control_value(window, form, bitem::qucr, static_cast<uint32_t>(CentreBalanceScope::one_centre));
     set_control_value(window, form, bitem::tipo, static_cast<uint32_t>(CentreBalanceKind::sub_accounts));
     set_control_value(window, form, bitem::updt, static_cast<uint32_t>(CentreDateBasis::last_registration));
     enable_fields(window, form);
@@ -630,13 +631,37 @@ void balance_changed(WindowId window, FormRecord* form, Tag control)
         enable_fields(window, form);
 }
 
-Result check_dates(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+// One centre or one aggregation is named, and is one that exists.
+Result check_chosen(const CentreBalanceOptions& options)
+{
+    if (options.scope != CentreBalanceScope::one_centre && !aggregation_scope(options.scope))
+        return 0;
+    if (options.code.empty())
+        return msg::blank_code;
+    if (options.scope == CentreBalanceScope::one_centre) {
+        db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, options.code);
+        TRY(centre.error);
+        return centre ? Result{0} : msg::table_code_not_found;
+    }
+    db::Found<CostCentreAggregation> aggregation =
+        find_by_code(CostCentreAggregation::by_code, aggregation_code_of(options));
+    TRY(aggregation.error);
+    return aggregation ? Result{0} : msg::table_code_not_found;
+}
+
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
     std::optional<CentreBalancePageBuffer> page = read_page<CentreBalancePageBuffer>(cell_page(grid, record));
     if (!page)
         return short_page_refused;
+    if (FormRecord* form = FMWindowForm(grid->window)) {
+        CentreBalanceOptions chosen;
+        chosen.scope = scope_of(form);
+        chosen.code = page->from_code.str();
+        TRY(check_chosen(chosen));
+    }
     return !page->to_date.is_null() && page->to_date < page->from_date ? msg::date_range_invalid : Result{0};
 }
 
@@ -662,18 +687,6 @@ void print_balance_from_window(FormRecord* form, const business::SelectionFilter
     if (options.basis != CentreDateBasis::last_registration)
         options.to = page.to_date;
     (void)print_centre_balance(options);
-}
-
-// One centre or one aggregation must be one that exists.
-Result check_chosen(const CentreBalanceOptions& options)
-{
-    if (options.scope == CentreBalanceScope::one_centre)
-        return find_by_code(CostCentre::by_code, options.code) ? Result{0} : msg::code_not_found;
-    if (aggregation_scope(options.scope))
-        return find_by_code(CostCentreAggregation::by_code, aggregation_code_of(options))
-                   ? Result{0}
-                   : msg::code_not_found;
-    return 0;
 }
 
 } // namespace
@@ -723,7 +736,7 @@ void register_centre_balance_window()
     register_accounting_print_window({.tag = balance_report,
                                       .member = centre_balance_member,
                                       .window = window::centre_balance,
-                                      .grid_check = check_dates,
+                                      .grid_check = check_page,
                                       .shown = balance_shown,
                                       .changed = balance_changed,
                                       .run = print_balance_from_window});
