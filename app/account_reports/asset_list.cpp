@@ -114,14 +114,14 @@ private:
                business::passes_selections(asset, options_.extra);
     }
 
-    // What is left to depreciate: the cost less the fund and the part never
-    // depreciated, with what the fund has given back.
+    // What is left to depreciate: the value as the movements leave it, less the
+    // fund and the part never depreciated, with what the fund has given back.
     AmountPair residual(const db::CardOf<FixedAsset, FixedAssetRow>& card) const
     {
         const FixedAsset& asset = card.master;
         AmountPair left{
-            asset.depreciable_value.lire - asset.depreciated_value.lire - asset.non_depreciable_value.lire,
-            asset.depreciable_value.euro - asset.depreciated_value.euro - asset.non_depreciable_value.euro};
+            asset.updated_value.lire - asset.depreciated_value.lire - asset.non_depreciable_value.lire,
+            asset.updated_value.euro - asset.depreciated_value.euro - asset.non_depreciable_value.euro};
         for (const FixedAssetRow& row : card.rows)
             if (row.kind == FixedAssetRow::Kind::fund_use) {
                 left.lire += row.amount.lire;

@@ -79,7 +79,7 @@ protected:
         card.master.category_code.assign_cut("01");
         card.master.state = FixedAsset::State::active;
         card.master.purchase_date = day(10, 3, year);
-        card.master.depreciable_value = {Amount{}, eur(cost)};
+        card.master.depreciable_value = card.master.updated_value = {Amount{}, eur(cost)};
         card.master.fiscal_rate = Percent::from_text(fiscal, 2);
         card.master.normal_rate = Percent::from_text(normal, 2);
         card.master.anticipated_rate = Percent::from_text(anticipated, 2);
@@ -246,7 +246,7 @@ TEST_F(Depreciation, AnticipatedAndAcceleratedSharesArePostedAndRegisteredApart)
     ASSERT_EQ(print_asset_register({}), 0);
     std::string all = printed();
     // Share, fund and residual as each line leaves them.
-    for (std::string_view line : {"Ammortamento ordinario    20,00      3.500,00     10.000,00      2.000,00"
+    for (std::string_view line : {"Ammortamento ordinario    20,00                   10.000,00      2.000,00"
                                   "      2.000,00                    8.000,00",
                                   "Ammortamento anticipato   10,00                   10.000,00      1.000,00"
                                   "      3.000,00                    7.000,00",
@@ -283,6 +283,7 @@ TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
     int32_t id = asset("10000", "20");
     auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
     ASSERT_TRUE(card);
+    card.card->master.updated_value = {Amount{}, eur("11000")}; // raised by 1.000
     card.card->master.depreciated_value = {Amount{}, eur("4000")};
     card.card->master.non_depreciable_value = {Amount{}, eur("1000")};
     FixedAssetRow used{};
@@ -297,7 +298,7 @@ TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
     size_t line = all.find("Tornio");
     ASSERT_NE(line, std::string::npos) << all;
     std::string row = all.substr(line, all.find('\r', line) - line);
-    EXPECT_NE(row.find("10.000,00       5.500,00"), std::string::npos) << row;
+    EXPECT_NE(row.find("10.000,00       6.500,00"), std::string::npos) << row;
     EXPECT_NE(all.find("Totale generale"), std::string::npos);
 
     constexpr uint32_t sold_only = 4;
