@@ -261,8 +261,8 @@ bool one_centre(FormRecord* form)
 
 void ledgers_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, litem::qucr, 1);
-    set_grid_field_available(window, form, CentreLedgerPage::cost_centre, false);
+    set_control_value(window, form, litem::qucr, 2);
+    set_grid_field_available(window, form, CentreLedgerPage::cost_centre, true);
 }
 
 void ledgers_changed(WindowId window, FormRecord* form, Tag control)
