@@ -184,15 +184,19 @@ struct Totals
 DepreciationLine line_of(std::string_view code, std::string_view description, const Totals& totals)
 {
     business::CompanySettings settings = company_settings();
+    // At the company's decimals, so that a total of nothing prints as 0,00.
+    auto shown = [&](const AmountPair& pair) {
+        return worked(settings, pair).with_scale(settings.working_amount_decimals(), Rounding::half_up);
+    };
     DepreciationLine line{};
     line.code.assign_cut(code);
     line.description.assign_cut(description);
-    line.cost = worked(settings, totals.cost);
-    line.depreciation = worked(settings, totals.depreciation);
-    line.normal = worked(settings, totals.normal);
-    line.anticipated = worked(settings, totals.anticipated);
-    line.accelerated = worked(settings, totals.accelerated);
-    line.excess = worked(settings, totals.excess);
+    line.cost = shown(totals.cost);
+    line.depreciation = shown(totals.depreciation);
+    line.normal = shown(totals.normal);
+    line.anticipated = shown(totals.anticipated);
+    line.accelerated = shown(totals.accelerated);
+    line.excess = shown(totals.excess);
     return line;
 }
 

@@ -151,15 +151,10 @@ private:
     {
         using enum ReportCell::Kind;
         uint32_t format = 0;
-        // A field of the section named like the print's date, time or page is the field.
-        if ((cell.kind == date || cell.kind == time || cell.kind == page) && s.record) {
-            static constexpr std::string_view words[] = {"page", "date", "time"};
-            std::string_view word = words[cell.kind == page ? 0 : cell.kind == date ? 1 : 2];
-            if (report_field(build_, *s.record, word)) {
-                cell.kind = field;
-                cell.name = std::string(word);
-            }
-        }
+        // A date, time or page written in a line is the section's field of that name when it has one.
+        if ((cell.kind == date || cell.kind == time || cell.kind == page) && !cell.name.empty() && s.record &&
+            report_field(build_, *s.record, cell.name))
+            cell.kind = field;
         if (cell.kind == field) {
             std::optional<ReportField> found =
                 s.record ? report_field(build_, *s.record, cell.name) : std::nullopt;
