@@ -367,7 +367,8 @@ private:
     {
         ClosingBalanceTotal total{};
         total.label.assign_cut(label);
-        total.amount = amount;
+        // At the company's decimals, so that a page of nothing totals 0,00.
+        total.amount = amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
         run_.put(Sections::subtotal, total);
         return run_.print(Sections::subtotal) ? Result{0} : print_stopped;
     }
