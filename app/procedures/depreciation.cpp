@@ -66,9 +66,9 @@ int working_year()
         .year;
 }
 
-std::optional<AssetCategory> category_of(std::string_view code)
+db::Found<AssetCategory> category_of(std::string_view code)
 {
-    return find_by_code(AssetCategory::by_code, code).record;
+    return find_by_code(AssetCategory::by_code, code);
 }
 
 // The description of the rows a definitive run writes: it marks the year done.
@@ -128,7 +128,10 @@ private:
         out.normal_rate = asset.normal_rate;
         out.anticipated_rate = asset.anticipated_rate;
         out.accelerated_rate = asset.accelerated_rate;
-        std::optional<AssetCategory> category = category_of(asset.category_code.view());
+        // Rates taken whole for a category that did not read would depreciate too much: the run stops.
+        db::Found<AssetCategory> category = category_of(asset.category_code.view());
+        if (failed(category.error) && succeeded(error_))
+            error_ = category.error;
         if (first_year && category && !category->first_year_percentage.is_zero())
             for (Percent* rate :
                  {&asset_rate_, &out.normal_rate, &out.anticipated_rate, &out.accelerated_rate})
@@ -162,6 +165,10 @@ private:
     const FixedCodes& fixed_;
     int year_;
     Percent asset_rate_;
+    Result error_ = 0;
+
+public:
+    Result error() const { return error_; }
 };
 
 // ---- The print
@@ -241,7 +248,8 @@ private:
 
     Result close_category(const std::string& code)
     {
-        std::optional<AssetCategory> category = category_of(code);
+        db::Found<AssetCategory> category = category_of(code);
+        TRY(category.error);
         Totals closed = std::exchange(category_, {});
         return print(Sections::category, line_of(code, category ? category->description.view() : "", closed));
     }
@@ -306,9 +314,9 @@ constexpr std::array<CategoryEntry, 3> category_entries{{
 Result post_category(const DepreciationOptions& options, const std::string& code,
                      const std::vector<AssetDepreciation>& assets)
 {
-    std::optional<AssetCategory> category = category_of(code);
+    db::Found<AssetCategory> category = category_of(code);
     if (!category)
-        return db::no_record;
+        return failed(category.error) ? category.error : db::no_record;
     business::CompanySettings settings = company_settings();
     const FixedCodes& fixed = company_state().fixed;
     for (const CategoryEntry& kind : category_entries) {
@@ -394,7 +402,7 @@ Result work_out_depreciation(const DepreciationOptions&, std::vector<AssetDeprec
         if (std::optional<AssetDepreciation> asset = figures.of(*card.card))
             out.push_back(std::move(*asset));
     }
-    return 0;
+    return figures.error();
 }
 
 Result record_depreciation(const DepreciationOptions& options, const std::vector<AssetDepreciation>& assets)

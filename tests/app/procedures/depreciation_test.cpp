@@ -4,7 +4,9 @@
 // journal all at once.
 #include "app/account_reports/asset_list.h"
 #include "app/account_reports/asset_register.h"
+#include "app/print/print_run.h"
 #include "app/procedures/depreciation.h"
+#include "app/shell/damaged_record.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
@@ -194,6 +196,24 @@ TEST_F(Depreciation, TheRunPrintsAndRecordsTheDateItRegistersUnder)
     std::vector<JournalEntry> entries = testing::stored_records<JournalEntry>(1);
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().registration_date, day(30, 12));
+}
+
+// A category that cannot be read would leave its first-year share out: the
+// run stops with the failure told and nothing recorded.
+TEST_F(Depreciation, ACategoryThatCannotBeReadStopsTheRun)
+{
+    int32_t id = asset("10000", "20");
+    {
+        DamagedRecord damaged(archive_path, AssetCategory::tag);
+        std::vector<AssetDepreciation> out;
+        EXPECT_TRUE(failed(work_out_depreciation(options(), out)));
+        Result run = generate_depreciation(options());
+        EXPECT_TRUE(failed(run) && run != print_stopped) << run;
+    }
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card.card->rows.empty());
+    EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, Amount{});
 }
 
 // A definitive run asks first for what it posts to: a category's account that the chart lacks, or a
