@@ -337,17 +337,27 @@ Result post_category(const DepreciationOptions& options, const std::string& code
 
 // ---- The run
 
-Result refused_definitive()
+// Every account a category names is in the chart; posting its entries needs
+// at least the normal depreciation's two.
+Result refused_definitive(bool posting)
 {
     refresh_local_fixed_codes();
     auto categories = db::scan<AssetCategory>(1);
-    for (const AssetCategory& category : categories.records())
+    for (const AssetCategory& category : categories.records()) {
+        if (posting && (category.normal_debit_account.empty() || category.normal_credit_account.empty()))
+            return msg::depreciation_accounts_missing;
         for (const FixedText<10>* code :
              {&category.normal_debit_account, &category.normal_credit_account,
               &category.anticipated_debit_account, &category.anticipated_credit_account,
-              &category.accelerated_debit_account, &category.accelerated_credit_account})
-            if (!code->empty() && !find_by_code(LedgerAccount::by_code, code->view()))
+              &category.accelerated_debit_account, &category.accelerated_credit_account}) {
+            if (code->empty())
+                continue;
+            db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, code->view());
+            TRY(account.error);
+            if (!account)
                 return msg::depreciation_accounts_missing;
+        }
+    }
     TRY(categories.error());
     const FixedCodes& fixed = company_state().fixed;
     for (const FixedText<4>* causal :
@@ -424,7 +434,7 @@ Result generate_depreciation(const DepreciationOptions& options)
     if (run.date.is_null())
         run.date = DTGetToday();
     if (run.definitive)
-        if (Result refused = refused_definitive(); failed(refused)) {
+        if (Result refused = refused_definitive(run.post_entries); failed(refused)) {
             (void)show_numbered_message(refused);
             return refused;
         }

@@ -227,12 +227,18 @@ TEST_F(Depreciation, ADefinitiveRunWithoutItsAccountsOrCausalsStopsBeforePrintin
     missing.accelerated_credit_account.assign_cut("06.09.999");
     ASSERT_GT(db::put(missing, missing.header.id), 0);
     EXPECT_EQ(generate_depreciation(options()), msg::depreciation_accounts_missing);
+    // Its entries cannot be posted without the normal depreciation's fund.
+    missing = sound;
+    missing.normal_credit_account.assign_cut("");
+    ASSERT_GT(db::put(missing, missing.header.id), 0);
+    EXPECT_EQ(generate_depreciation(options()), msg::depreciation_accounts_missing);
     ASSERT_GT(db::put(sound, sound.header.id), 0);
     change(company_state().fixed,
            [](FixedCodes& f) { f.anticipated_depreciation_causal_code.assign_cut(""); });
     EXPECT_EQ(generate_depreciation(options()), msg::depreciation_causals_missing);
     EXPECT_EQ(messages(),
-              (std::vector<Result>{msg::depreciation_accounts_missing, msg::depreciation_causals_missing}));
+              (std::vector<Result>{msg::depreciation_accounts_missing, msg::depreciation_accounts_missing,
+                                   msg::depreciation_causals_missing}));
     EXPECT_EQ(printed(), "");
     auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
     ASSERT_TRUE(card);
