@@ -226,9 +226,9 @@ std::string aggregation_code_of(const CentreBalanceOptions& options)
     return code.str();
 }
 
-std::string aggregation_description(std::string_view code)
+std::string aggregation_description(std::string_view code, Reads& reads)
 {
-    auto found = find_by_code(CostCentreAggregation::by_code, code);
+    std::optional<CostCentreAggregation> found = reads.named(CostCentreAggregation::by_code, code);
     return found ? found->description.str() : "";
 }
 
@@ -554,7 +554,8 @@ std::string period_of(const CentreBalanceOptions& options)
     return text;
 }
 
-std::string title_of(const CentreBalanceOptions& options)
+// A centre or aggregation that did not read stays in `reads`, and the print does not begin.
+std::string title_of(const CentreBalanceOptions& options, Reads& reads)
 {
     switch (options.scope) {
     case CentreBalanceScope::by_centre:
@@ -562,17 +563,17 @@ std::string title_of(const CentreBalanceOptions& options)
     case CentreBalanceScope::all_centres:
         return report_text(text::all_centres);
     case CentreBalanceScope::one_centre: {
-        auto centre = find_by_code(CostCentre::by_code, options.code);
+        std::optional<CostCentre> centre = reads.named(CostCentre::by_code, options.code);
         return options.code + "-" + (centre ? centre->description.str() : "");
     }
     case CentreBalanceScope::by_aggregation:
         return report_text(text::aggregations_summary);
     case CentreBalanceScope::aggregation_summary:
         return report_text(text::aggregation_summary) + " " +
-               aggregation_description(aggregation_code_of(options));
+               aggregation_description(aggregation_code_of(options), reads);
     case CentreBalanceScope::aggregation:
         return report_text(text::aggregation_title) + " " +
-               aggregation_description(aggregation_code_of(options));
+               aggregation_description(aggregation_code_of(options), reads);
     }
     return "";
 }
@@ -705,9 +706,15 @@ Result print_centre_balance(const CentreBalanceOptions& options)
         return run.result();
     refresh_local_status();
     refresh_local_fixed_codes();
+    Reads reads;
+    std::string title = title_of(options, reads);
+    if (failed(reads.error())) {
+        report_generic_error(reads.error());
+        return reads.error();
+    }
     (void)run.heading(Sections::heading);
     run.edit<CentreBalanceHeading>(Sections::heading, [&](CentreBalanceHeading& heading) {
-        heading.title.assign_cut(title_of(options));
+        heading.title.assign_cut(title);
         heading.period.assign_cut(period_of(options));
     });
     CentreBalancePrint print(run, options);

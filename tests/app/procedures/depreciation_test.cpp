@@ -199,7 +199,7 @@ TEST_F(Depreciation, TheRunPrintsAndRecordsTheDateItRegistersUnder)
 }
 
 // A category that cannot be read would leave its first-year share out: the
-// run stops with the failure told and nothing recorded.
+// run stops with the failure told and nothing recorded; the list stops too.
 TEST_F(Depreciation, ACategoryThatCannotBeReadStopsTheRun)
 {
     int32_t id = asset("10000", "20");
@@ -209,6 +209,9 @@ TEST_F(Depreciation, ACategoryThatCannotBeReadStopsTheRun)
         EXPECT_TRUE(failed(work_out_depreciation(options(), out)));
         Result run = generate_depreciation(options());
         EXPECT_TRUE(failed(run) && run != print_stopped) << run;
+        // Nor does the list total a category it cannot name.
+        Result listed = print_asset_list({.order = AssetListOrder::category});
+        EXPECT_TRUE(failed(listed) && listed != print_stopped) << listed;
     }
     auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
     ASSERT_TRUE(card);
