@@ -154,6 +154,14 @@ TEST_F(Depreciation, ARateBelowTheAssetsOwnLeavesAnExcess)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].depreciation.euro, eur("1000"));
     EXPECT_EQ(found[0].excess.euro, eur("1000"));
+    // The summary by group carries it too.
+    ASSERT_EQ(generate_depreciation({.date = day(31, 12)}), 0);
+    std::string all = printed();
+    size_t group = all.find("Gruppo");
+    ASSERT_NE(group, std::string::npos) << all;
+    size_t excess = all.find("Eccedenza non ammortizzabile:", group);
+    ASSERT_NE(excess, std::string::npos) << all;
+    EXPECT_NE(all.substr(excess, all.find('\r', excess) - excess).find("1.000,00"), std::string::npos) << all;
 }
 
 TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
