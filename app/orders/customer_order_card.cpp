@@ -182,7 +182,7 @@ Result agreement_typed(const PageEdit<Header>& edit)
     if (is_blank(edit.page.agreement_code))
         return 0;
     return check_framework_agreement(edit.page.agreement_code.view(), edit.page.date,
-                                     edit.page.customer_code.view(), true);
+                                     edit.page.customer_code.view(), false);
 }
 
 // The fiscal document of an advance invoice gives its number, date and first VAT line.
@@ -224,6 +224,9 @@ struct CustomerOrderKind
 
     static constexpr Tag confirm_right{"COOR"};
     static constexpr bool from_supplier = false;
+    static constexpr Tag description_button = card_items::xbu5;
+    static constexpr Tag reference_cost_field = detail_tags::reference_cost;
+    static constexpr bool makes_supplier_orders = true;
     static bool confirmed_at_save() { return company_state().status.confirm_customer_orders_on_save != 0; }
     static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
     {
@@ -400,8 +403,11 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(WorkRows(desc).all()),
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(all),
                              msg::entry_without_rows));
+        if (order_card_options().edition)
+            TRY(check_reference_costs(all));
         edit_page<Header>(desc,
                           [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
         return confirm_at_save(desc);
@@ -444,6 +450,8 @@ protected:
             order.type_code = order_.type->code;
         order.flags = order_.flags; // a new order's are none, unless it was confirmed as it was saved
         order.agreement_markers = {};
+        if (order_card_options().edition)
+            order.agreement_markers = agreement_markers(order, WorkRows(desc).all());
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
             order.transport_by = transport_shown<TransportBy>(*header);
         if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
@@ -458,7 +466,47 @@ protected:
     }
 
 private:
-    // ---- Confirmation
+    // ---- The customer edition
+
+    // Every priced row with VAT has its reference cost, which the edition's margins need.
+    static Result check_reference_costs(std::span<const CustomerOrderWorkRow> rows)
+    {
+        for (const CustomerOrderWorkRow& row : rows)
+            if ((row.figures.flags & OrderRowFigures::in_use) != 0 &&
+                (row.figures.flags & OrderRowFigures::has_vat_code) != 0 &&
+                business::is_amount_pair_nonzero(row.line.unit_price) &&
+                !business::is_amount_pair_nonzero(row.stored.reference_cost))
+                return msg::reference_cost_missing;
+        return 0;
+    }
+    // "SB" when a row names a framework agreement, "#" behind it when rows
+    // name different ones, "!" between when one of them is another customer's.
+    static FixedText<4> agreement_markers(const CustomerOrder& order,
+                                          std::span<const CustomerOrderWorkRow> rows)
+    {
+        std::string marks = "    ";
+        std::string first;
+        for (const CustomerOrderWorkRow& row : rows) {
+            if (!row_has_code(row) || is_blank(row.stored.agreement_code))
+                continue;
+            std::string code(row.stored.agreement_code.view());
+            if (first.empty()) {
+                first = code;
+                marks.replace(0, 2, "SB");
+            } else if (code != first)
+                marks[3] = '#';
+            if (check_framework_agreement(code, order.date, order.customer_code.view(), false) ==
+                msg::agreement_for_other_party)
+                marks[2] = '!';
+        }
+        FixedText<4> out;
+        out.assign_cut(first.empty() ? "" : marks);
+        return out;
+    }
+    bool loaded_fulfilled() const
+    {
+        return order_.flags.has(OrderFlag::fulfilled) || order_.flags.has(OrderFlag::partly_fulfilled);
+    }
 
     // ---- Fulfilment
 
@@ -571,6 +619,7 @@ private:
             p.destination_code = {};
             destination_fields(p).clear();
             order_.party_vat_code = {};
+            order_.party_account = {};
             return 0;
         }
         db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
@@ -578,6 +627,8 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         order_.party_vat_code = party.vat_code;
+        if (order_card_options().edition)
+            order_.party_account = party.counter_account_code;
         party_fields(p).take(party);
         copy_text(p.party_vat_number, party.vat_number);
         if (!agent_from_destination())
@@ -920,6 +971,8 @@ private:
         kept.vat_code = priced.vat_code;
         kept.vat_rate = priced.vat_rate;
         kept.account_code = priced.account_code;
+        if (order_card_options().edition)
+            kept.account_code = edition_revenue_account(priced.account_code, order_.party_account.view());
         kept.agent_code = priced.agent_code;
         kept.fixed_commission = priced.fixed_commission;
         kept.variable_commission = priced.variable_commission;
@@ -1039,8 +1092,10 @@ private:
         } else if (field == detail_tags::agreement_code) {
             Header header = header_of(desc);
             if (!is_blank(page.agreement_code)) {
+                if (order_card_options().edition && loaded_fulfilled())
+                    return msg::order_fulfilled;
                 result = check_framework_agreement(page.agreement_code.view(), header.date,
-                                                   header.customer_code.view(), true);
+                                                   header.customer_code.view(), false);
                 if (is_error_code(result) == 0) {
                     row.stored.agreement_code = page.agreement_code;
                     if (is_article_row(row)) {
