@@ -349,32 +349,35 @@ Result order_rows_for_document(const business::CompanySettings& company, const C
     }));
     std::vector<FiscalDocumentRow> taken;
     std::vector<FiscalDocumentRow> counted(in_document.begin(), in_document.end());
-    auto take = [&](const CustomerOrderRow& row, Quantity quantity) {
+    // A row whose article is gone is left out; one whose article cannot be
+    // read stops the take-up, so that no row goes missing unseen.
+    auto take = [&](const CustomerOrderRow& row, Quantity quantity) -> Result {
         if (!worth_taking(row, quantity))
-            return;
+            return 0;
         if (!descriptive(row)) {
-            std::optional<Article> article =
-                read_article_in(row.article_code.view(), order.exit_warehouse_code);
+            db::Found<Article> article = find_article_in(row.article_code.view(), order.exit_warehouse_code);
+            TRY(article.error);
             if (!article)
-                return;
+                return 0;
             std::optional<Quantity> available = available_quantity(order, *article, quantity, counted);
             if (!available)
-                return;
+                return 0;
             quantity = *available;
         }
         FiscalDocumentRow made = document_row_of(order, row, quantity);
         taken.push_back(made);
         counted.insert(counted.begin(), made);
         out.taken.push_back({row.row_number, quantity});
+        return 0;
     };
     if (!wanted) {
         for (const CustomerOrderRow& row : rows)
-            take(row, descriptive(row) ? Quantity{} : business::open_quantity(company, row));
+            TRY(take(row, descriptive(row) ? Quantity{} : business::open_quantity(company, row)));
     } else {
         for (const OrderRowWanted& one : *wanted)
             for (const CustomerOrderRow& row : rows)
                 if (row.row_number == one.row_number)
-                    take(row, one.quantity);
+                    TRY(take(row, one.quantity));
     }
     if (std::none_of(taken.begin(), taken.end(),
                      [](const FiscalDocumentRow& row) { return !row.article_code.view().starts_with("#"); }))

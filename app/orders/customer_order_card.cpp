@@ -79,6 +79,7 @@
 #include "ui/grid/grid_input.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace velto {
 
@@ -101,6 +102,17 @@ constexpr Tag margins_right("VIMA");
 // The windows of a fulfilment into a fiscal document and into a stock movement.
 constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
 namespace card_items = item::customer_order_card;
+
+// Whole units at the company's quantity decimals.
+Quantity in_units(int32_t count)
+{
+    return Quantity(count, 0).with_scale(std::max<int>(company_state().status.quantity_decimals, 0),
+                                         Rounding::half_up);
+}
+Quantity one_unit()
+{
+    return in_units(1);
+}
 
 bool delivery_forecast_on()
 {
@@ -278,14 +290,20 @@ struct OrderState
 class CustomerOrderCard : public OrderCard<CustomerOrderKind>
 {
 public:
+    // The margins' fields are hidden first: showing them again clears their
+    // options, so that the shown ones are locked again after, as the page has
+    // them, and the reference cost by the order card.
     void cleared(ArchiveDesc& desc) override
     {
-        OrderCard::cleared(desc);
-        state_ = {};
         bool margins = get_user_right(margins_right, 1) != 0;
         for (Tag field : {detail_tags::row_margin, detail_tags::purchase_price, detail_tags::reference_cost,
-                          detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total})
+                          detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total}) {
             hide_card_field(desc, details_page, field, !margins);
+            if (field != detail_tags::reference_cost)
+                lock_card_field(desc, field, true, details_page);
+        }
+        OrderCard::cleared(desc);
+        state_ = {};
     }
     void record_shown(ArchiveDesc& desc) override
     {
@@ -311,9 +329,13 @@ public:
             run_confirmation(desc, true);
         else if (control == card_items::xbu4)
             (void)print_order_situation(situation_title(master(desc)));
+        else if (control == card_items::xbu6)
+            (void)command_not_available(); // the edition's consignment-stock exchange is not built yet
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
+        if (dialog == area_dialog && confirmed)
+            area_given(desc);
         if (dialog == installments_dialog_tag && confirmed) {
             state_.installments = accepted_installments().table;
             desc.set(ADF_CHANGED);
@@ -796,8 +818,17 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = row;
+        bool ask_area = false;
         if (field == line_tags::article_code) {
             result = article_typed(desc, work);
+            if (result == 0 && area_pending_) {
+                area_pending_ = false;
+                // The substitute a small area sends the row to comes in with one of it.
+                if (std::exchange(area_replaced_, false))
+                    work.line.quantity = one_unit();
+                else
+                    ask_area = true;
+            }
             if (result == 0 && is_article_row(work) && !text_rows_pending_.empty())
                 if (Result fitted = insert_text_rows(desc, lines, row); failed(fitted))
                     show_message(fitted);
@@ -856,7 +887,70 @@ private:
         refresh_totals(desc);
         refresh_maturities(desc);
         open_pending_description(desc, row);
+        if (ask_area) {
+            area_row_ = row;
+            dialog_card() = &desc;
+            open_card_dialog(area_window);
+        }
         return result;
+    }
+
+    // ---- Quantities by area
+
+    // Base by height is the row's quantity when it is above the article's
+    // threshold; a smaller area goes to the substitute article, one of it.
+    // Either way the measures follow as a descriptive row.
+    void area_given(ArchiveDesc& desc)
+    {
+        const DialogValues& values = dialog_values();
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        if (area_row_ >= rows.size())
+            return;
+        CustomerOrderWorkRow row = rows.at(area_row_);
+        Header header = header_of(desc);
+        db::Found<Article> article =
+            find_article_in(row.line.article_code.view(), header.exit_warehouse_code);
+        if (!article) {
+            show_message(article.error_or(msg::code_not_found));
+            return;
+        }
+        business::CompanySettings company = company_settings();
+        Quantity threshold = in_units(article->pack_quantity);
+        Result typed = 0;
+        if (threshold < values.answer)
+            row.line.quantity = values.answer;
+        else if (!is_blank(article->main_article_code)) {
+            row.line.article_code.assign_cut(article->main_article_code.view());
+            typed_row_ = area_row_;
+            area_replaced_ = true;
+            typed = article_typed(desc, row);
+            area_pending_ = false;
+            area_replaced_ = false;
+            row.line.quantity = one_unit();
+        }
+        if (succeeded(typed) && !row.line.quantity.is_zero())
+            typed = quantity_typed(desc, row);
+        price_customer_order_row(company, row, general_discount(desc));
+        compute_commissions(row);
+        update_remaining(company, row);
+        rows.put(area_row_, row);
+        text_rows_pending_ = {values.base.text() + " x " + values.height.text()};
+        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
+            (*lines)[area_row_] = row.line;
+            if (Result fitted = insert_text_rows(desc, *lines, area_row_); failed(fitted))
+                show_message(fitted);
+            write_page(desc, lines_page, *lines);
+        }
+        text_rows_pending_.clear();
+        desc.set(ADF_CHANGED);
+        redisplay_rows(desc);
+        follow_rows(desc);
+        refresh_totals(desc);
+        refresh_maturities(desc);
+        show_row_details(desc, area_row_);
+        if (failed(typed))
+            show_message(typed);
     }
 
     Result quantity_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
@@ -1062,6 +1156,7 @@ private:
     void article_filled(CustomerOrderWorkRow&, const Article& article) override
     {
         text_rows_pending_ = article_text_lines(article);
+        area_pending_ = order_card_options().area_quantity && article.packed == YesNo::yes;
     }
 
     // ---- The details page
@@ -1279,6 +1374,7 @@ private:
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored && !fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbu4, stored);
+        show_item(view->window_id(), view->window_form(), card_items::xbu6, order_card_options().edition);
         bool by_hand = state_.terms && state_.terms->interval_kind == PaymentTerms::IntervalKind::custom;
         enable_item(view->window_id(), view->window_form(), card_items::xbu3, by_hand);
     }
@@ -1296,6 +1392,10 @@ private:
 
     OrderState state_;
     std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
+    static constexpr Tag area_dialog{"SAMU"};
+    bool area_pending_ = false;  // the article typed is sold by area
+    bool area_replaced_ = false; // its code is the substitute a small area sent the row to
+    size_t area_row_ = 0;
 };
 
 } // namespace

@@ -233,7 +233,7 @@ public:
             protect_number_fields(desc, false);
         }
         if constexpr (requires { Kind::reference_cost_field; })
-            lock_card_field(desc, Kind::reference_cost_field, true);
+            lock_card_field(desc, Kind::reference_cost_field, true, details_page);
     }
     void new_record(ArchiveDesc& desc, Param form) override
     {
@@ -264,7 +264,7 @@ public:
             protect_number_fields(desc, false);
         if constexpr (requires { Kind::reference_cost_field; })
             if (character == '/' && options.reference_cost_key)
-                lock_card_field(desc, Kind::reference_cost_field, false);
+                lock_card_field(desc, Kind::reference_cost_field, false, details_page);
         if constexpr (requires { Kind::makes_supplier_orders; })
             if (character == '=' && options.edition)
                 (void)command_not_available(); // supplier orders made from customer orders are not built yet
