@@ -1,9 +1,11 @@
 #include "app/documents/document_orders.h"
 
 #include "app/documents/document_header.h"
+#include "app/orders/order_card_parts.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/warehouse/movement_orders.h"
@@ -14,6 +16,7 @@
 #include "database/db.h"
 #include "records/currency.h"
 #include "records/customer_order_row.h"
+#include "records/delivery_terms.h"
 #include "resources/documents/document_orders.h"
 
 #include <cstdio>
@@ -321,6 +324,25 @@ void copy_order_header(const CustomerOrder& order, Header& page)
     copy_text(page.einvoice_office_code, order.einvoice_office_code);
     page.advance_invoices = order.advance_invoices;
     update_advance_totals(page);
+}
+
+Result carry_order_header(const CustomerOrder& order, FiscalDocument& document)
+{
+    copy_text(document.volume_text, order.volume_text);
+    document.intra_eu = order.intra_eu;
+    document.transport_mode = static_cast<decltype(document.transport_mode)>(order.transport_mode);
+    document.variation_note = order.variation_note;
+    copy_text(document.additional_reference_1, order.additional_reference_1);
+    copy_text(document.additional_reference_2, order.additional_reference_2);
+    if (order_card_options().edition)
+        document.actual_delivery_date = order.delivery_date;
+    if (is_blank(order.delivery_terms_code))
+        return 0;
+    db::Found<DeliveryTerms> terms = find_by_code(DeliveryTerms::by_code, order.delivery_terms_code.view());
+    TRY(terms.error);
+    if (terms)
+        copy_text(document.carriage_text, terms->description);
+    return 0;
 }
 
 bool accept_order_header(const CustomerOrder& order, const Header& page)

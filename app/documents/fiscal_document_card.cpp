@@ -361,6 +361,9 @@ protected:
     void collected(ArchiveDesc& desc, FiscalDocument& document) override
     {
         DocumentState& state = document_state();
+        if (state.header_order)
+            if (Result carried = carry_order_header(*state.header_order, document); failed(carried))
+                report_generic_error(carried);
         if (state.type) {
             document.type_code = state.type->code;
             document.kind = static_cast<Kind>(state.type->kind);
@@ -754,6 +757,7 @@ private:
         }
         copy_order_header(order, page);
         DocumentState& state = document_state();
+        state.header_order = order;
         db::Found<CustomerSupplier> party =
             find_by_code(CustomerSupplier::by_code, page.customer_code.view());
         if (party) {
