@@ -501,29 +501,17 @@ private:
                 return msg::reference_cost_missing;
         return 0;
     }
-    // "SB" when a row names a framework agreement, "#" behind it when rows
-    // name different ones, "!" between when one of them is another customer's.
     static FixedText<4> agreement_markers(const CustomerOrder& order,
                                           std::span<const CustomerOrderWorkRow> rows)
     {
-        std::string marks = "    ";
-        std::string first;
-        for (const CustomerOrderWorkRow& row : rows) {
-            if (!row_has_code(row) || is_blank(row.stored.agreement_code))
-                continue;
-            std::string code(row.stored.agreement_code.view());
-            if (first.empty()) {
-                first = code;
-                marks.replace(0, 2, "SB");
-            } else if (code != first)
-                marks[3] = '#';
-            if (check_framework_agreement(code, order.date, order.customer_code.view(), false) ==
-                msg::agreement_for_other_party)
-                marks[2] = '!';
-        }
-        FixedText<4> out;
-        out.assign_cut(first.empty() ? "" : marks);
-        return out;
+        std::vector<std::string> codes;
+        for (const CustomerOrderWorkRow& row : rows)
+            if (row_has_code(row) && !is_blank(row.stored.agreement_code))
+                codes.emplace_back(row.stored.agreement_code.view());
+        return velto::agreement_markers(codes, [&](const std::string& code) {
+            return check_framework_agreement(code, order.date, order.customer_code.view(), false) ==
+                   msg::agreement_for_other_party;
+        });
     }
     bool loaded_fulfilled() const
     {

@@ -53,6 +53,23 @@ FixedText<10> edition_revenue_account(const FixedText<10>& account, std::string_
     return out;
 }
 
+FixedText<4> agreement_markers(std::span<const std::string> codes,
+                               const std::function<bool(const std::string&)>& another_customers)
+{
+    FixedText<4> out;
+    if (codes.empty())
+        return out;
+    std::string marks = "SB  ";
+    for (const std::string& code : codes) {
+        if (code != codes.front())
+            marks[3] = '#';
+        if (another_customers(code))
+            marks[2] = '!';
+    }
+    out.assign_cut(marks);
+    return out;
+}
+
 void PartyFields::take(const CustomerSupplier& party) const
 {
     copy_text(name, party.name);

@@ -16,7 +16,9 @@
 #include "records/document_type.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,12 @@ OrderCardOptions order_card_options();
 // In the customer edition, a revenue sub-account of group 40.02 goes to the
 // customer's own group: the first five characters of its counter account.
 FixedText<10> edition_revenue_account(const FixedText<10>& account, std::string_view party_account);
+
+// The customer edition's marks of the framework agreements an order's rows
+// name, in order: "SB" when one does, "#" behind it when they name different
+// ones, "!" between when one of them is another customer's; blank for none.
+FixedText<4> agreement_markers(std::span<const std::string> codes,
+                               const std::function<bool(const std::string&)>& another_customers);
 
 // The party's name in two lines and its address, into the page's fields.
 struct PartyFields
