@@ -5,7 +5,6 @@
 #include "app/orders/order_card_parts.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace velto::testing {
@@ -25,9 +24,9 @@ TEST(EditionRevenueAccount, OnlyGroup4002GoesToTheCustomersGroup)
         std::string_view article, customer, expected;
     } cases[] = {
         {"40.02.001", "41.05.009", "41.05.001"},
-        {"40.02.001", "", "40.02.001"},       // a customer without an account of its own
+        {"40.02.001", "", "40.02.001"},          // a customer without an account of its own
         {"40.03.001", "41.05.009", "40.03.001"}, // another group stays
-        {"40.02.001", "7", "7    .001"},      // a short account leads with blanks
+        {"40.02.001", "7", "7    .001"},         // a short account leads with blanks
         {"", "41.05.009", ""},
     };
     for (const Case& c : cases)
