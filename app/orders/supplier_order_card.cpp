@@ -228,7 +228,7 @@ public:
         if (control == card_items::xbut)
             run_confirmation(desc, false);
         else if (control == card_items::xbu1)
-            run_confirmation(desc, true);
+            print_or_transmit(desc);
         else if (control == card_items::xbu3)
             open_description_lines(desc);
         else if (control == card_items::xbu2)
@@ -363,6 +363,18 @@ private:
                                        header.entry_warehouse_code.view());
     }
 
+    // In the customer edition, "Stampa" with Ctrl held transmits the order as
+    // stored in place of printing it; a changed card transmits nothing.
+    void print_or_transmit(ArchiveDesc& desc)
+    {
+        if (!ctrl_held() || !program_config().flags.has(ProgramConfig::Flags::customer_edition)) {
+            run_confirmation(desc, true);
+            return;
+        }
+        if (CardView* view = card_view_of(desc); view && desc.record_id != 0 && !is_card_changed(desc, *view))
+            (void)command_not_available();
+    }
+
     void send_files(ArchiveDesc& desc)
     {
         if (std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> order = saved_order(desc))
@@ -471,6 +483,7 @@ private:
         typed_row_ = index;
         if (field == line_tags::article_code) {
             filled_ = false;
+            text_rows_.clear();
             result = article_typed(desc, work);
             if (filled_ && adds_equal_articles())
                 add_to_earlier_row(desc, lines, index, work);
@@ -492,6 +505,12 @@ private:
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(index, work);
+        if (field == line_tags::article_code && is_article_row(work) && !text_rows_.empty()) {
+            std::vector<std::string> text = std::move(text_rows_);
+            text_rows_.clear();
+            if (Result fitted = insert_text_rows(desc, lines, index, text); failed(fitted))
+                show_message(fitted);
+        }
         show_row_details(desc, index);
         refresh_totals(desc);
         open_pending_description(desc, index);
@@ -630,7 +649,12 @@ private:
         return true;
     }
 
-    void article_filled(SupplierOrderWorkRow&, const Article&) override { filled_ = true; }
+    // A typed article brings its notes and extended description as rows of text, as the company asks.
+    void article_filled(SupplierOrderWorkRow&, const Article& article) override
+    {
+        filled_ = true;
+        text_rows_ = article_text_lines(article);
+    }
 
     // ---- The details page
 
@@ -774,7 +798,8 @@ private:
         enable_item(view->window_id(), view->window_form(), card_items::xbu5, distributor);
     }
 
-    bool filled_ = false; // the code just typed filled its row from the article
+    bool filled_ = false;                // the code just typed filled its row from the article
+    std::vector<std::string> text_rows_; // the lines of text that follow its row
 };
 
 } // namespace
