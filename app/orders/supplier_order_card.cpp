@@ -391,7 +391,8 @@ private:
         if (type->kind != DocumentType::Kind::supplier_order)
             return msg::type_not_for_supplier_orders;
         order_.type = *type;
-        if (desc.record_id == 0) {
+        // Until it is confirmed, the order shows the next number and the suffix of the type it has now.
+        if (desc.record_id == 0 || !order_.flags.has(OrderFlag::confirmed)) {
             page.number = next_number_of_type(*type);
             page.suffix = type->suffix;
         }
@@ -685,7 +686,9 @@ private:
             if (!is_blank(page.agreement_code)) {
                 result = check_framework_agreement(page.agreement_code.view(), header.date,
                                                    header.supplier_code.view(), true);
-                if (result != msg::agreement_not_valid_on_date) {
+                // Another supplier's agreement is only a warning; a failed read or a date outside it is not
+                // taken.
+                if (result == 0 || result == msg::agreement_for_other_party) {
                     row.stored.agreement_code = page.agreement_code;
                     if (is_article_row(row))
                         (void)take_agreement_price(row, row.line.article_code.view());
