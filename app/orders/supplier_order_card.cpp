@@ -273,9 +273,11 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        TRY(check_supplier_order_rows(company_settings(), WorkRows(desc).all()));
-        return confirm_at_save(desc);
+        return check_supplier_order_rows(company_settings(), WorkRows(desc).all());
     }
+    // Once the checks passed, a warning about a row included, the company's
+    // "confirm at save" gives the order its number.
+    void before_save(ArchiveDesc& desc) override { (void)confirm_at_save(desc); }
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
