@@ -616,9 +616,10 @@ protected:
 
     // ---- Text rows under a typed article
 
-    // The lines as descriptive rows after row `at`, the rows below moving down;
-    // `lines` is the rows page being typed. A paged card takes a new page when
-    // the free rows at the end are too few; otherwise the lines do not fit.
+    // The lines as descriptive rows after row `at`: into the empty rows that
+    // follow it, else with the rows below moving down; `lines` is the rows page
+    // being typed. A paged card takes a new page when the free rows at the end
+    // are too few; otherwise the lines do not fit.
     Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at, const std::vector<std::string>& text)
     {
         if (text.empty())
@@ -637,7 +638,12 @@ protected:
             return free;
         };
         std::vector<Work> all = typed_rows();
-        if (free_at_end(all) < text.size()) {
+        // Empty rows right after the article's take the lines where they are.
+        auto from = all.begin() + static_cast<ptrdiff_t>(at + 1);
+        bool in_place =
+            at + text.size() < all.size() && std::none_of(from, from + static_cast<ptrdiff_t>(text.size()),
+                                                          [](const Work& row) { return row_has_code(row); });
+        if (!in_place && free_at_end(all) < text.size()) {
             CardView* view = card_view_of(desc);
             if (!Kind::paged || !view)
                 return msg::rows_do_not_fit;
@@ -658,8 +664,12 @@ protected:
             row.figures.article_id = -1;
             made.push_back(row);
         }
-        all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
-        all.resize(all.size() - made.size());
+        if (in_place)
+            std::copy(made.begin(), made.end(), all.begin() + static_cast<ptrdiff_t>(at + 1));
+        else {
+            all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
+            all.resize(all.size() - made.size());
+        }
         WorkRows(desc).put_all(all);
         for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
             lines[n] = all[first + n].line;
