@@ -55,6 +55,7 @@
 #include "records/framework_agreement.h"
 #include "records/payment_terms.h"
 #include "records/warehouse_causal.h"
+#include "resources/documents/document_confirmation.h"
 #include "resources/documents/documents.h"
 #include "resources/orders/supplier_orders.h"
 #include "resources/shell/messages.h"
@@ -611,7 +612,7 @@ private:
         }
         filled.stored.agreement_code.assign_cut(header.agreement_code.view());
         if (!is_blank(header.agreement_code) && !take_agreement_price(filled, article.code.view())) {
-            (void)ask_user(Tag("NOAC"), buttons::go_on);
+            (void)ask_text(dictionary_text(text::agreement_row_missing).value_or(""), buttons::go_on);
             filled.stored.agreement_code = {};
         }
         filled.line.delivery_date = header.delivery_date;
