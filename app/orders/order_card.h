@@ -275,6 +275,8 @@ protected:
         Kind::price(company, row, discount);
         update_remaining(company, row);
     }
+    // What follows the row of an article chosen in the alternative codes' window, as after a typed code.
+    virtual void chosen_article_placed(ArchiveDesc&, size_t) {}
     // What the header follows of the rows once they changed together, and
     // what follows the totals then.
     virtual void rows_changed(ArchiveDesc&) {}
@@ -503,6 +505,8 @@ protected:
         Result typed = article_typed(desc, row);
         just_chosen_ = false;
         rows.put(index, row);
+        if (succeeded(typed))
+            chosen_article_placed(desc, index);
         desc.set(ADF_CHANGED);
         redisplay_rows(desc);
         refresh_totals(desc);

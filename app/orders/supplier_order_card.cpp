@@ -509,16 +509,32 @@ private:
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(index, work);
-        if (field == line_tags::article_code && is_article_row(work) && !text_rows_.empty()) {
-            std::vector<std::string> text = std::move(text_rows_);
-            text_rows_.clear();
-            if (Result fitted = insert_text_rows(desc, lines, index, text); failed(fitted))
-                show_message(fitted);
-        }
+        if (field == line_tags::article_code && is_article_row(work))
+            place_text_rows(desc, lines, index);
         show_row_details(desc, index);
         refresh_totals(desc);
         open_pending_description(desc, index);
         return result;
+    }
+
+    // The article's text under its row, the rows page being `lines`.
+    void place_text_rows(ArchiveDesc& desc, Lines& lines, size_t index)
+    {
+        std::vector<std::string> text = std::move(text_rows_);
+        text_rows_.clear();
+        if (Result fitted = insert_text_rows(desc, lines, index, text); failed(fitted))
+            show_message(fitted);
+    }
+    void chosen_article_placed(ArchiveDesc& desc, size_t index) override
+    {
+        WorkRows rows(desc);
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (text_rows_.empty() || !lines || !is_article_row(rows.at(index)))
+            return;
+        size_t first = first_row_shown(desc);
+        for (size_t n = 0; n < lines->size() && first + n < rows.size(); ++n)
+            (*lines)[n] = rows.at(first + n).line;
+        place_text_rows(desc, *lines, index);
     }
 
     Result quantity_typed(SupplierOrderWorkRow& row)
