@@ -50,7 +50,7 @@ Result make_archive(const std::string& path, const std::string& company, int yea
     return db::create_archive(path, settings);
 }
 
-// The demo's business, then its sales through the program's documents.
+// The demo's firm, then its year posted through the program, sales by its documents.
 Result make_demo(const std::string& path, DayNumber until)
 {
     TRY(demo::make_demo_archive(path, until.date().year, until));
