@@ -273,12 +273,12 @@ Result run_export(WindowId window, FormRecord* form)
         RLFreeExchangeMap(map);
         return 0;
     }
-    int32_t count = 0;
+    ManualExportCount count;
     Result exported = export_archive_to_file(*desc, file, map, run, count);
     RLFreeExchangeMap(map);
     finish_progress(0);
     if (succeeded(exported))
-        (void)ask_text(format_text("Schede esportate: %d", count), buttons::ok);
+        (void)ask_text(manual_export_outcome(count), buttons::ok);
     close_progress_window();
     // A partner's ERP takes the customers of the last two months as IDocs after their export.
     if (succeeded(exported) && desc->tag == CustomerSupplier::tag && idoc_exports_on())
