@@ -8,6 +8,7 @@
 #include "app/exchange/manual_exchange.h"
 #include "app/exchange/mixed_import.h"
 #include "app/idocs/idoc_exports.h"
+#include "app/print/extra_selections.h"
 #include "app/procedures/procedure_window.h"
 #include "app/shell/company.h"
 #include "app/shell/counters.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ namespace out = item::exchange_export;
 namespace in = item::exchange_import;
 
 constexpr Tag export_command("EXPO"), import_command("IMPO");
+// The export's selection, set up anew for each archive chosen.
+constexpr Tag selection_tag("IEXP");
 constexpr Tag mixed_entry("FIGE");
 constexpr int32_t export_member = 270, import_member = 271;
 
@@ -160,9 +164,12 @@ void select_archive(WindowId window, FormRecord* form, int32_t row)
     for (Tag list : {out::fava, out::fexp})
         (void)FMSendItemMessage(window, form, list, WEnable, 0, fields_chosen ? 1 : 0);
     (void)FMSendItemMessage(window, form, out::vbut, WEnableParts, 0, fields_chosen ? out::vbut_all : 0u);
-    if (is_export(form))
+    if (is_export(form)) {
         (void)FMSendItemMessage(window, form, out::opts, WEnableParts, 0,
                                 state.structured ? out::opts_all : out::opts_all & ~out::reph_bit);
+        (void)drop_extra_selection(selection_tag);
+        (void)add_extra_selection(selection_tag, state.archive.value);
+    }
     show_lists(window, form, state);
 }
 
@@ -252,6 +259,13 @@ Result run_export(WindowId window, FormRecord* form)
     ManualExportOptions run{.all_records = (options & out::tutt_bit) != 0,
                             .heading_lines = (options & out::nomi_bit) != 0,
                             .repeat_master = state.structured && (options & out::reph_bit) != 0};
+    std::optional<business::SelectionFilter> selection;
+    if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(selection_tag))
+        selection = business::read_selection_filter(*stored);
+    if (selection)
+        run.filter = [&](ArchiveDesc& chosen) {
+            return business::match_record_filter(chosen.tag, chosen.master_buf, *selection) == 1;
+        };
     if (export_offers_lot_lines(desc->tag))
         run.lot_lines = ask_text("Esportare anche i lotti?", buttons::no_yes) == 0;
     ExchangeMap map;
@@ -327,6 +341,8 @@ void register_exchange_windows()
     add_procedure_window({.tag = export_command,
                           .member = export_member,
                           .window = window::exchange_export,
+                          .extra_selection = true,
+                          .selection = selection_tag,
                           .run = run_export,
                           .laid_out = laid_out,
                           .opened = opened,

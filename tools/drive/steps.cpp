@@ -3,6 +3,7 @@
 #include "platform/dates/clock.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/menu.h"
+#include "platform/text/mac_roman.h"
 #include "tools/drive/driver.h"
 #include "tools/drive/front.h"
 #include "tools/drive/words.h"
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace velto::drive {
 namespace {
@@ -173,6 +176,8 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
         {"copy", 2, 2, &Driver::copy},
+        {"expect-file", 1, 4, &Driver::expect_file},
+        {"expect-no-file", 1, 1, &Driver::expect_no_file},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
         {"restart", 0, 0, &Driver::restart},
@@ -287,12 +292,54 @@ Driver::Outcome Driver::file(const Step& step, int)
 // "copy PATH ~/NAME": a file of the scenario into the home folder, for a step
 // that writes beside the file it reads (an import's reports), which must never
 // land among the scenario's own files.
+//
+// "copy ~/archivio.vtqm ~/copia.vtqm" makes a copy of a closed archive, and
+// "copy ~/archivio_Out/F ~/copia_In/F" drops a file the program wrote into
+// another archive's folder, which is made when it is missing.
 Driver::Outcome Driver::copy(const Step& step, int)
 {
     std::filesystem::path from(scenario_path(utf8(step.words[0]))), to(scenario_path(utf8(step.words[1])));
     std::error_code error;
+    std::filesystem::create_directories(to.parent_path(), error);
     if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
         fail(step.where, "the file " + from.string() + " could not be copied: " + error.message());
+    return Outcome::done;
+}
+
+// "expect-file PATH", "expect-file PATH \"text\"", "expect-file PATH without \"text\"": the file
+// is there, and holds the text (or does not). The text is compared in the program's code page,
+// or in Mac OS Roman with "mac-roman" after it, as the program writes such a file.
+Driver::Outcome Driver::expect_file(const Step& step, int)
+{
+    std::vector<std::string> words = step.words;
+    bool roman = words.size() > 2 && words.back() == "mac-roman";
+    if (roman)
+        words.pop_back();
+    bool without = words.size() == 3 && words[1] == "without";
+    if (words.size() != (without ? 3u : words.size() > 1 ? 2u : 1u))
+        fail(step.where, "write expect-file PATH [[without] \"text\" [mac-roman]]");
+    std::string path = scenario_path(utf8(words[0]));
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        fail(step.where, "expected the file " + utf8(words[0]) + ", there is none");
+    if (words.size() == 1)
+        return Outcome::done;
+    std::string held(std::istreambuf_iterator<char>(in), {});
+    std::string text = roman ? mac_roman_from_cp1252(words.back()) : words.back();
+    bool holds = held.find(text) != std::string::npos;
+    if (holds == without)
+        fail(step.where, "expected the file " + utf8(words[0]) +
+                             (without ? " not to hold \"" : " to hold \"") + utf8(words.back()) +
+                             "\"; it begins:\n" + utf8(held.substr(0, 400)));
+    return Outcome::done;
+}
+
+// "expect-no-file PATH": no file of that name, such as one an import has moved away.
+Driver::Outcome Driver::expect_no_file(const Step& step, int)
+{
+    std::error_code error;
+    if (std::filesystem::exists(scenario_path(utf8(step.words[0])), error))
+        fail(step.where, "expected no file " + utf8(step.words[0]) + ", it is there");
     return Outcome::done;
 }
 
