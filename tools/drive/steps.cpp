@@ -22,11 +22,13 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTitleBar>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <iterator>
 
@@ -306,6 +308,23 @@ Driver::Outcome Driver::copy(const Step& step, int)
     return Outcome::done;
 }
 
+// A file name with '*' in it stands for the first file of its folder that it
+// matches, such as one the program names by the moment it wrote it.
+std::string matching_file(const std::string& path)
+{
+    std::filesystem::path pattern(path);
+    std::string name = pattern.filename().string();
+    if (name.find('*') == std::string::npos)
+        return path;
+    std::error_code error;
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern.parent_path(), error))
+        if (fnmatch(name.c_str(), entry.path().filename().c_str(), 0) == 0)
+            found.push_back(entry.path().string());
+    std::sort(found.begin(), found.end());
+    return found.empty() ? path : found.front();
+}
+
 // "expect-file PATH", "expect-file PATH \"text\"", "expect-file PATH without \"text\"": the file
 // is there, and holds the text (or does not). The text is compared in the program's code page,
 // or in Mac OS Roman with "mac-roman" after it, as the program writes such a file.
@@ -318,7 +337,7 @@ Driver::Outcome Driver::expect_file(const Step& step, int)
     bool without = words.size() == 3 && words[1] == "without";
     if (words.size() != (without ? 3u : words.size() > 1 ? 2u : 1u))
         fail(step.where, "write expect-file PATH [[without] \"text\" [mac-roman]]");
-    std::string path = scenario_path(utf8(words[0]));
+    std::string path = matching_file(scenario_path(utf8(words[0])));
     std::ifstream in(path, std::ios::binary);
     if (!in)
         fail(step.where, "expected the file " + utf8(words[0]) + ", there is none");
@@ -338,7 +357,7 @@ Driver::Outcome Driver::expect_file(const Step& step, int)
 Driver::Outcome Driver::expect_no_file(const Step& step, int)
 {
     std::error_code error;
-    if (std::filesystem::exists(scenario_path(utf8(step.words[0])), error))
+    if (std::filesystem::exists(matching_file(scenario_path(utf8(step.words[0]))), error))
         fail(step.where, "expected no file " + utf8(step.words[0]) + ", it is there");
     return Outcome::done;
 }
