@@ -178,7 +178,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
         {"copy", 2, 2, &Driver::copy},
-        {"expect-file", 1, 4, &Driver::expect_file},
+        {"expect-file", 1, 4, &Driver::expect_file, true},
         {"expect-no-file", 1, 1, &Driver::expect_no_file},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
@@ -188,7 +188,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect", 2, 2, &Driver::expect},
         {"expect-caret", 1, 1, &Driver::expect_caret},
         {"expect-hidden", 1, 1, &Driver::expect_hidden},
-        {"expect-title", 1, 1, &Driver::expect_title},
+        {"expect-title", 1, 1, &Driver::expect_title, true},
         {"expect-enabled", 2, 2, &Driver::expect_enabled},
         {"expect-windows", 1, 1, &Driver::expect_windows},
         {"expect-figure", 2, 3, &Driver::expect_figure},
@@ -291,23 +291,6 @@ Driver::Outcome Driver::file(const Step& step, int)
     return Outcome::done;
 }
 
-// "copy PATH ~/NAME": a file of the scenario into the home folder, for a step
-// that writes beside the file it reads (an import's reports), which must never
-// land among the scenario's own files.
-//
-// "copy ~/archivio.vtqm ~/copia.vtqm" makes a copy of a closed archive, and
-// "copy ~/archivio_Out/F ~/copia_In/F" drops a file the program wrote into
-// another archive's folder, which is made when it is missing.
-Driver::Outcome Driver::copy(const Step& step, int)
-{
-    std::filesystem::path from(scenario_path(utf8(step.words[0]))), to(scenario_path(utf8(step.words[1])));
-    std::error_code error;
-    std::filesystem::create_directories(to.parent_path(), error);
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
-        fail(step.where, "the file " + from.string() + " could not be copied: " + error.message());
-    return Outcome::done;
-}
-
 // A file name with '*' in it stands for the first file of its folder that it
 // matches, such as one the program names by the moment it wrote it.
 std::string matching_file(const std::string& path)
@@ -325,11 +308,31 @@ std::string matching_file(const std::string& path)
     return found.empty() ? path : found.front();
 }
 
+// "copy PATH ~/NAME": a file of the scenario into the home folder, for a step
+// that writes beside the file it reads (an import's reports), which must never
+// land among the scenario's own files.
+//
+// "copy ~/archivio.vtqm ~/copia.vtqm" makes a copy of a closed archive, and
+// "copy ~/archivio_Out/F ~/copia_In/F" drops a file the program wrote into
+// another archive's folder, which is made when it is missing.
+Driver::Outcome Driver::copy(const Step& step, int)
+{
+    std::filesystem::path from(matching_file(scenario_path(utf8(step.words[0])))),
+        to(scenario_path(utf8(step.words[1])));
+    std::error_code error;
+    std::filesystem::create_directories(to.parent_path(), error);
+    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
+        fail(step.where, "the file " + from.string() + " could not be copied: " + error.message());
+    return Outcome::done;
+}
+
 // "expect-file PATH", "expect-file PATH \"text\"", "expect-file PATH without \"text\"": the file
 // is there, and holds the text (or does not). The text is compared in the program's code page,
 // or in Mac OS Roman with "mac-roman" after it, as the program writes such a file.
-Driver::Outcome Driver::expect_file(const Step& step, int)
+Driver::Outcome Driver::expect_file(const Step& step, int phase)
 {
+    // A file that a task beside the windows writes (a transfer) may come a moment later.
+    constexpr int most_ticks = 10'000 / tick_milliseconds;
     std::vector<std::string> words = step.words;
     bool roman = words.size() > 2 && words.back() == "mac-roman";
     if (roman)
@@ -339,6 +342,8 @@ Driver::Outcome Driver::expect_file(const Step& step, int)
         fail(step.where, "write expect-file PATH [[without] \"text\" [mac-roman]]");
     std::string path = matching_file(scenario_path(utf8(words[0])));
     std::ifstream in(path, std::ios::binary);
+    if (!in && phase < most_ticks)
+        return Outcome::more;
     if (!in)
         fail(step.where, "expected the file " + utf8(words[0]) + ", there is none");
     if (words.size() == 1)
