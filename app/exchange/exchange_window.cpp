@@ -91,7 +91,7 @@ int32_t archive_row(ExchangeWindow* state, int32_t row, Param argument, const Re
 }
 
 template <std::vector<FieldEntry> ExchangeWindow::*fields>
-int32_t field_row(ExchangeWindow* state, int32_t row, Param argument, const Rect*, ListHandle)
+int32_t field_list_item_text(ExchangeWindow* state, int32_t row, Param argument, const Rect*, ListHandle)
 {
     const std::vector<FieldEntry>& entries = state->*fields;
     if (row < 1 || row > static_cast<int32_t>(entries.size()))
@@ -100,7 +100,7 @@ int32_t field_row(ExchangeWindow* state, int32_t row, Param argument, const Rect
 }
 
 // Every archive of the open company by its name, and in import the change file of them all.
-std::vector<ArchiveEntry> archive_entries(bool exporting)
+std::vector<ArchiveEntry> setup_exchange_archive_list(bool exporting)
 {
     std::vector<ArchiveEntry> entries;
     for (const ArchiveLayout* layout : stored_archives()) {
@@ -149,7 +149,7 @@ void show_lists(WindowId window, FormRecord* form, const ExchangeWindow& state)
     (void)FMSendItemMessage(window, form, out::fexp, WSet, 0, static_cast<Param>(state.chosen.size()));
 }
 
-void select_archive(WindowId window, FormRecord* form, int32_t row)
+void select_exchange_archive(WindowId window, FormRecord* form, int32_t row)
 {
     ExchangeWindow& state = state_of(is_export(form));
     if (row < 1 || row > static_cast<int32_t>(state.archives.size()))
@@ -199,7 +199,7 @@ void move_field(WindowId window, FormRecord* form, int32_t button)
 void control_used(WindowId window, FormRecord* form, Tag control, Param value)
 {
     if (control == out::arch)
-        select_archive(window, form, selected_list_row(window, form, out::arch));
+        select_exchange_archive(window, form, selected_list_row(window, form, out::arch));
     else if (control == out::vbut)
         move_field(window, form, static_cast<int32_t>(value));
 }
@@ -208,10 +208,10 @@ void laid_out(FormRecord* form)
 {
     ExchangeWindow& state = state_of(is_export(form));
     state = ExchangeWindow{};
-    state.archives = archive_entries(is_export(form));
+    state.archives = setup_exchange_archive_list(is_export(form));
     (void)set_list_item_rows<archive_row>(form, out::arch, &state);
-    (void)set_list_item_rows<field_row<&ExchangeWindow::available>>(form, out::fava, &state);
-    (void)set_list_item_rows<field_row<&ExchangeWindow::chosen>>(form, out::fexp, &state);
+    (void)set_list_item_rows<field_list_item_text<&ExchangeWindow::available>>(form, out::fava, &state);
+    (void)set_list_item_rows<field_list_item_text<&ExchangeWindow::chosen>>(form, out::fexp, &state);
 }
 
 void opened(WindowId window, FormRecord* form)
@@ -222,7 +222,7 @@ void opened(WindowId window, FormRecord* form)
 }
 
 // The map of the chosen fields, as the lines of a flat archive carry them.
-Result chosen_map(const ExchangeWindow& state, ExchangeMap& map)
+Result build_exchange_map(const ExchangeWindow& state, ExchangeMap& map)
 {
     std::vector<std::vector<uint32_t>> paths;
     for (const FieldEntry& entry : state.chosen)
@@ -269,7 +269,7 @@ Result run_export(WindowId window, FormRecord* form)
     if (export_offers_lot_lines(desc->tag))
         run.lot_lines = ask_text("Esportare anche i lotti?", buttons::no_yes) == 0;
     ExchangeMap map;
-    if (!state.structured && failed(chosen_map(state, map))) {
+    if (!state.structured && failed(build_exchange_map(state, map))) {
         (void)ask_text("Scegliere i campi da esportare.", buttons::ok);
         return GEN_ERR_NOT_FOUND;
     }
@@ -310,7 +310,7 @@ Result run_import(WindowId, FormRecord* form)
     ImportOptions run{.commit = (options & in::ctrl_bit) == 0, .delete_mode = (options & in::canc_bit) != 0};
     ExchangeMap map;
     bool flat = !state.structured;
-    if (flat && failed(chosen_map(state, map))) {
+    if (flat && failed(build_exchange_map(state, map))) {
         (void)ask_text("Scegliere i campi da importare.", buttons::ok);
         return GEN_ERR_NOT_FOUND;
     }
