@@ -5,6 +5,7 @@
 #include "app/exchange/import_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
@@ -17,6 +18,7 @@
 #include "platform/dates/clock.h"
 #include "platform/text/format.h"
 #include "records/cost_centre.h"
+#include "records/document_type.h"
 #include "records/fiscal_document.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
@@ -65,8 +67,25 @@ void fill_installments(ArchiveDesc& desc)
     std::memcpy(desc.master_buf.data(), &header, std::min(sizeof header, desc.master_buf.size()));
 }
 
+// The kind a document's window takes from its type as it saves it: the file's
+// lines carry the type alone, and the kind says what the document moves and books.
+void take_document_kind(ArchiveDesc& desc)
+{
+    if (desc.master_buf.size() < sizeof(FiscalDocument))
+        return;
+    FiscalDocument document;
+    std::memcpy(&document, desc.master_buf.data(), sizeof document);
+    db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view());
+    if (!type)
+        return; // the check refuses a type that names nothing
+    document.kind = static_cast<FiscalDocument::Kind>(static_cast<int>(type->kind));
+    std::memcpy(desc.master_buf.data(), &document, sizeof document);
+}
+
 void prepare_entry(ArchiveDesc& desc)
 {
+    if (desc.tag == FiscalDocument::tag)
+        take_document_kind(desc);
     if (desc.tag != JournalEntry::tag)
         return;
     if (desc.variant == 2)
