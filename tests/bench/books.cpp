@@ -9,6 +9,9 @@
 // from the rows up to a date. Each is read back against ledger's answer to the
 // same question, so that a fast wrong report cannot pass. Each report and
 // ledger's answer take turns, five times, and the median ratio is the figure.
+// In the year of a hundred thousand sales and in larger ones, durable entries
+// take turns too: in the full archive, in a nearly empty one (its accounts and
+// customers alone) and as bare SQLite commits.
 
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
@@ -61,7 +64,7 @@ namespace {
 constexpr int accounts = 200, customers = 2000;
 // The year being measured has this many sales, spread evenly over its days.
 int entries = 100000;
-// Durable entries and loading are timed in the year of this size.
+// Loading and the new fiscal year are timed in the year of this size.
 constexpr int timed_year = 100000;
 constexpr std::string_view sales_vat = "05.02.001", customers_account = "02.01.001";
 // A revenue account of the 200, with 500 rows.
