@@ -275,6 +275,8 @@ protected:
         Kind::price(company, row, discount);
         update_remaining(company, row);
     }
+    // What follows the row of an article chosen in the alternative codes' window, as after a typed code.
+    virtual void chosen_article_placed(ArchiveDesc&, size_t) {}
     // What the header follows of the rows once they changed together, and
     // what follows the totals then.
     virtual void rows_changed(ArchiveDesc&) {}
@@ -503,6 +505,8 @@ protected:
         Result typed = article_typed(desc, row);
         just_chosen_ = false;
         rows.put(index, row);
+        if (succeeded(typed))
+            chosen_article_placed(desc, index);
         desc.set(ADF_CHANGED);
         redisplay_rows(desc);
         refresh_totals(desc);
@@ -612,6 +616,68 @@ protected:
         kit_row_ = typed_row_;
         dialog_card() = &desc;
         open_card_dialog(kit_window);
+    }
+
+    // ---- Text rows under a typed article
+
+    // The lines as descriptive rows after row `at`: into the empty rows that
+    // follow it, else with the rows below moving down; `lines` is the rows page
+    // being typed. A paged card takes a new page when the free rows at the end
+    // are too few; otherwise the lines do not fit.
+    Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at, const std::vector<std::string>& text)
+    {
+        if (text.empty())
+            return 0;
+        size_t first = first_row_shown(desc);
+        auto typed_rows = [&] {
+            std::vector<Work> all = WorkRows(desc).all();
+            for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+                all[first + n].line = lines[n];
+            return all;
+        };
+        auto free_at_end = [&](const std::vector<Work>& all) {
+            size_t free = 0;
+            for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
+                ++free;
+            return free;
+        };
+        std::vector<Work> all = typed_rows();
+        // Empty rows right after the article's take the lines where they are.
+        auto from = all.begin() + static_cast<ptrdiff_t>(at + 1);
+        bool in_place =
+            at + text.size() < all.size() && std::none_of(from, from + static_cast<ptrdiff_t>(text.size()),
+                                                          [](const Work& row) { return row_has_code(row); });
+        if (!in_place && free_at_end(all) < text.size()) {
+            CardView* view = card_view_of(desc);
+            if (!Kind::paged || !view)
+                return msg::rows_do_not_fit;
+            WorkRows(desc).put_all(all);
+            if (!add_detail_page_behind(desc, *view))
+                return msg::rows_do_not_fit;
+            all = typed_rows();
+            if (free_at_end(all) < text.size())
+                return msg::rows_do_not_fit;
+        }
+        std::vector<Work> made;
+        for (const std::string& line : text) {
+            Work row = Kind::cleared_row();
+            row.line.article_code.assign_cut(descriptive_order_code);
+            row.line.description.assign_cut(line);
+            row.stored.description.assign_cut(line);
+            row.figures.flags |= OrderRowFigures::in_use;
+            row.figures.article_id = -1;
+            made.push_back(row);
+        }
+        if (in_place)
+            std::copy(made.begin(), made.end(), all.begin() + static_cast<ptrdiff_t>(at + 1));
+        else {
+            all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
+            all.resize(all.size() - made.size());
+        }
+        WorkRows(desc).put_all(all);
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            lines[n] = all[first + n].line;
+        return 0;
     }
 
     // ---- The descriptive rows window

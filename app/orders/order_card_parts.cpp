@@ -1,6 +1,7 @@
 #include "app/orders/order_card_parts.h"
 
 #include "app/shell/articles.h"
+#include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
@@ -138,6 +139,27 @@ std::string notes_date(DayNumber date)
     char ddmmyy[8] = "";
     std::snprintf(ddmmyy, sizeof ddmmyy, "%02d%02d%02d", day.day, day.month, day.year % 100);
     return ddmmyy;
+}
+
+std::vector<std::string> article_text_lines(const Article& article)
+{
+    const SystemStatus& status = company_state().status;
+    std::string text;
+    if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::article_notes)) {
+        std::string notes;
+        if (succeeded(read_article_notes(notes, 1024, article.code.view(), true)))
+            text += notes;
+    }
+    if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::extra_description))
+        text += std::string(article.extended_description.view());
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size(); at += description_width) {
+        std::string line = text.substr(at, description_width);
+        // A record written past the cards may pad its texts with zeros.
+        if (line.find_first_not_of(std::string_view(" \0", 2)) != std::string::npos)
+            lines.push_back(line.substr(0, line.find('\0')));
+    }
+    return lines;
 }
 
 size_t lines_up_to_first_blank(const DescriptionBlock& lines)

@@ -81,6 +81,11 @@ int32_t party_class_id(const CustomerSupplier& party);
 // The date of an order's notes as DDMMYY; blank for none.
 std::string notes_date(DayNumber date);
 
+// The article's notes and extended description, as far as the company writes
+// them as descriptive rows under a typed article's row: lines of a row's
+// description, the blank ones left out.
+std::vector<std::string> article_text_lines(const Article& article);
+
 // The lines of the descriptive rows window up to its first blank one.
 size_t lines_up_to_first_blank(const DescriptionBlock& lines);
 
