@@ -15,6 +15,10 @@
 //   work_row(company, stored, article, general_discount, copy, deposit)
 //   stored_rows(company, rows, general_discount)
 //   party_code(header), warehouse(order or header), depot(order or header)
+//   description_button  the button of the descriptive rows window
+// and may give:
+//   reference_cost_field  a details field that AltGr with "/" opens, where the program asks it
+//   makes_supplier_orders AltGr with "=" makes supplier orders of the order, in the customer edition
 
 #include "app/cards/archive_card.h"
 #include "app/cards/card_controls.h"
@@ -23,6 +27,7 @@
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
+#include "app/cards/card_titles.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_card_flows.h"
@@ -30,6 +35,7 @@
 #include "app/orders/order_situation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/articles.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
@@ -46,6 +52,7 @@
 #include "resources/shell/warehouse_messages.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
+#include "ui/items/button_group.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +65,7 @@ namespace velto {
 
 inline bool alternative_codes_offered()
 {
-    return (program_config().offer_alternative_codes & 0x1) != 0;
+    return order_card_options().alternative_codes;
 }
 
 // What either kind of card keeps of the order shown.
@@ -69,7 +76,8 @@ struct OrderShown
     FlagSet<typename Order::Flags> flags;
     FixedText<4> party_vat_code; // the party's, used in place of the article's
     bool party_has_class = false;
-    int32_t class_id = -1; // the party's discount class the rows were priced with; -1 none
+    int32_t class_id = -1;       // the party's discount class the rows were priced with; -1 none
+    FixedText<10> party_account; // in the customer edition, the party's counter account
 };
 
 // The card of a record whose hundred rows (or pages of them) it keeps as
@@ -224,6 +232,8 @@ public:
             set_card_lock_message(desc, *view, 0);
             protect_number_fields(desc, false);
         }
+        if constexpr (requires { Kind::reference_cost_field; })
+            lock_card_field(desc, Kind::reference_cost_field, true, details_page);
     }
     void new_record(ArchiveDesc& desc, Param form) override
     {
@@ -242,11 +252,32 @@ public:
                 show_message(expanded);
         }
     }
-    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
+    // AltGr (or Alt) with "*": the number of a confirmed order opens again;
+    // with "/" the reference cost, where the program asks it; with "=" the
+    // customer edition makes supplier orders of the order.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
-        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
+        if ((modifiers & (modifier_alt | modifier_right_alt)) == 0)
+            return;
+        OrderCardOptions options = order_card_options();
+        if (character == '*')
             protect_number_fields(desc, false);
+        if constexpr (requires { Kind::reference_cost_field; })
+            if (character == '/' && options.reference_cost_key)
+                lock_card_field(desc, Kind::reference_cost_field, false, details_page);
+        if constexpr (requires { Kind::makes_supplier_orders; })
+            if (character == '=' && options.edition)
+                (void)command_not_available(); // supplier orders made from customer orders are not built yet
+    }
+    // While Ctrl is held the descriptive rows button says that it takes the descriptive rows below too.
+    void modifiers_changed(ArchiveDesc& desc, int32_t held) override
+    {
+        if (captions_.usual.empty())
+            captions_ = load_ctrl_captions();
+        const std::string& caption = (held & modifier_ctrl) != 0 ? captions_.with_ctrl : captions_.usual;
+        if (!caption.empty())
+            send_card_control(desc, Kind::description_button, buttons_set_text, 1,
+                              reinterpret_cast<Param>(caption.c_str()));
     }
 
 protected:
@@ -335,6 +366,8 @@ protected:
             order_.party_vat_code = party->vat_code;
             order_.party_has_class = customer_has_discount_class(party->code.view());
             order_.class_id = party_class_id(*party);
+            if (order_card_options().edition)
+                order_.party_account = party->counter_account_code;
         }
     }
     // One read of each article however many rows name it.
@@ -735,6 +768,7 @@ protected:
     static constexpr Tag description_dialog{"DESC"};
 
     OrderShown<Order> order_;
+    CtrlCaptions captions_;
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of

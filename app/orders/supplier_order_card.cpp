@@ -171,6 +171,7 @@ struct SupplierOrderKind
 
     static constexpr Tag confirm_right{"COAQ"};
     static constexpr bool from_supplier = true;
+    static constexpr Tag description_button = card_items::xbu3;
     static bool confirmed_at_save() { return company_state().status.confirm_supplier_orders_on_save != 0; }
     static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
     {
