@@ -99,7 +99,7 @@ Result list_price_of(int16_t list, int32_t article_id, db::Found<ListPrice>& fou
     return found.error;
 }
 
-Result source_price(const PriceVariation& v, const Article& article, AmountPair& price)
+Result get_source_price(const PriceVariation& v, const Article& article, AmountPair& price)
 {
     switch (v.source_kind()) {
     case PriceKind::supplier_list:
@@ -129,8 +129,8 @@ AmountPair new_price(const Reading& r, const AmountPair& source)
         return v.fixed_price;
     AmountPair price;
     for (bool euro : {false, true})
-        part(price, euro) =
-            varied_price_part(r.company, part(source, euro), v.formula.view(), euro, Amount{}, v.rounding);
+        part(price, euro) = apply_price_variation(r.company, part(source, euro), v.formula.view(), euro,
+                                                  Amount{}, v.rounding);
     if (v.target == PriceKind::numbered_list && r.currency)
         price = in_list_currency(r.company, price, *r.currency);
     for (bool euro : {false, true})
@@ -138,27 +138,39 @@ AmountPair new_price(const Reading& r, const AmountPair& source)
     return price;
 }
 
-// The list's price of the article, made in the list's currency when it has none yet.
-Result store_list_price(const Reading& r, const Article& article, const AmountPair& price)
+// The list's price row of the article and its record id; a new row (id 0) in the
+// list's currency when the article has none yet.
+Result prepare_price_target(const Reading& r, const Article& article, ListPrice& row, int32_t& id)
 {
     ListPrice::keys::by_list_number_article_id key{r.v.target_list, article.header.id};
     db::Found<ListPrice> stored =
         db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes());
     TRY(stored.error);
-    ListPrice row = stored ? *stored : ListPrice{r.v.target_list, article.header.id, {}, {}};
-    Result id = 0;
-    if (stored)
-        id = VDXKey2RecID(ListPrice::tag, ListPrice::by_list_number_article_id.number, key.bytes().data(),
-                          static_cast<int32_t>(key.bytes().size()));
-    else if (r.target_list)
-        row.currency_code = r.target_list->currency_code;
-    TRY(failed(id) ? id : Result{0});
+    row = stored ? *stored : ListPrice{r.v.target_list, article.header.id, {}, {}};
+    id = 0;
+    if (!stored) {
+        if (r.target_list)
+            row.currency_code = r.target_list->currency_code;
+        return 0;
+    }
+    Result found = VDXKey2RecID(ListPrice::tag, ListPrice::by_list_number_article_id.number,
+                                key.bytes().data(), static_cast<int32_t>(key.bytes().size()));
+    TRY(failed(found) ? found : Result{0});
+    id = found;
+    return 0;
+}
+
+Result store_list_price(const Reading& r, const Article& article, const AmountPair& price)
+{
+    ListPrice row{};
+    int32_t id = 0;
+    TRY(prepare_price_target(r, article, row, id));
     row.price = price;
     Result written = db::put(row, id);
     return failed(written) ? written : Result{0};
 }
 
-Result store_price(const Reading& r, Article article, const AmountPair& price)
+Result store_varied_price(const Reading& r, Article article, const AmountPair& price)
 {
     switch (r.v.target) {
     case PriceKind::supplier_list:
@@ -186,8 +198,8 @@ Result list_exists(int16_t number)
 
 } // namespace
 
-Amount varied_price_part(const CompanySettings& company, const Amount& source, std::string_view formula,
-                         bool euro, const Amount& step, business::StepRounding rounding)
+Amount apply_price_variation(const CompanySettings& company, const Amount& source, std::string_view formula,
+                             bool euro, const Amount& step, business::StepRounding rounding)
 {
     if (source.is_zero())
         return Amount{};
@@ -199,33 +211,53 @@ Amount varied_price_part(const CompanySettings& company, const Amount& source, s
     return business::round_amount_to_step(rounding, part(sum, euro), step);
 }
 
-void recompute_article_prices(const CompanySettings& company, PriceKind changed, Article& article)
+namespace {
+
+void recompute_purchase_price(const CompanySettings& company, Article& article)
 {
     SupplierEntry& supplier = active_entry(article);
-    if (changed == PriceKind::supplier_list)
-        for (bool euro : {false, true}) {
-            const Amount& list = part(article.list_price, euro);
-            if (list.is_zero())
-                continue;
-            business::DiscountValue off = business::compute_discount_value(
-                company, supplier.discount.view(), std::nullopt, list, {.euro = euro, .unit_prices = true});
-            AmountPair whole = euro ? AmountPair{Amount{}, list} : AmountPair{list, Amount{}};
-            AmountPair less = euro ? AmountPair{Amount{}, off.value} : AmountPair{off.value, Amount{}};
-            part(supplier.purchase_price, euro) =
-                part(business::subtract_price_pair_from(company, whole, less), euro);
-        }
-    if (changed == PriceKind::supplier_list || changed == PriceKind::purchase)
-        for (bool euro : {false, true}) {
-            const Amount& cost = part(supplier.purchase_price, euro);
-            if (!cost.is_zero() && !business::formula_text(article.markup_formula.view()).empty())
-                part(article.sale_price, euro) = business::apply_markup_formula(
-                    company, cost, article.markup_formula.view(), part(company.price_steps, euro), euro);
-            else
-                part(article.sale_price, euro) = part(article.list_price, euro);
-        }
+    for (bool euro : {false, true}) {
+        const Amount& list = part(article.list_price, euro);
+        if (list.is_zero())
+            continue; // a zero part leaves the purchase part as it is
+        business::DiscountValue off = business::compute_discount_value(
+            company, supplier.discount.view(), std::nullopt, list, {.euro = euro, .unit_prices = true});
+        AmountPair whole = euro ? AmountPair{Amount{}, list} : AmountPair{list, Amount{}};
+        AmountPair less = euro ? AmountPair{Amount{}, off.value} : AmountPair{off.value, Amount{}};
+        part(supplier.purchase_price, euro) =
+            part(business::subtract_price_pair_from(company, whole, less), euro);
+    }
+}
+
+void recompute_sale_price(const CompanySettings& company, Article& article)
+{
+    const SupplierEntry& supplier = active_entry(article);
+    for (bool euro : {false, true}) {
+        const Amount& cost = part(supplier.purchase_price, euro);
+        if (!cost.is_zero() && !business::formula_text(article.markup_formula.view()).empty())
+            part(article.sale_price, euro) = business::apply_markup_formula(
+                company, cost, article.markup_formula.view(), part(company.price_steps, euro), euro);
+        else
+            part(article.sale_price, euro) = part(article.list_price, euro);
+    }
+}
+
+void recompute_vat_inclusive_price(const CompanySettings& company, Article& article)
+{
     if (!is_zero(article.sale_price))
         article.sale_price_with_vat = business::apply_percent_to_price_pair(
             company, article.sale_price, get_vat_rate(article.vat_code.view()), business::price_plus_percent);
+}
+
+} // namespace
+
+void recompute_article_prices(const CompanySettings& company, PriceKind changed, Article& article)
+{
+    if (changed == PriceKind::supplier_list)
+        recompute_purchase_price(company, article);
+    if (changed == PriceKind::supplier_list || changed == PriceKind::purchase)
+        recompute_sale_price(company, article);
+    recompute_vat_inclusive_price(company, article);
 }
 
 PriceVariationOutcome vary_price_lists(const PriceVariation& v, const PriceVariationStep& step)
@@ -272,8 +304,8 @@ PriceVariationOutcome vary_price_lists(const PriceVariation& v, const PriceVaria
             if (!selected(v, article))
                 return 0;
             AmountPair source;
-            TRY(source_price(v, article, source));
-            TRY(store_price(reading, article, new_price(reading, source)));
+            TRY(get_source_price(v, article, source));
+            TRY(store_varied_price(reading, article, new_price(reading, source)));
             ++outcome.changed;
             return 0;
         });
@@ -355,7 +387,7 @@ void open_variation(WindowId window, FormRecord* form)
 }
 
 // A formula is refused as the card refuses it; a discount class gives its own formula.
-Result check_variation_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+Result varl_grid_callback(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != Page::formula)
         return 0;
@@ -422,7 +454,7 @@ void register_price_variation()
                           .run = run_variation,
                           .opened = open_variation,
                           .option_changed = show_variation_options,
-                          .check = check_variation_cell});
+                          .check = varl_grid_callback});
 }
 
 void open_price_list_generation(int16_t list_number, PriceKind base, int16_t base_list,

@@ -46,9 +46,9 @@ struct PriceVariation
 
 // Of one part of a price: zero stays zero; otherwise the formula's value on
 // the part is added to it, then rounded to the step (a zero step leaves it).
-Amount varied_price_part(const business::CompanySettings& company, const Amount& source,
-                         std::string_view formula, bool euro, const Amount& step,
-                         business::StepRounding rounding);
+Amount apply_price_variation(const business::CompanySettings& company, const Amount& source,
+                             std::string_view formula, bool euro, const Amount& step,
+                             business::StepRounding rounding);
 
 // The prices that follow a change of `changed`: the purchase price from the
 // catalogue price, the sale price from the purchase price, the price with VAT.

@@ -160,6 +160,17 @@ std::string opening_label(DayNumber date)
     return text;
 }
 
+// The article and its stock at the start, under the company's heading.
+void fill_stock_card_heading(PrintRun& run, const Article& article, const StockCardFigures& figures)
+{
+    run.edit<ArticleStockCardHeading>(
+        ArticleStockCard::sections::heading, [&](ArticleStockCardHeading& heading) {
+            heading.article.assign_cut(code_and_name(article.code.view(), article.description.view()));
+            heading.opening.assign_cut(opening_label(figures.opening_date));
+            heading.opening_stock = figures.opening_stock;
+        });
+}
+
 PrintRequest screen_request(Tag busy, Tag report, int32_t layout, size_t rows, Tag currency_of)
 {
     return {.busy = busy,
@@ -190,11 +201,7 @@ Result print_article_stock_card(std::string_view article_code)
     PrintRequest request = screen_request(stock_card_busy, stock_card_report, ArticleStockCard::id,
                                           figures.entries.size(), Article::tag);
     return print_report(request, Sections::heading, [&](PrintRun& run) -> Result {
-        run.edit<ArticleStockCardHeading>(Sections::heading, [&](ArticleStockCardHeading& heading) {
-            heading.article.assign_cut(code_and_name(article->code.view(), article->description.view()));
-            heading.opening.assign_cut(opening_label(figures.opening_date));
-            heading.opening_stock = figures.opening_stock;
-        });
+        fill_stock_card_heading(run, *article, figures);
         if (figures.entries.empty())
             return run.print(Sections::empty) ? Result{0} : print_stopped;
         std::map<std::string, FixedText<40>, std::less<>> names;

@@ -36,7 +36,7 @@ TEST(PriceVariation, AFormulaRaisesOrLowersEachPartAndTheStepRoundsIt)
         {"10,01", "", "0,05", StepRounding::down, "10,00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(varied_price_part(company, euro(c.source), c.formula, true, euro(c.step), c.rounding),
+        EXPECT_EQ(apply_price_variation(company, euro(c.source), c.formula, true, euro(c.step), c.rounding),
                   euro(c.expected))
             << c.source << " " << c.formula << " " << c.step;
 }
