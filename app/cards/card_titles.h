@@ -17,11 +17,13 @@ std::string archive_title(Tag tag);
 
 namespace velto {
 
-// The captions that document and order cards show in a menu while Ctrl is held.
+// The caption a document or order card's descriptive rows button shows, and
+// the one it shows while Ctrl is held, when the button takes the descriptive
+// rows below the current one too.
 struct CtrlCaptions
 {
-    std::string save_and_duplicate;
-    std::string save_and_list;
+    std::string usual;
+    std::string with_ctrl;
 };
 CtrlCaptions load_ctrl_captions();
 

@@ -266,7 +266,7 @@ public:
                 });
             if (field == header_tags::warehouse_causal_code) {
                 Result result = edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
-                    return apply_warehouse_causal(desc, edit.page);
+                    return take_warehouse_causal(edit.page);
                 });
                 follow_lot_terms(desc);
                 return result;
@@ -362,6 +362,9 @@ protected:
     void collected(ArchiveDesc& desc, FiscalDocument& document) override
     {
         DocumentState& state = document_state();
+        if (state.header_order)
+            if (Result carried = carry_order_header(*state.header_order, document); failed(carried))
+                report_generic_error(carried);
         if (state.type) {
             document.type_code = state.type->code;
             document.kind = static_cast<Kind>(state.type->kind);
@@ -427,39 +430,11 @@ private:
             page.number = next_number_of_type(*type);
             page.suffix = type->suffix;
         }
-        page.warehouse_causal_code = type->warehouse_causal_code;
-        page.accounting_causal_code = type->accounting_causal_code;
-        TRY(apply_warehouse_causal(desc, page));
+        TRY(take_type_causals(page, *type));
         bool delivery_note = type->kind == DocumentType::Kind::delivery_note;
         lock_card_field(desc, header_tags::to_be_invoiced, !delivery_note);
         lock_card_field(desc, header_tags::group_delivery_notes, !delivery_note);
         show_marks(desc, marks_of(desc, page));
-        return 0;
-    }
-
-    static Result apply_warehouse_causal(ArchiveDesc&, Header& page)
-    {
-        if (is_blank(page.warehouse_causal_code))
-            return 0;
-        db::Found<WarehouseCausal> causal =
-            find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
-        if (!causal)
-            return causal.error ? causal.error : msg::table_code_not_found;
-        page.transport_reason = causal->transport_reason;
-        page.exit_warehouse_code = causal->exit_warehouse_code;
-        page.entry_warehouse_code = causal->entry_warehouse_code;
-        // A warehouse the causal leaves open is the one worked in.
-        StockMovement::Kind kind = kind_of_causal(*causal);
-        FixedText<2> own;
-        uint16_t ref = company_state().warehouse_ref;
-        own.assign_cut(std::string{static_cast<char>(ref >> 8), static_cast<char>(ref & 0xFF)});
-        if (kind != StockMovement::Kind::load && is_blank(page.exit_warehouse_code))
-            page.exit_warehouse_code = own;
-        if (kind != StockMovement::Kind::unload && is_blank(page.entry_warehouse_code))
-            page.entry_warehouse_code = own;
-        page.exit_depot_code = causal->exit_depot_code;
-        page.entry_depot_code = causal->entry_depot_code;
-        page.to_be_invoiced = causal->to_be_invoiced;
         return 0;
     }
 
@@ -484,24 +459,7 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         state.forced_vat_code = party.vat_code;
-        copy_text(page.party_name, party.name);
-        copy_text(page.party_name_2, party.name_2);
-        copy_text(page.party_address, party.address);
-        copy_text(page.party_town, party.town);
-        copy_text(page.party_postcode, party.postcode);
-        copy_text(page.party_province, party.province);
-        copy_text(page.party_vat_number, party.vat_number);
-        copy_text(page.agent_code, party.agent_code);
-        copy_text(page.payment_terms_code, party.payment_terms_code);
-        copy_text(page.bank_code, party.bank_code);
-        copy_text(page.company_bank_code, party.company_bank_code);
-        copy_text(page.einvoice_office_code, party.einvoice_office_code);
-        page.charge_expenses = party.charge_expenses;
-        page.group_delivery_notes = party.group_delivery_notes;
-        page.price_list_number = party.price_list_number;
-        copy_text(page.delivery_terms_code, party.delivery_terms_code);
-        copy_text(page.currency_code, party.currency_code);
-        take_exchange_rate(page);
+        take_customer(page, party);
         // The customer's carrier carries the goods.
         if (!is_blank(party.carrier_code)) {
             copy_text(page.carrier_code, party.carrier_code);
@@ -516,10 +474,6 @@ private:
         }
         state.zone_code = party.zone_code;
         state.customer_group_code = party.group_code;
-        if (is_blank(page.destination_code)) {
-            copy_text(page.destination_code, party.code);
-            take_destination(page, party);
-        }
         update_credit_status(desc, page, &party);
         return apply_payment_terms(desc, page);
     }
@@ -672,8 +626,11 @@ private:
     void take_whole_order(ArchiveDesc& desc, int32_t order_id)
     {
         db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(order_id);
-        if (!order)
+        if (!order) {
+            if (order.error)
+                report_generic_error(order.error);
             return;
+        }
         Result result = 0;
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             edit.page.taken_order_number =
@@ -736,8 +693,11 @@ private:
             return true;
         db::Found<CustomerSupplier> party =
             find_by_code(CustomerSupplier::by_code, order.customer_code.view());
-        if (!party)
-            return true;
+        if (!party) {
+            if (party.error)
+                report_generic_error(party.error);
+            return !party.error;
+        }
         Result missing = check_doc_tax_ids(*party);
         return missing == 0 || show_numbered_message(missing) != 1;
     }
@@ -753,13 +713,16 @@ private:
         }
         copy_order_header(order, page);
         DocumentState& state = document_state();
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, page.customer_code.view())) {
+        state.header_order = order;
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, page.customer_code.view());
+        if (party) {
             state.forced_vat_code = party->vat_code;
             state.zone_code = party->zone_code;
             state.customer_group_code = party->group_code;
             update_credit_status(desc, page, &*party);
-        }
+        } else if (party.error)
+            report_generic_error(party.error);
     }
 
     static size_t trimmed_size(const FixedText<6>& code)
@@ -873,7 +836,7 @@ private:
             open_card_dialog(kit_window);
             return 0;
         }
-        db::Found<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
         DocWorkRow filled = article_row(desc, code, *stocked);
@@ -887,20 +850,10 @@ private:
     // A row of the article before it is priced: its texts and its stock figures.
     DocWorkRow article_row(ArchiveDesc& desc, const business::ArticleCode& code, const Article& stocked)
     {
-        DocWorkRow filled = cleared_doc_work_row();
-        filled.line.article_code = code;
-        filled.line.description =
-            document_state().second_description && !is_blank(stocked.foreign_description)
-                ? stocked.foreign_description
-                : stocked.description;
-        filled.line.unit.assign_cut(stocked.unit.view());
-        filled.line.lots_mark.assign_cut("- ");
-        filled.flags = DocWorkRow::filled;
-        take_article_data(company_settings(), filled, stocked);
-        filled.stored.agent_code = read_page<Header>(desc, header_page)
-                                       ? read_page<Header>(desc, header_page)->agent_code
-                                       : FixedText<4>{};
-        return filled;
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return article_work_row(company_settings(), code, stocked,
+                                header ? header->agent_code : FixedText<4>{},
+                                document_state().second_description);
     }
 
     // ---- Kits
@@ -957,7 +910,7 @@ private:
             work.flags = DocWorkRow::filled;
             return 0;
         }
-        db::Found<Article> stocked = read_article_in(row.article_code.view(), rows_warehouse(desc));
+        db::Found<Article> stocked = find_article_in(row.article_code.view(), rows_warehouse(desc));
         TRY(stocked.error);
         if (stocked)
             work = article_row(desc, row.article_code, *stocked);
@@ -1068,7 +1021,7 @@ private:
                     break;
                 }
                 TRY(head); // a read that failed takes no row of the receipt
-                stocked = read_article_in(code.view(), rows_warehouse(desc));
+                stocked = find_article_in(code.view(), rows_warehouse(desc));
                 TRY(stocked.error);
             }
             if (!stocked) {
@@ -1320,7 +1273,7 @@ private:
         FiscalDocumentRow priced = row.stored;
         copy_by_tag(row.line, priced);
         Reads reads;
-        db::Found<Article> article = read_article_in(row.line.article_code.view(), rows_warehouse(desc));
+        db::Found<Article> article = find_article_in(row.line.article_code.view(), rows_warehouse(desc));
         TRY(article.error);
         compute_row_commission(priced, article.record, reads);
         TRY(reads.error());
@@ -1394,7 +1347,7 @@ private:
                 std::string code(kept.article_code.view());
                 auto found = articles.find(code);
                 if (found == articles.end()) {
-                    db::Found<Article> read = read_article_in(code, document.exit_warehouse_code);
+                    db::Found<Article> read = find_article_in(code, document.exit_warehouse_code);
                     if (failed(read.error))
                         report_read_failure(read.error, Article::tag);
                     found = articles.emplace(code, read.record).first;

@@ -92,7 +92,7 @@ Availability order_availability(std::span<const OrderedArticle> rows, std::strin
     for (const OrderedArticle& row : rows) {
         if (row.code.empty() || row.code.front() == '#')
             continue;
-        db::Found<Article> article = read_article_in(row.code, entry);
+        db::Found<Article> article = find_article_in(row.code, entry);
         if (failed(article.error)) {
             availability.result = article.error;
             return availability;

@@ -15,6 +15,10 @@
 //   work_row(company, stored, article, general_discount, copy, deposit)
 //   stored_rows(company, rows, general_discount)
 //   party_code(header), warehouse(order or header), depot(order or header)
+//   description_button  the button of the descriptive rows window
+// and may give:
+//   reference_cost_field  a details field that AltGr with "/" opens, where the program asks it
+//   makes_supplier_orders AltGr with "=" makes supplier orders of the order, in the customer edition
 
 #include "app/cards/archive_card.h"
 #include "app/cards/card_controls.h"
@@ -23,6 +27,7 @@
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
+#include "app/cards/card_titles.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_card_flows.h"
@@ -30,6 +35,7 @@
 #include "app/orders/order_situation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/articles.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
@@ -46,6 +52,7 @@
 #include "resources/shell/warehouse_messages.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
+#include "ui/items/button_group.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +65,7 @@ namespace velto {
 
 inline bool alternative_codes_offered()
 {
-    return (program_config().offer_alternative_codes & 0x1) != 0;
+    return order_card_options().alternative_codes;
 }
 
 // What either kind of card keeps of the order shown.
@@ -69,7 +76,8 @@ struct OrderShown
     FlagSet<typename Order::Flags> flags;
     FixedText<4> party_vat_code; // the party's, used in place of the article's
     bool party_has_class = false;
-    int32_t class_id = -1; // the party's discount class the rows were priced with; -1 none
+    int32_t class_id = -1;       // the party's discount class the rows were priced with; -1 none
+    FixedText<10> party_account; // in the customer edition, the party's counter account
 };
 
 // The card of a record whose hundred rows (or pages of them) it keeps as
@@ -224,6 +232,8 @@ public:
             set_card_lock_message(desc, *view, 0);
             protect_number_fields(desc, false);
         }
+        if constexpr (requires { Kind::reference_cost_field; })
+            lock_card_field(desc, Kind::reference_cost_field, true, details_page);
     }
     void new_record(ArchiveDesc& desc, Param form) override
     {
@@ -242,11 +252,32 @@ public:
                 show_message(expanded);
         }
     }
-    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
+    // AltGr (or Alt) with "*": the number of a confirmed order opens again;
+    // with "/" the reference cost, where the program asks it; with "=" the
+    // customer edition makes supplier orders of the order.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
-        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
+        if ((modifiers & (modifier_alt | modifier_right_alt)) == 0)
+            return;
+        OrderCardOptions options = order_card_options();
+        if (character == '*')
             protect_number_fields(desc, false);
+        if constexpr (requires { Kind::reference_cost_field; })
+            if (character == '/' && options.reference_cost_key)
+                lock_card_field(desc, Kind::reference_cost_field, false, details_page);
+        if constexpr (requires { Kind::makes_supplier_orders; })
+            if (character == '=' && options.edition)
+                (void)command_not_available(); // supplier orders made from customer orders are not built yet
+    }
+    // While Ctrl is held the descriptive rows button says that it takes the descriptive rows below too.
+    void modifiers_changed(ArchiveDesc& desc, int32_t held) override
+    {
+        if (captions_.usual.empty())
+            captions_ = load_ctrl_captions();
+        const std::string& caption = (held & modifier_ctrl) != 0 ? captions_.with_ctrl : captions_.usual;
+        if (!caption.empty())
+            send_card_control(desc, Kind::description_button, buttons_set_text, 1,
+                              reinterpret_cast<Param>(caption.c_str()));
     }
 
 protected:
@@ -276,6 +307,8 @@ protected:
         Kind::price(company, row, discount);
         update_remaining(company, row);
     }
+    // What follows the row of an article chosen in the alternative codes' window, as after a typed code.
+    virtual void chosen_article_placed(ArchiveDesc&, size_t) {}
     // What the header follows of the rows once they changed together, and
     // what follows the totals then.
     virtual void rows_changed(ArchiveDesc&) {}
@@ -337,6 +370,8 @@ protected:
                 report_read_failure(party_class.error, DiscountClass::tag);
             order_.party_has_class = party_class.has_class();
             order_.class_id = party_class.id;
+            if (order_card_options().edition)
+                order_.party_account = party->counter_account_code;
         }
     }
     // One read of each article however many rows name it.
@@ -354,7 +389,7 @@ protected:
                 std::string code(kept.article_code.view());
                 auto found = articles.find(code);
                 if (found == articles.end()) {
-                    db::Found<Article> read = read_article_in(code, Kind::warehouse(order));
+                    db::Found<Article> read = find_article_in(code, Kind::warehouse(order));
                     if (failed(read.error))
                         report_read_failure(read.error, Article::tag);
                     found = articles.emplace(code, read.record).first;
@@ -496,7 +531,7 @@ protected:
         }
         just_chosen_ = false;
         Header header = header_of(desc);
-        db::Found<Article> stocked = read_article_in(code.view(), Kind::warehouse(header));
+        db::Found<Article> stocked = find_article_in(code.view(), Kind::warehouse(header));
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
         TRY(fill_from_article(desc, row, *stocked, header));
@@ -517,6 +552,8 @@ protected:
         Result typed = article_typed(desc, row);
         just_chosen_ = false;
         rows.put(index, row);
+        if (succeeded(typed))
+            chosen_article_placed(desc, index);
         desc.set(ADF_CHANGED);
         redisplay_rows(desc);
         refresh_totals(desc);
@@ -574,7 +611,7 @@ protected:
         pricing.fill_row = [this, &desc, &filled, header](const Article& article, Row& row) {
             Work work = Kind::cleared_row();
             work.line.article_code = article.code;
-            db::Found<Article> stocked = read_article_in(article.code.view(), Kind::warehouse(header));
+            db::Found<Article> stocked = find_article_in(article.code.view(), Kind::warehouse(header));
             TRY(stocked.error);
             if (stocked)
                 TRY(fill_from_article(desc, work, *stocked, header));
@@ -628,6 +665,68 @@ protected:
         kit_row_ = typed_row_;
         dialog_card() = &desc;
         open_card_dialog(kit_window);
+    }
+
+    // ---- Text rows under a typed article
+
+    // The lines as descriptive rows after row `at`: into the empty rows that
+    // follow it, else with the rows below moving down; `lines` is the rows page
+    // being typed. A paged card takes a new page when the free rows at the end
+    // are too few; otherwise the lines do not fit.
+    Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at, const std::vector<std::string>& text)
+    {
+        if (text.empty())
+            return 0;
+        size_t first = first_row_shown(desc);
+        auto typed_rows = [&] {
+            std::vector<Work> all = WorkRows(desc).all();
+            for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+                all[first + n].line = lines[n];
+            return all;
+        };
+        auto free_at_end = [&](const std::vector<Work>& all) {
+            size_t free = 0;
+            for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
+                ++free;
+            return free;
+        };
+        std::vector<Work> all = typed_rows();
+        // Empty rows right after the article's take the lines where they are.
+        auto from = all.begin() + static_cast<ptrdiff_t>(at + 1);
+        bool in_place =
+            at + text.size() < all.size() && std::none_of(from, from + static_cast<ptrdiff_t>(text.size()),
+                                                          [](const Work& row) { return row_has_code(row); });
+        if (!in_place && free_at_end(all) < text.size()) {
+            CardView* view = card_view_of(desc);
+            if (!Kind::paged || !view)
+                return msg::rows_do_not_fit;
+            WorkRows(desc).put_all(all);
+            if (!add_detail_page_behind(desc, *view))
+                return msg::rows_do_not_fit;
+            all = typed_rows();
+            if (free_at_end(all) < text.size())
+                return msg::rows_do_not_fit;
+        }
+        std::vector<Work> made;
+        for (const std::string& line : text) {
+            Work row = Kind::cleared_row();
+            row.line.article_code.assign_cut(descriptive_order_code);
+            row.line.description.assign_cut(line);
+            row.stored.description.assign_cut(line);
+            row.figures.flags |= OrderRowFigures::in_use;
+            row.figures.article_id = -1;
+            made.push_back(row);
+        }
+        if (in_place)
+            std::copy(made.begin(), made.end(), all.begin() + static_cast<ptrdiff_t>(at + 1));
+        else {
+            all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
+            all.resize(all.size() - made.size());
+        }
+        WorkRows(desc).put_all(all);
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            lines[n] = all[first + n].line;
+        return 0;
     }
 
     // ---- The descriptive rows window
@@ -685,6 +784,7 @@ protected:
     static constexpr Tag description_dialog{"DESC"};
 
     OrderShown<Order> order_;
+    CtrlCaptions captions_;
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of

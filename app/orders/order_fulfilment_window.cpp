@@ -3,6 +3,7 @@
 #include "app/cards/card_flows.h"
 #include "app/cards/card_state.h"
 #include "app/documents/document_state.h"
+#include "app/orders/order_card_parts.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -90,7 +91,8 @@ Quantity available_of(const Article& article)
     return sum_stock_by_depot_class(depots, 1, 30)[1];
 }
 
-// An article that could not be read is the answer: no availability of zero is shown for it.
+// The row as the window lists it; in the customer edition under the code the
+// customer knows the article by, where it has one.
 Result entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Quantity& to_fulfil,
                 FulfilmentEntry& entry)
 {
@@ -104,12 +106,15 @@ Result entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Q
     entry.to_fulfil = to_fulfil;
     entry.order_id = order.header.id;
     entry.row_number = row.row_number;
-    if (!business::is_text_row(row)) {
-        db::Found<Article> article = read_article_in(row.article_code.view(), order.exit_warehouse_code);
-        TRY(article.error);
-        if (article)
-            entry.available = available_of(*article);
-    }
+    if (business::is_text_row(row))
+        return 0;
+    db::Found<Article> article = find_article_in(row.article_code.view(), order.exit_warehouse_code);
+    TRY(article.error);
+    if (!article)
+        return 0;
+    entry.available = available_of(*article);
+    if (order_card_options().edition && !is_blank(article->alternative_code))
+        entry.code.assign_cut(trimmed(article->alternative_code.view()));
     return 0;
 }
 
@@ -125,7 +130,10 @@ Result list_order(const business::CompanySettings& company, const CustomerOrder&
         if (!listed)
             entries.push_back(heading_of(order));
         listed = true;
-        return entry_of(order, row, text ? Quantity{} : to_fulfil, entries.emplace_back());
+        FulfilmentEntry entry;
+        TRY(entry_of(order, row, text ? Quantity{} : to_fulfil, entry));
+        entries.push_back(entry);
+        return Result{0};
     });
 }
 

@@ -56,6 +56,7 @@
 #include "records/payment_terms.h"
 #include "records/vat_code.h"
 #include "records/warehouse_causal.h"
+#include "resources/documents/document_confirmation.h"
 #include "resources/documents/documents.h"
 #include "resources/orders/supplier_orders.h"
 #include "resources/shell/messages.h"
@@ -171,6 +172,7 @@ struct SupplierOrderKind
 
     static constexpr Tag confirm_right{"COAQ"};
     static constexpr bool from_supplier = true;
+    static constexpr Tag description_button = card_items::xbu3;
     static bool confirmed_at_save() { return company_state().status.confirm_supplier_orders_on_save != 0; }
     static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
     {
@@ -229,7 +231,7 @@ public:
         if (control == card_items::xbut)
             run_confirmation(desc, false);
         else if (control == card_items::xbu1)
-            run_confirmation(desc, true);
+            print_or_transmit(desc);
         else if (control == card_items::xbu3)
             open_description_lines(desc);
         else if (control == card_items::xbu2)
@@ -274,9 +276,11 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        TRY(check_supplier_order_rows(company_settings(), WorkRows(desc).all()));
-        return confirm_at_save(desc);
+        return check_supplier_order_rows(company_settings(), WorkRows(desc).all());
     }
+    // Once the checks passed, a warning about a row included, the company's
+    // "confirm at save" gives the order its number.
+    void before_save(ArchiveDesc& desc) override { (void)confirm_at_save(desc); }
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
@@ -364,6 +368,18 @@ private:
                                        header.entry_warehouse_code.view());
     }
 
+    // In the customer edition, "Stampa" with Ctrl held transmits the order as
+    // stored in place of printing it; a changed card transmits nothing.
+    void print_or_transmit(ArchiveDesc& desc)
+    {
+        if (!ctrl_held() || !program_config().flags.has(ProgramConfig::Flags::customer_edition)) {
+            run_confirmation(desc, true);
+            return;
+        }
+        if (CardView* view = card_view_of(desc); view && desc.record_id != 0 && !is_card_changed(desc, *view))
+            (void)command_not_available();
+    }
+
     void send_files(ArchiveDesc& desc)
     {
         if (std::optional<db::CardOf<SupplierOrder, SupplierOrderRow>> order = saved_order(desc))
@@ -380,7 +396,8 @@ private:
         if (type->kind != DocumentType::Kind::supplier_order)
             return msg::type_not_for_supplier_orders;
         order_.type = *type;
-        if (desc.record_id == 0) {
+        // Until it is confirmed, the order shows the next number and the suffix of the type it has now.
+        if (desc.record_id == 0 || !order_.flags.has(OrderFlag::confirmed)) {
             page.number = next_number_of_type(*type);
             page.suffix = type->suffix;
         }
@@ -471,6 +488,7 @@ private:
         typed_row_ = index;
         if (field == line_tags::article_code) {
             filled_ = false;
+            text_rows_.clear();
             result = article_typed(desc, work);
             if (filled_ && adds_equal_articles())
                 add_to_earlier_row(desc, lines, index, work);
@@ -492,10 +510,32 @@ private:
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(index, work);
+        if (field == line_tags::article_code && is_article_row(work))
+            place_text_rows(desc, lines, index);
         show_row_details(desc, index);
         refresh_totals(desc);
         open_pending_description(desc, index);
         return result;
+    }
+
+    // The article's text under its row, the rows page being `lines`.
+    void place_text_rows(ArchiveDesc& desc, Lines& lines, size_t index)
+    {
+        std::vector<std::string> text = std::move(text_rows_);
+        text_rows_.clear();
+        if (Result fitted = insert_text_rows(desc, lines, index, text); failed(fitted))
+            show_message(fitted);
+    }
+    void chosen_article_placed(ArchiveDesc& desc, size_t index) override
+    {
+        WorkRows rows(desc);
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (text_rows_.empty() || !lines || !is_article_row(rows.at(index)))
+            return;
+        size_t first = first_row_shown(desc);
+        for (size_t n = 0; n < lines->size() && first + n < rows.size(); ++n)
+            (*lines)[n] = rows.at(first + n).line;
+        place_text_rows(desc, *lines, index);
     }
 
     Result quantity_typed(SupplierOrderWorkRow& row)
@@ -594,7 +634,7 @@ private:
             is_blank(header.agreement_code) || take_agreement_price(filled, article.code.view(), reads);
         TRY(reads.error());
         if (!agreed) {
-            (void)ask_user(Tag("NOAC"), buttons::go_on);
+            (void)ask_text(dictionary_text(text::agreement_row_missing).value_or(""), buttons::go_on);
             filled.stored.agreement_code = {};
         }
         filled.line.delivery_date = header.delivery_date;
@@ -641,7 +681,12 @@ private:
         return true;
     }
 
-    void article_filled(SupplierOrderWorkRow&, const Article&) override { filled_ = true; }
+    // A typed article brings its notes and extended description as rows of text, as the company asks.
+    void article_filled(SupplierOrderWorkRow&, const Article& article) override
+    {
+        filled_ = true;
+        text_rows_ = article_text_lines(article);
+    }
 
     // ---- The details page
 
@@ -672,7 +717,9 @@ private:
             if (!is_blank(page.agreement_code)) {
                 result = check_framework_agreement(page.agreement_code.view(), header.date,
                                                    header.supplier_code.view(), true);
-                if (result != msg::agreement_not_valid_on_date) {
+                // Another supplier's agreement is only a warning; a failed read or a date outside it is not
+                // taken.
+                if (result == 0 || result == msg::agreement_for_other_party) {
                     row.stored.agreement_code = page.agreement_code;
                     if (is_article_row(row)) {
                         Reads reads;
@@ -788,7 +835,8 @@ private:
         enable_item(view->window_id(), view->window_form(), card_items::xbu5, distributor);
     }
 
-    bool filled_ = false; // the code just typed filled its row from the article
+    bool filled_ = false;                // the code just typed filled its row from the article
+    std::vector<std::string> text_rows_; // the lines of text that follow its row
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/orders/order_work_rows.h"
 #include "app/shell/company_settings.h"
+#include "resources/shell/accounting_messages.h"
 
 namespace velto {
 
@@ -62,7 +63,7 @@ business::OrderMoney supplier_order_money(std::span<const SupplierOrderWorkRow> 
 Result check_supplier_order_rows(const business::CompanySettings& company,
                                  std::span<const SupplierOrderWorkRow> rows)
 {
-    return check_order_rows(company, rows, msg::order_rows_missing);
+    return check_order_rows(company, rows, msg::entry_without_rows);
 }
 
 } // namespace velto

@@ -173,7 +173,8 @@ std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::stri
     candidates.every_key(code);
     auto other = [&](std::string_view more, std::initializer_list<std::string_view> before) {
         std::string text = key_text(more, Article::by_code.length());
-        if (text.find_first_not_of(' ') == std::string::npos)
+        // No code, blank or left as zeros by a record written past the cards, names no other article.
+        if (text.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos)
             return;
         for (std::string_view earlier : before)
             if (key_text(earlier, Article::by_code.length()) == text)

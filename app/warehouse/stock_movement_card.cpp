@@ -557,7 +557,7 @@ private:
             const OrderRowToTake* from = open_row(order, one.row_number);
             if (!from || one.quantity.sign() <= 0)
                 continue;
-            db::Found<Article> article = read_article_in(from->article_code.view(), warehouse);
+            db::Found<Article> article = find_article_in(from->article_code.view(), warehouse);
             if (failed(article.error)) {
                 // An article that could not be read takes none of the order's rows.
                 report_read_failure(article.error, Article::tag);
@@ -730,7 +730,7 @@ private:
             taken = ArticleTaken::kit;
             return 0;
         }
-        db::Found<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
         business::CompanySettings company = company_settings();
@@ -798,7 +798,7 @@ private:
         for (size_t index = first; index < first + rows_per_page && index < rows.size(); ++index) {
             StockWorkRow row = rows.at(index);
             db::Found<Article> article = has_article(row)
-                                             ? read_article_in(row.line.article_code.view(), warehouse)
+                                             ? find_article_in(row.line.article_code.view(), warehouse)
                                              : db::Found<Article>{};
             if (failed(article.error)) {
                 report_read_failure(article.error, Article::tag);
@@ -840,7 +840,7 @@ private:
         FixedText<2> warehouse = rows_warehouse(desc);
         for (const StockMovementRow& component : components) {
             StockWorkRow row{};
-            db::Found<Article> article = read_article_in(component.article_code.view(), warehouse);
+            db::Found<Article> article = find_article_in(component.article_code.view(), warehouse);
             if (failed(article.error))
                 return report_read_failure(article.error, Article::tag); // the kit's row stays
             if (article)

@@ -147,7 +147,12 @@ FixedText<2> article_warehouse(const StockMovement& movement)
                                                       : movement.exit_warehouse_code;
 }
 
-db::Found<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse)
+std::optional<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse)
+{
+    return find_article_in(code, warehouse).record;
+}
+
+db::Found<Article> find_article_in(std::string_view code, const FixedText<2>& warehouse)
 {
     business::ArticleCode key;
     key.assign_cut(code);
@@ -155,10 +160,10 @@ db::Found<Article> read_article_in(std::string_view code, const FixedText<2>& wa
     uint16_t ref = business::code2_of(warehouse.view());
     Result read = VDXGetArchFromREFKey(Article::tag, 1, key.stored().data(),
                                        static_cast<int32_t>(key.capacity), ref, &article, sizeof article);
-    if (read == db::no_record || read > 0)
+    if (read == db::no_record)
         return {};
-    if (failed(read))
-        return {std::nullopt, read};
+    if (read != 0)
+        return {std::nullopt, failed(read) ? read : Result{-1}};
     return {article, 0};
 }
 
@@ -261,7 +266,7 @@ StockWorkRow stock_row_of(const business::CompanySettings& company, const StockM
     StockWorkRow row{};
     clear_stock_row(row);
     row.line.article_code = stored.article_code;
-    db::Found<Article> article = read_article_in(stored.article_code.view(), warehouse);
+    db::Found<Article> article = find_article_in(stored.article_code.view(), warehouse);
     if (failed(article.error))
         report_read_failure(article.error, Article::tag);
     if (article) {

@@ -84,9 +84,10 @@ StockMovement::Kind kind_of_causal(const WarehouseCausal& causal);
 // The warehouse whose stock the rows show: the entry one for a load, else the exit one.
 FixedText<2> article_warehouse(const StockMovement& movement);
 
-// The article as its rows see it in `warehouse`; none when it is no article,
-// and the failed read in `error`.
-db::Found<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse);
+// The article as its rows see it in `warehouse`; none when it is no article.
+std::optional<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse);
+// The same, telling a code that names no article from a read that failed.
+db::Found<Article> find_article_in(std::string_view code, const FixedText<2>& warehouse);
 
 // The unit value a new row takes: the sale price net of the promotion for
 // returns from customers and sales, the active supplier's price otherwise.

@@ -95,6 +95,12 @@ Driver::Outcome Driver::archive(const Step& step, int)
         path = free_name("archivio");
         if (Result made = program_.make_archive(path.string(), company, int(year)); failed(made))
             fail(step.where, "no archive could be made, error " + std::to_string(made));
+    } else if (words[0].starts_with("~/")) {
+        // An archive of the home folder, such as a copy a step made, opens where it is.
+        if (step.words.size() > 1)
+            fail(step.where, "write archive ~/NAME");
+        asking = true;
+        path = home_folder() / utf8(words[0]).substr(2);
     } else {
         if (step.words.size() > 1)
             fail(step.where, "write archive new [\"company\" [year]] [asking] or archive PATH");
@@ -160,6 +166,19 @@ Driver::Outcome Driver::plain_write(const Step& step, int)
     if (Result written = program_.plain_write(step.words[0], step.words[1], fields); failed(written))
         fail(step.where, "the plain write of " + step.words[1] + " of " + step.words[0] + " failed, error " +
                              std::to_string(written));
+    return Outcome::done;
+}
+
+// "program-flags 0x140" sets those bits of the program settings' option word.
+Driver::Outcome Driver::program_flags(const Step& step, int)
+{
+    if (!program_.program_flags)
+        fail(step.where, "\"program-flags\" needs a program with settings");
+    char* end = nullptr;
+    unsigned long bits = std::strtoul(step.words[0].c_str(), &end, 0);
+    if (!end || *end != '\0' || bits > 0xFFFF)
+        fail(step.where, "write program-flags and a mask such as 0x100");
+    program_.program_flags(static_cast<uint32_t>(bits));
     return Outcome::done;
 }
 

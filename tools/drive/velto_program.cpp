@@ -10,6 +10,7 @@
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
 #include "database/cards.h"
 #include "database/new_archive.h"
 #include "database/vdx.h"
@@ -19,6 +20,7 @@
 #include "print_answers.h"
 #include "records/archive_catalog.h"
 #include "tools/demo/demo_company.h"
+#include "tools/demo/demo_sales.h"
 #include "tools/drive/program.h"
 
 #include <algorithm>
@@ -48,9 +50,11 @@ Result make_archive(const std::string& path, const std::string& company, int yea
     return db::create_archive(path, settings);
 }
 
+// The demo's firm, then its year posted through the program, sales by its documents.
 Result make_demo(const std::string& path, DayNumber until)
 {
-    return demo::make_demo_archive(path, until.date().year, until);
+    TRY(demo::make_demo_archive(path, until.date().year, until));
+    return demo::post_in_demo_archive(path, until);
 }
 
 Result open_archive(const std::string& path)
@@ -309,6 +313,12 @@ bool cents_of(const std::string& text, int64_t* cents)
     return *cents > 0;
 }
 
+void program_flags(uint32_t bits)
+{
+    ProgramConfig& config = program_config();
+    config.flags.set_bits(static_cast<decltype(config.flags.bits())>(config.flags.bits() | bits));
+}
+
 bool cash_register(const std::string& verb, const std::vector<std::string>& words, std::string* failure)
 {
     if (verb == "register") {
@@ -368,7 +378,8 @@ const Program& driven_program()
                                  stored_text,
                                  record_stored,
                                  card_write,
-                                 cash_register};
+                                 cash_register,
+                                 program_flags};
     return program;
 }
 

@@ -5,6 +5,7 @@
 #include "business/stock.h"
 #include "resources/documents/documents.h"
 #include "resources/orders/supplier_orders.h"
+#include "resources/shell/accounting_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST(SupplierOrderRows, CollectedRowsKeepTheirFiguresAndOnlyThePrintBits)
 TEST(SupplierOrderRows, SavedOrdersNeedAPricedArticleRow)
 {
     std::vector<SupplierOrderWorkRow> none{cleared_supplier_order_row()};
-    EXPECT_EQ(check_supplier_order_rows(company, none), msg::order_rows_missing);
+    EXPECT_EQ(check_supplier_order_rows(company, none), msg::entry_without_rows);
     SupplierOrderWorkRow row =
         *supplier_order_work_row(company, stored("10", "0", "0"), std::nullopt, "", RowCopy::none);
     row.line.unit_price = {};
