@@ -14,6 +14,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "platform/dates/dates.h"
 #include "records/record_support.h"
@@ -131,7 +132,7 @@ void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& 
     RowPricingContext context = row_context(desc, forced_vat_code);
     FiscalDocumentRow priced = row.stored;
     if (fill_row_from_article(article, context, priced).agreement_row_missing)
-        (void)ask_user(Tag("NOAC"), buttons::go_on);
+        (void)ask_user(text::agreement_row_missing, buttons::go_on);
     complete_row_from_article(article, context, priced);
     take_priced_row(company, row, priced);
 }
