@@ -100,6 +100,9 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
     case CARD_EV_PAGE_CHANGED:
         handler.page_changed(desc);
         break;
+    case CARD_EV_MODIFIERS:
+        handler.modifiers_changed(desc, static_cast<int32_t>(b));
+        break;
     default:
         break;
     }

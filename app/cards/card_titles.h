@@ -17,11 +17,12 @@ std::string archive_title(Tag tag);
 
 namespace velto {
 
-// The captions that document and order cards show in a menu while Ctrl is held.
+// The captions of the descriptive rows button of document and order cards, which
+// with Ctrl held opens the rows as one free text.
 struct CtrlCaptions
 {
-    std::string save_and_duplicate;
-    std::string save_and_list;
+    std::string plain;     // the button as it is
+    std::string with_ctrl; // while Ctrl is held
 };
 CtrlCaptions load_ctrl_captions();
 
