@@ -23,6 +23,7 @@
 #include "app/cards/card_locks.h"
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
+#include "app/cards/card_titles.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_card_flows.h"
@@ -44,8 +45,10 @@
 #include "platform/graphics/cursors.h"
 #include "records/document_type.h"
 #include "resources/shell/warehouse_messages.h"
+#include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
+#include "ui/items/button_group.h"
 
 #include <algorithm>
 #include <array>
@@ -249,6 +252,20 @@ public:
             protect_number_fields(desc, false);
     }
 
+    // With Ctrl held the descriptive rows button opens them as one text, and says so.
+    void modifiers_changed(ArchiveDesc& desc, int32_t held) override
+    {
+        CardView* view = card_view_of(desc);
+        Tag button = description_button();
+        if (!button || !view || !view->window_form())
+            return;
+        CtrlCaptions captions = load_ctrl_captions();
+        const std::string& caption = (held & modifier_ctrl) != 0 ? captions.with_ctrl : captions.plain;
+        if (!caption.empty())
+            (void)FMSendItemMessage(view->window_id(), view->window_form(), button, buttons_set_text, 1,
+                                    reinterpret_cast<Param>(caption.c_str()));
+    }
+
 protected:
     using Rows::current_row_;
     using Rows::first_row_shown;
@@ -261,6 +278,8 @@ protected:
     using Rows::show_row_details;
     using Rows::typed_row_;
 
+    // The button that opens the descriptive rows window; none for a card without one.
+    virtual Tag description_button() const { return Tag(); }
     // What the kind's card works out for itself.
     virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
