@@ -145,13 +145,15 @@ Result check_order(const business::CompanySettings& company, const Order& stored
 
 template <class Order, class Row>
 Result check_orders(const business::CompanySettings& company, int32_t link_mark, OnOrder& on_order,
-                    OrderCheckResult& result)
+                    OrderCheckResult& result, const VerificationProgress& progress)
 {
     // Read whole first: the rows and movement rows are walked with scans of their own.
     std::vector<Order> orders;
     TRY(each<Order>(1, [&](const Order& order) { orders.push_back(order); }));
     for (const Order& order : orders) {
         ++result.orders_read;
+        if (progress && !progress(result.orders_read))
+            return verification_stopped;
         TRY((check_order<Order, Row>(company, order, link_mark, on_order, result)));
     }
     return 0;
@@ -239,20 +241,28 @@ Result repair_article(const OnOrderDifference& difference)
 
 } // namespace
 
-Result verify_orders(const business::CompanySettings& company, OrderCheckResult& result)
+Result verify_orders(const business::CompanySettings& company, OrderCheckResult& result,
+                     const VerificationProgress& progress)
 {
     result = {};
     OnOrder by_customers, from_suppliers;
-    TRY((check_orders<CustomerOrder, CustomerOrderRow>(company, 0, by_customers, result)));
+    TRY((check_orders<CustomerOrder, CustomerOrderRow>(company, 0, by_customers, result, progress)));
     TRY((check_orders<SupplierOrder, SupplierOrderRow>(company, business::supplier_order_link_mark,
-                                                       from_suppliers, result)));
-    return each<Article>(Article::by_code.number, [&](const Article& article) {
+                                                       from_suppliers, result, progress)));
+    bool stopped = false;
+    TRY(each<Article>(Article::by_code.number, [&](const Article& article) {
+        if (progress && !progress(0)) {
+            stopped = true;
+            return false;
+        }
         // Kits and associated codes are never on order themselves.
-        if (article.kind == Article::Kind::kit || article.kind == Article::Kind::associated)
-            return;
-        compare_on_order(article, false, by_customers, result);
-        compare_on_order(article, true, from_suppliers, result);
-    });
+        if (article.kind != Article::Kind::kit && article.kind != Article::Kind::associated) {
+            compare_on_order(article, false, by_customers, result);
+            compare_on_order(article, true, from_suppliers, result);
+        }
+        return true;
+    }));
+    return stopped ? verification_stopped : Result{0};
 }
 
 Result repair_orders(const business::CompanySettings& company, const OrderCheckResult& found,

@@ -13,6 +13,7 @@
 #include "platform/numbers/decimal_value.h"
 #include "platform/text/fixed_text.h"
 
+#include <functional>
 #include <vector>
 
 namespace velto::db {
@@ -62,7 +63,14 @@ struct OrderCheckResult
     int orders_read = 0;
 };
 
-[[nodiscard]] Result verify_orders(const business::CompanySettings& company, OrderCheckResult& result);
+// Told the position of each order as it is checked (customer orders first,
+// then supplier orders, from 1) and asked between articles with 0; answering
+// false stops the check with `verification_stopped`.
+using VerificationProgress = std::function<bool(int32_t position)>;
+inline constexpr Result verification_stopped = -1;
+
+[[nodiscard]] Result verify_orders(const business::CompanySettings& company, OrderCheckResult& result,
+                                   const VerificationProgress& progress = {});
 
 // The final run: the movement rows moved to their rows, the rows and orders
 // that differ written as rebuilt, and the articles' quantities on order, in

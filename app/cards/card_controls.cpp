@@ -41,13 +41,13 @@ bool is_unlock_key(int32_t modifiers, int32_t character)
     return character == arrow_up && (modifiers & (modifier_alt | modifier_right_alt)) != 0;
 }
 
-void lock_card_field(ArchiveDesc& desc, Tag field, bool locked)
+void lock_card_field(ArchiveDesc& desc, Tag field, bool locked, int page)
 {
     CardView* view = card_view_of(desc);
     // Locked, the caret passes the field by, greyed.
     uint32_t disabled = cell_disabled;
     if (view && field != Tag())
-        view->set_field_option(1, field, locked ? disabled | field_opt_set : disabled);
+        view->set_field_option(page, field, locked ? disabled | field_opt_set : disabled);
 }
 
 void hide_card_field(ArchiveDesc& desc, int page, Tag field, bool hidden)

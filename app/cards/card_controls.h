@@ -14,7 +14,7 @@ namespace velto {
 struct FieldGrid;
 
 // The caret skips a locked field, which is greyed; a card without a window ignores it.
-void lock_card_field(ArchiveDesc& desc, Tag field, bool locked);
+void lock_card_field(ArchiveDesc& desc, Tag field, bool locked, int page = 1);
 // A field of page `page` the user may not see: skipped and its value shaded.
 void hide_card_field(ArchiveDesc& desc, int page, Tag field, bool hidden);
 void redisplay_card_page(ArchiveDesc& desc);

@@ -427,8 +427,12 @@ int32_t area_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
         buffer.product = Quantity(1, 0).with_scale(quantity_scale(), Rounding::half_up);
         set_area(window, form, buffer);
         start_input(window, form);
-    } else if (event == form_event_field_changed) {
-        set_area(window, form, computed_area(read_page<AreaQuantityBuffer>(form)));
+    } else if (event == form_event_field_changed || event == form_event_idle) {
+        // A measure accepted in the grid tells nothing: the product follows on the next pass.
+        AreaQuantityBuffer shown = read_page<AreaQuantityBuffer>(form);
+        AreaQuantityBuffer computed = computed_area(shown);
+        if (!(computed.product == shown.product))
+            set_area(window, form, computed);
     }
     auto save = [](WindowId w, FormRecord* f) {
         if (!fields_accepted(w, f))

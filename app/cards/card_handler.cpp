@@ -50,6 +50,9 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
     case CARD_EV_KEY:
         handler.key(desc, static_cast<int32_t>(a), static_cast<int32_t>(b));
         break;
+    case CARD_EV_MODIFIERS:
+        handler.modifiers_changed(desc, static_cast<int32_t>(b));
+        break;
     case CARD_EV_PAGES_READY:
         handler.pages_ready(desc);
         break;
@@ -99,9 +102,6 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
         break;
     case CARD_EV_PAGE_CHANGED:
         handler.page_changed(desc);
-        break;
-    case CARD_EV_MODIFIERS:
-        handler.modifiers_changed(desc, static_cast<int32_t>(b));
         break;
     default:
         break;

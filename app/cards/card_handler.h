@@ -76,7 +76,7 @@ public:
     virtual int32_t find_by_key(ArchiveDesc&, const uint8_t* /*image*/) { return 0; }
     virtual void command(ArchiveDesc&, Tag /*control*/, int32_t /*value*/) {}
     virtual void key(ArchiveDesc&, int32_t /*modifiers*/, int32_t /*character*/) {}
-    // The modifier keys held changed.
+    // The modifier keys held changed while the card is the front window.
     virtual void modifiers_changed(ArchiveDesc&, int32_t /*held*/) {}
     virtual void dialog_closed(ArchiveDesc&, Tag /*dialog*/, bool /*confirmed*/) {}
     virtual void notes_title(ArchiveDesc&, NotesTitle&) {}

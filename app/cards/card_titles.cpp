@@ -52,7 +52,7 @@ std::string caption(TextKey key)
 
 CtrlCaptions load_ctrl_captions()
 {
-    return {caption(text::description_caption), caption(text::description_text_caption)};
+    return {caption(text::ctrl_caption), caption(text::ctrl_caption_list)};
 }
 
 } // namespace velto

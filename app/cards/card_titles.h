@@ -17,12 +17,13 @@ std::string archive_title(Tag tag);
 
 namespace velto {
 
-// The captions of the descriptive rows button of document and order cards, which
-// with Ctrl held opens the rows as one free text.
+// The caption a document or order card's descriptive rows button shows, and
+// the one it shows while Ctrl is held, when the button takes the descriptive
+// rows below the current one too.
 struct CtrlCaptions
 {
-    std::string plain;     // the button as it is
-    std::string with_ctrl; // while Ctrl is held
+    std::string usual;
+    std::string with_ctrl;
 };
 CtrlCaptions load_ctrl_captions();
 

@@ -1,9 +1,11 @@
 #include "app/documents/document_orders.h"
 
 #include "app/documents/document_header.h"
+#include "app/orders/order_card_parts.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/warehouse/movement_orders.h"
@@ -14,6 +16,7 @@
 #include "database/db.h"
 #include "records/currency.h"
 #include "records/customer_order_row.h"
+#include "records/delivery_terms.h"
 #include "resources/documents/document_orders.h"
 
 #include <cstdio>
@@ -323,6 +326,25 @@ void copy_order_header(const CustomerOrder& order, Header& page)
     update_advance_totals(page);
 }
 
+Result carry_order_header(const CustomerOrder& order, FiscalDocument& document)
+{
+    copy_text(document.volume_text, order.volume_text);
+    document.intra_eu = order.intra_eu;
+    document.transport_mode = static_cast<decltype(document.transport_mode)>(order.transport_mode);
+    document.variation_note = order.variation_note;
+    copy_text(document.additional_reference_1, order.additional_reference_1);
+    copy_text(document.additional_reference_2, order.additional_reference_2);
+    if (order_card_options().edition)
+        document.actual_delivery_date = order.delivery_date;
+    if (is_blank(order.delivery_terms_code))
+        return 0;
+    db::Found<DeliveryTerms> terms = find_by_code(DeliveryTerms::by_code, order.delivery_terms_code.view());
+    TRY(terms.error);
+    if (terms)
+        copy_text(document.carriage_text, terms->description);
+    return 0;
+}
+
 bool accept_order_header(const CustomerOrder& order, const Header& page)
 {
     std::string listed;
@@ -349,32 +371,35 @@ Result order_rows_for_document(const business::CompanySettings& company, const C
     }));
     std::vector<FiscalDocumentRow> taken;
     std::vector<FiscalDocumentRow> counted(in_document.begin(), in_document.end());
-    auto take = [&](const CustomerOrderRow& row, Quantity quantity) {
+    // A row whose article is gone is left out; one whose article cannot be
+    // read stops the take-up, so that no row goes missing unseen.
+    auto take = [&](const CustomerOrderRow& row, Quantity quantity) -> Result {
         if (!worth_taking(row, quantity))
-            return;
+            return 0;
         if (!descriptive(row)) {
-            std::optional<Article> article =
-                read_article_in(row.article_code.view(), order.exit_warehouse_code);
+            db::Found<Article> article = find_article_in(row.article_code.view(), order.exit_warehouse_code);
+            TRY(article.error);
             if (!article)
-                return;
+                return 0;
             std::optional<Quantity> available = available_quantity(order, *article, quantity, counted);
             if (!available)
-                return;
+                return 0;
             quantity = *available;
         }
         FiscalDocumentRow made = document_row_of(order, row, quantity);
         taken.push_back(made);
         counted.insert(counted.begin(), made);
         out.taken.push_back({row.row_number, quantity});
+        return 0;
     };
     if (!wanted) {
         for (const CustomerOrderRow& row : rows)
-            take(row, descriptive(row) ? Quantity{} : business::open_quantity(company, row));
+            TRY(take(row, descriptive(row) ? Quantity{} : business::open_quantity(company, row)));
     } else {
         for (const OrderRowWanted& one : *wanted)
             for (const CustomerOrderRow& row : rows)
                 if (row.row_number == one.row_number)
-                    take(row, one.quantity);
+                    TRY(take(row, one.quantity));
     }
     if (std::none_of(taken.begin(), taken.end(),
                      [](const FiscalDocumentRow& row) { return !row.article_code.view().starts_with("#"); }))

@@ -7,6 +7,7 @@
 #include "app/orders/order_fulfilment_window.h"
 #include "business/company_settings.h"
 #include "records/customer_order.h"
+#include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
 #include "resources/documents/documents.h"
 
@@ -22,6 +23,12 @@ namespace velto {
 
 // The order's header onto the header page of a document without customer.
 void copy_order_header(const CustomerOrder& order, DocumentHeaderPageBuffer& page);
+
+// What of the order's header the document keeps beside its pages: its
+// volume, Intrastat mode and EU mark, the variation note, the additional
+// references and the carriage text of its delivery terms; in the customer
+// edition its expected delivery date too.
+[[nodiscard]] Result carry_order_header(const CustomerOrder& order, FiscalDocument& document);
 
 // Whether to go on with an order whose header the document's differs from:
 // the user is shown the fields that differ. True when none does.

@@ -5,6 +5,7 @@
 
 #include "business/company_settings.h"
 #include "business/instalments.h"
+#include "records/customer_order.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/fiscal_document.h"
@@ -37,6 +38,8 @@ struct DocumentState
     // The stamp duty shown was worked out by the card, not typed: it goes back
     // to zero when it no longer applies.
     bool stamp_duty_worked_out = false;
+    // The customer order whose header the document took, for what of it no page shows.
+    std::optional<CustomerOrder> header_order;
 };
 DocumentState& document_state();
 

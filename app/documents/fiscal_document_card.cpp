@@ -363,6 +363,9 @@ protected:
     void collected(ArchiveDesc& desc, FiscalDocument& document) override
     {
         DocumentState& state = document_state();
+        if (state.header_order)
+            if (Result carried = carry_order_header(*state.header_order, document); failed(carried))
+                report_generic_error(carried);
         if (state.type) {
             document.type_code = state.type->code;
             document.kind = static_cast<Kind>(state.type->kind);
@@ -669,8 +672,11 @@ private:
     void take_whole_order(ArchiveDesc& desc, int32_t order_id)
     {
         db::Found<CustomerOrder> order = db::find_by_id<CustomerOrder>(order_id);
-        if (!order)
+        if (!order) {
+            if (order.error)
+                report_generic_error(order.error);
             return;
+        }
         Result result = 0;
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             edit.page.taken_order_number =
@@ -733,8 +739,11 @@ private:
             return true;
         db::Found<CustomerSupplier> party =
             find_by_code(CustomerSupplier::by_code, order.customer_code.view());
-        if (!party)
-            return true;
+        if (!party) {
+            if (party.error)
+                report_generic_error(party.error);
+            return !party.error;
+        }
         Result missing = check_doc_tax_ids(*party);
         return missing == 0 || show_numbered_message(missing) != 1;
     }
@@ -750,13 +759,16 @@ private:
         }
         copy_order_header(order, page);
         DocumentState& state = document_state();
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, page.customer_code.view())) {
+        state.header_order = order;
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, page.customer_code.view());
+        if (party) {
             state.forced_vat_code = party->vat_code;
             state.zone_code = party->zone_code;
             state.customer_group_code = party->group_code;
             update_credit_status(desc, page, &*party);
-        }
+        } else if (party.error)
+            report_generic_error(party.error);
     }
 
     static size_t trimmed_size(const FixedText<6>& code)

@@ -79,6 +79,7 @@
 #include "ui/grid/grid_input.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace velto {
 
@@ -101,6 +102,17 @@ constexpr Tag margins_right("VIMA");
 // The windows of a fulfilment into a fiscal document and into a stock movement.
 constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
 namespace card_items = item::customer_order_card;
+
+// Whole units at the company's quantity decimals.
+Quantity in_units(int32_t count)
+{
+    return Quantity(count, 0).with_scale(std::max<int>(company_state().status.quantity_decimals, 0),
+                                         Rounding::half_up);
+}
+Quantity one_unit()
+{
+    return in_units(1);
+}
 
 bool delivery_forecast_on()
 {
@@ -182,7 +194,7 @@ Result agreement_typed(const PageEdit<Header>& edit)
     if (is_blank(edit.page.agreement_code))
         return 0;
     return check_framework_agreement(edit.page.agreement_code.view(), edit.page.date,
-                                     edit.page.customer_code.view(), true);
+                                     edit.page.customer_code.view(), false);
 }
 
 // The fiscal document of an advance invoice gives its number, date and first VAT line.
@@ -224,6 +236,9 @@ struct CustomerOrderKind
 
     static constexpr Tag confirm_right{"COOR"};
     static constexpr bool from_supplier = false;
+    static constexpr Tag description_button = card_items::xbu5;
+    static constexpr Tag reference_cost_field = detail_tags::reference_cost;
+    static constexpr bool makes_supplier_orders = true;
     static bool confirmed_at_save() { return company_state().status.confirm_customer_orders_on_save != 0; }
     static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
     {
@@ -275,14 +290,20 @@ struct OrderState
 class CustomerOrderCard : public OrderCard<CustomerOrderKind>
 {
 public:
+    // The margins' fields are hidden first: showing them again clears their
+    // options, so that the shown ones are locked again after, as the page has
+    // them, and the reference cost by the order card.
     void cleared(ArchiveDesc& desc) override
     {
-        OrderCard::cleared(desc);
-        state_ = {};
         bool margins = get_user_right(margins_right, 1) != 0;
         for (Tag field : {detail_tags::row_margin, detail_tags::purchase_price, detail_tags::reference_cost,
-                          detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total})
+                          detail_tags::row_cost, detail_tags::margin_total, detail_tags::cost_total}) {
             hide_card_field(desc, details_page, field, !margins);
+            if (field != detail_tags::reference_cost)
+                lock_card_field(desc, field, true, details_page);
+        }
+        OrderCard::cleared(desc);
+        state_ = {};
     }
     void record_shown(ArchiveDesc& desc) override
     {
@@ -308,9 +329,13 @@ public:
             run_confirmation(desc, true);
         else if (control == card_items::xbu4)
             (void)print_order_situation(situation_title(master(desc)));
+        else if (control == card_items::xbu6)
+            (void)command_not_available(); // the edition's consignment-stock exchange is not built yet
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
+        if (dialog == area_dialog && confirmed)
+            area_given(desc);
         if (dialog == installments_dialog_tag && confirmed) {
             state_.installments = accepted_installments().table;
             desc.set(ADF_CHANGED);
@@ -400,8 +425,11 @@ public:
     Result check_before_save(ArchiveDesc& desc) override
     {
         keep_shown_lines(desc);
-        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(WorkRows(desc).all()),
+        std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(all),
                              msg::entry_without_rows));
+        if (order_card_options().edition)
+            TRY(check_reference_costs(all));
         edit_page<Header>(desc,
                           [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
         return confirm_at_save(desc);
@@ -444,6 +472,8 @@ protected:
             order.type_code = order_.type->code;
         order.flags = order_.flags; // a new order's are none, unless it was confirmed as it was saved
         order.agreement_markers = {};
+        if (order_card_options().edition)
+            order.agreement_markers = agreement_markers(order, WorkRows(desc).all());
         if (std::optional<Header> header = read_page<Header>(desc, header_page))
             order.transport_by = transport_shown<TransportBy>(*header);
         if (std::optional<Details> details = read_page<Details>(desc, details_page)) {
@@ -458,7 +488,35 @@ protected:
     }
 
 private:
-    // ---- Confirmation
+    // ---- The customer edition
+
+    // Every priced row with VAT has its reference cost, which the edition's margins need.
+    static Result check_reference_costs(std::span<const CustomerOrderWorkRow> rows)
+    {
+        for (const CustomerOrderWorkRow& row : rows)
+            if ((row.figures.flags & OrderRowFigures::in_use) != 0 &&
+                (row.figures.flags & OrderRowFigures::has_vat_code) != 0 &&
+                business::is_amount_pair_nonzero(row.line.unit_price) &&
+                !business::is_amount_pair_nonzero(row.stored.reference_cost))
+                return msg::reference_cost_missing;
+        return 0;
+    }
+    static FixedText<4> agreement_markers(const CustomerOrder& order,
+                                          std::span<const CustomerOrderWorkRow> rows)
+    {
+        std::vector<std::string> codes;
+        for (const CustomerOrderWorkRow& row : rows)
+            if (row_has_code(row) && !is_blank(row.stored.agreement_code))
+                codes.emplace_back(row.stored.agreement_code.view());
+        return velto::agreement_markers(codes, [&](const std::string& code) {
+            return check_framework_agreement(code, order.date, order.customer_code.view(), false) ==
+                   msg::agreement_for_other_party;
+        });
+    }
+    bool loaded_fulfilled() const
+    {
+        return order_.flags.has(OrderFlag::fulfilled) || order_.flags.has(OrderFlag::partly_fulfilled);
+    }
 
     // ---- Fulfilment
 
@@ -571,6 +629,7 @@ private:
             p.destination_code = {};
             destination_fields(p).clear();
             order_.party_vat_code = {};
+            order_.party_account = {};
             return 0;
         }
         db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
@@ -578,6 +637,8 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         order_.party_vat_code = party.vat_code;
+        if (order_card_options().edition)
+            order_.party_account = party.counter_account_code;
         party_fields(p).take(party);
         copy_text(p.party_vat_number, party.vat_number);
         if (!agent_from_destination())
@@ -745,8 +806,17 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = row;
+        bool ask_area = false;
         if (field == line_tags::article_code) {
             result = article_typed(desc, work);
+            if (result == 0 && area_pending_) {
+                area_pending_ = false;
+                // The substitute a small area sends the row to comes in with one of it.
+                if (std::exchange(area_replaced_, false))
+                    work.line.quantity = one_unit();
+                else
+                    ask_area = true;
+            }
             if (result == 0 && is_article_row(work) && !text_rows_pending_.empty())
                 if (Result fitted = insert_text_rows(desc, lines, row); failed(fitted))
                     show_message(fitted);
@@ -805,7 +875,70 @@ private:
         refresh_totals(desc);
         refresh_maturities(desc);
         open_pending_description(desc, row);
+        if (ask_area) {
+            area_row_ = row;
+            dialog_card() = &desc;
+            open_card_dialog(area_window);
+        }
         return result;
+    }
+
+    // ---- Quantities by area
+
+    // Base by height is the row's quantity when it is above the article's
+    // threshold; a smaller area goes to the substitute article, one of it.
+    // Either way the measures follow as a descriptive row.
+    void area_given(ArchiveDesc& desc)
+    {
+        const DialogValues& values = dialog_values();
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        if (area_row_ >= rows.size())
+            return;
+        CustomerOrderWorkRow row = rows.at(area_row_);
+        Header header = header_of(desc);
+        db::Found<Article> article =
+            find_article_in(row.line.article_code.view(), header.exit_warehouse_code);
+        if (!article) {
+            show_message(article.error_or(msg::code_not_found));
+            return;
+        }
+        business::CompanySettings company = company_settings();
+        Quantity threshold = in_units(article->pack_quantity);
+        Result typed = 0;
+        if (threshold < values.answer)
+            row.line.quantity = values.answer;
+        else if (!is_blank(article->main_article_code)) {
+            row.line.article_code.assign_cut(article->main_article_code.view());
+            typed_row_ = area_row_;
+            area_replaced_ = true;
+            typed = article_typed(desc, row);
+            area_pending_ = false;
+            area_replaced_ = false;
+            row.line.quantity = one_unit();
+        }
+        if (succeeded(typed) && !row.line.quantity.is_zero())
+            typed = quantity_typed(desc, row);
+        price_customer_order_row(company, row, general_discount(desc));
+        compute_commissions(row);
+        update_remaining(company, row);
+        rows.put(area_row_, row);
+        text_rows_pending_ = {values.base.text() + " x " + values.height.text()};
+        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
+            (*lines)[area_row_] = row.line;
+            if (Result fitted = insert_text_rows(desc, *lines, area_row_); failed(fitted))
+                show_message(fitted);
+            write_page(desc, lines_page, *lines);
+        }
+        text_rows_pending_.clear();
+        desc.set(ADF_CHANGED);
+        redisplay_rows(desc);
+        follow_rows(desc);
+        refresh_totals(desc);
+        refresh_maturities(desc);
+        show_row_details(desc, area_row_);
+        if (failed(typed))
+            show_message(typed);
     }
 
     Result quantity_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
@@ -920,6 +1053,8 @@ private:
         kept.vat_code = priced.vat_code;
         kept.vat_rate = priced.vat_rate;
         kept.account_code = priced.account_code;
+        if (order_card_options().edition)
+            kept.account_code = edition_revenue_account(priced.account_code, order_.party_account.view());
         kept.agent_code = priced.agent_code;
         kept.fixed_commission = priced.fixed_commission;
         kept.variable_commission = priced.variable_commission;
@@ -1009,6 +1144,7 @@ private:
     void article_filled(CustomerOrderWorkRow&, const Article& article) override
     {
         text_rows_pending_ = article_text_lines(article);
+        area_pending_ = order_card_options().area_quantity && article.packed == YesNo::yes;
     }
 
     // ---- The details page
@@ -1039,8 +1175,10 @@ private:
         } else if (field == detail_tags::agreement_code) {
             Header header = header_of(desc);
             if (!is_blank(page.agreement_code)) {
+                if (order_card_options().edition && loaded_fulfilled())
+                    return msg::order_fulfilled;
                 result = check_framework_agreement(page.agreement_code.view(), header.date,
-                                                   header.customer_code.view(), true);
+                                                   header.customer_code.view(), false);
                 if (is_error_code(result) == 0) {
                     row.stored.agreement_code = page.agreement_code;
                     if (is_article_row(row)) {
@@ -1224,6 +1362,7 @@ private:
         enable_item(view->window_id(), view->window_form(), card_items::xbut, stored && !confirmed);
         enable_item(view->window_id(), view->window_form(), card_items::xbu2, stored && !fulfilled);
         enable_item(view->window_id(), view->window_form(), card_items::xbu4, stored);
+        show_item(view->window_id(), view->window_form(), card_items::xbu6, order_card_options().edition);
         bool by_hand = state_.terms && state_.terms->interval_kind == PaymentTerms::IntervalKind::custom;
         enable_item(view->window_id(), view->window_form(), card_items::xbu3, by_hand);
     }
@@ -1241,6 +1380,10 @@ private:
 
     OrderState state_;
     std::vector<std::string> text_rows_pending_; // the article's lines to follow its row
+    static constexpr Tag area_dialog{"SAMU"};
+    bool area_pending_ = false;  // the article typed is sold by area
+    bool area_replaced_ = false; // its code is the substitute a small area sent the row to
+    size_t area_row_ = 0;
 };
 
 } // namespace

@@ -15,6 +15,10 @@
 //   work_row(company, stored, article, general_discount, copy, deposit)
 //   stored_rows(company, rows, general_discount)
 //   party_code(header), warehouse(order or header), depot(order or header)
+//   description_button  the button of the descriptive rows window
+// and may give:
+//   reference_cost_field  a details field that AltGr with "/" opens, where the program asks it
+//   makes_supplier_orders AltGr with "=" makes supplier orders of the order, in the customer edition
 
 #include "app/cards/archive_card.h"
 #include "app/cards/card_controls.h"
@@ -31,6 +35,7 @@
 #include "app/orders/order_situation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/articles.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
@@ -45,7 +50,6 @@
 #include "platform/graphics/cursors.h"
 #include "records/document_type.h"
 #include "resources/shell/warehouse_messages.h"
-#include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
 #include "ui/items/button_group.h"
@@ -61,7 +65,7 @@ namespace velto {
 
 inline bool alternative_codes_offered()
 {
-    return (program_config().offer_alternative_codes & 0x1) != 0;
+    return order_card_options().alternative_codes;
 }
 
 // What either kind of card keeps of the order shown.
@@ -72,7 +76,8 @@ struct OrderShown
     FlagSet<typename Order::Flags> flags;
     FixedText<4> party_vat_code; // the party's, used in place of the article's
     bool party_has_class = false;
-    int32_t class_id = -1; // the party's discount class the rows were priced with; -1 none
+    int32_t class_id = -1;       // the party's discount class the rows were priced with; -1 none
+    FixedText<10> party_account; // in the customer edition, the party's counter account
 };
 
 // The card of a record whose hundred rows (or pages of them) it keeps as
@@ -227,6 +232,8 @@ public:
             set_card_lock_message(desc, *view, 0);
             protect_number_fields(desc, false);
         }
+        if constexpr (requires { Kind::reference_cost_field; })
+            lock_card_field(desc, Kind::reference_cost_field, true, details_page);
     }
     void new_record(ArchiveDesc& desc, Param form) override
     {
@@ -245,25 +252,32 @@ public:
                 show_message(expanded);
         }
     }
-    // AltGr (or Alt) with "*": the number of a confirmed order opens again.
+    // AltGr (or Alt) with "*": the number of a confirmed order opens again;
+    // with "/" the reference cost, where the program asks it; with "=" the
+    // customer edition makes supplier orders of the order.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
-        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 && character == '*')
+        if ((modifiers & (modifier_alt | modifier_right_alt)) == 0)
+            return;
+        OrderCardOptions options = order_card_options();
+        if (character == '*')
             protect_number_fields(desc, false);
+        if constexpr (requires { Kind::reference_cost_field; })
+            if (character == '/' && options.reference_cost_key)
+                lock_card_field(desc, Kind::reference_cost_field, false, details_page);
+        if constexpr (requires { Kind::makes_supplier_orders; })
+            if (character == '=' && options.edition)
+                (void)command_not_available(); // supplier orders made from customer orders are not built yet
     }
-
-    // With Ctrl held the descriptive rows button opens them as one text, and says so.
+    // While Ctrl is held the descriptive rows button says that it takes the descriptive rows below too.
     void modifiers_changed(ArchiveDesc& desc, int32_t held) override
     {
-        CardView* view = card_view_of(desc);
-        Tag button = description_button();
-        if (!button || !view || !view->window_form())
-            return;
-        CtrlCaptions captions = load_ctrl_captions();
-        const std::string& caption = (held & modifier_ctrl) != 0 ? captions.with_ctrl : captions.plain;
+        if (captions_.usual.empty())
+            captions_ = load_ctrl_captions();
+        const std::string& caption = (held & modifier_ctrl) != 0 ? captions_.with_ctrl : captions_.usual;
         if (!caption.empty())
-            (void)FMSendItemMessage(view->window_id(), view->window_form(), button, buttons_set_text, 1,
-                                    reinterpret_cast<Param>(caption.c_str()));
+            send_card_control(desc, Kind::description_button, buttons_set_text, 1,
+                              reinterpret_cast<Param>(caption.c_str()));
     }
 
 protected:
@@ -278,8 +292,6 @@ protected:
     using Rows::show_row_details;
     using Rows::typed_row_;
 
-    // The button that opens the descriptive rows window; none for a card without one.
-    virtual Tag description_button() const { return Tag(); }
     // What the kind's card works out for itself.
     virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
@@ -354,6 +366,8 @@ protected:
             order_.party_vat_code = party->vat_code;
             order_.party_has_class = customer_has_discount_class(party->code.view());
             order_.class_id = party_class_id(*party);
+            if (order_card_options().edition)
+                order_.party_account = party->counter_account_code;
         }
     }
     // One read of each article however many rows name it.
@@ -754,6 +768,7 @@ protected:
     static constexpr Tag description_dialog{"DESC"};
 
     OrderShown<Order> order_;
+    CtrlCaptions captions_;
     size_t lines_taken_ = 0; // by the descriptive rows window, from the current row on
     bool description_pending_ = false;
     size_t kit_row_ = 0;       // the row whose kit the kit window asks the number of

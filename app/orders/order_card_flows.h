@@ -11,6 +11,7 @@
 #include "app/cards/card_flows.h"
 #include "app/cards/card_state.h"
 #include "app/documents/document_numbers.h"
+#include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/dictionary.h"
@@ -109,8 +110,7 @@ inline std::optional<int32_t> take_number_at_save(std::string_view type_code, Da
 template <class Work>
 Result order_row_edit_lock(const Work& row, int column, bool order_fulfilled)
 {
-    if ((column != 0 && column != 3) ||
-        program_config().flags.has(ProgramConfig::Flags::automatic_rows_editable))
+    if ((column != 0 && column != 3) || order_card_options().rows_never_locked)
         return 0;
     if (!row_has_code(row))
         return 0;

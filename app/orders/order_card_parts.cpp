@@ -5,6 +5,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
@@ -23,6 +24,51 @@ namespace velto {
 bool ctrl_held()
 {
     return host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
+}
+
+OrderCardOptions order_card_options()
+{
+    const ProgramConfig& config = program_config();
+    using Flag = ProgramConfig::Flags;
+    return {
+        .edition = config.flags.has(Flag::customer_edition),
+        .rows_never_locked = config.flags.has(Flag::automatic_rows_editable),
+        .area_quantity = config.flags.has(Flag::quantity_from_area),
+        .reference_cost_key = config.flags.has(Flag::automatic_client_disconnect),
+        .alternative_codes = (config.offer_alternative_codes & 0x1) != 0,
+    };
+}
+
+FixedText<10> edition_revenue_account(const FixedText<10>& account, std::string_view party_account)
+{
+    constexpr std::string_view group = "40.02";
+    party_account = party_account.substr(0, party_account.find('\0'));
+    if (party_account.find_first_not_of(' ') == std::string_view::npos || !account.view().starts_with(group))
+        return account;
+    std::string lead(party_account.substr(0, group.size()));
+    lead.resize(group.size(), ' ');
+    std::string moved(account.view());
+    moved.replace(0, group.size(), lead);
+    FixedText<10> out;
+    out.assign_cut(moved);
+    return out;
+}
+
+FixedText<4> agreement_markers(std::span<const std::string> codes,
+                               const std::function<bool(const std::string&)>& another_customers)
+{
+    FixedText<4> out;
+    if (codes.empty())
+        return out;
+    std::string marks = "SB  ";
+    for (const std::string& code : codes) {
+        if (code != codes.front())
+            marks[3] = '#';
+        if (another_customers(code))
+            marks[2] = '!';
+    }
+    out.assign_cut(marks);
+    return out;
 }
 
 void PartyFields::take(const CustomerSupplier& party) const

@@ -16,7 +16,9 @@
 #include "records/document_type.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,27 @@ void copy_text(FixedText<N>& to, const FixedText<M>& from)
 }
 
 bool ctrl_held();
+
+// The program's options that change how the order cards work, read in one place.
+struct OrderCardOptions
+{
+    bool edition = false;            // the customer edition and what comes with it
+    bool rows_never_locked = false;  // fulfilled rows keep their code and quantity open to change
+    bool area_quantity = false;      // an article sold by area asks its base and height after its code
+    bool reference_cost_key = false; // AltGr with "/" opens the row's reference cost
+    bool alternative_codes = false;  // a code several articles answer to asks which
+};
+OrderCardOptions order_card_options();
+
+// In the customer edition, a revenue sub-account of group 40.02 goes to the
+// customer's own group: the first five characters of its counter account.
+FixedText<10> edition_revenue_account(const FixedText<10>& account, std::string_view party_account);
+
+// The customer edition's marks of the framework agreements an order's rows
+// name, in order: "SB" when one does, "#" behind it when they name different
+// ones, "!" between when one of them is another customer's; blank for none.
+FixedText<4> agreement_markers(std::span<const std::string> codes,
+                               const std::function<bool(const std::string&)>& another_customers);
 
 // The party's name in two lines and its address, into the page's fields.
 struct PartyFields

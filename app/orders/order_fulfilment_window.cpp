@@ -3,6 +3,7 @@
 #include "app/cards/card_flows.h"
 #include "app/cards/card_state.h"
 #include "app/documents/document_state.h"
+#include "app/orders/order_card_parts.h"
 #include "app/shell/archive_desc.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
@@ -90,9 +91,12 @@ Quantity available_of(const Article& article)
     return sum_stock_by_depot_class(depots, 1, 30)[1];
 }
 
-FulfilmentEntry entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Quantity& to_fulfil)
+// The row as the window lists it; in the customer edition under the code the
+// customer knows the article by, where it has one.
+Result entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Quantity& to_fulfil,
+                FulfilmentEntry& entry)
 {
-    FulfilmentEntry entry{};
+    entry = {};
     entry.code.assign_cut(trimmed(row.article_code.view()));
     entry.description.assign_cut(trimmed(row.description.view()));
     entry.unit.assign_cut(trimmed(row.unit.view()));
@@ -102,11 +106,16 @@ FulfilmentEntry entry_of(const CustomerOrder& order, const CustomerOrderRow& row
     entry.to_fulfil = to_fulfil;
     entry.order_id = order.header.id;
     entry.row_number = row.row_number;
-    if (!business::is_text_row(row))
-        if (std::optional<Article> article =
-                read_article_in(row.article_code.view(), order.exit_warehouse_code))
-            entry.available = available_of(*article);
-    return entry;
+    if (business::is_text_row(row))
+        return 0;
+    db::Found<Article> article = find_article_in(row.article_code.view(), order.exit_warehouse_code);
+    TRY(article.error);
+    if (!article)
+        return 0;
+    entry.available = available_of(*article);
+    if (order_card_options().edition && !is_blank(article->alternative_code))
+        entry.code.assign_cut(trimmed(article->alternative_code.view()));
+    return 0;
 }
 
 Result list_order(const business::CompanySettings& company, const CustomerOrder& order,
@@ -121,7 +130,9 @@ Result list_order(const business::CompanySettings& company, const CustomerOrder&
         if (!listed)
             entries.push_back(heading_of(order));
         listed = true;
-        entries.push_back(entry_of(order, row, text ? Quantity{} : to_fulfil));
+        FulfilmentEntry entry;
+        TRY(entry_of(order, row, text ? Quantity{} : to_fulfil, entry));
+        entries.push_back(entry);
         return Result{0};
     });
 }

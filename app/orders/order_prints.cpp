@@ -1,6 +1,7 @@
 #include "resources/orders/order_prints.h"
 
 #include "app/orders/customer_order_print.h"
+#include "app/orders/order_card_parts.h"
 #include "app/orders/order_rows.h"
 #include "app/orders/order_work_rows.h"
 #include "app/orders/supplier_order_print.h"
@@ -19,6 +20,7 @@
 #include "records/customer_supplier.h"
 #include "records/delivery_terms.h"
 #include "records/document_type.h"
+#include "records/framework_agreement.h"
 #include "records/payment_terms.h"
 #include "records/vat_code.h"
 
@@ -65,6 +67,19 @@ struct PrintKind<CustomerOrder>
     static constexpr bool with_iban = true; // the customer pays into the bank the order names
     static const FixedText<6>& party(const CustomerOrder& order) { return order.customer_code; }
     static bool merges_rows() { return company_state().status.merge_customer_order_rows == 1; }
+    // In the customer edition a row under a framework agreement names whose agreement it is.
+    static std::string agreement_party(Reads& reads, const CustomerOrderRow& row)
+    {
+        if (!order_card_options().edition || is_blank(row.agreement_code))
+            return {};
+        std::optional<FrameworkAgreement> agreement =
+            reads.named(FrameworkAgreement::by_code, row.agreement_code.view());
+        if (!agreement || is_blank(agreement->customer_code))
+            return {};
+        std::optional<CustomerSupplier> party =
+            reads.named(CustomerSupplier::by_code, agreement->customer_code.view());
+        return party ? trimmed(party->name.view().substr(0, 20)) : std::string();
+    }
     static business::OrderMoney money(const business::CompanySettings& company, const CustomerOrder& order,
                                       std::span<const CustomerOrderRow> rows)
     {
@@ -308,6 +323,12 @@ public:
                     return false;
             if (std::string code = supplier_article_code(row); !code.empty() && !text("Vs. codice: " + code))
                 return false;
+            // Rows summed together may come from several agreements: none is named then.
+            if constexpr (requires { Kind::agreement_party(p_.reads, row); })
+                if (!Kind::merges_rows())
+                    if (std::string party = Kind::agreement_party(p_.reads, row);
+                        !party.empty() && !text("Accordo quadro di " + party))
+                        return false;
         }
         return true;
     }

@@ -172,6 +172,7 @@ struct SupplierOrderKind
 
     static constexpr Tag confirm_right{"COAQ"};
     static constexpr bool from_supplier = true;
+    static constexpr Tag description_button = card_items::xbu3;
     static bool confirmed_at_save() { return company_state().status.confirm_supplier_orders_on_save != 0; }
     static Result print(const Order& order, const std::vector<Row>& rows, int32_t number)
     {
@@ -282,7 +283,6 @@ public:
     void before_save(ArchiveDesc& desc) override { (void)confirm_at_save(desc); }
 
 protected:
-    Tag description_button() const override { return card_items::xbu3; }
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
     std::span<const PageCheck<Header>> checks() const override { return header_checks; }
     void defaults(const PageEdit<Header>& edit) override

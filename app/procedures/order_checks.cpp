@@ -138,7 +138,17 @@ Result verify_orders_print(bool definitive)
         return Result{0};
     });
     db::OrderCheckResult found;
-    Result result = db::verify_orders(company, found);
+    // The bar moves order by order; a trial run may be stopped between orders
+    // and articles, a final one only in its print.
+    Result result = db::verify_orders(company, found, [&](int32_t position) {
+        if (position > 0)
+            run.step(position);
+        return definitive || !run.stop_asked();
+    });
+    if (result == db::verification_stopped) {
+        (void)run.finish();
+        return result;
+    }
     if (failed(result)) {
         report_generic_error(result);
         (void)run.finish();

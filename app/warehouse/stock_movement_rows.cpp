@@ -149,14 +149,22 @@ FixedText<2> article_warehouse(const StockMovement& movement)
 
 std::optional<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse)
 {
+    return find_article_in(code, warehouse).record;
+}
+
+db::Found<Article> find_article_in(std::string_view code, const FixedText<2>& warehouse)
+{
     business::ArticleCode key;
     key.assign_cut(code);
     Article article{};
     uint16_t ref = business::code2_of(warehouse.view());
-    if (VDXGetArchFromREFKey(Article::tag, 1, key.stored().data(), static_cast<int32_t>(key.capacity), ref,
-                             &article, sizeof article) != 0)
-        return std::nullopt;
-    return article;
+    Result read = VDXGetArchFromREFKey(Article::tag, 1, key.stored().data(),
+                                       static_cast<int32_t>(key.capacity), ref, &article, sizeof article);
+    if (read == db::no_record)
+        return {};
+    if (read != 0)
+        return {std::nullopt, failed(read) ? read : Result{-1}};
+    return {article, 0};
 }
 
 AmountPair price_for_causal(const business::CompanySettings& company, const Article& article,

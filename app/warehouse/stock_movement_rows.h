@@ -5,6 +5,7 @@
 
 #include "business/article_codes.h"
 #include "business/company_settings.h"
+#include "database/db.h"
 #include "records/article.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
@@ -85,6 +86,8 @@ FixedText<2> article_warehouse(const StockMovement& movement);
 
 // The article as its rows see it in `warehouse`; none when it is no article.
 std::optional<Article> read_article_in(std::string_view code, const FixedText<2>& warehouse);
+// The same, telling a code that names no article from a read that failed.
+db::Found<Article> find_article_in(std::string_view code, const FixedText<2>& warehouse);
 
 // The unit value a new row takes: the sale price net of the promotion for
 // returns from customers and sales, the active supplier's price otherwise.

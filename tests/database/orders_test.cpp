@@ -543,4 +543,32 @@ TEST_F(OrdersTest, TheFinalVerificationRepairsWhatMovementRowsNoLongerGive)
 }
 
 } // namespace
+TEST_F(OrdersTest, TheVerificationToldOrderByOrderStopsWhenAsked)
+{
+    add_article("A");
+    add(supplier_order({order_row<SupplierOrderRow>("A", "1")}));
+    add(supplier_order({order_row<SupplierOrderRow>("A", "2")}));
+    add(supplier_order({order_row<SupplierOrderRow>("A", "3")}));
+
+    std::vector<int32_t> told;
+    db::OrderCheckResult found;
+    ASSERT_EQ(db::verify_orders(settings_, found,
+                                [&](int32_t position) {
+                                    told.push_back(position);
+                                    return true;
+                                }),
+              0);
+    EXPECT_EQ(told, (std::vector<int32_t>{1, 2, 3, 0})) << "each order, then each article";
+
+    told.clear();
+    EXPECT_EQ(db::verify_orders(settings_, found,
+                                [&](int32_t position) {
+                                    told.push_back(position);
+                                    return position < 2;
+                                }),
+              db::verification_stopped);
+    EXPECT_EQ(told, (std::vector<int32_t>{1, 2})) << "the third order is never read";
+    EXPECT_EQ(found.orders_read, 2);
+}
+
 } // namespace velto::testing

@@ -71,6 +71,7 @@ private:
     Outcome archive(const Step& step, int phase);
     Outcome expect_text(const Step& step, int phase);
     Outcome plain_write(const Step& step, int phase);
+    Outcome program_flags(const Step& step, int phase);
     Outcome card_write(const Step& step, int phase);
     Outcome expect_stored(const Step& step, int phase);
     Outcome expect_gone(const Step& step, int phase);

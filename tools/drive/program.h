@@ -89,6 +89,9 @@ struct Program
     // for a program without cash registers.
     bool (*cash_register)(const std::string& verb, const std::vector<std::string>& words,
                           std::string* failure) = nullptr;
+    // The program settings' option word (the configuration's FLGS) gains these
+    // bits, as an installation of an edition has them. Null for a program without them.
+    void (*program_flags)(uint32_t bits) = nullptr;
 };
 
 // Defined by the program linked into the driver.

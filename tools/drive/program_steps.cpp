@@ -163,6 +163,19 @@ Driver::Outcome Driver::plain_write(const Step& step, int)
     return Outcome::done;
 }
 
+// "program-flags 0x140" sets those bits of the program settings' option word.
+Driver::Outcome Driver::program_flags(const Step& step, int)
+{
+    if (!program_.program_flags)
+        fail(step.where, "\"program-flags\" needs a program with settings");
+    char* end = nullptr;
+    unsigned long bits = std::strtoul(step.words[0].c_str(), &end, 0);
+    if (!end || *end != '\0' || bits > 0xFFFF)
+        fail(step.where, "write program-flags and a mask such as 0x100");
+    program_.program_flags(static_cast<uint32_t>(bits));
+    return Outcome::done;
+}
+
 // "card-write TAG FIELD VALUE... [row FIELD VALUE...]...": a new card through the archive's rules.
 Driver::Outcome Driver::card_write(const Step& step, int)
 {

@@ -199,6 +199,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"register", 1, 1, &Driver::cash_register},
         {"register-receipt", 2, 40, &Driver::cash_register},
         {"card-write", 3, 99, &Driver::card_write},
+        {"program-flags", 1, 1, &Driver::program_flags},
     };
     for (const StepKind& kind : kinds)
         if (kind.verb == verb)

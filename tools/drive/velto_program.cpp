@@ -10,6 +10,7 @@
 #include "app/shell/desk.h"
 #include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
+#include "app/shell/settings.h"
 #include "database/cards.h"
 #include "database/new_archive.h"
 #include "database/vdx.h"
@@ -309,6 +310,12 @@ bool cents_of(const std::string& text, int64_t* cents)
     return *cents > 0;
 }
 
+void program_flags(uint32_t bits)
+{
+    ProgramConfig& config = program_config();
+    config.flags.set_bits(static_cast<decltype(config.flags.bits())>(config.flags.bits() | bits));
+}
+
 bool cash_register(const std::string& verb, const std::vector<std::string>& words, std::string* failure)
 {
     if (verb == "register") {
@@ -368,7 +375,8 @@ const Program& driven_program()
                                  stored_text,
                                  record_stored,
                                  card_write,
-                                 cash_register};
+                                 cash_register,
+                                 program_flags};
     return program;
 }
 
