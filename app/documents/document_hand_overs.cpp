@@ -14,6 +14,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "platform/dates/dates.h"
 #include "records/record_support.h"
@@ -155,7 +156,7 @@ void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& 
                             const Article& article, std::string_view forced_vat_code)
 {
     if (price_row_in_context(company, row, article, row_context(desc, forced_vat_code)).agreement_row_missing)
-        (void)ask_user(Tag("NOAC"), buttons::go_on);
+        (void)ask_user(text::agreement_row_missing, buttons::go_on);
 }
 
 Result document_kit_rows(ArchiveDesc& desc, const FixedText<16>& kit_code, const Quantity& kits,
