@@ -151,7 +151,8 @@ Result destination_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
-// The causal's transport reason, warehouses, titles and invoicing; a causal not found leaves them.
+// The causal's transport reason, warehouses, titles and invoicing; a causal not found leaves them. One
+// that does not suit the kind of document the order goes into is refused, as the document would refuse it.
 Result causal_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
@@ -161,6 +162,9 @@ Result causal_typed(const PageEdit<Header>& edit)
         find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
         return 0;
+    if (p.fulfilment_kind != FulfilmentKind::stock_movement && !is_blank(p.document_type_code))
+        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, p.document_type_code.view()))
+            TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
     copy_text(p.transport_reason, causal->transport_reason);
     p.exit_warehouse_code = causal->exit_warehouse_code;
     p.entry_warehouse_code = causal->entry_warehouse_code;
