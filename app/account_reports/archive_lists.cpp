@@ -87,9 +87,11 @@ Result each_card(PrintRun& run, const ArchiveListOptions& options, const CardRan
     return cards.error();
 }
 
+// The card's group is the one asked for, not merely one beginning with it.
 bool in_group(const CardRange& range, std::string_view group)
 {
-    return range.group.empty() || group.substr(0, range.group.size()) == range.group;
+    size_t end = group.find_last_not_of(' ');
+    return range.group.empty() || group.substr(0, end == std::string_view::npos ? 0 : end + 1) == range.group;
 }
 
 template <class Line>

@@ -32,16 +32,17 @@ uint32_t state_bit(FixedAsset::State state)
     return 1u << (static_cast<int>(state) - 1);
 }
 
-std::string category_name(std::string_view code)
+// A category that did not read stays in `reads`, and its line is not printed.
+std::string category_name(std::string_view code, Reads& reads)
 {
-    auto category = find_by_code(AssetCategory::by_code, code);
+    std::optional<AssetCategory> category = reads.named(AssetCategory::by_code, code);
     return category ? category->description.str() : std::string();
 }
 
 // "Totale categoria 01 Impianti"
-std::string category_label(const std::string& code)
+std::string category_label(const std::string& code, Reads& reads)
 {
-    return report_text(text::asset_list_category_total, code + " " + category_name(code));
+    return report_text(text::asset_list_category_total, code + " " + category_name(code, reads));
 }
 
 struct Totals
@@ -114,14 +115,14 @@ private:
                business::passes_selections(asset, options_.extra);
     }
 
-    // What is left to depreciate: the cost less the fund and the part never
-    // depreciated, with what the fund has given back.
+    // What is left to depreciate: the value as the movements leave it, less the
+    // fund and the part never depreciated, with what the fund has given back.
     AmountPair residual(const db::CardOf<FixedAsset, FixedAssetRow>& card) const
     {
         const FixedAsset& asset = card.master;
         AmountPair left{
-            asset.depreciable_value.lire - asset.depreciated_value.lire - asset.non_depreciable_value.lire,
-            asset.depreciable_value.euro - asset.depreciated_value.euro - asset.non_depreciable_value.euro};
+            asset.updated_value.lire - asset.depreciated_value.lire - asset.non_depreciable_value.lire,
+            asset.updated_value.euro - asset.depreciated_value.euro - asset.non_depreciable_value.euro};
         for (const FixedAssetRow& row : card.rows)
             if (row.kind == FixedAssetRow::Kind::fund_use) {
                 left.lire += row.amount.lire;
@@ -165,7 +166,10 @@ private:
             return 0;
         Totals totals = std::exchange(in_category_, {});
         in_category_count_ = 0;
-        return total(AssetList::sections::category_total, category_label(category_), totals);
+        Reads reads;
+        std::string label = category_label(category_, reads);
+        TRY(reads.error());
+        return total(AssetList::sections::category_total, label, totals);
     }
 
     Result total(Tag section, const std::string& label, const Totals& totals)
@@ -186,7 +190,10 @@ private:
         out.description_2 = asset.description_2;
         out.location.assign_cut(asset.location.view());
         out.serial_number.assign_cut(asset.serial_number.view());
-        out.category.assign_cut(asset.category_code.str() + " " + category_name(asset.category_code.view()));
+        Reads reads;
+        out.category.assign_cut(asset.category_code.str() + " " +
+                                category_name(asset.category_code.view(), reads));
+        TRY(reads.error());
         run_.put(AssetLabels::sections::label, out);
         return print(AssetLabels::sections::label);
     }

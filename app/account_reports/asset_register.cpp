@@ -110,7 +110,8 @@ public:
     }
 
 private:
-    // A share on a line of its own each, the anticipated and accelerated ones only when they have a rate.
+    // A share on a line of its own each, the anticipated and accelerated ones only when they have a rate;
+    // the shares are the movement's amount.
     Result depreciation(const FixedAssetRow& row)
     {
         business::DepreciationSplit split = business::split_depreciation_amount(
@@ -123,8 +124,7 @@ private:
                                      business::compute_percent_euro(settings_, short_of, value_.euro)});
         }
         fund_ = plus(fund_, split.normal);
-        TRY(line(row.date, report_text(text::register_depreciation), row.normal_rate, row.amount,
-                 split.normal));
+        TRY(line(row.date, report_text(text::register_depreciation), row.normal_rate, {}, split.normal));
         if (!row.anticipated_rate.is_zero()) {
             fund_ = plus(fund_, split.anticipated);
             TRY(line(row.date, report_text(text::register_anticipated), row.anticipated_rate, {},

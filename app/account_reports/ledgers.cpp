@@ -112,7 +112,6 @@ private:
     Result print_continuous(const AccountLedger& ledger);
     template <class Record>
     bool print_record(Tag section, const Record& record);
-    bool fits(std::initializer_list<Tag> sections);
     Result new_page();
     bool step();
 
@@ -323,14 +322,6 @@ Result LedgerPrint::new_page()
     return run_.new_page();
 }
 
-bool LedgerPrint::fits(std::initializer_list<Tag> sections)
-{
-    std::vector<int32_t> ids;
-    for (Tag section : sections)
-        ids.push_back(static_cast<int32_t>(section.value));
-    return RPCountSectionFits(run_.job(), ids) >= 1;
-}
-
 Result LedgerPrint::print_ledger_rows(AccountLedger& ledger)
 {
     Result printed = options_.continuous ? print_continuous(ledger) : print_on_pages(ledger);
@@ -372,12 +363,12 @@ Result LedgerPrint::print_continuous(const AccountLedger& ledger)
 {
     using sections = LedgerContinuous::sections;
     LedgerAccountLine head = account_line(ledger);
-    if (!fits({sections::account, sections::opening, sections::rows, sections::totals}))
+    if (!run_.fits({sections::account, sections::opening, sections::rows, sections::totals}))
         TRY(new_page());
     if (!print_record(sections::account, head) || !print_record(sections::opening, ledger.opening))
         return print_stopped;
     for (const LedgerRow& row : ledger.rows) {
-        if (!fits({sections::rows, sections::totals})) {
+        if (!run_.fits({sections::rows, sections::totals})) {
             TRY(new_page());
             if (!print_record(sections::account, head))
                 return print_stopped;

@@ -20,6 +20,7 @@
 #include "records/record_support.h"
 #include "records/system_status.h"
 #include "resources/costs/cost_centre_balance.h"
+#include "ui/forms/form_window.h"
 
 #include <optional>
 #include <vector>
@@ -225,9 +226,9 @@ std::string aggregation_code_of(const CentreBalanceOptions& options)
     return code.str();
 }
 
-std::string aggregation_description(std::string_view code)
+std::string aggregation_description(std::string_view code, Reads& reads)
 {
-    auto found = find_by_code(CostCentreAggregation::by_code, code);
+    std::optional<CostCentreAggregation> found = reads.named(CostCentreAggregation::by_code, code);
     return found ? found->description.str() : "";
 }
 
@@ -553,7 +554,8 @@ std::string period_of(const CentreBalanceOptions& options)
     return text;
 }
 
-std::string title_of(const CentreBalanceOptions& options)
+// A centre or aggregation that did not read stays in `reads`, and the print does not begin.
+std::string title_of(const CentreBalanceOptions& options, Reads& reads)
 {
     switch (options.scope) {
     case CentreBalanceScope::by_centre:
@@ -561,17 +563,17 @@ std::string title_of(const CentreBalanceOptions& options)
     case CentreBalanceScope::all_centres:
         return report_text(text::all_centres);
     case CentreBalanceScope::one_centre: {
-        auto centre = find_by_code(CostCentre::by_code, options.code);
+        std::optional<CostCentre> centre = reads.named(CostCentre::by_code, options.code);
         return options.code + "-" + (centre ? centre->description.str() : "");
     }
     case CentreBalanceScope::by_aggregation:
         return report_text(text::aggregations_summary);
     case CentreBalanceScope::aggregation_summary:
         return report_text(text::aggregation_summary) + " " +
-               aggregation_description(aggregation_code_of(options));
+               aggregation_description(aggregation_code_of(options), reads);
     case CentreBalanceScope::aggregation:
         return report_text(text::aggregation_title) + " " +
-               aggregation_description(aggregation_code_of(options));
+               aggregation_description(aggregation_code_of(options), reads);
     }
     return "";
 }
@@ -618,7 +620,7 @@ void enable_fields(WindowId window, FormRecord* form)
 
 void balance_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, bitem::qucr, static_cast<uint32_t>(CentreBalanceScope::by_centre));
+    set_control_value(window, form, bitem::qucr, static_cast<uint32_t>(CentreBalanceScope::one_centre));
     set_control_value(window, form, bitem::tipo, static_cast<uint32_t>(CentreBalanceKind::sub_accounts));
     set_control_value(window, form, bitem::updt, static_cast<uint32_t>(CentreDateBasis::last_registration));
     enable_fields(window, form);
@@ -630,13 +632,37 @@ void balance_changed(WindowId window, FormRecord* form, Tag control)
         enable_fields(window, form);
 }
 
-Result check_dates(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
+// One centre or one aggregation is named, and is one that exists.
+Result check_chosen(const CentreBalanceOptions& options)
+{
+    if (options.scope != CentreBalanceScope::one_centre && !aggregation_scope(options.scope))
+        return 0;
+    if (options.code.empty())
+        return msg::blank_code;
+    if (options.scope == CentreBalanceScope::one_centre) {
+        db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, options.code);
+        TRY(centre.error);
+        return centre ? Result{0} : msg::table_code_not_found;
+    }
+    db::Found<CostCentreAggregation> aggregation =
+        find_by_code(CostCentreAggregation::by_code, aggregation_code_of(options));
+    TRY(aggregation.error);
+    return aggregation ? Result{0} : msg::table_code_not_found;
+}
+
+Result check_page(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param, int32_t)
 {
     if (operation != cell_leaving && operation != cell_final_check)
         return 0;
     std::optional<CentreBalancePageBuffer> page = read_page<CentreBalancePageBuffer>(cell_page(grid, record));
     if (!page)
         return short_page_refused;
+    if (FormRecord* form = FMWindowForm(grid->window)) {
+        CentreBalanceOptions chosen;
+        chosen.scope = scope_of(form);
+        chosen.code = page->from_code.str();
+        TRY(check_chosen(chosen));
+    }
     return !page->to_date.is_null() && page->to_date < page->from_date ? msg::date_range_invalid : Result{0};
 }
 
@@ -664,18 +690,6 @@ void print_balance_from_window(FormRecord* form, const business::SelectionFilter
     (void)print_centre_balance(options);
 }
 
-// One centre or one aggregation must be one that exists.
-Result check_chosen(const CentreBalanceOptions& options)
-{
-    if (options.scope == CentreBalanceScope::one_centre)
-        return find_by_code(CostCentre::by_code, options.code) ? Result{0} : msg::code_not_found;
-    if (aggregation_scope(options.scope))
-        return find_by_code(CostCentreAggregation::by_code, aggregation_code_of(options))
-                   ? Result{0}
-                   : msg::code_not_found;
-    return 0;
-}
-
 } // namespace
 
 Result print_centre_balance(const CentreBalanceOptions& options)
@@ -692,9 +706,15 @@ Result print_centre_balance(const CentreBalanceOptions& options)
         return run.result();
     refresh_local_status();
     refresh_local_fixed_codes();
+    Reads reads;
+    std::string title = title_of(options, reads);
+    if (failed(reads.error())) {
+        report_generic_error(reads.error());
+        return reads.error();
+    }
     (void)run.heading(Sections::heading);
     run.edit<CentreBalanceHeading>(Sections::heading, [&](CentreBalanceHeading& heading) {
-        heading.title.assign_cut(title_of(options));
+        heading.title.assign_cut(title);
         heading.period.assign_cut(period_of(options));
     });
     CentreBalancePrint print(run, options);
@@ -723,7 +743,7 @@ void register_centre_balance_window()
     register_accounting_print_window({.tag = balance_report,
                                       .member = centre_balance_member,
                                       .window = window::centre_balance,
-                                      .grid_check = check_dates,
+                                      .grid_check = check_page,
                                       .shown = balance_shown,
                                       .changed = balance_changed,
                                       .run = print_balance_from_window});

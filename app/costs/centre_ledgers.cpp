@@ -64,7 +64,6 @@ private:
     Result new_document();
     template <class Record>
     bool print(Tag section, const Record& record);
-    bool fits(std::initializer_list<Tag> sections);
     void show_in_heading(const FixedText<16>& centre, DayNumber date, const Amount& balance);
     bool in_period(const CostCentreMovementRow& row, const CostCentreMovement& movement) const;
 
@@ -84,14 +83,6 @@ bool CentreLedgerPrint::print(Tag section, const Record& record)
 {
     run_.put(section, record);
     return run_.print(section);
-}
-
-bool CentreLedgerPrint::fits(std::initializer_list<Tag> sections)
-{
-    std::vector<int32_t> ids;
-    for (Tag section : sections)
-        ids.push_back(static_cast<int32_t>(section.value));
-    return RPCountSectionFits(run_.job(), ids) >= 1;
 }
 
 // What a continuation page shows of where the ledger stands.
@@ -129,7 +120,7 @@ Result CentreLedgerPrint::open_centre(const FixedText<16>& centre)
         account_total_ += centre_total_;
         centre_total_ = Amount();
     }
-    if (!fits({Sections::centre, Sections::rows, Sections::centre_total})) {
+    if (!run_.fits({Sections::centre, Sections::rows, Sections::centre_total})) {
         TRY(new_document());
         show_in_heading(centre, {}, Amount());
     }
@@ -270,8 +261,8 @@ bool one_centre(FormRecord* form)
 
 void ledgers_shown(WindowId window, FormRecord* form)
 {
-    set_control_value(window, form, litem::qucr, 1);
-    set_grid_field_available(window, form, CentreLedgerPage::cost_centre, false);
+    set_control_value(window, form, litem::qucr, 2);
+    set_grid_field_available(window, form, CentreLedgerPage::cost_centre, true);
 }
 
 void ledgers_changed(WindowId window, FormRecord* form, Tag control)

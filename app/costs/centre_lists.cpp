@@ -24,9 +24,10 @@ namespace {
 
 constexpr Tag allocation_report("PRRI"), movement_report("MVCC");
 
-std::string centre_description(std::string_view code)
+// A centre that did not read stays in `reads`, and its line is not printed.
+std::string centre_description(std::string_view code, Reads& reads)
 {
-    auto found = find_by_code(CostCentre::by_code, code);
+    std::optional<CostCentre> found = reads.named(CostCentre::by_code, code);
     return found ? found->description.str() : "";
 }
 
@@ -39,11 +40,11 @@ struct AllocationRules
     using Layout = AllocationList;
     static constexpr Tag master_section = Layout::sections::rule;
 
-    static AllocationListRow line_of(const Row& row)
+    static AllocationListRow line_of(const Row& row, Reads& reads)
     {
         AllocationListRow line{};
         line.cost_centre = row.cost_centre_code;
-        line.description.assign_cut(centre_description(row.cost_centre_code.view()));
+        line.description.assign_cut(centre_description(row.cost_centre_code.view(), reads));
         line.share = row.share_percent;
         return line;
     }
@@ -56,18 +57,19 @@ struct Aggregations
     using Layout = AggregationList;
     static constexpr Tag master_section = Layout::sections::aggregation;
 
-    static AggregationListRow line_of(const Row& row)
+    static AggregationListRow line_of(const Row& row, Reads& reads)
     {
         AggregationListRow line{};
         bool nested = row.kind == Row::Kind::aggregation;
         line.kind.assign_cut(nested ? "Aggregazione" : "Centro");
         if (nested) {
             line.code.assign_cut(row.aggregation_code.view());
-            if (auto found = find_by_code(CostCentreAggregation::by_code, row.aggregation_code.view()))
+            if (std::optional<CostCentreAggregation> found =
+                    reads.named(CostCentreAggregation::by_code, row.aggregation_code.view()))
                 line.description = found->description;
         } else {
             line.code = row.cost_centre_code;
-            line.description.assign_cut(centre_description(row.cost_centre_code.view()));
+            line.description.assign_cut(centre_description(row.cost_centre_code.view(), reads));
             line.share = row.share_percent;
         }
         return line;
@@ -125,7 +127,10 @@ Result print_masters(PrintRun& run, const AllocationListOptions& options, bool& 
             return print_stopped;
         printed_any = true;
         TRY(db::for_each_detail<typename Archive::Row>(master.header.id, [&](const auto& row) -> Result {
-            run.put(Archive::Layout::sections::row, Archive::line_of(row));
+            Reads reads;
+            auto line = Archive::line_of(row, reads);
+            TRY(reads.error());
+            run.put(Archive::Layout::sections::row, line);
             return run.print(Archive::Layout::sections::row) ? Result{0} : print_stopped;
         }));
     }

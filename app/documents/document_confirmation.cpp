@@ -168,6 +168,20 @@ Result write_confirmation(StoredDocument& document, DocumentNumber& number)
     return transaction.commit();
 }
 
+// What a yes writes, then the number kept, or freed with the failure journalled.
+Result confirm_with_number(StoredDocument& document, DocumentNumber& number)
+{
+    Result written = write_confirmation(document, number);
+    if (failed(written)) {
+        int32_t offered = number.next();
+        number.release(0);
+        journal_confirmation(document.master, offered, written);
+        return written;
+    }
+    number.release(number.next());
+    return 0;
+}
+
 } // namespace
 
 void set_confirmation_print(ConfirmationPrint print)
@@ -210,17 +224,31 @@ ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
         ask_text(dictionary_text(question_of(document.master)).value_or(""), buttons::no_yes) != 0)
         return ConfirmationOutcome::printed;
 
-    Result written = write_confirmation(document, number);
-    if (failed(written)) {
-        int32_t offered = number.next();
-        number.release(0);
-        journal_confirmation(document.master, offered, written);
+    if (Result written = confirm_with_number(document, number); failed(written)) {
         show_write_failure(written, confirmation_entry,
                            "Il documento non è stato confermato: niente è stato registrato."_w);
         return ConfirmationOutcome::failed;
     }
-    number.release(number.next());
     return ConfirmationOutcome::confirmed;
+}
+
+Result confirm_fiscal_document_unattended(const ConfirmationRequest& request)
+{
+    if (request.document_id <= 0)
+        return msg::document_not_stored;
+    RecordLock lock(FiscalDocument::tag, request.document_id);
+    if (!lock)
+        return msg::record_in_use;
+    StoredDocument document;
+    document.figures = request.figures;
+    TRY(read_document(request.document_id, document));
+    TRY(refusal(document));
+    if (document.master.flags.has(Flags::confirmed))
+        return 0;
+    DocumentNumber number = reserve_for(document.master);
+    if (!number)
+        return db::no_record; // the type is gone, or the wait for it was given up
+    return confirm_with_number(document, number);
 }
 
 } // namespace velto

@@ -37,6 +37,12 @@ enum class ConfirmationOutcome
 
 ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request);
 
+// The same confirmation for work that makes its documents by itself: what a
+// yes writes, with no print and no question. 0 once confirmed, or when the
+// document already was; otherwise the refusal or the failure, with nothing
+// written and the number free (a failure has its line in the activity journal).
+[[nodiscard]] Result confirm_fiscal_document_unattended(const ConfirmationRequest& request);
+
 // The print of the confirmation: 0 once the document printed to its end.
 // The program's prints the document's layout; tests put their own.
 using ConfirmationPrint = std::function<Result(const StoredDocument& document, int32_t number)>;

@@ -36,6 +36,8 @@ FiscalDocument shown_document(ArchiveDesc& desc)
     return document;
 }
 
+} // namespace
+
 DocumentFigures figures_of(const DocumentMoney& money)
 {
     DocumentFigures figures;
@@ -51,8 +53,6 @@ DocumentFigures figures_of(const DocumentMoney& money)
     figures.expenses_line = money.summary.result >= 0 ? static_cast<int>(money.summary.result) : -1;
     return figures;
 }
-
-} // namespace
 
 DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows,
                                        const DocumentHeaderPageBuffer* editing)
@@ -125,15 +125,37 @@ void take_priced_row(const business::CompanySettings& company, DocWorkRow& row,
     compute_work_row(company, row, {});
 }
 
+DocWorkRow article_work_row(const business::CompanySettings& company, const business::ArticleCode& code,
+                            const Article& stocked, const FixedText<4>& agent, bool second_description)
+{
+    DocWorkRow filled = cleared_doc_work_row();
+    filled.line.article_code = code;
+    filled.line.description = second_description && !is_blank(stocked.foreign_description)
+                                  ? stocked.foreign_description
+                                  : stocked.description;
+    filled.line.unit.assign_cut(stocked.unit.view());
+    filled.line.lots_mark.assign_cut("- ");
+    filled.flags = DocWorkRow::filled;
+    take_article_data(company, filled, stocked);
+    filled.stored.agent_code = agent;
+    return filled;
+}
+
+FilledRow price_row_in_context(const business::CompanySettings& company, DocWorkRow& row,
+                               const Article& article, const RowPricingContext& context)
+{
+    FiscalDocumentRow priced = row.stored;
+    FilledRow filled = fill_row_from_article(article, context, priced);
+    complete_row_from_article(article, context, priced);
+    take_priced_row(company, row, priced);
+    return filled;
+}
+
 void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
                             const Article& article, std::string_view forced_vat_code)
 {
-    RowPricingContext context = row_context(desc, forced_vat_code);
-    FiscalDocumentRow priced = row.stored;
-    if (fill_row_from_article(article, context, priced).agreement_row_missing)
+    if (price_row_in_context(company, row, article, row_context(desc, forced_vat_code)).agreement_row_missing)
         (void)ask_user(Tag("NOAC"), buttons::go_on);
-    complete_row_from_article(article, context, priced);
-    take_priced_row(company, row, priced);
 }
 
 Result document_kit_rows(ArchiveDesc& desc, const FixedText<16>& kit_code, const Quantity& kits,

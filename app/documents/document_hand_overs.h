@@ -5,8 +5,11 @@
 // connecting the real work is a change of this file.
 
 #include "app/cards/card_handler.h"
+#include "app/documents/document_figures.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_totals_page.h"
+#include "app/documents/row_pricing.h"
+#include "business/article_codes.h"
 #include "business/company_settings.h"
 #include "records/article.h"
 #include "resources/documents/documents.h"
@@ -21,6 +24,18 @@ namespace velto {
 // the header page as shown or, during a check of one of its fields, as edited.
 DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWorkRow> rows,
                                        const DocumentHeaderPageBuffer* editing = nullptr);
+
+// What the confirmation needs of the money worked out: the summary and the expenses' line.
+DocumentFigures figures_of(const DocumentMoney& money);
+
+// A row of the article before it is priced: its texts, unit and stock
+// figures; `agent` is the header's.
+DocWorkRow article_work_row(const business::CompanySettings& company, const business::ArticleCode& code,
+                            const Article& stocked, const FixedText<4>& agent, bool second_description);
+
+// The row priced from the article under what the document's header gives it.
+FilledRow price_row_in_context(const business::CompanySettings& company, DocWorkRow& row,
+                               const Article& article, const RowPricingContext& context);
 
 // A row takes what the article says under the document's header: its price
 // (promotion, price list, the customer's discount class or agreement), VAT

@@ -19,6 +19,7 @@
 #include "records/carrier.h"
 #include "records/currency.h"
 #include "records/open_item.h"
+#include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
 #include "resources/cards/open_items.h"
 #include "resources/shell/accounting_messages.h"
@@ -382,6 +383,64 @@ void take_exchange_rate(Header& page)
 std::span<const PageCheck<DocumentHeaderPageBuffer>> document_header_checks()
 {
     return header_checks;
+}
+
+Result take_type_causals(Header& page, const DocumentType& type)
+{
+    page.warehouse_causal_code = type.warehouse_causal_code;
+    page.accounting_causal_code = type.accounting_causal_code;
+    return take_warehouse_causal(page);
+}
+
+Result take_warehouse_causal(Header& page)
+{
+    if (is_blank(page.warehouse_causal_code))
+        return 0;
+    db::Found<WarehouseCausal> causal =
+        find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
+    if (!causal)
+        return causal.error ? causal.error : msg::table_code_not_found;
+    page.transport_reason = causal->transport_reason;
+    page.exit_warehouse_code = causal->exit_warehouse_code;
+    page.entry_warehouse_code = causal->entry_warehouse_code;
+    StockMovement::Kind kind = kind_of_causal(*causal);
+    FixedText<2> own;
+    uint16_t ref = company_state().warehouse_ref;
+    own.assign_cut(std::string{static_cast<char>(ref >> 8), static_cast<char>(ref & 0xFF)});
+    if (kind != StockMovement::Kind::load && is_blank(page.exit_warehouse_code))
+        page.exit_warehouse_code = own;
+    if (kind != StockMovement::Kind::unload && is_blank(page.entry_warehouse_code))
+        page.entry_warehouse_code = own;
+    page.exit_depot_code = causal->exit_depot_code;
+    page.entry_depot_code = causal->entry_depot_code;
+    page.to_be_invoiced = causal->to_be_invoiced;
+    return 0;
+}
+
+void take_customer(Header& page, const CustomerSupplier& party)
+{
+    copy_text(page.party_name, party.name);
+    copy_text(page.party_name_2, party.name_2);
+    copy_text(page.party_address, party.address);
+    copy_text(page.party_town, party.town);
+    copy_text(page.party_postcode, party.postcode);
+    copy_text(page.party_province, party.province);
+    copy_text(page.party_vat_number, party.vat_number);
+    copy_text(page.agent_code, party.agent_code);
+    copy_text(page.payment_terms_code, party.payment_terms_code);
+    copy_text(page.bank_code, party.bank_code);
+    copy_text(page.company_bank_code, party.company_bank_code);
+    copy_text(page.einvoice_office_code, party.einvoice_office_code);
+    page.charge_expenses = party.charge_expenses;
+    page.group_delivery_notes = party.group_delivery_notes;
+    page.price_list_number = party.price_list_number;
+    copy_text(page.delivery_terms_code, party.delivery_terms_code);
+    copy_text(page.currency_code, party.currency_code);
+    take_exchange_rate(page);
+    if (is_blank(page.destination_code)) {
+        copy_text(page.destination_code, party.code);
+        take_destination(page, party);
+    }
 }
 
 } // namespace velto

@@ -7,6 +7,7 @@
 
 #include "app/cards/archive_card.h"
 #include "records/customer_supplier.h"
+#include "records/document_type.h"
 #include "records/fiscal_document.h"
 #include "resources/documents/documents.h"
 
@@ -20,6 +21,15 @@ std::span<const PageCheck<DocumentHeaderPageBuffer>> document_header_checks();
 // them and the first three shown; `editing` is the header page while one of
 // its fields is being checked.
 void follow_money(ArchiveDesc& desc, DocumentHeaderPageBuffer* editing = nullptr);
+
+// What the page takes of the document's type: its causals, and what the
+// warehouse causal gives (transport reason, warehouses, depots, to be invoiced).
+[[nodiscard]] Result take_type_causals(DocumentHeaderPageBuffer& page, const DocumentType& type);
+// What the page takes of its warehouse causal; a warehouse the causal leaves open is the one worked in.
+[[nodiscard]] Result take_warehouse_causal(DocumentHeaderPageBuffer& page);
+// What the page takes of its customer: names, address and tax ids, agent,
+// terms, banks, price list, currency and, with none yet, the destination.
+void take_customer(DocumentHeaderPageBuffer& page, const CustomerSupplier& party);
 
 // The destination is a customer: its other address, or its own when it has none.
 void take_destination(DocumentHeaderPageBuffer& page, const CustomerSupplier& party);

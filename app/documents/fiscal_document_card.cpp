@@ -266,7 +266,7 @@ public:
                 });
             if (field == header_tags::warehouse_causal_code) {
                 Result result = edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
-                    return apply_warehouse_causal(desc, edit.page);
+                    return take_warehouse_causal(edit.page);
                 });
                 follow_lot_terms(desc);
                 return result;
@@ -429,39 +429,11 @@ private:
             page.number = next_number_of_type(*type);
             page.suffix = type->suffix;
         }
-        page.warehouse_causal_code = type->warehouse_causal_code;
-        page.accounting_causal_code = type->accounting_causal_code;
-        TRY(apply_warehouse_causal(desc, page));
+        TRY(take_type_causals(page, *type));
         bool delivery_note = type->kind == DocumentType::Kind::delivery_note;
         lock_card_field(desc, header_tags::to_be_invoiced, !delivery_note);
         lock_card_field(desc, header_tags::group_delivery_notes, !delivery_note);
         show_marks(desc, marks_of(desc, page));
-        return 0;
-    }
-
-    static Result apply_warehouse_causal(ArchiveDesc&, Header& page)
-    {
-        if (is_blank(page.warehouse_causal_code))
-            return 0;
-        db::Found<WarehouseCausal> causal =
-            find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
-        if (!causal)
-            return causal.error ? causal.error : msg::table_code_not_found;
-        page.transport_reason = causal->transport_reason;
-        page.exit_warehouse_code = causal->exit_warehouse_code;
-        page.entry_warehouse_code = causal->entry_warehouse_code;
-        // A warehouse the causal leaves open is the one worked in.
-        StockMovement::Kind kind = kind_of_causal(*causal);
-        FixedText<2> own;
-        uint16_t ref = company_state().warehouse_ref;
-        own.assign_cut(std::string{static_cast<char>(ref >> 8), static_cast<char>(ref & 0xFF)});
-        if (kind != StockMovement::Kind::load && is_blank(page.exit_warehouse_code))
-            page.exit_warehouse_code = own;
-        if (kind != StockMovement::Kind::unload && is_blank(page.entry_warehouse_code))
-            page.entry_warehouse_code = own;
-        page.exit_depot_code = causal->exit_depot_code;
-        page.entry_depot_code = causal->entry_depot_code;
-        page.to_be_invoiced = causal->to_be_invoiced;
         return 0;
     }
 
@@ -486,24 +458,7 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         state.forced_vat_code = party.vat_code;
-        copy_text(page.party_name, party.name);
-        copy_text(page.party_name_2, party.name_2);
-        copy_text(page.party_address, party.address);
-        copy_text(page.party_town, party.town);
-        copy_text(page.party_postcode, party.postcode);
-        copy_text(page.party_province, party.province);
-        copy_text(page.party_vat_number, party.vat_number);
-        copy_text(page.agent_code, party.agent_code);
-        copy_text(page.payment_terms_code, party.payment_terms_code);
-        copy_text(page.bank_code, party.bank_code);
-        copy_text(page.company_bank_code, party.company_bank_code);
-        copy_text(page.einvoice_office_code, party.einvoice_office_code);
-        page.charge_expenses = party.charge_expenses;
-        page.group_delivery_notes = party.group_delivery_notes;
-        page.price_list_number = party.price_list_number;
-        copy_text(page.delivery_terms_code, party.delivery_terms_code);
-        copy_text(page.currency_code, party.currency_code);
-        take_exchange_rate(page);
+        take_customer(page, party);
         // The customer's carrier carries the goods.
         if (!is_blank(party.carrier_code)) {
             copy_text(page.carrier_code, party.carrier_code);
@@ -518,10 +473,6 @@ private:
         }
         state.zone_code = party.zone_code;
         state.customer_group_code = party.group_code;
-        if (is_blank(page.destination_code)) {
-            copy_text(page.destination_code, party.code);
-            take_destination(page, party);
-        }
         update_credit_status(desc, page, &party);
         apply_payment_terms(desc, page);
         return 0;
@@ -897,20 +848,10 @@ private:
     // A row of the article before it is priced: its texts and its stock figures.
     DocWorkRow article_row(ArchiveDesc& desc, const business::ArticleCode& code, const Article& stocked)
     {
-        DocWorkRow filled = cleared_doc_work_row();
-        filled.line.article_code = code;
-        filled.line.description =
-            document_state().second_description && !is_blank(stocked.foreign_description)
-                ? stocked.foreign_description
-                : stocked.description;
-        filled.line.unit.assign_cut(stocked.unit.view());
-        filled.line.lots_mark.assign_cut("- ");
-        filled.flags = DocWorkRow::filled;
-        take_article_data(company_settings(), filled, stocked);
-        filled.stored.agent_code = read_page<Header>(desc, header_page)
-                                       ? read_page<Header>(desc, header_page)->agent_code
-                                       : FixedText<4>{};
-        return filled;
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return article_work_row(company_settings(), code, stocked,
+                                header ? header->agent_code : FixedText<4>{},
+                                document_state().second_description);
     }
 
     // ---- Kits

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace velto {
 
@@ -166,6 +167,14 @@ bool PrintRun::print(int32_t section)
         return false;
     }
     return true;
+}
+
+bool PrintRun::fits(std::initializer_list<Tag> sections)
+{
+    std::vector<int32_t> ids;
+    for (Tag section : sections)
+        ids.push_back(static_cast<int32_t>(section.value));
+    return RPCountSectionFits(job_, ids) >= 1;
 }
 
 Result PrintRun::new_page(int32_t finish_flags)

@@ -20,6 +20,7 @@
 #include "ui/report/job.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -98,6 +99,8 @@ public:
     // False once the user stopped or the device failed: the report leaves its loop.
     bool print(int32_t section);
     bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
+    // Whether these sections, one after another, still fit on this page.
+    bool fits(std::initializer_list<Tag> sections);
     // Ends this page with its footer and begins the next: 0, or the device's error.
     // A register strikes out the rest of its page (finish_rule).
     [[nodiscard]] Result new_page(int32_t finish_flags = 0);

@@ -255,6 +255,9 @@ private:
             if (part == 0 && any_line(side, part_types(side, 1)))
                 TRY(subtotal("", part_total));
         }
+        // The page's total and the result that evens it stay together.
+        if (has_result(side) && !run_.fits({Sections::subtotal, Sections::result}))
+            TRY(run_.new_page());
         TRY(subtotal(procedure_text(texts.total), page_total));
         return result_line(side, page_total);
     }
@@ -364,21 +367,31 @@ private:
     {
         ClosingBalanceTotal total{};
         total.label.assign_cut(label);
-        total.amount = amount;
+        // At the company's decimals, so that a page of nothing totals 0,00.
+        total.amount = amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
         run_.put(Sections::subtotal, total);
         return run_.print(Sections::subtotal) ? Result{0} : print_stopped;
     }
 
     // The result evens the side that falls short: a profit the liabilities and
     // the costs, a loss the assets and the revenues.
+    const Amount& result_of(Side side) const
+    {
+        return side == Side::assets || side == Side::liabilities ? figures_.patrimonial : figures_.economic;
+    }
+
+    bool has_result(Side side) const
+    {
+        bool profit = result_of(side).sign() >= 0;
+        return side == Side::liabilities || side == Side::costs ? profit : !profit;
+    }
+
     Result result_line(Side side, const Amount& page_total)
     {
-        bool patrimonial = side == Side::assets || side == Side::liabilities;
-        const Amount& result = patrimonial ? figures_.patrimonial : figures_.economic;
-        bool profit = result.sign() >= 0;
-        bool here = side == Side::liabilities || side == Side::costs ? profit : !profit;
-        if (!here)
+        if (!has_result(side))
             return 0;
+        const Amount& result = result_of(side);
+        bool profit = result.sign() >= 0;
         ClosingBalanceResult line{};
         line.label.assign_cut(procedure_text(profit ? text::profit_label : text::loss_label));
         line.amount = absolute(result);

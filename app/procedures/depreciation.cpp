@@ -66,9 +66,9 @@ int working_year()
         .year;
 }
 
-std::optional<AssetCategory> category_of(std::string_view code)
+db::Found<AssetCategory> category_of(std::string_view code)
 {
-    return find_by_code(AssetCategory::by_code, code).record;
+    return find_by_code(AssetCategory::by_code, code);
 }
 
 // The description of the rows a definitive run writes: it marks the year done.
@@ -128,7 +128,10 @@ private:
         out.normal_rate = asset.normal_rate;
         out.anticipated_rate = asset.anticipated_rate;
         out.accelerated_rate = asset.accelerated_rate;
-        std::optional<AssetCategory> category = category_of(asset.category_code.view());
+        // Rates taken whole for a category that did not read would depreciate too much: the run stops.
+        db::Found<AssetCategory> category = category_of(asset.category_code.view());
+        if (failed(category.error) && succeeded(error_))
+            error_ = category.error;
         if (first_year && category && !category->first_year_percentage.is_zero())
             for (Percent* rate :
                  {&asset_rate_, &out.normal_rate, &out.anticipated_rate, &out.accelerated_rate})
@@ -162,6 +165,10 @@ private:
     const FixedCodes& fixed_;
     int year_;
     Percent asset_rate_;
+    Result error_ = 0;
+
+public:
+    Result error() const { return error_; }
 };
 
 // ---- The print
@@ -184,15 +191,19 @@ struct Totals
 DepreciationLine line_of(std::string_view code, std::string_view description, const Totals& totals)
 {
     business::CompanySettings settings = company_settings();
+    // At the company's decimals, so that a total of nothing prints as 0,00.
+    auto shown = [&](const AmountPair& pair) {
+        return worked(settings, pair).with_scale(settings.working_amount_decimals(), Rounding::half_up);
+    };
     DepreciationLine line{};
     line.code.assign_cut(code);
     line.description.assign_cut(description);
-    line.cost = worked(settings, totals.cost);
-    line.depreciation = worked(settings, totals.depreciation);
-    line.normal = worked(settings, totals.normal);
-    line.anticipated = worked(settings, totals.anticipated);
-    line.accelerated = worked(settings, totals.accelerated);
-    line.excess = worked(settings, totals.excess);
+    line.cost = shown(totals.cost);
+    line.depreciation = shown(totals.depreciation);
+    line.normal = shown(totals.normal);
+    line.anticipated = shown(totals.anticipated);
+    line.accelerated = shown(totals.accelerated);
+    line.excess = shown(totals.excess);
     return line;
 }
 
@@ -237,7 +248,8 @@ private:
 
     Result close_category(const std::string& code)
     {
-        std::optional<AssetCategory> category = category_of(code);
+        db::Found<AssetCategory> category = category_of(code);
+        TRY(category.error);
         Totals closed = std::exchange(category_, {});
         return print(Sections::category, line_of(code, category ? category->description.view() : "", closed));
     }
@@ -302,9 +314,9 @@ constexpr std::array<CategoryEntry, 3> category_entries{{
 Result post_category(const DepreciationOptions& options, const std::string& code,
                      const std::vector<AssetDepreciation>& assets)
 {
-    std::optional<AssetCategory> category = category_of(code);
+    db::Found<AssetCategory> category = category_of(code);
     if (!category)
-        return db::no_record;
+        return failed(category.error) ? category.error : db::no_record;
     business::CompanySettings settings = company_settings();
     const FixedCodes& fixed = company_state().fixed;
     for (const CategoryEntry& kind : category_entries) {
@@ -325,17 +337,27 @@ Result post_category(const DepreciationOptions& options, const std::string& code
 
 // ---- The run
 
-Result refused_definitive()
+// Every account a category names is in the chart; posting its entries needs
+// at least the normal depreciation's two.
+Result refused_definitive(bool posting)
 {
     refresh_local_fixed_codes();
     auto categories = db::scan<AssetCategory>(1);
-    for (const AssetCategory& category : categories.records())
+    for (const AssetCategory& category : categories.records()) {
+        if (posting && (category.normal_debit_account.empty() || category.normal_credit_account.empty()))
+            return msg::depreciation_accounts_missing;
         for (const FixedText<10>* code :
              {&category.normal_debit_account, &category.normal_credit_account,
               &category.anticipated_debit_account, &category.anticipated_credit_account,
-              &category.accelerated_debit_account, &category.accelerated_credit_account})
-            if (!code->empty() && !find_by_code(LedgerAccount::by_code, code->view()))
+              &category.accelerated_debit_account, &category.accelerated_credit_account}) {
+            if (code->empty())
+                continue;
+            db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, code->view());
+            TRY(account.error);
+            if (!account)
                 return msg::depreciation_accounts_missing;
+        }
+    }
     TRY(categories.error());
     const FixedCodes& fixed = company_state().fixed;
     for (const FixedText<4>* causal :
@@ -390,7 +412,7 @@ Result work_out_depreciation(const DepreciationOptions&, std::vector<AssetDeprec
         if (std::optional<AssetDepreciation> asset = figures.of(*card.card))
             out.push_back(std::move(*asset));
     }
-    return 0;
+    return figures.error();
 }
 
 Result record_depreciation(const DepreciationOptions& options, const std::vector<AssetDepreciation>& assets)
@@ -412,7 +434,7 @@ Result generate_depreciation(const DepreciationOptions& options)
     if (run.date.is_null())
         run.date = DTGetToday();
     if (run.definitive)
-        if (Result refused = refused_definitive(); failed(refused)) {
+        if (Result refused = refused_definitive(run.post_entries); failed(refused)) {
             (void)show_numbered_message(refused);
             return refused;
         }

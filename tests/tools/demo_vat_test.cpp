@@ -2,7 +2,8 @@
 // before the demo's day printed in final form on every VAT register, then
 // settled, and nothing of the month the day falls in. Its last whole month
 // goes through the bank: the suppliers paid by transfer by the month's payment
-// run, the customers' bank receipts as bills sent and presented.
+// run, the customers' bank receipts as bills sent and presented; the bills of
+// the months before were paid.
 
 #include "../database/stored_records.h"
 #include "app/payments/maturities.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <unistd.h>
 
 namespace velto {
@@ -59,15 +61,27 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     ASSERT_TRUE(status);
     EXPECT_EQ(status->last_vat_settlement_date, march_end);
 
-    int bills = 0;
+    // The invoices' bills went to the bank: those of the earlier months were
+    // paid; those of the bank month, and any a customer let wait, went with its file.
+    int bills = 0, of_the_month = 0;
+    DayNumber february_end = DayNumber::from_date(28, 2, 2025).value();
+    std::set<std::string> instalments;
     for (const Bill& bill : testing::stored_records<Bill>(1)) {
         ++bills;
+        EXPECT_TRUE(instalments
+                        .insert(bill.customer_code.str() + bill.documents[0].document_number.str() +
+                                std::to_string(bill.due_date.count()))
+                        .second)
+            << "one bill for each instalment: " << bill.header.id;
         EXPECT_TRUE(!bill.customer_code.empty() && !bill.bank_code.empty()) << bill.header.id;
         EXPECT_TRUE(bill.flags.has(Bill::Flags::issued) && bill.flags.has(Bill::Flags::presented))
             << bill.header.id;
-        EXPECT_GT(bill.documents[0].document_date, DayNumber::from_date(28, 2, 2025).value());
+        bool of_month = bill.documents[0].document_date > february_end;
+        of_the_month += of_month && bill.documents[0].document_date <= march_end;
+        EXPECT_FALSE(of_month && bill.flags.has(Bill::Flags::paid)) << bill.header.id;
     }
-    EXPECT_GT(bills, 0);
+    EXPECT_GT(of_the_month, 0);
+    EXPECT_GT(bills, of_the_month);
     for (const OpenItem& item : testing::stored_records<OpenItem>(1)) {
         if (!item.payment_terms_code.view().starts_with("BB") || item.party_code.view().front() != 'F')
             continue;

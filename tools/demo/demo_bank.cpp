@@ -11,6 +11,7 @@
 #include "tools/demo/demo_company.h"
 
 #include <cstdio>
+#include <set>
 
 namespace velto::demo {
 namespace {
@@ -61,15 +62,32 @@ std::optional<CustomerSupplier> customer(const FixedText<6>& code)
     return found ? std::optional(*found) : std::nullopt;
 }
 
-// One bill for each open instalment of the month's invoices to customers who pay by bank receipt.
+// The documents that bills already carry, by customer, number and date.
+Result billed_documents(std::set<std::string>& billed)
+{
+    db::Scan<Bill> scan(Bill::by_due_date.number);
+    for (const Bill& bill : scan.records())
+        for (const BillDocument& document : bill.documents)
+            if (!document.document_number.empty())
+                billed.insert(bill.customer_code.str() + document.document_number.str() +
+                              std::to_string(document.document_date.count()));
+    return scan.error();
+}
+
+// One bill for each open instalment of the month's invoices to customers who
+// pay by bank receipt, unless its confirmation made its bills already.
 Result make_bills(DayNumber start, DayNumber end)
 {
+    std::set<std::string> billed;
+    TRY(billed_documents(billed));
     std::vector<OpenItem> items;
     {
         db::Scan<OpenItem> scan(OpenItem::by_document_date.number);
         for (const OpenItem& item : scan.records())
             if (item.document_date >= start && item.document_date <= end &&
-                item.payment_terms_code.view().starts_with("RB"))
+                item.payment_terms_code.view().starts_with("RB") &&
+                !billed.count(item.party_code.str() + item.document_number.str() +
+                              std::to_string(item.document_date.count())))
                 items.push_back(item);
         TRY(scan.error());
     }

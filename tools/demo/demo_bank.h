@@ -1,8 +1,9 @@
 #pragma once
 // The demonstration firm's month at the bank, kept through the program's own
 // runs: the suppliers paid by transfer get the month's payment orders, with
-// their transfer file and entries, and the month's invoices to customers who
-// pay by bank receipt become bills, sent in a RiBa file and presented.
+// their transfer file and entries, and the bills of the invoices to customers
+// who pay by bank receipt (made as each invoice was confirmed, or else from its
+// open item) are sent in a RiBa file and presented.
 
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"

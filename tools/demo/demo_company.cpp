@@ -35,7 +35,6 @@ namespace {
 constexpr const char* bank = "03.02.001";
 constexpr const char* cash = "03.01.001";
 constexpr const char* goods_sold = "08.01.001";
-constexpr const char* services_sold = "08.01.002";
 constexpr const char* counter_sales = "08.01.003";
 constexpr const char* goods_bought = "07.01.001";
 constexpr const char* consumables = "07.01.003";
@@ -125,21 +124,13 @@ bool by_bank(const Party& party)
            std::string_view(party.payment_terms).starts_with("RD");
 }
 
-// One posting of the year, in date order when the year is played.
-struct Event
-{
-    DayNumber date;
-    std::string what;
-    std::function<Result()> post;
-};
-
 class Year
 {
 public:
     Year(int year, DayNumber until) : year_(year), until_(until), bank_month_start_(bank_month_start(until))
     {}
 
-    std::vector<Event> events()
+    std::vector<DemoPosting> events()
     {
         opening();
         for (int month = 1; month <= 12; ++month) {
@@ -149,11 +140,19 @@ public:
             monthly_costs(month);
         }
         std::stable_sort(events_.begin(), events_.end(),
-                         [](const Event& a, const Event& b) { return a.date < b.date; });
-        std::erase_if(events_, [&](const Event& e) { return e.date > until_; });
+                         [](const DemoPosting& a, const DemoPosting& b) { return a.date < b.date; });
+        std::erase_if(events_, [&](const DemoPosting& e) { return e.date > until_; });
         std::erase_if(goods_, [&](const GoodsDocument& g) { return g.date > until_; });
+        std::erase_if(sales_, [&](const DemoSale& s) { return s.date > until_; });
+        for (DemoSale& sale : sales_) {
+            if (sale.returned_cents > 0 && sale.returned_on > until_)
+                sale.returned_cents = 0;
+            if (sale.paid_on && *sale.paid_on > until_)
+                sale.paid_on.reset();
+        }
         return std::move(events_);
     }
+    const std::vector<DemoSale>& sales() const { return sales_; }
     // The goods bought and sold up to the last day played, as the invoices carry them.
     const std::vector<GoodsDocument>& goods() const { return goods_; }
 
@@ -187,7 +186,7 @@ private:
         std::string vat_code;
     };
 
-    // A sales or purchase invoice; returns what it totals, VAT included.
+    // A purchase invoice; returns what it totals, VAT included.
     int64_t document(const char* causal, const Party& party, DayNumber date, const std::string& number,
                      std::vector<Line> lines, const char* about)
     {
@@ -206,7 +205,7 @@ private:
         int64_t total = 0;
         for (const Line& line : lines) {
             if (line.account == goods_sold || line.account == goods_bought)
-                goods_.push_back({date, party.code, line.taxable, purchase, std::string_view(causal) == "NCV",
+                goods_.push_back({date, party.code, line.taxable, purchase, false,
                                   purchase ? int(&party - suppliers) : 0, number});
             VatEntryRow row;
             row.counter_account.assign_cut(line.account);
@@ -271,6 +270,8 @@ private:
                  {"#", "04.01.003", 8'178'000}});
     }
 
+    // The sales are made as documents of the firm's articles, with their payments, once the program is up:
+    // here they are drawn, in the same draws as ever, so that the rest of the year stays as it was.
     void sales(int month)
     {
         int count = pick(8, 12);
@@ -280,28 +281,28 @@ private:
         std::sort(days.begin(), days.end());
         for (int d : days) {
             const Party& customer = customers[pick(0, int(std::size(customers)) - 1)];
-            std::string number = std::to_string(++sales_number_);
-            DayNumber date = day(d, month);
-            std::vector<Line> lines{{goods_sold, pick(180, 4200) * 100 + pick(0, 99), "22"}};
+            DemoSale sale{.date = day(d, month), .customer = customer.code};
+            sale.goods_cents = pick(180, 4200) * 100 + pick(0, 99);
             if (pick(0, 3) == 0)
-                lines.push_back({services_sold, pick(60, 480) * 100, "22"});
-            if (std::string_view(customer.code) == "C00011")
-                lines = {{services_sold, pick(200, 900) * 100, "10"}}; // repairs in a dwelling
-            int64_t total = document("FV", customer, date, number, lines, "Merce come da DDT");
+                sale.services_cents = pick(60, 480) * 100;
+            if (std::string_view(customer.code) == "C00011") { // repairs in a dwelling
+                sale.goods_cents = 0;
+                sale.services_cents = pick(200, 900) * 100;
+            }
             if (pick(0, 14) == 0) {
-                int64_t back = pick(20, 150) * 100;
-                document("NCV", customer, date.plus_days(pick(3, 12)), std::to_string(++sales_number_),
-                         {{goods_sold, back, "22"}}, "Reso merce");
-                total -= back + vat_of(back, 22);
+                sale.returned_cents = pick(20, 150) * 100;
+                sale.returned_on = sale.date.plus_days(pick(3, 12));
             }
             int wait =
                 std::string_view(customer.payment_terms).find("60") != std::string_view::npos ? 60 : 30;
-            if (pick(0, 9) == 0) // one in ten pays late, after the year
-                continue;
-            DayNumber paid = date.plus_days(wait + pick(0, 10));
-            // The bank month's bank receipts are collected through their bills.
-            if (!by_bank_receipt(customer) || date < bank_month_start_)
-                general("INC", paid, {{bank, customer.code, total}}, item_of(number));
+            bool late = pick(0, 9) == 0; // one in ten pays late, after the year
+            if (!late) {
+                DayNumber paid = sale.date.plus_days(wait + pick(0, 10));
+                // The bank month's bank receipts are collected through their bills.
+                if (!by_bank_receipt(customer) || sale.date < bank_month_start_)
+                    sale.paid_on = paid;
+            }
+            sales_.push_back(sale);
         }
     }
 
@@ -389,9 +390,9 @@ private:
     DayNumber until_;
     DayNumber bank_month_start_;
     std::mt19937 random_{20260101};
-    std::vector<Event> events_;
+    std::vector<DemoPosting> events_;
     std::vector<GoodsDocument> goods_;
-    int sales_number_ = 0;
+    std::vector<DemoSale> sales_;
     int purchase_number_ = 0;
 };
 
@@ -471,6 +472,11 @@ Result add_parties()
         p.summary_account_position = 1;
         if (std::string_view(party.code) != "C00011")
             p.vat_number.assign_cut(vat_number_for(++serial));
+        else
+            p.vat_code.assign_cut("10"); // its work is repairs in a dwelling
+        // The customers' bank receipts go to the firm's bank.
+        if (party.code[0] == 'C')
+            p.company_bank_code.assign_cut("01");
         if (by_bank(party))
             give_account(p, serial);
         return db::add_card(card);
@@ -524,6 +530,11 @@ Result finish_first_opening(DayNumber until)
     opened.flags.set(SystemStatus::Flags::new_company_handled);
     opened.flags.set(SystemStatus::Flags::keeps_accounts);
     opened.active_price_list = 1; // the resellers' list shows on the articles' card
+    // The paints are kept by lot, in and out, since the year began.
+    opened.lot_handling.set(SystemStatus::LotHandling::loads);
+    opened.lot_handling.set(SystemStatus::LotHandling::unloads);
+    opened.load_lots_start_date = opened.unload_lots_start_date =
+        DayNumber::from_date(1, 1, until.date().year).value();
     TRY(db::put(opened, company));
     CommonData copied = *common;
     copied.last_backup_date = until;
@@ -531,7 +542,7 @@ Result finish_first_opening(DayNumber until)
     return failed(written) ? written : Result{0};
 }
 
-// The firm settles its VAT every month.
+// The firm's seat, which its documents print under its name; it settles its VAT every month.
 Result settle_monthly()
 {
     constexpr int32_t company = 1;
@@ -539,6 +550,10 @@ Result settle_monthly()
     if (!found)
         return failed(found.error) ? found.error : db::no_record;
     Company monthly = *found;
+    monthly.address.assign_cut(windows_text("Via dell'Artigianato 22"));
+    monthly.town.assign_cut("Verona");
+    monthly.postcode.assign_cut("37135");
+    monthly.province.assign_cut("VR");
     monthly.vat_periodicity = Company::VatPeriodicity::monthly;
     Result written = db::put(monthly, company);
     return failed(written) ? written : Result{0};
@@ -550,12 +565,12 @@ Result play(const std::string& path, int year, DayNumber until)
     int32_t client = 0;
     TRY(VDXInternalLogin(0, 0, 0, &client));
     TRY(VDXClientSetCurrentAzienda(1));
-    if (Result added = add_parties(); failed(added)) {
-        std::fprintf(stderr, "velto-demo: a customer or supplier was refused, error %d\n", int(added));
-        return added;
-    }
     if (Result added = add_banks(); failed(added)) {
         std::fprintf(stderr, "velto-demo: the bank was refused, error %d\n", int(added));
+        return added;
+    }
+    if (Result added = add_parties(); failed(added)) {
+        std::fprintf(stderr, "velto-demo: a customer or supplier was refused, error %d\n", int(added));
         return added;
     }
     if (Result added = add_fixed_assets(year); failed(added)) {
@@ -571,13 +586,7 @@ Result play(const std::string& path, int year, DayNumber until)
         return added;
     }
     Year business(year, until);
-    for (Event& event : business.events())
-        if (Result posted = event.post(); failed(posted)) {
-            CalendarDate d = event.date.date();
-            std::fprintf(stderr, "velto-demo: %s of %02d/%02d/%d was refused, error %d\n", event.what.c_str(),
-                         d.day, d.month, d.year, int(posted));
-            return posted;
-        }
+    (void)business.events(); // posted with the sales, once the program is up
     if (Result moved = add_stock_year(business.goods(), year, until); failed(moved)) {
         std::fprintf(stderr, "velto-demo: a stock movement was refused, error %d\n", int(moved));
         return moved;
@@ -594,6 +603,14 @@ DayNumber bank_month_start(DayNumber until)
     if (day.month == 1)
         return until.plus_days(1);
     return DayNumber::from_date(1, day.month - 1, day.year).value();
+}
+
+DemoYear demo_year(int year, DayNumber until)
+{
+    Year business(year, until);
+    DemoYear drawn{business.events(), {}};
+    drawn.sales = business.sales();
+    return drawn;
 }
 
 Result make_demo_archive(const std::string& path, int year, DayNumber until)

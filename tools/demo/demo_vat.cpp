@@ -19,6 +19,7 @@
 #include "records/record_support.h"
 #include "resources/program_resources.h"
 #include "tools/demo/demo_bank.h"
+#include "tools/demo/demo_sales.h"
 
 #include <cstdio>
 #include <fstream>
@@ -109,10 +110,13 @@ Result settle_demo_vat(const std::string& path, DayNumber until, const std::stri
             result = db::Server::instance().describe(db::stored_archive_desc(*layout));
     if (succeeded(result))
         result = FAPathToFileSpec(&archive, path, true);
+    // The firm's program has the lot module: the paints are kept by lot.
+    program_config().available_modules.set(ProgramConfig::AvailableModules::lots);
     if (succeeded(result))
         result = open_archive(false, &archive);
     if (succeeded(result)) {
         CalendarDate day = until.date();
+        result = post_demo_year(day.year, until);
         for (int month = 1; month <= 12 && month_end(month, day.year) < until && succeeded(result); ++month)
             result = settle_month(month, day.year);
         if (succeeded(result))

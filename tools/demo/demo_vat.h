@@ -1,6 +1,7 @@
 #pragma once
-// The demonstration company's VAT books: every month up to the last one
-// before the demo's day printed in final form on each VAT register, then
+// The demonstration company's sales and VAT books: the year's sales made
+// through its documents (demo_sales.h), then every month up to the last one
+// before the demo's day printed in final form on each VAT register, and
 // settled in final form, through the program's own procedures, so that its
 // registers, progressives and settlements are those a person would have made.
 

@@ -7,8 +7,6 @@
 #include "records/agreement_row.h"
 #include "records/article.h"
 #include "records/asset_category.h"
-#include "records/customer_order.h"
-#include "records/customer_order_row.h"
 #include "records/customer_supplier.h"
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
@@ -71,13 +69,17 @@ const CategoryLine category_lines[] = {
 };
 
 // ---- The warehouse: screws and bolts by size, tools, paints by colour and
-// tin (kept by lot), and boxed assortments sold as kits.
+// tin (kept by lot), and boxed assortments sold as kits. A description fits
+// the thirty characters a printed document gives it.
 
 struct ArticleLine
 {
     std::string code, description;
     int64_t list_cents;
     bool lots = false;
+    const char* sales_account = "08.01.001"; // goods sold
+    bool stocked = true;
+    const char* unit = "PZ";
 };
 
 std::vector<ArticleLine> hardware_articles()
@@ -90,16 +92,16 @@ std::vector<ArticleLine> hardware_articles()
         for (int length : lengths) {
             std::string size = std::string(thread) + "X" + std::to_string(length);
             int64_t base = 4 + ++n % 9;
-            lines.push_back({"VT" + size, "Vite TE zincata " + size + " (conf. 100)", base * 100});
-            lines.push_back({"VI" + size, "Vite inox A2 " + size + " (conf. 100)", base * 230});
-            lines.push_back({"BU" + size, "Bullone con dado " + size + " (conf. 50)", base * 180});
+            lines.push_back({"VT" + size, "Vite TE zincata " + size + " 100pz", base * 100});
+            lines.push_back({"VI" + size, "Vite inox A2 " + size + " 100pz", base * 230});
+            lines.push_back({"BU" + size, "Bullone c/dado " + size + " 50pz", base * 180});
         }
     const int plugs[] = {5, 6, 8, 10, 12, 14};
     for (int plug : plugs) {
-        lines.push_back({"TA" + std::to_string(plug),
-                         "Tassello nylon " + std::to_string(plug) + " mm (conf. 100)", 300 + plug * 40});
-        lines.push_back({"DA" + std::to_string(plug),
-                         "Dado esagonale M" + std::to_string(plug) + " (conf. 100)", 250 + plug * 35});
+        lines.push_back({"TA" + std::to_string(plug), "Tassello nylon " + std::to_string(plug) + " mm 100pz",
+                         300 + plug * 40});
+        lines.push_back({"DA" + std::to_string(plug), "Dado esagonale M" + std::to_string(plug) + " 100pz",
+                         250 + plug * 35});
     }
     const std::pair<const char*, const char*> tools[] = {
         {"MART300", "Martello da carpentiere 300 g"},
@@ -126,6 +128,9 @@ std::vector<ArticleLine> hardware_articles()
             lines.push_back(
                 {code, std::string("Smalto all'acqua ") + colour + " " + litres + " l", cents, true});
         }
+    // The fitters' hours, sold beside the goods and kept out of the stock.
+    lines.push_back({std::string(fitting_article), "Manodopera per posa in opera", 3500, false, "08.01.002",
+                     false, "ORE"});
     return lines;
 }
 
@@ -139,7 +144,7 @@ Result add_article(const ArticleLine& line, int32_t& id)
     article.receipt_description.assign_cut(article.description.view().substr(0, 12));
     article.kind = Article::Kind::standard;
     article.vat_code.assign_cut("22");
-    article.unit.assign_cut("PZ");
+    article.unit.assign_cut(line.unit);
     article.unit_factor = Quantity(1, 0);
     article.list_price.euro = Amount(line.list_cents, 2);
     article.suppliers[0].purchase_price.euro = Amount(line.list_cents * 6 / 10, 2);
@@ -148,6 +153,8 @@ Result add_article(const ArticleLine& line, int32_t& id)
     article.sale_price.euro = Amount(line.list_cents, 2);
     article.sale_price_with_vat.euro = Amount(line.list_cents * 122 / 100, 2);
     article.lot_management = line.lots ? YesNo::yes : YesNo::no;
+    article.sales_account.assign_cut(line.sales_account);
+    article.stock_management = line.stocked ? YesNo::yes : YesNo::no;
     Result added = db::add_card(card);
     id = added;
     return failed(added) ? added : Result{0};
@@ -173,12 +180,10 @@ Result add_kit(const std::string& code, const std::string& description,
     return failed(added) ? added : Result{0};
 }
 
-// ---- A year of the warehouse: the opening stock, a load for each purchase
-// of goods and an unload for each sale, a return for each credit note, each
-// worth what its invoice says; and every month some goods go to the shop's
-// warehouse. The paints are kept by lot: each tin bought is of a new lot, and
-// a tin sold comes from the oldest lot that still has some. They are never
-// returned or moved to the shop.
+// ---- A year of the warehouse: the opening stock and a load for each
+// purchase of goods, worth what its invoice says; and every month some goods
+// go to the shop's warehouse. The paints are kept by lot: each tin bought is
+// of a new lot. They are never moved to the shop.
 
 using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
 
@@ -193,7 +198,7 @@ std::vector<StockArticle> stock_articles(bool lots)
 {
     std::vector<StockArticle> articles;
     for (const ArticleLine& line : hardware_articles())
-        if (line.lots == lots) {
+        if (line.lots == lots && line.stocked) {
             bool tool = lots || line.code.rfind("MART", 0) == 0 || line.code.find('-') != std::string::npos;
             articles.push_back({line.code, line.list_cents * 6 / 10, line.list_cents, tool ? 0 : 1});
         }
@@ -309,23 +314,6 @@ public:
     void keep(const std::string& article) { held_[article]; }
     bool kept(std::string_view article) const { return held_.count(std::string(article)) > 0; }
 
-    // Whether the unload's paint rows find their tins in the lots.
-    bool can_unload(const MovementCard& card) const
-    {
-        std::map<std::string, int64_t> wanted;
-        for (const StockMovementRow& row : card.rows)
-            if (kept(row.article_code.view()))
-                wanted[std::string(row.article_code.view())] += whole_units(row.quantity);
-        for (const auto& [article, tins] : wanted) {
-            int64_t there = 0;
-            for (const Held& held : held_.at(article))
-                there += held.tins;
-            if (there < tins)
-                return false;
-        }
-        return true;
-    }
-
 private:
     struct Held
     {
@@ -406,77 +394,15 @@ Result order_goods(MovementCard& load, int32_t number, bool more_than_came)
     return 0;
 }
 
-// ---- The customers' orders: every sale was ordered three days before it
-// went out, and its unload names the order's rows. Every fourth order asked
-// for more than went, so it stays open for the rest; two orders taken in the
-// last days have not gone out at all.
-
-using CustomerOrderCard = db::CardOf<CustomerOrder, CustomerOrderRow>;
-
-CustomerOrderCard customer_order(const MovementCard& sale, int32_t number)
-{
-    CustomerOrderCard order;
-    order.master.apply_defaults();
-    order.master.type_code.assign_cut("09");
-    order.master.document_type_code.assign_cut("01");
-    order.master.number = number;
-    order.master.date = sale.master.date.plus_days(-3);
-    order.master.delivery_date = sale.master.date;
-    order.master.customer_code = sale.master.party_code;
-    order.master.destination_code = sale.master.party_code;
-    order.master.warehouse_causal_code.assign_cut("VEN");
-    order.master.exit_warehouse_code.assign_cut("01");
-    order.master.exit_depot_code.assign_cut("01");
-    order.master.fulfilment_kind = CustomerOrder::FulfilmentKind::stock_movement;
-    order.master.flags.set(CustomerOrder::Flags::confirmed);
-    if (db::Found<CustomerSupplier> party = db::find<CustomerSupplier>(
-            CustomerSupplier::by_code.number, db::key_bytes(sale.master.party_code.stored()))) {
-        order.master.party_name = order.master.destination_name = party->name;
-        order.master.party_address = order.master.destination_address = party->address;
-        order.master.party_town = order.master.destination_town = party->town;
-        order.master.party_postcode = order.master.destination_postcode = party->postcode;
-        order.master.party_province = order.master.destination_province = party->province;
-        order.master.party_vat_number = party->vat_number;
-        order.master.payment_terms_code = party->payment_terms_code;
-    }
-    for (const StockMovementRow& moved : sale.rows) {
-        CustomerOrderRow row{};
-        row.apply_defaults();
-        row.article_code = moved.article_code;
-        if (db::Found<Article> article =
-                db::find<Article>(Article::by_code.number, db::key_bytes(moved.article_code.stored())))
-            row.description = article->description;
-        row.unit.assign_cut("PZ");
-        row.quantity = moved.quantity;
-        row.vat_code.assign_cut("22");
-        row.unit_price = row.net_unit_price = row.fiscal_unit_price = moved.unit_price;
-        row.fiscal_quantity = row.quantity;
-        row.delivery_date = sale.master.date;
-        order.rows.push_back(row);
-    }
-    return order;
-}
-
-// The order written through the archive's rules, and the sale's rows naming its rows.
-Result take_order(MovementCard& sale, int32_t number, bool more_than_went)
-{
-    CustomerOrderCard order = customer_order(sale, number);
-    if (more_than_went)
-        for (CustomerOrderRow& row : order.rows) {
-            int64_t went = whole_units(row.quantity);
-            row.quantity = row.fiscal_quantity = Quantity(went + 2, 0);
-        }
-    Result id = db::add_card(order);
-    if (failed(id))
-        return id;
-    for (size_t n = 0; n < sale.rows.size(); ++n) {
-        sale.rows[n].order_link = business::order_link_of(false, static_cast<int32_t>(id));
-        sale.rows[n].order_row_number = static_cast<int16_t>(n + 1);
-    }
-    return 0;
-}
-
 } // namespace
+
+std::vector<SoldArticle> sold_articles()
+{
+    std::vector<SoldArticle> sold;
+    for (const ArticleLine& line : hardware_articles())
+        sold.push_back({line.code, line.list_cents, line.lots, line.stocked});
+    return sold;
+}
 
 Result add_fixed_assets(int year)
 {
@@ -625,11 +551,12 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
     Result paints_opened = db::add_card(paints_opening);
     TRY(paints_opened);
     TRY(lots.follow(paints_opening, paints_opened, true));
-    int32_t orders = 0, customer_orders = 0;
-    std::optional<MovementCard> last_sale;
+    int32_t orders = 0;
     for (const GoodsDocument& document : goods) {
-        const char* causal = document.purchase ? "CAF" : document.returned ? "RCL" : "VEN";
-        const auto& from = document.purchase ? of_supplier[std::clamp(document.supplier, 0, 1)] : all;
+        if (!document.purchase)
+            continue; // the sales move their goods through their documents
+        const char* causal = "CAF";
+        const auto& from = of_supplier[std::clamp(document.supplier, 0, 1)];
         MovementCard card = stock_movement(causal, document.date, document.party);
         card.master.delivery_note_number.assign_cut(document.number);
         card.master.delivery_note_date = document.date;
@@ -637,28 +564,19 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         card.master.invoice_date = document.date;
         std::vector<const StockArticle*> chosen{pick(from), pick(from), pick(from)};
         // Paint comes from the tools' supplier, and goes out only while its lots hold the tins.
-        bool paint =
-            !document.returned && (!document.purchase || document.supplier == 0) && paint_random() % 3 == 0;
+        bool paint = document.supplier == 0 && paint_random() % 3 == 0;
         const StockArticle* tin = &paints[paint_random() % paints.size()];
         if (paint) {
             std::vector<const StockArticle*> with_paint{tin, chosen[1], chosen[2]};
-            add_rows_worth(card, with_paint, document.purchase, document.cents);
-            if (!document.purchase && !lots.can_unload(card))
-                card.rows.clear();
+            add_rows_worth(card, with_paint, true, document.cents);
         }
         if (card.rows.empty())
-            add_rows_worth(card, chosen, document.purchase, document.cents);
-        if (document.purchase) {
-            ++orders;
-            TRY(order_goods(card, orders, orders % 3 == 0));
-        } else if (!document.returned) {
-            ++customer_orders;
-            TRY(take_order(card, customer_orders, customer_orders % 4 == 0));
-        }
+            add_rows_worth(card, chosen, true, document.cents);
+        ++orders;
+        TRY(order_goods(card, orders, orders % 3 == 0));
         Result added = db::add_card(card);
         TRY(added);
-        TRY(lots.follow(card, added, document.purchase));
-        last_sale = document.purchase || document.returned ? last_sale : card;
+        TRY(lots.follow(card, added, true));
     }
     for (int month = 1; month <= 12; ++month) {
         DayNumber date = DayNumber::from_date(5, month, year).value();
@@ -684,14 +602,6 @@ Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumb
         OrderCard order = supplier_order(coming, ++orders);
         TRY(db::add_card(order));
     }
-    // Taken in the last days, still to go out.
-    if (last_sale)
-        for (int n = 0; n < 2; ++n) {
-            MovementCard going = *last_sale;
-            going.master.date = std::min(until, DayNumber::from_date(28, 12, year).value());
-            CustomerOrderCard order = customer_order(going, ++customer_orders);
-            TRY(db::add_card(order));
-        }
     return 0;
 }
 

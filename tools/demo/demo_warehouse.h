@@ -34,12 +34,26 @@ struct GoodsDocument
     std::string number;
 };
 
+// The article of the fitters' hours.
+inline constexpr const char* fitting_article = "POSA";
+
+// What the warehouse sells, at its price before VAT.
+struct SoldArticle
+{
+    std::string code;
+    int64_t price_cents;
+    bool lots, stocked;
+};
+std::vector<SoldArticle> sold_articles();
+
 // Bought in the years before `year`, each depreciated every year since, as the opening's funds say.
 [[nodiscard]] Result add_fixed_assets(int year);
 [[nodiscard]] Result add_warehouse_articles();
 // A customer's and a supplier's framework agreement for the year.
 [[nodiscard]] Result add_framework_agreements(int year);
-// The opening stock and a movement for each of the goods up to `until`, worth what its invoice says.
+// The opening stock and a load for each purchase of goods up to `until`, worth
+// what its invoice says, named by the supplier's order; the sales move theirs
+// through their documents.
 [[nodiscard]] Result add_stock_year(const std::vector<GoodsDocument>& goods, int year, DayNumber until);
 
 } // namespace velto::demo

@@ -20,6 +20,7 @@
 #include "print_answers.h"
 #include "records/archive_catalog.h"
 #include "tools/demo/demo_company.h"
+#include "tools/demo/demo_sales.h"
 #include "tools/drive/program.h"
 
 #include <algorithm>
@@ -49,9 +50,11 @@ Result make_archive(const std::string& path, const std::string& company, int yea
     return db::create_archive(path, settings);
 }
 
+// The demo's firm, then its year posted through the program, sales by its documents.
 Result make_demo(const std::string& path, DayNumber until)
 {
-    return demo::make_demo_archive(path, until.date().year, until);
+    TRY(demo::make_demo_archive(path, until.date().year, until));
+    return demo::post_in_demo_archive(path, until);
 }
 
 Result open_archive(const std::string& path)

@@ -151,6 +151,10 @@ private:
     {
         using enum ReportCell::Kind;
         uint32_t format = 0;
+        // A date, time or page written in a line is the section's field of that name when it has one.
+        if ((cell.kind == date || cell.kind == time || cell.kind == page) && !cell.name.empty() && s.record &&
+            report_field(build_, *s.record, cell.name))
+            cell.kind = field;
         if (cell.kind == field) {
             std::optional<ReportField> found =
                 s.record ? report_field(build_, *s.record, cell.name) : std::nullopt;

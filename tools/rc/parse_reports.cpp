@@ -92,7 +92,7 @@ ReportLineSource read_line(const Line& line, Diagnostics& diagnostics)
             cell.name = words.take();
         } else if (std::optional<ReportCell::Kind> kind = keyword_kind(words.peek())) {
             cell.kind = *kind;
-            words.take();
+            cell.name = words.take(); // a field of that name, if the section has one, takes its place
         } else if (is_snake_name(words.peek())) {
             cell.name = words.take();
         } else {

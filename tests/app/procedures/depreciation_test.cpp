@@ -4,10 +4,13 @@
 // journal all at once.
 #include "app/account_reports/asset_list.h"
 #include "app/account_reports/asset_register.h"
+#include "app/print/print_run.h"
 #include "app/procedures/depreciation.h"
+#include "app/shell/damaged_record.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "database/stored_records.h"
 #include "procedures_fixture.h"
 #include "records/asset_category.h"
 #include "records/fixed_asset.h"
@@ -78,7 +81,7 @@ protected:
         card.master.category_code.assign_cut("01");
         card.master.state = FixedAsset::State::active;
         card.master.purchase_date = day(10, 3, year);
-        card.master.depreciable_value = {Amount{}, eur(cost)};
+        card.master.depreciable_value = card.master.updated_value = {Amount{}, eur(cost)};
         card.master.fiscal_rate = Percent::from_text(fiscal, 2);
         card.master.normal_rate = Percent::from_text(normal, 2);
         card.master.anticipated_rate = Percent::from_text(anticipated, 2);
@@ -151,6 +154,14 @@ TEST_F(Depreciation, ARateBelowTheAssetsOwnLeavesAnExcess)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].depreciation.euro, eur("1000"));
     EXPECT_EQ(found[0].excess.euro, eur("1000"));
+    // The summary by group carries it too.
+    ASSERT_EQ(generate_depreciation({.date = day(31, 12)}), 0);
+    std::string all = printed();
+    size_t group = all.find("Gruppo");
+    ASSERT_NE(group, std::string::npos) << all;
+    size_t excess = all.find("Eccedenza non ammortizzabile:", group);
+    ASSERT_NE(excess, std::string::npos) << all;
+    EXPECT_NE(all.substr(excess, all.find('\r', excess) - excess).find("1.000,00"), std::string::npos) << all;
 }
 
 TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
@@ -177,6 +188,45 @@ TEST_F(Depreciation, TheDefinitiveRunRecordsTheRowAndPostsTheCategory)
     EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, eur("2000"));
 }
 
+// The print heads its pages with the date the run registers under, not the
+// day it is printed, and the asset's row and the entries carry that date.
+TEST_F(Depreciation, TheRunPrintsAndRecordsTheDateItRegistersUnder)
+{
+    int32_t id = asset("10000", "20");
+    DepreciationOptions dated = options();
+    dated.date = day(30, 12);
+    ASSERT_EQ(generate_depreciation(dated), 0);
+    EXPECT_NE(printed().find("Data di registrazione: 30/12/2026"), std::string::npos) << printed();
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card.card->rows.size(), 1u);
+    EXPECT_EQ(card.card->rows[0].date, day(30, 12));
+    std::vector<JournalEntry> entries = testing::stored_records<JournalEntry>(1);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().registration_date, day(30, 12));
+}
+
+// A category that cannot be read would leave its first-year share out: the
+// run stops with the failure told and nothing recorded; the list stops too.
+TEST_F(Depreciation, ACategoryThatCannotBeReadStopsTheRun)
+{
+    int32_t id = asset("10000", "20");
+    {
+        DamagedRecord damaged(archive_path, AssetCategory::tag);
+        std::vector<AssetDepreciation> out;
+        EXPECT_TRUE(failed(work_out_depreciation(options(), out)));
+        Result run = generate_depreciation(options());
+        EXPECT_TRUE(failed(run) && run != print_stopped) << run;
+        // Nor does the list total a category it cannot name.
+        Result listed = print_asset_list({.order = AssetListOrder::category});
+        EXPECT_TRUE(failed(listed) && listed != print_stopped) << listed;
+    }
+    auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card.card->rows.empty());
+    EXPECT_EQ(record<LedgerAccount>(expense).year_totals(0).debit, Amount{});
+}
+
 // A definitive run asks first for what it posts to: a category's account that the chart lacks, or a
 // depreciation causal that the fixed codes lack, stops it before anything is printed or recorded.
 TEST_F(Depreciation, ADefinitiveRunWithoutItsAccountsOrCausalsStopsBeforePrinting)
@@ -188,12 +238,18 @@ TEST_F(Depreciation, ADefinitiveRunWithoutItsAccountsOrCausalsStopsBeforePrintin
     missing.accelerated_credit_account.assign_cut("06.09.999");
     ASSERT_GT(db::put(missing, missing.header.id), 0);
     EXPECT_EQ(generate_depreciation(options()), msg::depreciation_accounts_missing);
+    // Its entries cannot be posted without the normal depreciation's fund.
+    missing = sound;
+    missing.normal_credit_account.assign_cut("");
+    ASSERT_GT(db::put(missing, missing.header.id), 0);
+    EXPECT_EQ(generate_depreciation(options()), msg::depreciation_accounts_missing);
     ASSERT_GT(db::put(sound, sound.header.id), 0);
     change(company_state().fixed,
            [](FixedCodes& f) { f.anticipated_depreciation_causal_code.assign_cut(""); });
     EXPECT_EQ(generate_depreciation(options()), msg::depreciation_causals_missing);
     EXPECT_EQ(messages(),
-              (std::vector<Result>{msg::depreciation_accounts_missing, msg::depreciation_causals_missing}));
+              (std::vector<Result>{msg::depreciation_accounts_missing, msg::depreciation_accounts_missing,
+                                   msg::depreciation_causals_missing}));
     EXPECT_EQ(printed(), "");
     auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
     ASSERT_TRUE(card);
@@ -227,7 +283,7 @@ TEST_F(Depreciation, AnticipatedAndAcceleratedSharesArePostedAndRegisteredApart)
     ASSERT_EQ(print_asset_register({}), 0);
     std::string all = printed();
     // Share, fund and residual as each line leaves them.
-    for (std::string_view line : {"Ammortamento ordinario    20,00      3.500,00     10.000,00      2.000,00"
+    for (std::string_view line : {"Ammortamento ordinario    20,00                   10.000,00      2.000,00"
                                   "      2.000,00                    8.000,00",
                                   "Ammortamento anticipato   10,00                   10.000,00      1.000,00"
                                   "      3.000,00                    7.000,00",
@@ -264,6 +320,7 @@ TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
     int32_t id = asset("10000", "20");
     auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
     ASSERT_TRUE(card);
+    card.card->master.updated_value = {Amount{}, eur("11000")}; // raised by 1.000
     card.card->master.depreciated_value = {Amount{}, eur("4000")};
     card.card->master.non_depreciable_value = {Amount{}, eur("1000")};
     FixedAssetRow used{};
@@ -278,7 +335,7 @@ TEST_F(Depreciation, TheListShowsWhatIsLeftOfEachAssetInTheStatesAsked)
     size_t line = all.find("Tornio");
     ASSERT_NE(line, std::string::npos) << all;
     std::string row = all.substr(line, all.find('\r', line) - line);
-    EXPECT_NE(row.find("10.000,00       5.500,00"), std::string::npos) << row;
+    EXPECT_NE(row.find("10.000,00       6.500,00"), std::string::npos) << row;
     EXPECT_NE(all.find("Totale generale"), std::string::npos);
 
     constexpr uint32_t sold_only = 4;

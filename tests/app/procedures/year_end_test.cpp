@@ -330,6 +330,28 @@ TEST_F(YearEnd, TheClosingPostsTheResultAndTheNewYearOpensWithTheBalances)
     EXPECT_EQ(messages(), std::vector<Result>{});
 }
 
+// However many lines come before them, the page's total and the result that
+// evens it are printed on one page: a new one begins when both no longer fit.
+TEST_F(YearEnd, TheClosingKeepsThePagesTotalWithItsResult)
+{
+    // A loss: the result evens the assets, each customer a line of their page.
+    post(general_entry("GIRO", day(5, 3), {{cost, "F00001", "100000"}}));
+    for (int customers = 1; customers <= 70; ++customers) {
+        std::string code = std::to_string(110000 + customers).replace(0, 1, "C");
+        add_party(code, 1);
+        post(general_entry("GIRO", day(6, 3), {{code, revenue, "10"}}));
+        if (customers < 40)
+            continue; // the page is not full yet
+        ASSERT_EQ(close_open_balance({.each_party = true}), 0);
+        std::string all = printed();
+        size_t total = all.find("Totale attivit"), result = all.find("Perdita d'esercizio");
+        ASSERT_NE(total, std::string::npos) << customers;
+        ASSERT_NE(result, std::string::npos) << customers;
+        EXPECT_EQ(all.find('\f', total), all.find('\f', result)) << customers << " customers\n" << all;
+        EXPECT_NE(all.find(code), std::string::npos) << "every customer printed";
+    }
+}
+
 // The new year has already moved the history: the closing must not shift it again.
 TEST_F(YearEnd, TheClosingKeepsTheBalanceOfTheYearBefore)
 {
