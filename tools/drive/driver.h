@@ -84,6 +84,7 @@ private:
     Outcome fill(const Step& step, int phase);
     Outcome click(const Step& step, int phase);
     Outcome click_printed(const Step& step, int phase);
+    Outcome expect_printed(const Step& step, int phase);
     Outcome choose(const Step& step, int phase);
     Outcome key(const Step& step, int phase);
     Outcome type(const Step& step, int phase);
@@ -94,6 +95,8 @@ private:
     Outcome scroll(const Step& step, int phase);
     Outcome file(const Step& step, int phase);
     Outcome copy(const Step& step, int phase);
+    Outcome expect_file(const Step& step, int phase);
+    Outcome expect_no_file(const Step& step, int phase);
     Outcome answer(const Step& step, int phase);
     Outcome close_front(const Step& step, int phase);
     Outcome restart(const Step& step, int phase);
