@@ -185,6 +185,8 @@ Result convert_layout(sql::Connection& connection, int32_t version)
         result = add_checks(connection.handle());
     if (succeeded(result) && stored <= unlinked_version)
         result = EntryBlocks::link_rows(connection.handle(), true);
+    if (succeeded(result) && stored <= unlogged_version)
+        result = sql::result_of(connection.run(entry_log_table));
     std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))
         result = sql::result_of(connection.run(stamp.c_str()));
@@ -237,7 +239,7 @@ Result check_schema(sqlite3* connection)
     if (!roots.empty() && *roots.rbegin() > pages)
         return damaged_schema;
     sql::Connection scratch;
-    std::string made = std::string(entries_table) + other_tables + change_queue_table + ";";
+    std::string made = std::string(entries_table) + entry_log_table + other_tables + change_queue_table + ";";
     for (const auto& [name, definition] : stored)
         if (std::optional<uint32_t> code = records_table_code(name))
             made += records_table_definition(*code);
@@ -283,6 +285,8 @@ Result create_archive_file(const std::string& path, int32_t version)
         code = connection.run("PRAGMA page_size=4096; PRAGMA encoding='UTF-8'; PRAGMA journal_mode=WAL");
     if (code == SQLITE_OK)
         code = connection.run(entries_table);
+    if (code == SQLITE_OK)
+        code = connection.run(entry_log_table);
     if (code == SQLITE_OK)
         code = connection.run(other_tables);
     std::string stamp = "PRAGMA application_id=" + std::to_string(archive_application_id) +

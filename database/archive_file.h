@@ -24,6 +24,9 @@ inline constexpr int32_t one_records_table_version = 5;
 inline constexpr int32_t key_ordered_entries_version = 6;
 inline constexpr int32_t unchecked_version = 7;
 inline constexpr int32_t unlinked_version = 8;
+// Up to the fifth, the key entries have no log of recent changes beside their
+// blocks (key_entries.h): the opening makes it empty.
+inline constexpr int32_t unlogged_version = 9;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)
@@ -41,6 +44,11 @@ inline bool opens_as(int32_t stored, int32_t version)
 // inner pages, a few to a page: deep, and rewritten with many a block written.
 inline constexpr const char* entries_table = R"(
 CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
+)";
+
+// The key entries' recent changes, in the order they were made (key_entries.h).
+inline constexpr const char* entry_log_table = R"(
+CREATE TABLE entry_log(seq INTEGER PRIMARY KEY, k TEXT NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
 )";
 
 // The lines of the change file that a failed write left, sent with the next commit.

@@ -269,7 +269,7 @@ Result Server::write_run(std::span<const WriteBack::Drained> run)
     return sql::result_of(put->error());
 }
 
-EntryBlocks* Server::kept_entries()
+KeyEntries* Server::kept_entries()
 {
     return writer_statements_ ? &writer_statements_->entries : nullptr;
 }
@@ -277,28 +277,28 @@ EntryBlocks* Server::kept_entries()
 void Server::set_kept_savepoint()
 {
     kept_.set_savepoint();
-    if (EntryBlocks* entries = kept_entries())
+    if (KeyEntries* entries = kept_entries())
         entries->set_savepoint();
 }
 
 void Server::release_kept_savepoint()
 {
     kept_.release_savepoint();
-    if (EntryBlocks* entries = kept_entries())
+    if (KeyEntries* entries = kept_entries())
         entries->release_savepoint();
 }
 
 void Server::undo_kept_savepoint()
 {
     kept_.undo_savepoint();
-    if (EntryBlocks* entries = kept_entries())
+    if (KeyEntries* entries = kept_entries())
         entries->undo_savepoint();
 }
 
 void Server::clear_kept()
 {
     kept_.clear();
-    if (EntryBlocks* entries = kept_entries())
+    if (KeyEntries* entries = kept_entries())
         entries->clear();
 }
 
@@ -306,14 +306,14 @@ void Server::clear_kept()
 // use there asks whether another connection wrote the store meanwhile.
 void Server::end_kept()
 {
-    if (EntryBlocks* entries = kept_entries())
+    if (KeyEntries* entries = kept_entries())
         entries->ended();
 }
 
 Result Server::write_kept()
 {
     TRY(write_kept_records());
-    EntryBlocks* entries = kept_entries();
+    KeyEntries* entries = kept_entries();
     return entries ? entries->write() : Result{0};
 }
 

@@ -518,7 +518,7 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
         deferred_.moves.push_back(move);
         return 0;
     }
-    EntryBlocks& entries = statements_->entries;
+    KeyEntries& entries = statements_->entries;
     TRY(data ? entries.add(stored, *data) : entries.remove(stored));
     // Outside a transaction and a call nothing would write what is kept.
     if (!keeps_writes())
@@ -971,7 +971,7 @@ Result Server::add_deferred_entries()
     });
     // Handed over a few thousand at a time, which bounds the room their views take.
     constexpr size_t batch = 4096;
-    std::vector<EntryBlocks::Change> changes;
+    std::vector<KeyEntries::Change> changes;
     changes.reserve(std::min(batch, moves.size()));
     for (size_t from = 0; from < moves.size(); from += batch) {
         changes.clear();

@@ -92,7 +92,8 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // the index on their key (archive_file.cpp).
 // 8: blocks and records carry a check of their bytes (stored_check.h).
 // 9: each block names the block after it (entry_blocks.h).
-inline constexpr int32_t schema_version = 9;
+// 10: the key entries' recent changes lie in a log beside the blocks (key_entries.h).
+inline constexpr int32_t schema_version = 10;
 
 enum class GetMode : int32_t
 {
@@ -108,7 +109,7 @@ struct Record;
 struct Table;
 } // namespace starter
 
-class EntryBlocks;
+class KeyEntries;
 
 class Server
 {
@@ -355,7 +356,8 @@ private:
     bool call_guarded() const { return !call_unguarded_; }
     void end_call();
     // The kept writes and the kept entry blocks, whose savepoints go together.
-    EntryBlocks* kept_entries();
+    KeyEntries* kept_entries();
+    void merge_entry_log();
     void set_kept_savepoint();
     void release_kept_savepoint();
     void undo_kept_savepoint();

@@ -2,8 +2,8 @@
 // The server's inner parts, shared by its source files only.
 
 #include "database/compact_bytes.h"
-#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
+#include "database/key_entries.h"
 #include "database/record_tables.h"
 #include "database/server.h"
 #include "records/warehouse.h"
@@ -107,7 +107,7 @@ struct Server::Statements
     // `writer`: the connection that writes, whose entries keep what they change.
     Statements(sqlite3* connection, bool writer);
     RecordStatements records;
-    EntryBlocks entries;
+    KeyEntries entries;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
     sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
     sql::Statement stock_put_run; // of put_run_rows rows

@@ -8,6 +8,7 @@
 #include "app/exchange/manual_exchange.h"
 #include "app/exchange/mixed_import.h"
 #include "app/idocs/idoc_exports.h"
+#include "app/print/extra_selections.h"
 #include "app/procedures/procedure_window.h"
 #include "app/shell/company.h"
 #include "app/shell/counters.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ namespace out = item::exchange_export;
 namespace in = item::exchange_import;
 
 constexpr Tag export_command("EXPO"), import_command("IMPO");
+// The export's selection, set up anew for each archive chosen.
+constexpr Tag selection_tag("IEXP");
 constexpr Tag mixed_entry("FIGE");
 constexpr int32_t export_member = 270, import_member = 271;
 
@@ -87,7 +91,7 @@ int32_t archive_row(ExchangeWindow* state, int32_t row, Param argument, const Re
 }
 
 template <std::vector<FieldEntry> ExchangeWindow::*fields>
-int32_t field_row(ExchangeWindow* state, int32_t row, Param argument, const Rect*, ListHandle)
+int32_t field_list_item_text(ExchangeWindow* state, int32_t row, Param argument, const Rect*, ListHandle)
 {
     const std::vector<FieldEntry>& entries = state->*fields;
     if (row < 1 || row > static_cast<int32_t>(entries.size()))
@@ -96,7 +100,7 @@ int32_t field_row(ExchangeWindow* state, int32_t row, Param argument, const Rect
 }
 
 // Every archive of the open company by its name, and in import the change file of them all.
-std::vector<ArchiveEntry> archive_entries(bool exporting)
+std::vector<ArchiveEntry> setup_exchange_archive_list(bool exporting)
 {
     std::vector<ArchiveEntry> entries;
     for (const ArchiveLayout* layout : stored_archives()) {
@@ -145,7 +149,7 @@ void show_lists(WindowId window, FormRecord* form, const ExchangeWindow& state)
     (void)FMSendItemMessage(window, form, out::fexp, WSet, 0, static_cast<Param>(state.chosen.size()));
 }
 
-void select_archive(WindowId window, FormRecord* form, int32_t row)
+void select_exchange_archive(WindowId window, FormRecord* form, int32_t row)
 {
     ExchangeWindow& state = state_of(is_export(form));
     if (row < 1 || row > static_cast<int32_t>(state.archives.size()))
@@ -160,9 +164,12 @@ void select_archive(WindowId window, FormRecord* form, int32_t row)
     for (Tag list : {out::fava, out::fexp})
         (void)FMSendItemMessage(window, form, list, WEnable, 0, fields_chosen ? 1 : 0);
     (void)FMSendItemMessage(window, form, out::vbut, WEnableParts, 0, fields_chosen ? out::vbut_all : 0u);
-    if (is_export(form))
+    if (is_export(form)) {
         (void)FMSendItemMessage(window, form, out::opts, WEnableParts, 0,
                                 state.structured ? out::opts_all : out::opts_all & ~out::reph_bit);
+        (void)drop_extra_selection(selection_tag);
+        (void)add_extra_selection(selection_tag, state.archive.value);
+    }
     show_lists(window, form, state);
 }
 
@@ -192,7 +199,7 @@ void move_field(WindowId window, FormRecord* form, int32_t button)
 void control_used(WindowId window, FormRecord* form, Tag control, Param value)
 {
     if (control == out::arch)
-        select_archive(window, form, selected_list_row(window, form, out::arch));
+        select_exchange_archive(window, form, selected_list_row(window, form, out::arch));
     else if (control == out::vbut)
         move_field(window, form, static_cast<int32_t>(value));
 }
@@ -201,10 +208,10 @@ void laid_out(FormRecord* form)
 {
     ExchangeWindow& state = state_of(is_export(form));
     state = ExchangeWindow{};
-    state.archives = archive_entries(is_export(form));
+    state.archives = setup_exchange_archive_list(is_export(form));
     (void)set_list_item_rows<archive_row>(form, out::arch, &state);
-    (void)set_list_item_rows<field_row<&ExchangeWindow::available>>(form, out::fava, &state);
-    (void)set_list_item_rows<field_row<&ExchangeWindow::chosen>>(form, out::fexp, &state);
+    (void)set_list_item_rows<field_list_item_text<&ExchangeWindow::available>>(form, out::fava, &state);
+    (void)set_list_item_rows<field_list_item_text<&ExchangeWindow::chosen>>(form, out::fexp, &state);
 }
 
 void opened(WindowId window, FormRecord* form)
@@ -215,7 +222,7 @@ void opened(WindowId window, FormRecord* form)
 }
 
 // The map of the chosen fields, as the lines of a flat archive carry them.
-Result chosen_map(const ExchangeWindow& state, ExchangeMap& map)
+Result build_exchange_map(const ExchangeWindow& state, ExchangeMap& map)
 {
     std::vector<std::vector<uint32_t>> paths;
     for (const FieldEntry& entry : state.chosen)
@@ -252,10 +259,17 @@ Result run_export(WindowId window, FormRecord* form)
     ManualExportOptions run{.all_records = (options & out::tutt_bit) != 0,
                             .heading_lines = (options & out::nomi_bit) != 0,
                             .repeat_master = state.structured && (options & out::reph_bit) != 0};
+    std::optional<business::SelectionFilter> selection;
+    if (std::optional<std::vector<uint8_t>> stored = compile_extra_selection(selection_tag))
+        selection = business::read_selection_filter(*stored);
+    if (selection)
+        run.filter = [&](ArchiveDesc& chosen) {
+            return business::match_record_filter(chosen.tag, chosen.master_buf, *selection) == 1;
+        };
     if (export_offers_lot_lines(desc->tag))
         run.lot_lines = ask_text("Esportare anche i lotti?", buttons::no_yes) == 0;
     ExchangeMap map;
-    if (!state.structured && failed(chosen_map(state, map))) {
+    if (!state.structured && failed(build_exchange_map(state, map))) {
         (void)ask_text("Scegliere i campi da esportare.", buttons::ok);
         return GEN_ERR_NOT_FOUND;
     }
@@ -273,12 +287,12 @@ Result run_export(WindowId window, FormRecord* form)
         RLFreeExchangeMap(map);
         return 0;
     }
-    int32_t count = 0;
+    ManualExportCount count;
     Result exported = export_archive_to_file(*desc, file, map, run, count);
     RLFreeExchangeMap(map);
     finish_progress(0);
     if (succeeded(exported))
-        (void)ask_text(format_text("Schede esportate: %d", count), buttons::ok);
+        (void)ask_text(manual_export_outcome(count), buttons::ok);
     close_progress_window();
     // A partner's ERP takes the customers of the last two months as IDocs after their export.
     if (succeeded(exported) && desc->tag == CustomerSupplier::tag && idoc_exports_on())
@@ -296,7 +310,7 @@ Result run_import(WindowId, FormRecord* form)
     ImportOptions run{.commit = (options & in::ctrl_bit) == 0, .delete_mode = (options & in::canc_bit) != 0};
     ExchangeMap map;
     bool flat = !state.structured;
-    if (flat && failed(chosen_map(state, map))) {
+    if (flat && failed(build_exchange_map(state, map))) {
         (void)ask_text("Scegliere i campi da importare.", buttons::ok);
         return GEN_ERR_NOT_FOUND;
     }
@@ -327,6 +341,8 @@ void register_exchange_windows()
     add_procedure_window({.tag = export_command,
                           .member = export_member,
                           .window = window::exchange_export,
+                          .extra_selection = true,
+                          .selection = selection_tag,
                           .run = run_export,
                           .laid_out = laid_out,
                           .opened = opened,

@@ -5,6 +5,7 @@
 #include "app/exchange/import_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
@@ -12,12 +13,16 @@
 #include "business/codes.h"
 #include "business/exchange/exchange_files.h"
 #include "business/exchange/exchange_maps.h"
+#include "business/prices.h"
 #include "database/db.h"
 #include "platform/core/report.h"
 #include "platform/dates/clock.h"
 #include "platform/text/format.h"
+#include "records/article.h"
 #include "records/cost_centre.h"
+#include "records/document_type.h"
 #include "records/fiscal_document.h"
+#include "records/fiscal_document_row.h"
 #include "records/journal_entry.h"
 #include "records/journal_entry_forms.h"
 #include "records/journal_row_forms.h"
@@ -65,8 +70,56 @@ void fill_installments(ArchiveDesc& desc)
     std::memcpy(desc.master_buf.data(), &header, std::min(sizeof header, desc.master_buf.size()));
 }
 
+// The kind a document's window takes from its type as it saves it: the file's
+// lines carry the type alone, and the kind says what the document moves and books.
+void take_document_kind(ArchiveDesc& desc)
+{
+    if (desc.master_buf.size() < sizeof(FiscalDocument))
+        return;
+    FiscalDocument document;
+    std::memcpy(&document, desc.master_buf.data(), sizeof document);
+    db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view());
+    if (!type)
+        return; // the check refuses a type that names nothing
+    document.kind = static_cast<FiscalDocument::Kind>(static_cast<int>(type->kind));
+    std::memcpy(desc.master_buf.data(), &document, sizeof document);
+}
+
+// The quantity in the article's stock unit, which the window works out as a
+// row is typed and the stock moves by: the file's lines carry the row's own.
+void take_stock_quantities(ArchiveDesc& desc)
+{
+    auto stride = static_cast<size_t>(std::max(exchange_row_length(desc), 0));
+    if (stride < sizeof(FiscalDocumentRow))
+        return;
+    business::CompanySettings company = company_settings();
+    for (int32_t n = 0; n < desc.row_count; ++n) {
+        size_t at = static_cast<size_t>(n) * stride;
+        if (at + sizeof(FiscalDocumentRow) > desc.rows_buf.size())
+            return;
+        FiscalDocumentRow row;
+        std::memcpy(&row, desc.rows_buf.data() + at, sizeof row);
+        if (!row.fiscal_quantity.is_zero() || row.article_code.empty())
+            continue;
+        if (row.unit.empty()) {
+            row.fiscal_quantity = row.quantity;
+        } else {
+            db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view());
+            if (!article)
+                continue; // the check answers for an article that names nothing
+            row.fiscal_quantity = business::scale_quantity_to_unit(
+                company, row.quantity, row.unit.view(), article->unit_factor, article->unit.view());
+        }
+        std::memcpy(desc.rows_buf.data() + at, &row, sizeof row);
+    }
+}
+
 void prepare_entry(ArchiveDesc& desc)
 {
+    if (desc.tag == FiscalDocument::tag) {
+        take_document_kind(desc);
+        take_stock_quantities(desc);
+    }
     if (desc.tag != JournalEntry::tag)
         return;
     if (desc.variant == 2)

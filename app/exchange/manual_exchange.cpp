@@ -9,8 +9,10 @@
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "business/exchange/exchange_maps.h"
+#include "database/results.h"
 #include "database/vdx.h"
 #include "platform/core/report.h"
+#include "platform/core/text.h"
 #include "platform/files/file_access.h"
 #include "platform/text/format.h"
 #include "records/article.h"
@@ -26,6 +28,8 @@
 #include <vector>
 
 namespace velto {
+
+using namespace literals;
 
 namespace {
 
@@ -96,8 +100,32 @@ bool stopped()
     return progress_run() == ProgressRun::running && is_progress_stopped() != 0;
 }
 
+void passed_over(ManualExportCount& count, Result cause)
+{
+    if (count.unread++ == 0)
+        count.unread_cause = cause;
+}
+
+// A scan's step: true with a record, false at the end. A scan that fails
+// cannot say what follows the record it could not read: the export ends, and
+// says how far it came.
+bool scanned(Result step, const ManualExportCount& count, Result& outcome)
+{
+    if (succeeded(step))
+        return true;
+    if (step != db::end_of_scan) {
+        (void)report_error(
+            step, Tag("IEXP"),
+            format_text("Esportazione interrotta dopo %d schede: una scheda non si legge."_w, count.written),
+            0);
+        outcome = step;
+    }
+    return false;
+}
+
 // A card archive: each card's lines, by key 1.
-Result export_cards(ArchiveDesc& desc, FAFileHandle* file, const ManualExportOptions& options, int32_t& count)
+Result export_cards(ArchiveDesc& desc, FAFileHandle* file, const ManualExportOptions& options,
+                    ManualExportCount& count)
 {
     ExchangeMap map;
     if (Result loaded = exchange::load_archive_exchange_map(desc.tag, map); failed(loaded)) {
@@ -124,22 +152,24 @@ Result export_cards(ArchiveDesc& desc, FAFileHandle* file, const ManualExportOpt
     if (succeeded(outcome)) {
         std::vector<unsigned char> record(static_cast<size_t>(std::max(desc.max_master_len, 64)));
         db::KeyPosition position{};
-        Result step =
-            VDXScanNextKey(desc.tag, scan, record.data(), static_cast<int32_t>(record.size()), &position);
-        for (; succeeded(step) && !stopped();
-             step = VDXScanNextKey(desc.tag, scan, record.data(), static_cast<int32_t>(record.size()),
-                                   &position)) {
+        auto next = [&] {
+            return VDXScanNextKey(desc.tag, scan, record.data(), static_cast<int32_t>(record.size()),
+                                  &position);
+        };
+        for (Result step = next(); !stopped() && scanned(step, count, outcome); step = next()) {
             int32_t number = 0;
             std::memcpy(&number, record.data(), sizeof number);
-            if (failed(read_card_record(desc, number)))
-                continue; // a card that cannot be read is passed over
+            if (Result read = read_card_record(desc, number); failed(read)) {
+                passed_over(count, read);
+                continue;
+            }
             if ((options.filter && !options.filter(desc)) || left_out(desc, options.all_records))
                 continue;
             if (outcome = write_card_exchange_lines(desc, map, file, 0, lines); failed(outcome)) {
                 report(outcome, Tag("IEXP"));
                 break;
             }
-            show_count("Exp. : %d", ++count);
+            show_count("Exp. : %d", ++count.written);
         }
         (void)VDXScanClose(scan);
     }
@@ -149,7 +179,7 @@ Result export_cards(ArchiveDesc& desc, FAFileHandle* file, const ManualExportOpt
 
 // An archive without rows, and the articles: each record by the map of the chosen fields.
 Result export_records(ArchiveDesc& desc, FAFileHandle* file, const ExchangeMap& map,
-                      const ManualExportOptions& options, int32_t& count)
+                      const ManualExportOptions& options, ManualExportCount& count)
 {
     if (options.heading_lines)
         TRY(RLWriteExchangeHeader(map, file, nullptr));
@@ -161,7 +191,7 @@ Result export_records(ArchiveDesc& desc, FAFileHandle* file, const ExchangeMap& 
             report(written, desc.tag == FixedCodes::tag ? Tag("exxf") : Tag("IEXP"));
             return written;
         }
-        show_count("Exp.: %d", ++count);
+        show_count("Exp.: %d", ++count.written);
         return 0;
     };
     if (desc.tag == FixedCodes::tag) {
@@ -174,8 +204,8 @@ Result export_records(ArchiveDesc& desc, FAFileHandle* file, const ExchangeMap& 
     int32_t scan = VDXScanArchOpen(desc.tag, 1);
     TRY(scan);
     Result outcome = 0;
-    for (Result step = VDXScanArchNext(desc.tag, scan, master.data, master.length);
-         succeeded(step) && !stopped(); step = VDXScanArchNext(desc.tag, scan, master.data, master.length)) {
+    auto next = [&] { return VDXScanArchNext(desc.tag, scan, master.data, master.length); };
+    for (Result step = next(); !stopped() && scanned(step, count, outcome); step = next()) {
         if ((options.filter && !options.filter(desc)) || is_kit(desc))
             continue;
         if (outcome = write_one(); failed(outcome))
@@ -207,10 +237,19 @@ bool export_offers_lot_lines(Tag archive)
            ((archive == StockMovement::tag || archive == FiscalDocument::tag) && (bits & 0x2));
 }
 
-Result export_archive_to_file(ArchiveDesc& desc, const FileSpec& file, const ExchangeMap& map,
-                              const ManualExportOptions& options, int32_t& count)
+std::string manual_export_outcome(const ManualExportCount& count)
 {
-    count = 0;
+    std::string text = format_text("Schede esportate: %d", count.written);
+    if (count.unread > 0)
+        text += format_text("\nNon esportate perché illeggibili: %d (errore %d)."_w, count.unread,
+                            count.unread_cause);
+    return text;
+}
+
+Result export_archive_to_file(ArchiveDesc& desc, const FileSpec& file, const ExchangeMap& map,
+                              const ManualExportOptions& options, ManualExportCount& count)
+{
+    count = {};
     if (!may_export_archive(desc.tag)) {
         show_message(msg::right_missing);
         return msg::right_missing;
@@ -230,6 +269,9 @@ Result export_archive_to_file(ArchiveDesc& desc, const FileSpec& file, const Exc
         report(closed, Tag("IEXP"));
         outcome = closed;
     }
+    // A file cut short must not travel as if it were whole.
+    if (failed(outcome))
+        (void)FADeleteFile(&file);
     return outcome;
 }
 

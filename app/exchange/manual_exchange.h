@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace velto {
 
@@ -30,13 +31,25 @@ struct ManualExportOptions
     std::function<bool(ArchiveDesc&)> filter;
 };
 
+struct ManualExportCount
+{
+    int32_t written = 0;
+    // Records that could not be read, passed over: the first one's failure says why.
+    int32_t unread = 0;
+    Result unread_cause = 0;
+};
+
+// What the user is told at the end: "Schede esportate: %d", then what could not be read.
+std::string manual_export_outcome(const ManualExportCount& count);
+
 // Whether the archive's export asks whether lot lines are wanted.
 bool export_offers_lot_lines(Tag archive);
 
 // The archive's records written anew to `file` by `map`; `count` takes the
-// records written. A failure stops the export, is reported and answered.
+// records written and those passed over. A failure to write stops the export,
+// is reported and answered.
 [[nodiscard]] Result export_archive_to_file(ArchiveDesc& desc, const FileSpec& file, const ExchangeMap& map,
-                                            const ManualExportOptions& options, int32_t& count);
+                                            const ManualExportOptions& options, ManualExportCount& count);
 
 // The file into the archive (`mixed`: the change file of every archive, with
 // no descriptor or map). An archive the user may not change is refused whole;

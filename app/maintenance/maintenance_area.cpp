@@ -71,7 +71,7 @@ Result db_status()
 }
 
 // The status written without a word, only a beep.
-Result magic()
+Result magic_command()
 {
     Result written = db::dump_db_status(archive_folder());
     if (failed(written))
@@ -89,7 +89,7 @@ Result reopen(const std::string& path)
 
 // The archive closed, taken to pieces beside itself, built again from them and
 // opened; a failure at any step leaves the file as it was and opens that.
-Result explode_implode()
+Result explode_implode_archive()
 {
     std::string archive = file_spec_path(program_state().archive_spec);
     std::string question =
@@ -121,6 +121,21 @@ Result clean_up(Tag command, std::string_view box_text, Result (*clean)())
     Result mended = clean();
     close_default_status_box();
     return told(mended, command, "Pulizia completata: movimenti corretti " + std::to_string(mended) + ".");
+}
+
+Result clean_car_sca_destinations()
+{
+    return clean_up(Tag("AZDM"), "Aggiornamento Carico-Scarico...", db::clean_stock_destinations);
+}
+
+Result clean_car_sca_consignment_types()
+{
+    return clean_up(Tag("AZTC"), "Aggiornamento Carico-Scarico...", db::clean_stock_delivery_terms);
+}
+
+Result clean_cost_centre_goods()
+{
+    return clean_up(Tag("AZMM"), "Aggiornamento RBMM mov. centri di costo...", db::clean_cost_centre_jobs);
 }
 
 // ---- The one-time upgrades of an archive's data
@@ -185,21 +200,14 @@ void register_maintenance_area()
     register_archive_tool(Tag("DUMP"), dump_tables);
     register_archive_tool(Tag("RDUM"), read_dumps);
     register_archive_tool(Tag("DBST"), db_status);
-    register_archive_tool(Tag("MGIC"), magic);
-    register_archive_tool(Tag("MPSR"), explode_implode);
-    register_archive_tool(Tag("AZDM"), [] {
-        return clean_up(Tag("AZDM"), "Aggiornamento Carico-Scarico...", db::clean_stock_destinations);
-    });
-    register_archive_tool(Tag("AZTC"), [] {
-        return clean_up(Tag("AZTC"), "Aggiornamento Carico-Scarico...", db::clean_stock_delivery_terms);
-    });
-    register_archive_tool(Tag("AZMM"), [] {
-        return clean_up(Tag("AZMM"), "Aggiornamento RBMM mov. centri di costo...",
-                        db::clean_cost_centre_jobs);
-    });
-    register_admin(Tag("DJS1"), [] { return table_export_command(db::TableExport::standard); });
-    register_admin(Tag("DJS2"), [] { return table_export_command(db::TableExport::with_edition); });
-    idle_jobs().scheduled_export = run_scheduled_table_export;
+    register_archive_tool(Tag("MGIC"), magic_command);
+    register_archive_tool(Tag("MPSR"), explode_implode_archive);
+    register_archive_tool(Tag("AZDM"), clean_car_sca_destinations);
+    register_archive_tool(Tag("AZTC"), clean_car_sca_consignment_types);
+    register_archive_tool(Tag("AZMM"), clean_cost_centre_goods);
+    register_admin(Tag("DJS1"), [] { return export_murra_tables(db::TableExport::standard); });
+    register_admin(Tag("DJS2"), [] { return export_murra_tables(db::TableExport::with_edition); });
+    idle_jobs().scheduled_export = run_scheduled_murra_export;
     register_archive_upgrades();
     // The server makes the day's automatic copy in its idle pass, once its time has come.
     idle_jobs().server_idle = [] { (void)VDXServerIdle(0); };

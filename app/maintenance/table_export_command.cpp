@@ -75,7 +75,7 @@ std::string table_export_folder(const std::string& archive)
     return (path.parent_path() / (path.stem().string() + "_Murra")).string();
 }
 
-Result table_export_command(db::TableExport variant)
+Result export_murra_tables(db::TableExport variant)
 {
     if (!program_state().archive_open)
         return 0;
@@ -95,7 +95,7 @@ Result table_export_command(db::TableExport variant)
     return 0;
 }
 
-Result run_scheduled_table_export()
+Result run_scheduled_murra_export()
 {
     const std::optional<BackupPrefs>& prefs = backup_prefs();
     if (!prefs)
@@ -115,7 +115,11 @@ Result run_scheduled_table_export()
         return log_failure("Recupero della copia " + copy, restored);
     log_step("Recuperata la copia " + copy + " in " + target);
     FileSpec spec = spec_of(target);
-    if (Result opened = open_company_archive(&spec); failed(opened))
+    // Nobody is there at night to answer the open's question of the fiscal year.
+    program_state().unattended = true;
+    Result opened = open_company_archive(&spec);
+    program_state().unattended = false;
+    if (failed(opened))
         return log_failure("Apertura di " + target, opened);
     std::string folder;
     ExportCount count;

@@ -105,7 +105,7 @@ Result print_log(PrintRun& run, Tag empty, PrintLine print_line)
 
 } // namespace
 
-Result print_activity_journal()
+Result show_activity_journal()
 {
     PrintRun run({.busy = journal_report,
                   .report = journal_report,
@@ -120,7 +120,7 @@ Result print_activity_journal()
                                     });
 }
 
-Result print_error_log()
+Result show_admin_journal()
 {
     PrintRun run({.busy = error_log_report,
                   .report = error_log_report,
@@ -142,8 +142,8 @@ Result print_error_log()
 
 void register_journal_listings()
 {
-    register_command(journal_report, CommandGate::needs_right, print_activity_journal);
-    register_command(error_log_report, CommandGate::needs_right, print_error_log);
+    register_command(journal_report, CommandGate::needs_right, show_activity_journal);
+    register_command(error_log_report, CommandGate::needs_right, show_admin_journal);
 }
 
 } // namespace velto

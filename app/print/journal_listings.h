@@ -8,8 +8,8 @@
 namespace velto {
 
 // 0 when printed, -9955 when stopped, else why not.
-Result print_activity_journal();
-Result print_error_log();
+Result show_activity_journal();
+Result show_admin_journal();
 
 void register_journal_listings();
 

@@ -101,6 +101,11 @@ void run_third_button(WindowId window, FormRecord* form, const ProcedureWindow& 
         focus_grid_field(window, form, procedure_grid, 1);
 }
 
+Tag selection_of(const ProcedureWindow& p)
+{
+    return p.selection ? p.selection : p.tag;
+}
+
 void action(WindowId window, FormRecord* form, const ProcedureWindow& p, Tag control, Param value)
 {
     if (control == buttons && value == accept_button)
@@ -110,7 +115,7 @@ void action(WindowId window, FormRecord* form, const ProcedureWindow& p, Tag con
     else if (control == buttons && value == third_button && p.third_button)
         run_third_button(window, form, p);
     else if (control == extra_button && p.extra_selection)
-        (void)open_extra_selection(p.tag);
+        (void)open_extra_selection(selection_of(p));
     else if (control != buttons && control != extra_button && p.control_used)
         p.control_used(window, form, control, value);
     else if (control != buttons && control != extra_button && p.option_changed)
@@ -143,17 +148,17 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
             p->laid_out(form);
         if (p->check)
             FMSetGridCallback(form, procedure_grid, p->check);
-        if (p->extra_selection)
+        if (p->extra_selection && !p->selection)
             (void)add_extra_selection(p->tag);
         return 0;
     case form_event_idle:
         if (p->extra_selection)
-            (void)FMSendItemMessage(window, form, extra_mark, has_extra_conditions(p->tag) ? WShow : WHide, 0,
-                                    0);
+            (void)FMSendItemMessage(window, form, extra_mark,
+                                    has_extra_conditions(selection_of(*p)) ? WShow : WHide, 0, 0);
         return 0;
     case form_event_closed:
         if (p->extra_selection)
-            (void)drop_extra_selection(p->tag);
+            (void)drop_extra_selection(selection_of(*p));
         return 0;
     case form_event_opened:
         open_window(window, form, *p);

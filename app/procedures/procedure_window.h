@@ -26,6 +26,9 @@ struct ProcedureWindow
     bool grid_shows_only = false;     // the grid tells what the run will do and takes no input
     bool grid_for_both_kinds = false; // a provisional run reads the grid too
     bool extra_selection = false;     // "Altre Opzioni" (otbt) and its notice (ACTI)
+    // The tag the selection is kept under, the window's own when none: a window
+    // that sets it up itself for what the user chose (an archive) names it here.
+    Tag selection;
     // What the grid's checks cannot see until "Accetta": a refusal runs nothing
     // and keeps the window, its message shown and the caret in the grid.
     Result (*refusal)(FormRecord* form) = nullptr;

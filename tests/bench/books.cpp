@@ -9,6 +9,9 @@
 // from the rows up to a date. Each is read back against ledger's answer to the
 // same question, so that a fast wrong report cannot pass. Each report and
 // ledger's answer take turns, five times, and the median ratio is the figure.
+// In the year of a hundred thousand sales and in larger ones, durable entries
+// take turns too: in the full archive, in a nearly empty one (its accounts and
+// customers alone) and as bare SQLite commits.
 
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
@@ -61,7 +64,7 @@ namespace {
 constexpr int accounts = 200, customers = 2000;
 // The year being measured has this many sales, spread evenly over its days.
 int entries = 100000;
-// Durable entries and loading are timed in the year of this size.
+// Loading and the new fiscal year are timed in the year of this size.
 constexpr int timed_year = 100000;
 constexpr std::string_view sales_vat = "05.02.001", customers_account = "02.01.001";
 // A revenue account of the 200, with 500 rows.
@@ -173,15 +176,22 @@ double load_entries()
     return failed(transaction.commit()) ? -1 : seconds_since(start);
 }
 
-// Milliseconds for one durable entry, over `count` of them from number `first` on.
-double durable_entry_ms(int first, int count)
+// Milliseconds for one durable entry, over `count` of them from number `first`
+// on, in the archive opened as the next day finds it; its closing, which
+// merges the log of the key entries, is counted too.
+double durable_entry_ms(const Archive& archive, int first, int count)
 {
+    if (!archive.open())
+        return -1;
     auto start = Clock::now();
     for (int n = first; n < first + count; ++n) {
         auto card = sale(n);
-        if (failed(db::add_card(card)))
+        if (failed(db::add_card(card))) {
+            archive.close();
             return -1;
+        }
     }
+    archive.close();
     return seconds_since(start) * 1000 / count;
 }
 
@@ -556,27 +566,43 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
         return stopped("adding the accounts and customers");
 
     bool timed = count == timed_year;
-    constexpr int durable = 200;
-    double bare_ms = timed ? bare_commit_ms(path("bare.sqlite"), durable) : 0;
-    double empty_ms = timed ? durable_entry_ms(entries, durable) : 0;
+    // A durable entry is timed in the year's archive and in a larger one.
+    bool durable_timed = count >= timed_year;
+    // The nearly empty archive: the accounts and customers alone.
+    Archive nearly_empty{path("nearly-empty.vtqm")};
+    archive.close();
+    std::filesystem::copy_file(archive.file, nearly_empty.file,
+                               std::filesystem::copy_options::overwrite_existing);
+    if (!archive.open())
+        return stopped("opening the archive");
     double load = load_entries();
     archive.close();
-    // The full archive as the next day finds it, its load checkpointed.
-    double full_ms = !timed ? 0 : archive.open() ? durable_entry_ms(entries + durable, durable) : -1;
-    archive.close();
-    if (empty_ms < 0)
-        return stopped("a durable entry in the new archive");
     if (load < 0)
         return stopped("loading the entries");
-    if (full_ms < 0)
-        return stopped("a durable entry in the full archive");
+    // Durable entries in turns: bare SQLite, the nearly empty archive, and the
+    // full one as the next day finds it, its load checkpointed.
+    constexpr int durable = 200, turns = velto::bench::interleaved_runs, per_turn = durable / turns;
+    std::vector<double> bare_ms, empty_ms, full_ms;
+    for (int turn = 0; durable_timed && turn < turns; ++turn) {
+        bare_ms.push_back(bare_commit_ms(path("bare.sqlite"), per_turn));
+        std::filesystem::remove(path("bare.sqlite"));
+        std::filesystem::remove(path("bare.sqlite-wal"));
+        std::filesystem::remove(path("bare.sqlite-shm"));
+        empty_ms.push_back(durable_entry_ms(nearly_empty, entries + durable + turn * per_turn, per_turn));
+        full_ms.push_back(durable_entry_ms(archive, entries + turn * per_turn, per_turn));
+        if (empty_ms.back() < 0)
+            return stopped("a durable entry in the nearly empty archive");
+        if (full_ms.back() < 0)
+            return stopped("a durable entry in the full archive");
+    }
+    std::filesystem::remove(nearly_empty.file);
     double archive_mb = double(std::filesystem::file_size(archive.file)) / (1024 * 1024);
 
     FileSpec archive_spec;
     if (failed(FAPathToFileSpec(&archive_spec, archive.file, true)))
         return stopped("naming the archive");
     std::string journal = path("books.ledger");
-    write_journal(journal, entries + (timed ? 2 * durable : 0));
+    write_journal(journal, entries + (durable_timed ? durable : 0));
 
     // Ledger's balance gives each account's net total: our trial balances must
     // print each of its top-level accounts (the sub-accounts, and the customers'
@@ -628,8 +654,6 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
         double ledger_read = std::min(
             {times[0].their_time().median, times[1].their_time().median, times[2].their_time().median});
         ok &= report(named("loading with every rule, s"), load, ledger_read * 5);
-        ok &= report(named("one durable entry in the full archive, ms"), full_ms,
-                     std::min(bare_ms * 5, empty_ms * 1.5));
         velto::bench::Paired next_year =
             velto::bench::interleaved([&] { return timed_new_year(archive.file, path("next-year.vtqm")); },
                                       [&] { return timed_bare_scan(archive.file); });
@@ -638,10 +662,17 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
         ok &= report_at_most(named("the new fiscal year, s"), next_year.our_time(),
                              next_year.their_time().median * 10);
         report_spread(named("bare SQLite scan of the same rows, s"), next_year.their_time());
-        report_figure(named("one durable entry in a new archive, ms"), empty_ms);
-        report_figure(named("one bare SQLite commit, ms"), bare_ms);
     } else {
         report_figure(named("loading with every rule, s"), load);
+    }
+    if (durable_timed) {
+        velto::bench::Paired to_empty{full_ms, empty_ms}, to_bare{full_ms, bare_ms};
+        ok &= report_at_most(named("a durable entry, x the nearly empty archive's"), to_empty.times_slower(),
+                             1.2);
+        ok &= report_at_most(named("a durable entry, x a bare SQLite commit"), to_bare.times_slower(), 4);
+        report_spread(named("a durable entry in the full archive, ms"), to_empty.our_time());
+        report_spread(named("a durable entry in the nearly empty archive, ms"), to_empty.their_time());
+        report_spread(named("a bare SQLite commit, ms"), to_bare.their_time());
     }
     report_figure(named("the archive, MB"), archive_mb);
     std::filesystem::remove(archive.file);

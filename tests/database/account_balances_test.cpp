@@ -2,8 +2,8 @@
 // added onto what the caller starts from, and a summary account's as the sum
 // of its customers'.
 #include "database/account_balances.h"
-#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
+#include "database/key_entries.h"
 #include "database/server.h"
 #include "database/stored_records.h"
 #include "journal_fixture.h"
@@ -188,7 +188,7 @@ TEST_F(AccountBalances, AnOlderArchivesRowsAreCarriedOnceItsIndexesAreRebuilt)
         EXPECT_EQ(sqlite3_open((folder_ / "prova.vtqm").c_str(), &raw), SQLITE_OK);
         int carried = 0;
         {
-            db::EntryBlocks entries(raw, false);
+            db::KeyEntries entries(raw, false);
             auto [from, end] = db::archive_entries(JournalRow::tag);
             EXPECT_EQ(entries.walk(from, end,
                                    [&](std::string_view, std::string_view data) {

@@ -1,7 +1,7 @@
 #pragma once
-// Files of earlier layouts, made from files of the current one: before blocks
-// named the block after them, before blocks and records carried their checks,
-// and before the key entries' blocks moved into a table of their ids.
+// Files of earlier layouts, made from files of the current one: before the
+// key entries had a log beside their blocks, before blocks named the block after them, before blocks and
+// records carried their checks, and before the key entries' blocks moved into a table of their ids.
 
 #include "database/archive_file.h"
 #include "database/packed_entries.h"
@@ -16,10 +16,19 @@
 
 namespace velto::testing {
 
+// No log beside the key blocks. A closed archive has merged its log.
+inline void to_unlogged(const std::string& path)
+{
+    ASSERT_EQ(run_raw(path, "SELECT count(*) FROM entry_log"), "0");
+    run_raw(path, "BEGIN; DROP TABLE entry_log; PRAGMA user_version = " +
+                      std::to_string(db::unlogged_version) + "; COMMIT");
+}
+
 // Key blocks that do not name the block after them, and none of the empty
 // first: what it holds lies under its first entry.
 inline void to_unlinked(const std::string& path)
 {
+    to_unlogged(path);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     struct Row

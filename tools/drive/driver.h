@@ -94,6 +94,8 @@ private:
     Outcome scroll(const Step& step, int phase);
     Outcome file(const Step& step, int phase);
     Outcome copy(const Step& step, int phase);
+    Outcome expect_file(const Step& step, int phase);
+    Outcome expect_no_file(const Step& step, int phase);
     Outcome answer(const Step& step, int phase);
     Outcome close_front(const Step& step, int phase);
     Outcome restart(const Step& step, int phase);

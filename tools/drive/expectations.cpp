@@ -28,9 +28,13 @@ Driver::Outcome Driver::expect_hidden(const Step& step, int)
     return Outcome::done;
 }
 
-Driver::Outcome Driver::expect_title(const Step& step, int)
+Driver::Outcome Driver::expect_title(const Step& step, int phase)
 {
+    // A task that shows a status box over the window (a transfer) gives the front back when it ends.
+    constexpr int most_ticks = 10'000 / tick_milliseconds;
     std::string title = front_window() != no_window ? host::desktop()->window_title(front_window()) : "";
+    if (title != step.words[0] && phase < most_ticks)
+        return Outcome::more;
     if (title != step.words[0])
         fail(step.where,
              "expected the window \"" + utf8(step.words[0]) + "\" in front, found \"" + utf8(title) + "\"");

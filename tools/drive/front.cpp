@@ -354,10 +354,16 @@ QAbstractButton* find_button(std::string_view label)
     QWidget* view = front_view();
     if (!view)
         return nullptr;
+    // Of two buttons with one label (a check box of each of two lists), the one a person can click.
+    QAbstractButton* disabled = nullptr;
     for (QAbstractButton* button : shown_buttons(view))
-        if (shown_text(button->text()) == label)
-            return button;
-    return nullptr;
+        if (shown_text(button->text()) == label) {
+            if (button->isEnabled())
+                return button;
+            if (!disabled)
+                disabled = button;
+        }
+    return disabled;
 }
 
 bool within_reach(QWidget* widget, QPoint at)

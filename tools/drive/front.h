@@ -49,7 +49,7 @@ ListHandle front_list(std::string_view tag = {});
 QScrollBar* list_bar(ListHandle list);
 std::optional<Spot> list_row(ListHandle list, int32_t row);
 
-QAbstractButton* find_button(std::string_view label); // the label in Windows-1252
+QAbstractButton* find_button(std::string_view label); // the label in Windows-1252; an enabled one first
 // A click at this point of the widget lands on it, not outside its top window.
 bool within_reach(QWidget* widget, QPoint at);
 QMessageBox* message_box();

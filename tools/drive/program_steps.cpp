@@ -95,6 +95,12 @@ Driver::Outcome Driver::archive(const Step& step, int)
         path = free_name("archivio");
         if (Result made = program_.make_archive(path.string(), company, int(year)); failed(made))
             fail(step.where, "no archive could be made, error " + std::to_string(made));
+    } else if (words[0].starts_with("~/")) {
+        // An archive of the home folder, such as a copy a step made, opens where it is.
+        if (step.words.size() > 1)
+            fail(step.where, "write archive ~/NAME");
+        asking = true;
+        path = home_folder() / utf8(words[0]).substr(2);
     } else {
         if (step.words.size() > 1)
             fail(step.where, "write archive new [\"company\" [year]] [asking] or archive PATH");

@@ -3,6 +3,7 @@
 #include "platform/dates/clock.h"
 #include "platform/host/qt/qt_desktop.h"
 #include "platform/shell/menu.h"
+#include "platform/text/mac_roman.h"
 #include "tools/drive/driver.h"
 #include "tools/drive/front.h"
 #include "tools/drive/words.h"
@@ -21,11 +22,15 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTitleBar>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fnmatch.h>
+#include <fstream>
+#include <iterator>
 
 namespace velto::drive {
 namespace {
@@ -173,6 +178,8 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"scroll", 1, 1, &Driver::scroll, true},
         {"file", 1, 1, &Driver::file},
         {"copy", 2, 2, &Driver::copy},
+        {"expect-file", 1, 4, &Driver::expect_file, true},
+        {"expect-no-file", 1, 1, &Driver::expect_no_file},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
         {"restart", 0, 0, &Driver::restart},
@@ -181,7 +188,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect", 2, 2, &Driver::expect},
         {"expect-caret", 1, 1, &Driver::expect_caret},
         {"expect-hidden", 1, 1, &Driver::expect_hidden},
-        {"expect-title", 1, 1, &Driver::expect_title},
+        {"expect-title", 1, 1, &Driver::expect_title, true},
         {"expect-enabled", 2, 2, &Driver::expect_enabled},
         {"expect-windows", 1, 1, &Driver::expect_windows},
         {"expect-figure", 2, 3, &Driver::expect_figure},
@@ -285,15 +292,79 @@ Driver::Outcome Driver::file(const Step& step, int)
     return Outcome::done;
 }
 
+// A file name with '*' in it stands for the first file of its folder that it
+// matches, such as one the program names by the moment it wrote it.
+std::string matching_file(const std::string& path)
+{
+    std::filesystem::path pattern(path);
+    std::string name = pattern.filename().string();
+    if (name.find('*') == std::string::npos)
+        return path;
+    std::error_code error;
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern.parent_path(), error))
+        if (fnmatch(name.c_str(), entry.path().filename().c_str(), 0) == 0)
+            found.push_back(entry.path().string());
+    std::sort(found.begin(), found.end());
+    return found.empty() ? path : found.front();
+}
+
 // "copy PATH ~/NAME": a file of the scenario into the home folder, for a step
 // that writes beside the file it reads (an import's reports), which must never
 // land among the scenario's own files.
+//
+// "copy ~/archivio.vtqm ~/copia.vtqm" makes a copy of a closed archive, and
+// "copy ~/archivio_Out/F ~/copia_In/F" drops a file the program wrote into
+// another archive's folder, which is made when it is missing.
 Driver::Outcome Driver::copy(const Step& step, int)
 {
-    std::filesystem::path from(scenario_path(utf8(step.words[0]))), to(scenario_path(utf8(step.words[1])));
+    std::filesystem::path from(matching_file(scenario_path(utf8(step.words[0])))),
+        to(scenario_path(utf8(step.words[1])));
     std::error_code error;
+    std::filesystem::create_directories(to.parent_path(), error);
     if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error))
         fail(step.where, "the file " + from.string() + " could not be copied: " + error.message());
+    return Outcome::done;
+}
+
+// "expect-file PATH", "expect-file PATH \"text\"", "expect-file PATH without \"text\"": the file
+// is there, and holds the text (or does not). The text is compared in the program's code page,
+// or in Mac OS Roman with "mac-roman" after it, as the program writes such a file.
+Driver::Outcome Driver::expect_file(const Step& step, int phase)
+{
+    // A file that a task beside the windows writes (a transfer) may come a moment later.
+    constexpr int most_ticks = 10'000 / tick_milliseconds;
+    std::vector<std::string> words = step.words;
+    bool roman = words.size() > 2 && words.back() == "mac-roman";
+    if (roman)
+        words.pop_back();
+    bool without = words.size() == 3 && words[1] == "without";
+    if (words.size() != (without ? 3u : words.size() > 1 ? 2u : 1u))
+        fail(step.where, "write expect-file PATH [[without] \"text\" [mac-roman]]");
+    std::string path = matching_file(scenario_path(utf8(words[0])));
+    std::ifstream in(path, std::ios::binary);
+    if (!in && phase < most_ticks)
+        return Outcome::more;
+    if (!in)
+        fail(step.where, "expected the file " + utf8(words[0]) + ", there is none");
+    if (words.size() == 1)
+        return Outcome::done;
+    std::string held(std::istreambuf_iterator<char>(in), {});
+    std::string text = roman ? mac_roman_from_cp1252(words.back()) : words.back();
+    bool holds = held.find(text) != std::string::npos;
+    if (holds == without)
+        fail(step.where, "expected the file " + utf8(words[0]) +
+                             (without ? " not to hold \"" : " to hold \"") + utf8(words.back()) +
+                             "\"; it begins:\n" + utf8(held.substr(0, 400)));
+    return Outcome::done;
+}
+
+// "expect-no-file PATH": no file of that name, such as one an import has moved away.
+Driver::Outcome Driver::expect_no_file(const Step& step, int)
+{
+    std::error_code error;
+    if (std::filesystem::exists(matching_file(scenario_path(utf8(step.words[0]))), error))
+        fail(step.where, "expected no file " + utf8(step.words[0]) + ", it is there");
     return Outcome::done;
 }
 

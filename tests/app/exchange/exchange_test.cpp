@@ -2,6 +2,7 @@
 // pending export, the flat and numbered imports, the replay of the change
 // file and the import of the incoming folder.
 
+#include "../shell/damaged_record.h"
 #include "../shell/starter_fixture.h"
 #include "app/areas.h"
 #include "app/cards/card_requests.h"
@@ -18,7 +19,9 @@
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
 #include "database/journal_fixture.h"
+#include "database/results.h"
 #include "database/stored_records.h"
+#include "platform/core/text.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
@@ -43,6 +46,7 @@ namespace velto::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace velto::literals;
 
 // Every field of a record given a value its column can carry.
 void fill_every_field(const ExchangeMap& map, int32_t description, RecordImage record)
@@ -606,6 +610,26 @@ TEST_F(MovementExchange, PendingMovementsGoOutAndAFailedAppendLeavesTheMarkBefor
     EXPECT_EQ(masters_in(outgoing_file()), 1) << "the movement went out at the next run";
 }
 
+// A movement whose rows cannot be read is passed over, and the count says so.
+TEST_F(MovementExchange, AMovementThatCannotBeReadIsToldByTheManualExport)
+{
+    load(5);
+    load(7);
+    ArchiveDesc* desc = get_archive_desc(StockMovement::tag);
+    ASSERT_NE(desc, nullptr);
+    FileSpec spec = file_beside("movimenti.txt");
+    ManualExportCount count;
+    {
+        DamagedRecord damaged(archive_path, StockMovementRow::tag);
+        ASSERT_EQ(export_archive_to_file(*desc, spec, ExchangeMap{}, {}, count), 0);
+    }
+    EXPECT_EQ(count.written, 1);
+    EXPECT_EQ(count.unread, 1);
+    EXPECT_EQ(manual_export_outcome(count),
+              std::string("Schede esportate: 1\nNon esportate perché illeggibili: 1 (errore "_w) +
+                  std::to_string(count.unread_cause) + ").");
+}
+
 TEST_F(ExchangeTest, TheReplayAppliesTheOpenCompanysChangesAndThoseOfSharedArchives)
 {
     add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
@@ -751,7 +775,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
     // The starter's own customers are left out by the selection.
-    Result export_customers(const FileSpec& spec, int32_t& count, ManualExportOptions options = {})
+    Result export_customers(const FileSpec& spec, ManualExportCount& count, ManualExportOptions options = {})
     {
         options.filter = [](ArchiveDesc& desc) {
             return std::string_view(reinterpret_cast<const char*>(desc.master_buf.data()) +
@@ -782,12 +806,12 @@ TEST_F(ManualExchange, CustomersExportedByHandComeBackWholeIntoAnEmptyCompany)
     // The supermarket chain's file replaces the articles' export alone.
     program_config().extra_flags.set(ProgramConfig::ExtraFlags::supermarket_files);
     FileSpec spec = file_beside("clienti.txt");
-    int32_t count = 0;
+    ManualExportCount count;
     ASSERT_EQ(export_customers(spec, count), 0);
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(count.written, 3);
     EXPECT_EQ(read_file(spec), customers_file({"C00001", "C00002", "C00003"}));
 
-    int32_t headed = 0;
+    ManualExportCount headed;
     FileSpec with_names = file_beside("intestato.txt");
     ASSERT_EQ(export_customers(with_names, headed, {.heading_lines = true}), 0);
     std::string headed_text = read_file(with_names);
@@ -818,7 +842,7 @@ TEST_F(ManualExchange, TheUsersArchiveRightsBoundWhatIsExportedAndImported)
 {
     add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
     FileSpec spec = file_beside("clienti.txt");
-    int32_t count = 0;
+    ManualExportCount count;
     grant(CustomerSupplier::tag, Right::add);
     EXPECT_EQ(export_customers(spec, count), msg::right_missing) << "export needs consult";
     EXPECT_FALSE(fs::exists(path_of(spec)));
@@ -861,6 +885,22 @@ TEST_F(ManualExchange, TheUsersArchiveRightsBoundWhatIsExportedAndImported)
     EXPECT_EQ(import_mixed_exchange_file(mixed, {}), (ImportCounts{1, 0, 0}))
         << "the replay of the links is no user's";
     EXPECT_EQ(customer("C00002").town.view(), "Milano");
+}
+
+// A record the scan cannot read ends the export, which says so and leaves no
+// file that could pass for the whole archive.
+TEST_F(ManualExchange, ADamagedRecordEndsTheExportAndSaysSo)
+{
+    add_customer("C00001", "Bianchi Costruzioni Srl", "Verona");
+    FileSpec spec = file_beside("clienti.txt");
+    ManualExportCount count;
+    {
+        DamagedRecord damaged(archive_path, CustomerSupplier::tag);
+        EXPECT_TRUE(db::is_damage(export_customers(spec, count)));
+    }
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].text.find("Esportazione interrotta dopo"), std::string::npos) << reports()[0].text;
+    EXPECT_FALSE(fs::exists(path_of(spec)));
 }
 
 } // namespace

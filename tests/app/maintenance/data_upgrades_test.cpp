@@ -67,10 +67,10 @@ protected:
         ASSERT_EQ(exchange::load_archive_exchange_map(EuBalanceItem::tag, map), 0);
         FileSpec spec;
         ASSERT_EQ(FAPathToFileSpec(&spec, groupings_path(), true), 0);
-        int32_t count = 0;
+        ManualExportCount count;
         ASSERT_EQ(export_archive_to_file(*desc, spec, map, {}, count), 0);
         RLFreeExchangeMap(map);
-        ASSERT_EQ(count, 1);
+        ASSERT_EQ(count.written, 1);
     }
 
     // A new archive with no groupings, to open.

@@ -5,11 +5,13 @@
 #include "app/maintenance/table_export_command.h"
 #include "app/shell/export_log.h"
 #include "app/shell/idle.h"
+#include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/starter_fixture.h"
 #include "database/backup.h"
 #include "platform/files/folders.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -42,7 +44,7 @@ protected:
         ASSERT_EQ(FAPathToFileSpec(&backup_spec, backups.string(), true), 0);
         ASSERT_EQ(FAPathToFileSpec(&restore_spec, restores.string(), true), 0);
         backup_prefs() = BackupPrefs{"Rossi", backup_spec, restore_spec, "0200"};
-        idle_jobs().scheduled_export = run_scheduled_table_export;
+        idle_jobs().scheduled_export = run_scheduled_murra_export;
         ASSERT_EQ(open_export_log(), 0);
     }
     void TearDown() override
@@ -117,6 +119,25 @@ TEST_F(ScheduledExport, AtItsTimeTheDaysCopyIsRestoredBesideAndExported)
     expect_in_order(log_text(),
                     {"Esportazione per Murra: inizio", "Recuperata la copia " + copy_of(11).string(),
                      "Esportate " + std::to_string(files) + " tabelle", "Esportazione per Murra: fine"});
+}
+
+TEST_F(ScheduledExport, TheCopyOpensWithoutTheQuestionsOfTheYear)
+{
+    change(company_state().common,
+           [](CommonData& common) { common.flags.set(CommonData::Flags::ask_fiscal_year); });
+    change(company_state().status,
+           [](SystemStatus& status) { status.flags.set(SystemStatus::Flags::two_years_open); });
+    ASSERT_EQ(db::write_backup(archive_path, copy_of(11).string()), 0);
+    std::vector<Tag> asked;
+    prompts().ask = [&](Tag text, Tag, std::string_view) {
+        asked.push_back(text);
+        return 0;
+    };
+    night_of(11);
+
+    EXPECT_TRUE(fs::exists(murra_export() / db::table_map_name));
+    EXPECT_EQ(std::ranges::count(asked, Tag("ESER")), 0);
+    EXPECT_FALSE(program_state().unattended) << "the next open by hand asks again";
 }
 
 TEST_F(ScheduledExport, ACopyThatFailsItsCheckIsLoggedAndTheLastNightsWorkStays)

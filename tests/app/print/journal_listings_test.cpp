@@ -23,7 +23,7 @@ TEST_F(JournalListings, TheActivityJournalListsOperationsAndCardWrites)
     ASSERT_GT(db::add_card(card), 0);
     ASSERT_EQ(VDXAdd2Journal(Tag("FRBO"), 0, 0, 0, -2014, "stampa forzata"), 0);
     set_test_time(10, 3, 9, 0, 0);
-    ASSERT_EQ(print_activity_journal(), 0);
+    ASSERT_EQ(show_activity_journal(), 0);
     std::string text = printed();
     EXPECT_NE(text.find("Giornale delle attività"_w), std::string::npos) << text;
     size_t change = text.find("CAMB");
@@ -44,18 +44,20 @@ TEST_F(JournalListings, TheErrorLogPrintsItsLongTextsWhole)
     std::string cause(90, 'x');
     cause.replace(60, 5, "FINE!");
     ASSERT_EQ(VDXAdd_Internal_Err(Tag("IMPO"), -2014, 3, cause.c_str()), 0);
-    ASSERT_EQ(print_error_log(), 0);
+    ASSERT_EQ(show_admin_journal(), 0);
     std::string text = printed();
     EXPECT_NE(text.find("Registro degli errori interni"), std::string::npos) << text;
     EXPECT_NE(text.find("IMPO"), std::string::npos);
-    EXPECT_NE(text.find("-2014"), std::string::npos);
+    EXPECT_NE(text.find("10/03/2026 - 09:00 who:     1 arch:IMPO  err:     -2014 -      3"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find(std::string(60, 'x')), std::string::npos);
     EXPECT_NE(text.find("FINE!"), std::string::npos) << text;
 }
 
 TEST_F(JournalListings, AnEmptyErrorLogSaysSo)
 {
-    ASSERT_EQ(print_error_log(), 0);
+    ASSERT_EQ(show_admin_journal(), 0);
     EXPECT_NE(printed().find("Il registro non ha errori."), std::string::npos) << printed();
 }
 

@@ -160,7 +160,7 @@ TEST_F(CarryForward, ARowOnAnAccountOfAnotherKindStopsTheRunBeforeAnyChange)
     EXPECT_EQ(changed(before, figures()), std::vector<std::string>{});
     EXPECT_EQ(entries(), 1);
     EXPECT_TRUE(reported(Tag("RIPS")));
-    ASSERT_EQ(print_activity_journal(), 0);
+    ASSERT_EQ(show_activity_journal(), 0);
     EXPECT_NE(printed().find("-111"), std::string::npos) << "the closing line says why";
 }
 

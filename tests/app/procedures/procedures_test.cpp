@@ -99,7 +99,7 @@ TEST_F(Procedures, TheVerificationsJournalCountsACustomersVatTotals)
 {
     damage<CustomerSupplier>("C00002", [](CustomerSupplier& p) { p.vat_totals[0].taxable += eur("5"); });
     ASSERT_EQ(verify_balances(false), 0);
-    ASSERT_EQ(print_activity_journal(), 0);
+    ASSERT_EQ(show_activity_journal(), 0);
     std::string text = printed();
     size_t closing = text.rfind("VERS");
     ASSERT_NE(closing, std::string::npos) << text;

@@ -1,8 +1,8 @@
 #pragma once
 // An archive's first record made unreadable on disk for a test's scope.
 
-#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
+#include "database/key_entries.h"
 #include "database/raw_sql.h"
 #include "database/server_detail.h"
 
@@ -28,7 +28,7 @@ public:
     {
         run_raw(path_, "UPDATE " + table_ + " SET data = x'00' WHERE rid = " + rid_);
         int32_t id = db::id_of_row_key(std::stoll(rid_));
-        with_entries([&](db::EntryBlocks& entries) {
+        with_entries([&](db::KeyEntries& entries) {
             auto [from, end] = db::archive_entries(tag_);
             EXPECT_EQ(entries.walk(from, end,
                                    [&](std::string_view key, std::string_view data) {
@@ -45,20 +45,24 @@ public:
     ~DamagedRecord()
     {
         run_raw(path_, "UPDATE " + table_ + " SET data = x'" + data_ + "' WHERE rid = " + rid_);
-        with_entries([&](db::EntryBlocks& entries) {
+        with_entries([&](db::KeyEntries& entries) {
             for (const auto& [key, data] : carried_)
                 EXPECT_TRUE(succeeded(entries.remove(key)) && succeeded(entries.add(key, data)));
         });
     }
 
 private:
-    void with_entries(const std::function<void(db::EntryBlocks&)>& change) const
+    void with_entries(const std::function<void(db::KeyEntries&)>& change) const
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
         {
-            db::EntryBlocks entries(raw, false);
+            // The server reads the log and the blocks again once this commits.
+            ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            db::KeyEntries entries(raw, true);
             change(entries);
+            EXPECT_EQ(entries.write(), 0);
+            ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         sqlite3_close(raw);
     }

@@ -156,7 +156,7 @@ TEST_F(ReportPages, TheActivityJournalAndTheSystemStatusOfTheOpenArchive)
         [] {
             (void)VDXAdd2Journal(Tag("CAMB"), 0x8000000, 1, 0, 0, "cambio esercizio");
             (void)VDXAdd2Journal(Tag("FRBO"), 0, 0, 0, -2014, "stampa forzata");
-            return print_activity_journal();
+            return show_activity_journal();
         },
         "activity_journal_page", {archive_path});
     EXPECT_NE(journal.find("cambio esercizio"), std::string::npos) << journal;

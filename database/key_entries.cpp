@@ -1,0 +1,434 @@
+#include "database/key_entries.h"
+
+#include "database/results.h"
+#include "database/stored_check.h"
+
+#include <set>
+#include <sqlite3.h>
+#include <utility>
+
+namespace velto::db {
+
+namespace {
+
+// A log row's bytes: whether the entry is there, its data, then the check of
+// both and the key.
+enum class Logged : char
+{
+    removed = 0,
+    added = 1,
+};
+
+} // namespace
+
+KeyEntries::KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows)
+    : blocks_(connection, keeps), keeps_(keeps), merge_rows_(merge_rows),
+      read_log_(connection, "SELECT seq, k, data FROM entry_log ORDER BY seq"),
+      put_log_(connection, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)"),
+      clear_log_(connection, "DELETE FROM entry_log"), data_version_(connection, "PRAGMA data_version")
+{}
+
+void KeyEntries::set_guard(std::function<Result()> guard)
+{
+    guard_ = guard;
+    blocks_.set_guard(std::move(guard));
+}
+
+void KeyEntries::set_damage_hook(std::function<void(std::string_view first)> hook)
+{
+    damage_hook_ = hook;
+    blocks_.set_damage_hook(std::move(hook));
+}
+
+Result KeyEntries::refuse_damaged(std::string_view key)
+{
+    if (damage_hook_)
+        damage_hook_(key);
+    return damaged_index;
+}
+
+// Other connections commit only while this one has nothing of its own in
+// hand: the writer asks between its transactions, the reader at every read.
+Result KeyEntries::follow_store()
+{
+    if (loaded_ && in_hand_)
+        return 0;
+    int64_t version = -1;
+    {
+        sql::Use ask(data_version_);
+        if (ask->step())
+            version = ask->integer(0);
+        if (ask->error())
+            return sql::result_of(ask->error());
+    }
+    if (!loaded_ || version != store_version_)
+        TRY(load());
+    store_version_ = version;
+    in_hand_ = sqlite3_txn_state(connection(), "main") == SQLITE_TXN_WRITE;
+    return 0;
+}
+
+Result KeyEntries::load()
+{
+    sql::ReadTransaction reading(connection());
+    recent_.clear();
+    ++generation_;
+    rows_ = 0;
+    next_seq_ = 1;
+    loaded_ = false;
+    sql::Use rows(read_log_);
+    Bytes key, stored;
+    std::string_view bytes;
+    while (rows->step()) {
+        next_seq_ = rows->integer(0) + 1;
+        rows->bytes_into(1, key);
+        rows->bytes_into(2, stored);
+        if (!without_check(stored, bytes, check_of(key)) || bytes.empty() ||
+            (bytes[0] != char(Logged::added) && bytes[0] != char(Logged::removed)))
+            return refuse_damaged(key);
+        if (bytes[0] == char(Logged::added))
+            recent_.insert_or_assign(key, Bytes(bytes.substr(1)));
+        else
+            recent_.insert_or_assign(key, std::nullopt);
+        ++rows_;
+    }
+    if (rows->error())
+        return sql::result_of(rows->error());
+    loaded_ = true;
+    return 0;
+}
+
+// Outside a savepoint nothing is undone but the whole transaction, after
+// which the log is read again as the store kept it.
+void KeyEntries::set(std::string_view key, std::optional<std::string_view> data)
+{
+    auto at = recent_.find(key);
+    std::optional<Bytes> now = data ? std::optional<Bytes>(Bytes(*data)) : std::nullopt;
+    Undo step;
+    step.key.assign(key);
+    if (at != recent_.end()) {
+        step.was_there = true;
+        step.was = std::exchange(at->second, std::move(now));
+    } else {
+        recent_.emplace(step.key, std::move(now));
+    }
+    ++generation_;
+    in_hand_ = true;
+    pending_.push_back(step.key);
+    if (!savepoints_.empty())
+        undos_.push_back(std::move(step));
+}
+
+Result KeyEntries::in_blocks(std::string_view key, bool& there)
+{
+    Bytes next(key);
+    next.push_back('\0');
+    bool found = false;
+    Bytes last;
+    TRY(blocks_.last(key, next, found, last));
+    there = found;
+    return 0;
+}
+
+Result KeyEntries::add(std::string_view key, std::string_view data)
+{
+    if (direct_)
+        return blocks_.add(key, data);
+    TRY(follow_store());
+    Bytes own_key(key), own_data(data); // a visit may hand views of the log's own bytes
+    bool there = false;
+    if (auto at = recent_.find(own_key); at != recent_.end())
+        there = at->second.has_value();
+    else
+        TRY(in_blocks(own_key, there));
+    if (there)
+        return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
+    set(own_key, std::string_view(own_data));
+    return grown();
+}
+
+// A transaction that changes more than a merge would take merges, and changes
+// the blocks themselves from then on: it rewrites them in batches anyway.
+Result KeyEntries::grown()
+{
+    if (pending_.size() - written_ < 2 * merge_rows_)
+        return 0;
+    TRY(merge());
+    direct_ = true;
+    return 0;
+}
+
+Result KeyEntries::remove(std::string_view key)
+{
+    if (direct_)
+        return blocks_.remove(key);
+    TRY(follow_store());
+    Bytes own_key(key);
+    if (auto at = recent_.find(own_key); at != recent_.end() && !at->second)
+        return 0;
+    // A removal is logged whether or not the blocks hold the entry: the merge
+    // takes out only what is there.
+    set(own_key, std::nullopt);
+    return grown();
+}
+
+Result KeyEntries::remove_range(std::string_view low, std::string_view high)
+{
+    Bytes own_low(low), own_high(high);
+    TRY(merge());
+    return blocks_.remove_range(own_low, own_high);
+}
+
+Result KeyEntries::apply(std::span<const Change> changes)
+{
+    TRY(merge());
+    return blocks_.apply(changes);
+}
+
+Result KeyEntries::last(std::string_view low, std::string_view high, std::optional<Bytes>& key)
+{
+    bool found = false;
+    Bytes last_key;
+    Result read = last(low, high, found, last_key);
+    key.reset();
+    if (found)
+        key.emplace(std::move(last_key));
+    return read;
+}
+
+Result KeyEntries::last(std::string_view low, std::string_view high, bool& found, Bytes& key)
+{
+    found = false;
+    sql::ReadTransaction reading(connection());
+    TRY(follow_store());
+    Bytes own_low(low), own_high(high);
+    // The last logged entry that is there.
+    std::optional<Bytes> logged;
+    for (auto at = recent_.lower_bound(std::string_view(own_high)); at != recent_.begin();) {
+        --at;
+        if (at->first < std::string_view(own_low))
+            break;
+        if (at->second) {
+            logged = at->first;
+            break;
+        }
+    }
+    // The blocks' last that the log has not removed.
+    Bytes bound = own_high;
+    for (;;) {
+        bool in_blocks = false;
+        TRY(blocks_.last(own_low, bound, in_blocks, key));
+        if (!in_blocks)
+            break;
+        auto at = recent_.find(std::string_view(key));
+        if (at == recent_.end() || at->second) {
+            found = true;
+            break;
+        }
+        bound = key;
+    }
+    if (logged && (!found || *logged > key)) {
+        key = std::move(*logged);
+        found = true;
+    }
+    return 0;
+}
+
+// ---- Writing ----------------------------------------------------------------------
+
+Result KeyEntries::write_rows()
+{
+    if (written_ >= pending_.size())
+        return 0;
+    if (guard_)
+        TRY(guard_());
+    // Each key once, as it stands now: a later row of a key wins at the reading.
+    std::set<std::string_view> put;
+    Bytes stored;
+    for (size_t n = written_; n < pending_.size(); ++n) {
+        const Bytes& key = pending_[n];
+        if (!put.insert(key).second)
+            continue;
+        auto at = recent_.find(key);
+        if (at == recent_.end())
+            continue; // merged meanwhile
+        stored.assign(1, char(at->second ? Logged::added : Logged::removed));
+        if (at->second)
+            stored += *at->second;
+        append_check(stored, stored, check_of(key));
+        sql::Use step(put_log_);
+        step->bind(1, next_seq_).bind_key(2, key).bind(3, stored);
+        step->step();
+        if (step->error())
+            return sql::result_of(step->error());
+        ++next_seq_;
+        ++rows_;
+    }
+    written_ = pending_.size();
+    return 0;
+}
+
+Result KeyEntries::write()
+{
+    TRY(write_rows());
+    if (rows_ >= merge_rows_)
+        TRY(merge());
+    return blocks_.write();
+}
+
+Result KeyEntries::merge()
+{
+    TRY(follow_store());
+    if (recent_.empty() && rows_ == 0)
+        return 0;
+    std::vector<Change> changes;
+    changes.reserve(recent_.size() * 2);
+    for (const auto& [key, data] : recent_) {
+        // A key logged with data may be in the blocks with other data.
+        changes.push_back({key, {}, false});
+        if (data)
+            changes.push_back({key, *data, true});
+    }
+    TRY(blocks_.apply(changes));
+    if (rows_ > 0) {
+        if (guard_)
+            TRY(guard_());
+        sql::Use step(clear_log_);
+        step->step();
+        if (step->error())
+            return sql::result_of(step->error());
+    }
+    keep_for_undo();
+    rows_ = 0;
+    return blocks_.write();
+}
+
+void KeyEntries::keep_for_undo()
+{
+    if (!savepoints_.empty()) {
+        Undo step;
+        step.merged = std::make_unique<Recent>(std::move(recent_));
+        step.merged_pending = std::move(pending_);
+        step.merged_written = written_;
+        step.merged_rows = rows_;
+        undos_.push_back(std::move(step));
+    }
+    recent_.clear();
+    pending_.clear();
+    written_ = 0;
+    ++generation_;
+}
+
+// ---- Savepoints -------------------------------------------------------------------
+
+void KeyEntries::set_savepoint()
+{
+    savepoints_.push_back({undos_.size(), pending_.size(), written_, rows_});
+    blocks_.set_savepoint();
+}
+
+void KeyEntries::release_savepoint()
+{
+    if (!savepoints_.empty())
+        savepoints_.pop_back();
+    if (savepoints_.empty())
+        undos_.clear(); // only the transaction's rollback undoes them now
+    blocks_.release_savepoint();
+}
+
+void KeyEntries::undo(Undo& step)
+{
+    ++generation_;
+    if (step.merged) {
+        direct_ = false; // what was changed directly since is undone by the blocks
+        recent_ = std::move(*step.merged);
+        pending_ = std::move(step.merged_pending);
+        written_ = step.merged_written;
+        rows_ = step.merged_rows;
+        return;
+    }
+    if (step.was_there)
+        recent_.insert_or_assign(step.key, std::move(step.was));
+    else
+        recent_.erase(step.key);
+}
+
+void KeyEntries::undo_savepoint()
+{
+    if (savepoints_.empty()) {
+        clear();
+        return;
+    }
+    Savepoint mark = savepoints_.back();
+    savepoints_.pop_back();
+    while (undos_.size() > mark.undos) {
+        undo(undos_.back());
+        undos_.pop_back();
+    }
+    // The store undid the rows written since, and the merge's removal of them.
+    pending_.resize(std::min(pending_.size(), mark.pending));
+    written_ = std::min(written_, mark.written);
+    rows_ = mark.rows;
+    blocks_.undo_savepoint();
+}
+
+// The store undid the transaction: its log is read again at the next use.
+void KeyEntries::clear()
+{
+    undos_.clear();
+    pending_.clear();
+    written_ = 0;
+    savepoints_.clear();
+    recent_.clear();
+    ++generation_;
+    loaded_ = in_hand_ = direct_ = false;
+    blocks_.clear();
+}
+
+void KeyEntries::ended()
+{
+    in_hand_ = direct_ = false;
+    undos_.clear();
+    pending_.clear();
+    written_ = 0;
+    savepoints_.clear();
+    blocks_.ended();
+}
+
+// ---- Damage -----------------------------------------------------------------------
+
+Result KeyEntries::drop_damaged(size_t& dropped)
+{
+    TRY(blocks_.drop_damaged(dropped));
+    TRY(write_rows());
+    std::vector<int64_t> damaged;
+    {
+        sql::Statement all(connection(), "SELECT seq, k, data FROM entry_log");
+        Bytes key, stored;
+        std::string_view bytes;
+        while (all.step()) {
+            all.bytes_into(1, key);
+            all.bytes_into(2, stored);
+            if (!without_check(stored, bytes, check_of(key)) || bytes.empty() ||
+                (bytes[0] != char(Logged::added) && bytes[0] != char(Logged::removed)))
+                damaged.push_back(all.integer(0));
+        }
+        if (all.error())
+            return sql::result_of(all.error());
+    }
+    sql::Statement erase(connection(), "DELETE FROM entry_log WHERE seq=?1");
+    for (int64_t seq : damaged) {
+        sql::Use one(erase);
+        one->bind(1, seq).step();
+        if (one->error())
+            return sql::result_of(one->error());
+    }
+    dropped += damaged.size();
+    // Read again from what is left, as a merge would be undone should the
+    // savepoint around it be.
+    keep_for_undo();
+    TRY(load());
+    return merge();
+}
+
+} // namespace velto::db

@@ -1,0 +1,205 @@
+#pragma once
+// The key entries as every reader sees them: the blocks (entry_blocks.h) with
+// the log of recent changes laid over them. A durable write of a few records
+// changes a few dozen lists, each in a block of its own in a full archive,
+// and rewriting each of those blocks at every commit grew with the archive.
+// The changes go instead to the end of `entry_log`, a page or two a commit,
+// and are merged into the blocks a batch at a time, when the blocks a batch
+// changes are fewer than its commits would have rewritten one by one.
+//
+// The log holds one row for each change, the later row of a key winning: the
+// entry's data, or that it was removed. The row and the merge are written in
+// the transaction of the change, so that a crash at any point leaves the log
+// and the blocks as the last commit left them. A file with no rows in its log
+// reads as its blocks alone.
+
+#include "database/entry_blocks.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::db {
+
+class KeyEntries
+{
+public:
+    using Change = EntryBlocks::Change;
+    // Log rows beyond which a commit merges the log into the blocks. A
+    // transaction whose own changes reach twice as many merges, and goes on in
+    // the blocks themselves.
+    static constexpr size_t default_merge_rows = 4096;
+
+    KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows = default_merge_rows);
+
+    void set_guard(std::function<Result()> guard);
+    void set_damage_hook(std::function<void(std::string_view first)> hook);
+
+    // The blocks' damage dropped, and the log's rows whose check fails; the
+    // rest of the log is merged. `dropped` counts both.
+    Result drop_damaged(size_t& dropped);
+    static Result link_rows(sqlite3* connection, bool unlinked = false, size_t* mended = nullptr)
+    {
+        return EntryBlocks::link_rows(connection, unlinked, mended);
+    }
+
+    // A failure when the entry is there already.
+    Result add(std::string_view key, std::string_view data);
+    // Nothing to do when it is not there.
+    Result remove(std::string_view key);
+    // These two go to the blocks themselves, once the log is merged.
+    Result remove_range(std::string_view low, std::string_view high);
+    Result apply(std::span<const Change> changes);
+
+    // The entries in [low, high) in order, while `visit(key, data)` gives true.
+    // A change by the visit is seen past the last entry given, as the blocks' walk sees it.
+    template <typename Visit>
+    Result walk(std::string_view low, std::string_view high, Visit&& visit);
+    Result last(std::string_view low, std::string_view high, std::optional<Bytes>& key);
+    Result last(std::string_view low, std::string_view high, bool& found, Bytes& key);
+
+    // Writes the log's new rows, merging it when it has grown, and the blocks changed.
+    Result write();
+    // The whole log into the blocks, written, and its rows gone.
+    Result merge();
+    sqlite3* connection() const { return blocks_.connection(); }
+    bool changed() const { return blocks_.changed() || written_ < pending_.size(); }
+    // The changes the log holds that the blocks do not.
+    size_t logged() const { return recent_.size(); }
+
+    void set_savepoint();
+    void release_savepoint();
+    void undo_savepoint();
+    void clear();
+    void ended();
+    void forget_unchanged() { blocks_.forget_unchanged(); }
+
+private:
+    // A key's latest change: its data, or none when removed.
+    using Recent = std::map<Bytes, std::optional<Bytes>, std::less<>>;
+    // What undoes one change of `recent_`: the key's earlier state, or the
+    // whole log as it stood before a merge.
+    struct Undo
+    {
+        Bytes key;
+        bool was_there = false;
+        std::optional<Bytes> was;
+        std::unique_ptr<Recent> merged;
+        std::vector<Bytes> merged_pending;
+        size_t merged_written = 0, merged_rows = 0;
+    };
+    struct Savepoint
+    {
+        size_t undos = 0, pending = 0, written = 0, rows = 0;
+    };
+
+    // The log as the store holds it, read again when another connection wrote the store.
+    Result follow_store();
+    Result load();
+    void set(std::string_view key, std::optional<std::string_view> data);
+    Result grown();
+    Result write_rows();
+    void undo(Undo& step);
+    // The log as it stands goes, kept to be put back should a savepoint be undone.
+    void keep_for_undo();
+    Result refuse_damaged(std::string_view key);
+    // Whether the blocks hold `key`.
+    Result in_blocks(std::string_view key, bool& there);
+
+    EntryBlocks blocks_;
+    bool keeps_;
+    size_t merge_rows_;
+    std::function<Result()> guard_;
+    std::function<void(std::string_view)> damage_hook_;
+    sql::Statement read_log_, put_log_, clear_log_, data_version_;
+    Recent recent_;
+    uint64_t generation_ = 0; // moves with every change of `recent_`
+    // The keys changed in this transaction in order; those before `written_` have their rows.
+    std::vector<Bytes> pending_;
+    size_t written_ = 0;
+    size_t rows_ = 0; // the log's rows in the store, this transaction's included
+    int64_t next_seq_ = 1;
+    int64_t store_version_ = -1;
+    bool loaded_ = false;
+    bool in_hand_ = false; // changed or asked in the write transaction still open
+    bool direct_ = false;  // a large transaction changes the blocks themselves
+    std::vector<Undo> undos_;
+    std::vector<Savepoint> savepoints_;
+};
+
+template <typename Visit>
+Result KeyEntries::walk(std::string_view low, std::string_view high, Visit&& visit)
+{
+    sql::ReadTransaction reading(connection());
+    TRY(follow_store());
+    Bytes given; // the last entry given, copied: a visit may change what it lay in
+    auto at = recent_.lower_bound(low);
+    if (recent_.empty() || at == recent_.end() || at->first >= high) {
+        // Nothing logged in the range: the blocks alone, unless a visit logs something.
+        uint64_t before = generation_;
+        bool gave = false;
+        bool moved = false;
+        TRY(blocks_.walk(low, high, [&](std::string_view key, std::string_view data) {
+            if (generation_ != before) {
+                moved = true;
+                return false;
+            }
+            given.assign(key);
+            gave = true;
+            if (!visit(key, data))
+                return false;
+            if (generation_ != before)
+                moved = true;
+            return !moved;
+        }));
+        if (!moved)
+            return 0;
+        // The rest, log and blocks together, after the last entry given.
+        if (gave)
+            given.push_back('\0'); // the least key above it
+        Bytes from = gave ? std::move(given) : Bytes(low);
+        return walk(from, high, visit);
+    }
+    uint64_t seen = generation_;
+    bool gave = false, stop = false;
+    // The next logged entry after the last one given; a visit may have changed the log.
+    auto refind = [&] {
+        if (seen != generation_) {
+            at = gave ? recent_.upper_bound(std::string_view(given)) : recent_.lower_bound(low);
+            seen = generation_;
+        }
+    };
+    auto give = [&](std::string_view key, std::string_view data) {
+        given.assign(key);
+        gave = true;
+        if (!visit(key, data))
+            stop = true;
+        refind();
+        return !stop;
+    };
+    TRY(blocks_.walk(low, high, [&](std::string_view key, std::string_view data) {
+        if (gave && key <= std::string_view(given))
+            return true; // given from the log already
+        refind();
+        while (at != recent_.end() && at->first < key) {
+            auto logged = at++;
+            if (logged->second && !give(logged->first, *logged->second))
+                return false;
+        }
+        if (at != recent_.end() && at->first == key) {
+            auto logged = at++;
+            return !logged->second || give(logged->first, *logged->second);
+        }
+        return give(key, data);
+    }));
+    for (refind(); !stop && at != recent_.end() && at->first < high;) {
+        auto logged = at++;
+        if (logged->second && (!gave || logged->first > std::string_view(given)))
+            (void)give(logged->first, *logged->second);
+    }
+    return 0;
+}
+
+} // namespace velto::db

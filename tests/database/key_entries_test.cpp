@@ -1,0 +1,347 @@
+#include "database/archive_file.h"
+#include "database/key_entries.h"
+#include "database/results.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <random>
+#include <sqlite3.h>
+
+namespace velto::db {
+namespace {
+
+using Model = std::map<std::string, std::string>;
+
+const std::string far(16, '\xFF'); // above every key
+
+class KeyEntriesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("velto-key-entries-" + std::to_string(::getpid()) + ".sqlite"))
+                    .string();
+        remove_files();
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &writer_), SQLITE_OK);
+        ASSERT_EQ(run("PRAGMA journal_mode=WAL"), SQLITE_OK);
+        ASSERT_EQ(run(db::entries_table), SQLITE_OK);
+        ASSERT_EQ(run(db::entry_log_table), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &reader_), SQLITE_OK);
+    }
+    void TearDown() override
+    {
+        sqlite3_close(reader_);
+        sqlite3_close(writer_);
+        remove_files();
+    }
+    void remove_files()
+    {
+        for (const char* end : {"", "-wal", "-shm"})
+            std::filesystem::remove(path_ + end);
+    }
+    int run(const std::string& sql) { return sqlite3_exec(writer_, sql.c_str(), nullptr, nullptr, nullptr); }
+    int64_t count(const char* table)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(writer_, (std::string("SELECT count(*) FROM ") + table).c_str(), -1, &statement,
+                           nullptr);
+        sqlite3_step(statement);
+        int64_t rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+    template <typename Entries>
+    static Model listed(Entries& entries, std::string_view low = {}, std::string_view high = far)
+    {
+        Model found;
+        EXPECT_EQ(entries.walk(low, high,
+                               [&](std::string_view key, std::string_view data) {
+                                   EXPECT_TRUE(found.empty() || key > found.rbegin()->first) << "in order";
+                                   found.emplace(key, data);
+                                   return true;
+                               }),
+                  0);
+        return found;
+    }
+
+    std::string path_;
+    sqlite3* writer_ = nullptr;
+    sqlite3* reader_ = nullptr;
+};
+
+Model between(const Model& model, const std::string& low, const std::string& high)
+{
+    return {model.lower_bound(low), model.lower_bound(high)};
+}
+
+std::string some_key(std::mt19937& random)
+{
+    // A few lists of a few dozen keys: blocks fill, and the log lies among them.
+    std::string key(1, static_cast<char>('a' + random() % 4));
+    key += std::to_string(random() % 60);
+    return key;
+}
+
+// A seeded run of adds, removes, ranges, reads, savepoints, writes, commits and
+// rollbacks, the log merged every few dozen rows, or so few that transactions
+// go on in the blocks themselves: the writer lists what a map of the same
+// changes holds; the reader and a fresh connection list what was committed,
+// log and blocks as one.
+TEST_F(KeyEntriesTest, ListWhatAMapHoldsAsTheLogGrowsAndIsMergedThroughSavepointsAndRollbacks)
+{
+    for (auto [seed, merge_rows] : {std::pair{1u, 24u}, {2u, 24u}, {3u, 4u}, {4u, 4u}}) {
+        SCOPED_TRACE(seed);
+        ASSERT_EQ(run("DELETE FROM entries; DELETE FROM entry_log"), SQLITE_OK);
+        std::mt19937 random(seed);
+        KeyEntries entries(writer_, true, merge_rows);
+        KeyEntries committed_view(reader_, false);
+        Model model, committed;
+        std::vector<Model> savepoints;
+        bool open = false;
+        int merges_seen = 0;
+        for (int step = 0; step < 5000; ++step) {
+            SCOPED_TRACE(step);
+            if (!open) {
+                ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+                open = true;
+            }
+            std::string key = some_key(random);
+            switch (random() % 20) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5: {
+                std::string data(random() % 40, static_cast<char>('A' + random() % 26));
+                Result added = entries.add(key, data);
+                EXPECT_EQ(added == 0, !model.contains(key));
+                model.emplace(key, data);
+                break;
+            }
+            case 6:
+            case 7:
+            case 8:
+                EXPECT_EQ(entries.remove(key), 0);
+                model.erase(key);
+                break;
+            case 9:
+                if (random() % 4 == 0) {
+                    std::string high = key + "5";
+                    EXPECT_EQ(entries.remove_range(key, high), 0);
+                    model.erase(model.lower_bound(key), model.lower_bound(high));
+                }
+                break;
+            case 10:
+            case 11: {
+                std::string high = some_key(random);
+                if (high < key)
+                    std::swap(key, high);
+                ASSERT_EQ(listed(entries, key, high), between(model, key, high));
+                std::optional<std::string> last;
+                EXPECT_EQ(entries.last(key, high, last), 0);
+                Model range = between(model, key, high);
+                EXPECT_EQ(last, range.empty() ? std::nullopt : std::optional(range.rbegin()->first));
+                break;
+            }
+            case 12:
+            case 13:
+                if (savepoints.size() < 3) {
+                    ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+                    entries.set_savepoint();
+                    savepoints.push_back(model);
+                }
+                break;
+            case 14:
+                if (!savepoints.empty()) {
+                    ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+                    entries.undo_savepoint();
+                    model = savepoints.back();
+                    savepoints.pop_back();
+                    ASSERT_EQ(listed(entries), model);
+                } else {
+                    ASSERT_EQ(entries.write(), 0);
+                }
+                break;
+            case 15:
+                if (!savepoints.empty()) {
+                    ASSERT_EQ(run("RELEASE s"), SQLITE_OK);
+                    entries.release_savepoint();
+                    savepoints.pop_back();
+                }
+                break;
+            case 16:
+            case 17:
+                while (!savepoints.empty()) {
+                    ASSERT_EQ(run("RELEASE s"), SQLITE_OK);
+                    entries.release_savepoint();
+                    savepoints.pop_back();
+                }
+                ASSERT_EQ(entries.write(), 0);
+                ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+                entries.ended();
+                open = false;
+                committed = model;
+                merges_seen += count("entry_log") == 0;
+                ASSERT_EQ(listed(committed_view), committed) << "the reader sees the commit";
+                break;
+            case 18:
+                if (random() % 3 == 0) {
+                    ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+                    entries.clear();
+                    savepoints.clear();
+                    open = false;
+                    model = committed;
+                    ASSERT_EQ(listed(entries), model);
+                }
+                break;
+            default: {
+                // A fresh connection to the same file reads what was committed.
+                KeyEntries fresh(reader_, false);
+                ASSERT_EQ(listed(fresh), committed);
+                break;
+            }
+            }
+        }
+        if (open) {
+            ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+            entries.clear();
+        }
+        EXPECT_GT(merges_seen, 3) << "the log was merged now and then";
+    }
+}
+
+// The merge and the rows it removes are one transaction: a crash before its
+// commit leaves the log and the blocks as the last commit left them, and a
+// crash after it the blocks alone, with the same entries.
+TEST_F(KeyEntriesTest, AMergeCutShortLeavesTheLogAndTheBlocksReadingAsBefore)
+{
+    Model model;
+    {
+        KeyEntries entries(writer_, true, 1000);
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        for (int n = 0; n < 300; ++n) {
+            std::string key = "k" + std::to_string(n % 7) + "." + std::to_string(1000 + n);
+            ASSERT_EQ(entries.add(key, std::to_string(n)), 0);
+            model.emplace(key, std::to_string(n));
+        }
+        ASSERT_EQ(entries.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        entries.ended();
+        ASSERT_EQ(count("entry_log"), 300) << "all of it in the log, none in the blocks";
+        // A second transaction changes logged entries and entries of the blocks.
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        ASSERT_EQ(entries.merge(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        entries.ended();
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        for (int n = 0; n < 300; n += 3) {
+            std::string key = "k" + std::to_string(n % 7) + "." + std::to_string(1000 + n);
+            ASSERT_EQ(entries.remove(key), 0);
+            model.erase(key);
+        }
+        ASSERT_EQ(entries.add("k3.0500", "new"), 0);
+        model.emplace("k3.0500", "new");
+        ASSERT_EQ(entries.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        entries.ended();
+    }
+    ASSERT_GT(count("entry_log"), 0);
+    // The merge written but not committed: the process dies.
+    {
+        KeyEntries entries(writer_, true, 1000);
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        ASSERT_EQ(entries.merge(), 0);
+        EXPECT_EQ(count("entry_log"), 0);
+        ASSERT_EQ(listed(entries), model);
+        ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+    }
+    {
+        KeyEntries after(reader_, false);
+        EXPECT_EQ(listed(after), model) << "the log and the blocks as one, as committed";
+        std::optional<std::string> last;
+        ASSERT_EQ(after.last("k3", "k4", last), 0);
+        EXPECT_EQ(last, between(model, "k3", "k4").rbegin()->first);
+    }
+    // Merged and committed: the blocks alone read the same.
+    {
+        KeyEntries entries(writer_, true, 1000);
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        ASSERT_EQ(entries.merge(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        EXPECT_EQ(count("entry_log"), 0);
+        EntryBlocks blocks(reader_, false);
+        Model alone;
+        ASSERT_EQ(blocks.walk({}, far,
+                              [&](std::string_view key, std::string_view data) {
+                                  alone.emplace(key, data);
+                                  return true;
+                              }),
+                  0);
+        EXPECT_EQ(alone, model);
+    }
+}
+
+// A walk's visit that adds and removes entries ahead of it meets them as the
+// blocks' walk would: the log's entries and the blocks' in one order.
+TEST_F(KeyEntriesTest, AWalkMeetsWhatItsVisitLogsAheadOfIt)
+{
+    KeyEntries entries(writer_, true, 1000);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (const char* key : {"a1", "a3", "a5", "a7"})
+        ASSERT_EQ(entries.add(key, "stored"), 0);
+    ASSERT_EQ(entries.merge(), 0); // these in the blocks
+    std::vector<std::string> met;
+    ASSERT_EQ(entries.walk("a", "b",
+                           [&](std::string_view key, std::string_view) {
+                               met.emplace_back(key);
+                               if (key == "a1") {
+                                   EXPECT_EQ(entries.add("a2", "logged"), 0);
+                                   EXPECT_EQ(entries.remove("a5"), 0);
+                                   EXPECT_EQ(entries.add("a6", "logged"), 0);
+                                   EXPECT_EQ(entries.add("a0", "behind"), 0);
+                               }
+                               return true;
+                           }),
+              0);
+    EXPECT_EQ(met, (std::vector<std::string>{"a1", "a2", "a3", "a6", "a7"}));
+    EXPECT_NE(entries.add("a6", "again"), 0) << "a logged entry is there";
+    EXPECT_NE(entries.add("a3", "again"), 0) << "so is one of the blocks";
+    EXPECT_EQ(entries.add("a5", "back"), 0) << "a removed one may come back";
+    ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+}
+
+// A log row whose bytes fail their check fails the reads; dropping the damage
+// takes it out and merges the rest.
+TEST_F(KeyEntriesTest, ADamagedLogRowFailsTheReadsUntilItIsDropped)
+{
+    {
+        KeyEntries entries(writer_, true, 1000);
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        for (const char* key : {"a1", "a2", "a3"})
+            ASSERT_EQ(entries.add(key, "data"), 0);
+        ASSERT_EQ(entries.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    }
+    ASSERT_EQ(run("UPDATE entry_log SET data = CAST('x' AS BLOB) || substr(data, 2) WHERE k = 'a2'"),
+              SQLITE_OK);
+    KeyEntries entries(writer_, true, 1000);
+    std::string damaged;
+    entries.set_damage_hook([&](std::string_view key) { damaged = key; });
+    EXPECT_EQ(entries.walk({}, far, [](std::string_view, std::string_view) { return true; }), damaged_index);
+    EXPECT_EQ(damaged, "a2");
+    size_t dropped = 0;
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(entries.drop_damaged(dropped), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    entries.ended();
+    EXPECT_EQ(dropped, 1u);
+    EXPECT_EQ(listed(entries), (Model{{"a1", "data"}, {"a3", "data"}}));
+}
+
+} // namespace
+} // namespace velto::db
