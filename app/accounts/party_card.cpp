@@ -21,6 +21,8 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
+#include "app/warehouse/order_situation_prints.h"
+#include "app/warehouse/stock_cards.h"
 #include "business/amounts.h"
 #include "business/tax_ids.h"
 #include "platform/core/text.h"
@@ -53,7 +55,7 @@ enum ExtraButton : int32_t
 {
     ledger_button = 1,
     open_items_button = 2,
-    orders_button = 3, // no state of the card enables it
+    orders_button = 3,
     movements_button = 4,
     iban_button = 5,
     mail_button = 6,
@@ -90,7 +92,8 @@ int extra_button_of(Tag control)
             return static_cast<int>(i) + 1;
     return 0;
 }
-constexpr int32_t stored_buttons = bit(ledger_button) | bit(open_items_button) | bit(movements_button);
+constexpr int32_t stored_buttons =
+    bit(ledger_button) | bit(open_items_button) | bit(orders_button) | bit(movements_button);
 
 struct PartyState
 {
@@ -631,14 +634,6 @@ void PartyCard::collected(ArchiveDesc& desc, Party& record)
             static_cast<int16_t>(record.summary_account_position + supplier_positions);
 }
 
-// A list that needs the user's right to its command, not yet built.
-template <auto command_tag>
-void listed_if_allowed(ArchiveDesc&)
-{
-    if (check_user_right(command_tag, static_cast<int32_t>(Right::enabled)) != 0)
-        (void)command_not_available();
-}
-
 void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
 {
     using Press = void (*)(ArchiveDesc & desc);
@@ -655,7 +650,19 @@ void PartyCard::command(ArchiveDesc& desc, Tag control, int32_t)
                  edit_page<CustomerPageBuffer>(
                      d, [](const PartyEdit& e) { (void)print_party_maturities(e.page.code.view()); });
          }},
-        {movements_button, listed_if_allowed<extra::lisc>},
+        {orders_button,
+         [](ArchiveDesc& d) {
+             edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) {
+                 std::string_view code = e.page.code.view();
+                 (void)(code.starts_with('C') ? print_cf_or_situation(code) : print_cf_aq_situation(code));
+             });
+         }},
+        {movements_button,
+         [](ArchiveDesc& d) {
+             if (check_user_right(extra::lisc, static_cast<int32_t>(Right::enabled)) != 0)
+                 edit_page<CustomerPageBuffer>(
+                     d, [](const PartyEdit& e) { (void)print_customer_stock_movements(e.page.code.view()); });
+         }},
         {iban_button,
          [](ArchiveDesc& d) {
              edit_page<CustomerPageBuffer>(d, [](const PartyEdit& e) { open_new_iban(e.desc, e.page.code); });

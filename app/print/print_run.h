@@ -17,6 +17,7 @@
 //     return run.finish();
 
 #include "app/print/print_state.h"
+#include "platform/numbers/decimal_value.h"
 #include "ui/report/job.h"
 
 #include <cstring>
@@ -134,6 +135,12 @@ private:
     ReportJob job_;
     std::unique_ptr<ReportLayout> layout_;
 };
+
+// The half of a pair in the currency the running print shows.
+inline Amount printed_half(const AmountPair& pair)
+{
+    return print_engine().job.euro ? pair.euro : pair.lire;
+}
 
 // A failure of a report's own reads, told to the user.
 void report_print_failure(Result failure);

@@ -9,6 +9,8 @@
 #include "app/shell/prompts.h"
 #include "app/shell/users.h"
 #include "app/warehouse/lot_prints.h"
+#include "app/warehouse/order_situation_prints.h"
+#include "app/warehouse/stock_cards.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "platform/graphics/cursors.h"
@@ -153,10 +155,16 @@ void run_article_print(ArticlePrint print, int32_t article_id)
             (void)print_article_lots(article->code.view());
         return;
     case ArticlePrint::customer_orders:
+        if (db::Found<Article> article = stored_article(article_id))
+            (void)print_mg_or_situation(article->code.view());
+        return;
     case ArticlePrint::supplier_orders:
+        if (db::Found<Article> article = stored_article(article_id))
+            (void)print_mg_aq_situation(article->code.view());
+        return;
     case ArticlePrint::stock_card:
-        // The order situations and the stock card are not in the program yet.
-        (void)command_not_available();
+        if (db::Found<Article> article = stored_article(article_id))
+            (void)print_article_stock_card(article->code.view());
         return;
     }
 }

@@ -10,6 +10,7 @@
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
 #include "app/warehouse/price_lists.h"
+#include "app/warehouse/price_variation.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "records/article.h"
@@ -112,9 +113,10 @@ public:
                             [&](const ListPricesStep& step) {
                                 return make_list_prices(list.number, list.currency_code.view(), step);
                             });
-        // The prices are generated from the base by the list-variation procedure.
+        // The prices are generated from the base in the list-variation window, which the user runs.
         if (list.base != PriceList::Base::none)
-            (void)command_not_available();
+            open_price_list_generation(list.number, static_cast<PriceKind>(list.base), list.base_list_number,
+                                       list.variation_formula.view());
     }
     void before_delete(ArchiveDesc&, int32_t id) override
     {

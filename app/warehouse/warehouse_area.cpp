@@ -3,6 +3,7 @@
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/lot_entry.h"
+#include "app/warehouse/price_variation.h"
 
 namespace velto {
 
@@ -11,6 +12,7 @@ void register_warehouse_area()
     register_alternative_codes_window();
     register_lot_entry_window();
     register_active_windows();
+    register_price_variation();
 }
 
 } // namespace velto

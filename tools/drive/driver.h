@@ -84,6 +84,7 @@ private:
     Outcome fill(const Step& step, int phase);
     Outcome click(const Step& step, int phase);
     Outcome click_printed(const Step& step, int phase);
+    Outcome expect_printed(const Step& step, int phase);
     Outcome choose(const Step& step, int phase);
     Outcome key(const Step& step, int phase);
     Outcome type(const Step& step, int phase);

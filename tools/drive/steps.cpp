@@ -168,6 +168,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"fill", 2, 2, &Driver::fill},
         {"click", 1, 1, &Driver::click},
         {"click-printed", 1, 1, &Driver::click_printed},
+        {"expect-printed", 1, 2, &Driver::expect_printed},
         {"choose", 2, 2, &Driver::choose, true},
         {"key", 1, 1, &Driver::key},
         {"type", 1, 1, &Driver::type},
@@ -244,6 +245,20 @@ Driver::Outcome Driver::click_printed(const Step& step, int)
     if (!program_.printed_text_at || !program_.printed_text_at(front_window(), step.words[0], &x, &y))
         fail(step.where, "the front window shows no printed \"" + utf8(step.words[0]) + "\" in sight");
     input_.click(front_view(), QPoint(x, y));
+    return Outcome::done;
+}
+
+Driver::Outcome Driver::expect_printed(const Step& step, int)
+{
+    if (step.words.size() > 1 && step.words[1] != "no")
+        fail(step.where, "expect-printed takes \"no\" after the text, or nothing");
+    bool wanted = step.words.size() == 1;
+    int32_t x = 0, y = 0;
+    bool shown = program_.printed_text_at && program_.printed_text_at(front_window(), step.words[0], &x, &y);
+    if (shown != wanted)
+        fail(step.where, std::string(wanted ? "the front window shows no printed \""
+                                            : "the front window shows a printed \"") +
+                             utf8(step.words[0]) + (wanted ? "\" in sight" : "\""));
     return Outcome::done;
 }
 

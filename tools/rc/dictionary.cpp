@@ -52,6 +52,10 @@ std::string id_table(const Texts& texts, bool by_position)
     (void)SDInitIdTable(bytes, capacity);
     uint32_t position = 1;
     for (const auto& [key, text] : texts) {
+        // Positions count from 1: a code list's entry 0 ("none") names no slot, and would
+        // otherwise take slot 1 and move every entry after it one code along.
+        if (by_position && key == 0)
+            continue;
         for (; by_position && position < key; ++position)
             (void)SDAddIdTableEntry(bytes, unchecked_id, 0, nullptr, 0);
         (void)SDAddIdTableEntry(bytes, by_position ? unchecked_id : key, 0, text.data(),
