@@ -15,6 +15,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "platform/dates/dates.h"
 #include "records/record_support.h"
@@ -164,7 +165,7 @@ Result price_row_from_article(ArchiveDesc& desc, const business::CompanySettings
     FilledRow filled = price_row_in_context(company, row, article, context, reads);
     TRY(reads.error());
     if (filled.agreement_row_missing)
-        (void)ask_user(Tag("NOAC"), buttons::go_on);
+        (void)ask_user(text::agreement_row_missing, buttons::go_on);
     return 0;
 }
 

@@ -41,10 +41,13 @@ DocumentLotTerms document_lot_terms(const FiscalDocument& document)
     DocumentLotTerms terms;
     terms.date = document.date;
     terms.moves_stock = !document.flags.has(DocFlag::deferred_invoicing);
-    if (!is_blank(document.warehouse_causal_code))
-        if (db::Found<WarehouseCausal> causal =
-                find_by_code(WarehouseCausal::by_code, document.warehouse_causal_code.view()))
+    if (!is_blank(document.warehouse_causal_code)) {
+        db::Found<WarehouseCausal> causal =
+            find_by_code(WarehouseCausal::by_code, document.warehouse_causal_code.view());
+        terms.causal_read = causal.error;
+        if (causal)
             terms.kind = kind_of_causal(*causal);
+    }
     return terms;
 }
 
@@ -164,6 +167,8 @@ bool DocumentLots::take_accepted(size_t& row)
 Result DocumentLots::save(int32_t document_id, std::span<const DocWorkRow> rows,
                           const DocumentLotTerms& terms, bool new_record)
 {
+    // Without its causal the document's lots cannot be told from none: they stay as stored.
+    TRY(terms.causal_read);
     int32_t kept = new_record ? 0 : lot_movement_;
     db::Found<StockMovement> movement = movement_of_document(document_id);
     TRY(movement.error);

@@ -23,6 +23,7 @@ struct DocumentLotTerms
     std::optional<StockMovement::Kind> kind; // of the warehouse causal; none without one
     DayNumber date;
     bool moves_stock = true; // a deferred invoice's goods moved with its notes
+    Result causal_read = 0;  // a causal that did not read decides nothing
 };
 DocumentLotTerms document_lot_terms(const FiscalDocument& document);
 

@@ -39,6 +39,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
@@ -56,6 +57,7 @@
 #include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
 #include "resources/cards/open_items.h"
+#include "resources/documents/document_confirmation.h"
 #include "resources/documents/document_orders.h"
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
@@ -1096,7 +1098,7 @@ private:
         if (!is_article_row(row) || row.line.quantity.is_zero() || row.minimum_quantity.is_zero() ||
             !(row.line.quantity < row.minimum_quantity))
             return;
-        if (ask_user(Tag("INLM"), buttons::accept) == 0)
+        if (ask_user(text::below_minimum_sale, buttons::accept) == 0)
             row.line.quantity = row.minimum_quantity;
     }
 

@@ -1,5 +1,6 @@
 #include "app/exchange/import_engine.h"
 
+#include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
 #include "app/exchange/card_lines.h"
 #include "app/exchange/import_run.h"
@@ -53,8 +54,7 @@ void report(Result code, Tag context)
 template <class Header>
 void fill_installments(ArchiveDesc& desc)
 {
-    Header header{};
-    std::memcpy(&header, desc.master_buf.data(), std::min(sizeof header, desc.master_buf.size()));
+    auto header = card_master<Header>(desc);
     bool carried =
         std::any_of(std::begin(header.exchange_installments), std::end(header.exchange_installments),
                     [](const auto& entry) { return entry.due_date.count() != 0; });
@@ -67,36 +67,37 @@ void fill_installments(ArchiveDesc& desc)
         header.installments[i].amount = {business::convert_amount_to_lire(company, sent.euro_amount),
                                          sent.euro_amount};
     }
-    std::memcpy(desc.master_buf.data(), &header, std::min(sizeof header, desc.master_buf.size()));
+    set_card_master(desc, header);
 }
 
 // The kind a document's window takes from its type as it saves it: the file's
 // lines carry the type alone, and the kind says what the document moves and books.
-void take_document_kind(ArchiveDesc& desc)
+Result take_document_kind(ArchiveDesc& desc)
 {
     if (desc.master_buf.size() < sizeof(FiscalDocument))
-        return;
-    FiscalDocument document;
-    std::memcpy(&document, desc.master_buf.data(), sizeof document);
+        return {};
+    auto document = card_master<FiscalDocument>(desc);
     db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view());
+    TRY(type.error);
     if (!type)
-        return; // the check refuses a type that names nothing
+        return {}; // the check refuses a type that names nothing
     document.kind = static_cast<FiscalDocument::Kind>(static_cast<int>(type->kind));
-    std::memcpy(desc.master_buf.data(), &document, sizeof document);
+    set_card_master(desc, document);
+    return {};
 }
 
 // The quantity in the article's stock unit, which the window works out as a
 // row is typed and the stock moves by: the file's lines carry the row's own.
-void take_stock_quantities(ArchiveDesc& desc)
+Result take_stock_quantities(ArchiveDesc& desc)
 {
     auto stride = static_cast<size_t>(std::max(exchange_row_length(desc), 0));
     if (stride < sizeof(FiscalDocumentRow))
-        return;
+        return {};
     business::CompanySettings company = company_settings();
     for (int32_t n = 0; n < desc.row_count; ++n) {
         size_t at = static_cast<size_t>(n) * stride;
         if (at + sizeof(FiscalDocumentRow) > desc.rows_buf.size())
-            return;
+            return {};
         FiscalDocumentRow row;
         std::memcpy(&row, desc.rows_buf.data() + at, sizeof row);
         if (!row.fiscal_quantity.is_zero() || row.article_code.empty())
@@ -105,6 +106,7 @@ void take_stock_quantities(ArchiveDesc& desc)
             row.fiscal_quantity = row.quantity;
         } else {
             db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view());
+            TRY(article.error);
             if (!article)
                 continue; // the check answers for an article that names nothing
             row.fiscal_quantity = business::scale_quantity_to_unit(
@@ -112,20 +114,24 @@ void take_stock_quantities(ArchiveDesc& desc)
         }
         std::memcpy(desc.rows_buf.data() + at, &row, sizeof row);
     }
+    return {};
 }
 
-void prepare_entry(ArchiveDesc& desc)
+// What the window works out as it saves, which the file's lines do not carry.
+// A type or article that cannot be read refuses the record.
+Result prepare_entry(ArchiveDesc& desc)
 {
     if (desc.tag == FiscalDocument::tag) {
-        take_document_kind(desc);
-        take_stock_quantities(desc);
+        TRY(take_document_kind(desc));
+        TRY(take_stock_quantities(desc));
     }
     if (desc.tag != JournalEntry::tag)
-        return;
+        return {};
     if (desc.variant == 2)
         fill_installments<VatEntryHeader>(desc);
     else if (desc.variant == 3)
         fill_installments<EuEntryHeader>(desc);
+    return {};
 }
 
 bool cost_centres_checked()
@@ -255,7 +261,8 @@ struct StructuredFile
             [&](int32_t& id) {
                 if (run.options().delete_mode)
                     return check_delete(d, id);
-                prepare_entry(d);
+                if (Result prepared = prepare_entry(d); failed(prepared))
+                    return prepared;
                 Result checked = check_as_new_or_update(d, id, nullptr);
                 if (d.tag == JournalEntry::tag && cost_centres_checked() && !failed(checked) &&
                     !is_import_warning(checked))

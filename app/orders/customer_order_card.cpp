@@ -151,7 +151,8 @@ Result destination_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
-// The causal's transport reason, warehouses, titles and invoicing; a causal not found leaves them.
+// The causal's transport reason, warehouses, titles and invoicing; a causal not found leaves them. One
+// that does not suit the kind of document the order goes into is refused, as the document would refuse it.
 Result causal_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
@@ -161,6 +162,9 @@ Result causal_typed(const PageEdit<Header>& edit)
         find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
         return 0;
+    if (p.fulfilment_kind != FulfilmentKind::stock_movement && !is_blank(p.document_type_code))
+        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, p.document_type_code.view()))
+            TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
     copy_text(p.transport_reason, causal->transport_reason);
     p.exit_warehouse_code = causal->exit_warehouse_code;
     p.entry_warehouse_code = causal->entry_warehouse_code;
@@ -432,8 +436,11 @@ public:
             TRY(check_reference_costs(all));
         edit_page<Header>(desc,
                           [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
-        return confirm_at_save(desc);
+        return 0;
     }
+    // Once the checks passed, a warning the user went past included, the
+    // company's "confirm at save" gives the order its number.
+    void before_save(ArchiveDesc& desc) override { (void)confirm_at_save(desc); }
 
 protected:
     PageCollect page_collect() const override { return PageCollect::over_record_read; }
@@ -807,6 +814,7 @@ private:
         typed_row_ = row;
         bool ask_area = false;
         if (field == line_tags::article_code) {
+            text_rows_pending_.clear();
             result = article_typed(desc, work);
             if (result == 0 && area_pending_) {
                 area_pending_ = false;
@@ -816,9 +824,8 @@ private:
                 else
                     ask_area = true;
             }
-            if (result == 0 && is_article_row(work) && !text_rows_pending_.empty())
-                if (Result fitted = insert_text_rows(desc, lines, row); failed(fitted))
-                    show_message(fitted);
+            if (result == 0 && is_article_row(work))
+                place_text_rows(desc, lines, row);
             if (result == 0 && is_article_row(work) && scanner_mode()) {
                 // Each code read adds one to the row of its article, which may be another.
                 size_t counted = row;
@@ -926,8 +933,7 @@ private:
         text_rows_pending_ = {values.base.text() + " x " + values.height.text()};
         if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
             (*lines)[area_row_] = row.line;
-            if (Result fitted = insert_text_rows(desc, *lines, area_row_); failed(fitted))
-                show_message(fitted);
+            place_text_rows(desc, *lines, area_row_);
             write_page(desc, lines_page, *lines);
         }
         text_rows_pending_.clear();
@@ -965,59 +971,23 @@ private:
         return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
     }
 
-    // The article's notes and extended description that the company writes as descriptive rows.
-    static std::vector<std::string> article_text_lines(const Article& article)
-    {
-        const SystemStatus& status = company_state().status;
-        std::string text;
-        if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::article_notes)) {
-            std::string notes;
-            if (succeeded(read_article_notes(notes, 1024, article.code.view(), true)))
-                text += notes;
-        }
-        if (status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::extra_description))
-            text += std::string(article.extended_description.view());
-        std::vector<std::string> lines;
-        for (size_t at = 0; at < text.size(); at += description_width) {
-            std::string line = text.substr(at, description_width);
-            if (line.find_first_not_of(' ') != std::string::npos)
-                lines.push_back(line);
-        }
-        return lines;
-    }
-
-    // The pending text lines as descriptive rows after `at`, the rows below moving down; none when they do
-    // not fit.
-    Result insert_text_rows(ArchiveDesc& desc, Lines& lines, size_t at)
+    // The pending text lines as descriptive rows under row `at`, the rows page being `lines`.
+    void place_text_rows(ArchiveDesc& desc, Lines& lines, size_t at)
     {
         std::vector<std::string> text = std::move(text_rows_pending_);
         text_rows_pending_.clear();
+        if (Result fitted = insert_text_rows(desc, lines, at, text); failed(fitted))
+            show_message(fitted);
+    }
+    void chosen_article_placed(ArchiveDesc& desc, size_t index) override
+    {
         WorkRows rows(desc);
-        std::vector<CustomerOrderWorkRow> all = rows.all();
-        for (size_t n = 0; n < all.size() && n < lines.size(); ++n)
-            all[n].line = lines[n];
-        size_t free_at_end = 0;
-        for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
-            ++free_at_end;
-        if (free_at_end < text.size())
-            return msg::rows_do_not_fit;
-        std::vector<CustomerOrderWorkRow> made;
-        for (const std::string& line : text) {
-            CustomerOrderWorkRow row = cleared_customer_order_row();
-            row.line.article_code.assign_cut(descriptive_order_code);
-            row.line.description.assign_cut(line);
-            row.stored.description.assign_cut(line);
-            row.figures.flags |= OrderRowFigures::in_use;
-            row.figures.article_id = -1;
-            made.push_back(row);
-        }
-        all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
-        all.resize(all.size() - made.size());
-        for (size_t n = at + 1; n < all.size(); ++n)
-            rows.put(n, all[n]);
-        for (size_t n = at + 1; n < lines.size() && n < all.size(); ++n)
-            lines[n] = all[n].line;
-        return 0;
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (text_rows_pending_.empty() || !lines || !is_article_row(rows.at(index)))
+            return;
+        for (size_t n = 0; n < lines->size() && n < rows.size(); ++n)
+            (*lines)[n] = rows.at(n).line;
+        place_text_rows(desc, *lines, index);
     }
 
     // The row is priced as a document's row of the same article would be: the
@@ -1042,7 +1012,7 @@ private:
         FilledRow from_article = fill_row_from_article(article, context, priced, reads);
         TRY(reads.error());
         if (from_article.agreement_row_missing)
-            (void)ask_user(Tag("NOAC"), buttons::go_on);
+            (void)ask_user(text::agreement_row_missing, buttons::go_on);
         complete_row_from_article(article, context, priced, reads);
         TRY(reads.error());
         CustomerOrderWorkRow filled = cleared_customer_order_row();

@@ -116,7 +116,7 @@ Result order_row_edit_lock(const Work& row, int column, bool order_fulfilled)
         return 0;
     if (!(row.line.remaining_quantity == row.line.quantity))
         return msg::order_row_fulfilled;
-    if (column == 0 && order_fulfilled && row.figures.loaded_article_id != -1)
+    if (column == 0 && order_fulfilled && (row.figures.flags & OrderRowFigures::loaded) != 0)
         return msg::order_fulfilled;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
+#include "app/shell/prompts.h"
 #include "business/amounts.h"
 #include "business/discount_formula.h"
 #include "records/bank.h"
@@ -104,6 +105,42 @@ struct PrintKind<CustomerOrder>
                                    order_expenses(company, order));
     }
 };
+
+// A layout an order prints with: its report and the tags of its sections,
+// which the order layouts all have alike.
+struct OrderLayout
+{
+    Tag name;
+    int32_t id = 0;
+    Tag heading, row, text_row, vat_heading, vat_line, totals, note;
+};
+
+template <class Report>
+constexpr OrderLayout order_layout(Tag name)
+{
+    using S = typename Report::sections;
+    return {name,           Report::id,  S::heading, S::row, S::text_row,
+            S::vat_heading, S::vat_line, S::totals,  S::note};
+}
+
+constexpr OrderLayout order_layouts[] = {
+    order_layout<SupplierOrderPrint>(Tag("AQD1")),
+    order_layout<CustomerOrderPrint>(Tag("ORD1")),
+};
+
+// The layout the order's type names, else its kind's own; none when the type names one the program lacks.
+template <class Order>
+std::optional<OrderLayout> layout_for(const std::optional<DocumentType>& type)
+{
+    using Report = typename PrintKind<Order>::Report;
+    Tag name = type && type->layout_tag != 0 ? Tag(static_cast<uint32_t>(type->layout_tag)) : Tag();
+    if (!name)
+        return order_layout<Report>(Tag());
+    for (const OrderLayout& layout : order_layouts)
+        if (layout.name == name)
+            return layout;
+    return std::nullopt;
+}
 
 template <class Order>
 struct Printed
@@ -250,10 +287,11 @@ class OrderPages
 {
     using Kind = PrintKind<Order>;
     using Row = typename Kind::Row;
-    using Sections = typename Kind::Report::sections;
 
 public:
-    OrderPages(PrintRun& run, const Printed<Order>& p) : run_(run), p_(p) {}
+    OrderPages(PrintRun& run, const Printed<Order>& p, const OrderLayout& layout)
+        : run_(run), p_(p), sections_(layout)
+    {}
 
     bool rows()
     {
@@ -276,8 +314,8 @@ public:
             line.discount.assign_cut(trimmed(row.discount.view()));
             line.delivery_date = row.delivery_date;
             line.amount = lines[n].amount;
-            run_.put(Sections::row, line);
-            if (!run_.print(Sections::row))
+            run_.put(sections_.row, line);
+            if (!run_.print(sections_.row))
                 return false;
             goods_ = business::add_amount_to(p_.company, goods_, line.amount);
             for (size_t more = 1; more < description.size(); ++more)
@@ -298,7 +336,7 @@ public:
     bool summary()
     {
         business::OrderMoney money = Kind::money(p_.company, p_.order, p_.rows);
-        if (!run_.print(Sections::vat_heading))
+        if (!run_.print(sections_.vat_heading))
             return false;
         AmountPair discount;
         for (const business::VatSummaryLine& line : money.summary.lines) {
@@ -313,8 +351,8 @@ public:
             }
             out.taxable = p_.shown(line.taxable);
             out.vat = p_.shown(line.vat);
-            run_.put(Sections::vat_line, out);
-            if (!run_.print(Sections::vat_line))
+            run_.put(sections_.vat_line, out);
+            if (!run_.print(sections_.vat_line))
                 return false;
         }
         OrderPrintTotals totals{};
@@ -326,8 +364,8 @@ public:
         totals.taxable = p_.shown(money.taxable);
         totals.vat = p_.shown(money.vat);
         totals.total = p_.shown(money.total);
-        run_.put(Sections::totals, totals);
-        if (!run_.print(Sections::totals))
+        run_.put(sections_.totals, totals);
+        if (!run_.print(sections_.totals))
             return false;
         std::string notes = trimmed(p_.order.notes.view());
         return notes.empty() || (text_note("") && text_note(notes));
@@ -339,9 +377,10 @@ private:
         Row row;
         Amount amount;
     };
+    // A row of text; an article row prints whole even at quantity 0, when it is marked to print.
     static bool is_text_row(const Row& row)
     {
-        return row.article_code.view().starts_with("#") || row.quantity.is_zero();
+        return row.article_code.view().starts_with("#") || is_blank(row.article_code);
     }
     // The rows to print; with the company's "Consolida le righe uguali", rows of the
     // same article, description, unit, price and discount print once, summed.
@@ -393,15 +432,15 @@ private:
     {
         OrderPrintText out{};
         out.text.assign_cut(line);
-        run_.put(Sections::text_row, out);
-        return run_.print(Sections::text_row);
+        run_.put(sections_.text_row, out);
+        return run_.print(sections_.text_row);
     }
     bool text_note(const std::string& line)
     {
         OrderPrintText out{};
         out.text.assign_cut(line);
-        run_.put(Sections::note, out);
-        return run_.print(Sections::note);
+        run_.put(sections_.note, out);
+        return run_.print(sections_.note);
     }
     // The supplier's own code of the article, from the article's entry for this supplier.
     std::string supplier_article_code(const Row& row) const
@@ -419,13 +458,12 @@ private:
 
     PrintRun& run_;
     const Printed<Order>& p_;
+    const OrderLayout& sections_;
     Amount goods_;
 };
 
-template <class Order>
-int copies_of(const Order& order, int32_t& slot, Reads& reads)
+int copies_of(const std::optional<DocumentType>& type, int32_t& slot)
 {
-    std::optional<DocumentType> type = reads.named(DocumentType::by_code, order.type_code.view());
     slot = type && type->printer_slot >= first_print_slot && type->printer_slot <= last_print_slot
                ? type->printer_slot
                : first_print_slot;
@@ -438,14 +476,19 @@ template <class Order>
 Result print_order(const Order& order, std::span<const typename PrintKind<Order>::Row> rows, int32_t number)
 {
     using Kind = PrintKind<Order>;
-    using Sections = typename Kind::Report::sections;
     int32_t slot = first_print_slot;
     Printed<Order> p{order, rows};
-    int copies = copies_of(order, slot, p.reads);
+    std::optional<DocumentType> type = p.reads.named(DocumentType::by_code, order.type_code.view());
     TRY(p.reads.error());
+    int copies = copies_of(type, slot);
+    std::optional<OrderLayout> layout = layout_for<Order>(type);
+    if (!layout) {
+        show_message(msg::order_layout_missing);
+        return msg::order_layout_missing;
+    }
     PrintRun run({.busy = Kind::busy,
                   .report = Kind::report,
-                  .layout = Kind::Report::id,
+                  .layout = layout->id,
                   .count = static_cast<int32_t>(rows.size()) * copies,
                   .slot = slot,
                   .currency_of = Order::tag});
@@ -454,8 +497,8 @@ Result print_order(const Order& order, std::span<const typename PrintKind<Order>
     for (int copy = 1; copy <= copies; ++copy) {
         if (copy > 1)
             TRY(run.new_page());
-        run.put(Sections::heading, heading_of(p, number, copy, copies));
-        OrderPages<Order> pages(run, p);
+        run.put(layout->heading, heading_of(p, number, copy, copies));
+        OrderPages<Order> pages(run, p, *layout);
         bool whole = pages.rows() && pages.summary();
         TRY(p.reads.error());
         if (!whole)

@@ -23,6 +23,7 @@ struct OrderRowFigures
     {
         in_use = 0x800, // an article row or a descriptive row
         has_vat_code = 0x400,
+        loaded = 0x200, // one of the rows the order was read with, article or text
     };
 
     AmountPair gross, discount, net; // unit price by quantity; the row discount; net with the surcharge

@@ -127,6 +127,8 @@ void mark_loaded(Work& row, RowCopy copy)
 {
     row.figures.loaded_quantity = copy == RowCopy::none ? row.line.quantity : Quantity{};
     row.figures.loaded_article_id = copy == RowCopy::none ? row.figures.article_id : -1;
+    if (copy == RowCopy::none)
+        row.figures.flags |= OrderRowFigures::loaded;
 }
 
 // Which price a stored row's total is worked out at; readers recompute it.

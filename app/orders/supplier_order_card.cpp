@@ -38,6 +38,7 @@
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
@@ -489,9 +490,13 @@ private:
         if (field == line_tags::article_code) {
             filled_ = false;
             text_rows_.clear();
+            bool emptied = !row_has_code(work);
             result = article_typed(desc, work);
             if (filled_ && adds_equal_articles())
                 add_to_earlier_row(desc, lines, index, work);
+            // With a reader the caret waits at the top for the next reading.
+            if (emptied && adds_equal_articles())
+                GRSetNextFieldStep(0);
         } else if (field == line_tags::quantity)
             result = quantity_typed(work);
         else if (field == line_tags::description) {
@@ -634,7 +639,7 @@ private:
             is_blank(header.agreement_code) || take_agreement_price(filled, article.code.view(), reads);
         TRY(reads.error());
         if (!agreed) {
-            (void)ask_text(dictionary_text(text::agreement_row_missing).value_or(""), buttons::go_on);
+            (void)ask_user(text::agreement_row_missing, buttons::go_on);
             filled.stored.agreement_code = {};
         }
         filled.line.delivery_date = header.delivery_date;
@@ -648,7 +653,7 @@ private:
         filled.stored.vat_rate = vat ? vat->rate : Percent{};
         filled.stored.surcharge_percent = article.surcharge_percent;
         take_order_article(company, filled.figures, article, minimum, header.entry_depot_code.stored());
-        filled.figures.flags = OrderRowFigures::in_use;
+        filled.figures.flags = OrderRowFigures::in_use | (row.figures.flags & OrderRowFigures::loaded);
         if (!is_blank(filled.stored.vat_code))
             filled.figures.flags |= OrderRowFigures::has_vat_code;
         filled.figures.loaded_article_id = row.figures.loaded_article_id;

@@ -99,13 +99,11 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
     return failed(result) ? result : finished;
 }
 
-LotVerification::Rows lot_row(const db::LotDifference& d)
+LotVerification::Rows lot_row(const db::LotDifference& d, Reads& reads)
 {
     LotVerification::Rows row{};
     row.article_code.assign_cut(d.lot.article_code.view());
-    db::Found<Article> article =
-        db::find<Article>(Article::by_code.number, db::key_bytes(d.lot.article_code.stored()));
-    if (article)
+    if (std::optional<Article> article = reads.named(Article::by_code, d.lot.article_code.view()))
         row.description.assign_cut(article->description.view());
     row.lot_code.assign_cut(d.lot.lot_code.view());
     row.stored_loaded = d.lot.loaded_quantity;
@@ -167,8 +165,10 @@ Result verify_lots_print(bool definitive)
         return run.finish();
     }
     std::vector<db::LotDifference> printed;
+    Reads articles;
     for (const db::LotDifference& d : found.differences) {
-        run.put(Report::sections::rows, lot_row(d));
+        run.step(static_cast<int32_t>(printed.size()) + 1);
+        run.put(Report::sections::rows, lot_row(d, articles));
         if (!run.print(Report::sections::rows))
             break;
         printed.push_back(d);
@@ -179,6 +179,9 @@ Result verify_lots_print(bool definitive)
         run.put(none ? Report::sections::none : Report::sections::totals, totals);
         (void)run.print(none ? Report::sections::none : Report::sections::totals);
     }
+    // A description that did not read printed blank; the lots' figures do not depend on it.
+    if (failed(articles.error()))
+        report_read_failure(articles.error(), Article::tag);
     int failures = 0;
     if (definitive && !printed.empty())
         if (result = db::repair_lots(printed, failures); failed(result) || failures > 0)

@@ -1,7 +1,9 @@
 #include "app/shell/prompts.h"
 
 #include "app/shell/commands.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
+#include "app/shell/text_questions.h"
 #include "database/results.h"
 #include "platform/core/report.h"
 
@@ -70,6 +72,15 @@ namespace velto {
 int32_t ask_text(std::string_view text, Tag buttons)
 {
     return prompts().ask_text ? prompts().ask_text(text, buttons) : no_answer;
+}
+
+} // namespace velto
+
+namespace velto {
+
+int32_t ask_user(TextKey text, Tag buttons)
+{
+    return ask_text(dictionary_text(text).value_or(Tag(text.key).text()), buttons);
 }
 
 } // namespace velto

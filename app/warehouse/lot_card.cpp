@@ -5,6 +5,7 @@
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "app/warehouse/lot_prints.h"
+#include "database/db.h"
 #include "records/article.h"
 #include "records/lot.h"
 #include "resources/shell/messages.h"
@@ -33,12 +34,14 @@ void show_article(Page& page)
     page.article_description.assign_cut(article ? article->description.view() : std::string_view());
 }
 
+// An article that did not read is told as such, not as a code that names none.
 Result article_typed(const Edit& edit)
 {
-    std::optional<Article> article = linked_record(Article::by_code, edit.page.article_code.view());
-    if (!article)
+    db::Found<Article> article = record_named(Article::by_code, edit.page.article_code.view());
+    TRY(article.error);
+    if (!article && !edit.page.article_code.empty())
         return msg::code_not_found;
-    show_article(edit.page);
+    edit.page.article_description.assign_cut(article ? article->description.view() : std::string_view());
     return 0;
 }
 

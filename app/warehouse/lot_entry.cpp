@@ -23,8 +23,10 @@
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/members.h"
 #include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velto {
@@ -137,13 +139,17 @@ void store_row(const LotEntryRow& row, LotEntry& entry)
     entry.current_quantity = row.quantity;
 }
 
-std::optional<Lot> find_lot(std::string_view code)
+// The article's lot of this code. A read that failed is its own result: taken
+// for a lot not stored, it would let an unload pass the lot's stock checks.
+Result find_lot(std::string_view code, std::optional<Lot>& lot)
 {
     Lot::keys::by_article_code_lot_code key{};
     key.article_code.assign_cut(lot_window().request.article_code);
     key.lot_code.assign_cut(code);
-    db::Found<Lot> lot = db::find<Lot>(Lot::by_article_code_lot_code.number, key.bytes());
-    return lot ? std::optional<Lot>(*lot) : std::nullopt;
+    db::Found<Lot> found = db::find<Lot>(Lot::by_article_code_lot_code.number, key.bytes());
+    TRY(found.error);
+    lot = found.record;
+    return 0;
 }
 
 // What the whole card has changed of the lot, the rows of this window included.
@@ -191,7 +197,8 @@ Result lot_code_typed(Rows& rows, size_t index)
             GRSetNextFieldStep(0);
         return 0;
     }
-    std::optional<Lot> lot = find_lot(row.lot_code.view());
+    std::optional<Lot> lot;
+    TRY(find_lot(row.lot_code.view(), lot));
     if (unloading() && state.options.unload_lots && state.options.must_exist) {
         if (!lot)
             return msg::code_not_found;
@@ -225,7 +232,8 @@ Result quantity_typed(const Rows& rows, size_t index)
     if (!unloading() || !state.options.unload_lots || !state.options.check_stock ||
         blank(row.lot_code.view()))
         return 0;
-    std::optional<Lot> lot = find_lot(row.lot_code.view());
+    std::optional<Lot> lot;
+    TRY(find_lot(row.lot_code.view(), lot));
     if (!lot)
         return 0;
     store_row(row, state.working[index]);
@@ -288,13 +296,26 @@ Result page_checks(const Rows& rows)
     return header.left.sign() < 0 ? msg::lots_over_quantity : result;
 }
 
-Result rows_cell(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t)
+// A stored lot's dates are its card's: the caret on one of them types nothing.
+void lock_stored_dates(FieldGrid* grid, const Rows& rows, Tag field, int32_t cell)
+{
+    auto index = static_cast<size_t>(std::max(0, cell - 1) / LotEntryRows::fields_per_row);
+    bool stored_date = (field == row_tags::production_date || field == row_tags::expiry_date) &&
+                       index < rows.size() && rows[index].lot_id != 0;
+    (void)GRSetEditLock(grid, stored_date ? static_cast<int16_t>(msg::stored_lot_dates) : int16_t{0});
+}
+
+Result rows_cell(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t length)
 {
     RecordImage image{.length = sizeof(Rows), .data = record};
     std::optional<Rows> shown = read_page<Rows>(image);
     if (!shown)
         return 0;
     Rows& rows = *shown;
+    if (operation == cell_entered) {
+        lock_stored_dates(grid, rows, field, length);
+        return 0;
+    }
     if (operation == cell_leaving || operation == cell_final_check)
         return page_checks(rows);
     if (operation < 1)
@@ -360,7 +381,11 @@ bool stock_short(const Rows& rows)
     for (const LotEntryRow& row : rows) {
         if (blank(row.lot_code.view()))
             continue;
-        std::optional<Lot> lot = find_lot(row.lot_code.view());
+        std::optional<Lot> lot;
+        if (Result read = find_lot(row.lot_code.view(), lot); failed(read)) {
+            report_read_failure(read, Lot::tag);
+            return true; // the window stays open: the stock could not be measured
+        }
         if (!lot || available_of(*lot).sign() >= 0)
             continue;
         std::string text = dictionary_text(text::lot_short_on_accept).value_or("%s");

@@ -79,6 +79,7 @@ Result lot_number_typed(LotMovementLine& line)
         return 0;
     }
     db::Found<Lot> lot = db::find_by_id<Lot>(line.lot_id);
+    TRY(lot.error); // a lot that did not read is not a lot missing
     if (!lot)
         return msg::code_not_found;
     show_lot(line, *lot);

@@ -90,6 +90,8 @@ private:
     Outcome type(const Step& step, int phase);
     Outcome hold(const Step& step, int phase);
     Outcome release(const Step& step, int phase);
+    struct StepRow;
+    StepRow step_row(const Step& step);
     Outcome row(const Step& step, int phase);
     Outcome double_row(const Step& step, int phase);
     Outcome scroll(const Step& step, int phase);

@@ -535,12 +535,16 @@ Driver::Outcome Driver::answer(const Step& step, int)
     fail(step.where, "the message has no button \"" + utf8(step.words[0]) + "\"");
 }
 
-// A row out of view is brought in with the list's scroll bar first: the thumb
-// dragged near it, then the arrows, a line at a time.
-Driver::Outcome Driver::row(const Step& step, int phase)
+struct Driver::StepRow
 {
-    constexpr int arrow_limit = 400;
-    // `row N`, or `row LIST N` in a window of several lists.
+    ListHandle list;
+    int64_t number;
+    Spot spot;
+};
+
+// The row a `row N` or `row LIST N` step names (LIST in a window of several lists).
+Driver::StepRow Driver::step_row(const Step& step)
+{
     const std::string& row_word = step.words.back();
     ListHandle list =
         front_list(step.words.size() == 2 ? std::string_view(step.words[0]) : std::string_view{});
@@ -551,8 +555,18 @@ Driver::Outcome Driver::row(const Step& step, int phase)
     if (!spot)
         fail(step.where,
              list == null_handle ? "the front window has no such list" : "the list has no row " + row_word);
-    if (spot->shown) {
-        input_.click(front_view(), spot->at);
+    return {list, number, *spot};
+}
+
+// A row out of view is brought in with the list's scroll bar first: the thumb
+// dragged near it, then the arrows, a line at a time.
+Driver::Outcome Driver::row(const Step& step, int phase)
+{
+    constexpr int arrow_limit = 400;
+    const std::string& row_word = step.words.back();
+    auto [list, number, spot] = step_row(step);
+    if (spot.shown) {
+        input_.click(front_view(), spot.at);
         return Outcome::done;
     }
     QScrollBar* bar = list_bar(list);
@@ -580,18 +594,10 @@ Driver::Outcome Driver::row(const Step& step, int phase)
 Driver::Outcome Driver::double_row(const Step& step, int)
 {
     const std::string& row_word = step.words.back();
-    ListHandle list =
-        front_list(step.words.size() == 2 ? std::string_view(step.words[0]) : std::string_view{});
-    int64_t number = 0;
-    if (!parse_number(row_word, &number))
-        fail(step.where, "not a row number: " + row_word);
-    std::optional<Spot> spot = list_row(list, int32_t(number));
-    if (!spot)
-        fail(step.where,
-             list == null_handle ? "the front window has no such list" : "the list has no row " + row_word);
-    if (!spot->shown)
+    Spot spot = step_row(step).spot;
+    if (!spot.shown)
         fail(step.where, "row " + row_word + " is out of view: bring it in with `row` first");
-    input_.double_click(front_view(), spot->at);
+    input_.double_click(front_view(), spot.at);
     return Outcome::done;
 }
 

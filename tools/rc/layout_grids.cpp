@@ -56,6 +56,7 @@ enum CellBits : uint16_t
     cell_pixels = 0x8000,
     cell_list_button = 0x4000,
     cell_password = 0x0400,
+    cell_check_empty = 0x0080,
     cell_check_box = 0x0100,
     cell_no_select_all = 0x0020,
     cell_dotted = 0x0010,
@@ -342,11 +343,10 @@ void GridResolver::resolve_switches(GridCellSource& cell, const Field& field)
     }
     if (cell.check_box && (field.kind != Kind::text || field.width != 1))
         diagnostics_.error(cell.where, "a check box shows a text of one character");
-    const std::pair<bool, uint16_t> switches[] = {{cell.upper, cell_upper},
-                                                  {cell.password, cell_password},
-                                                  {cell.check_box, cell_check_box},
-                                                  {cell.list_button, cell_list_button},
-                                                  {cell.skip, cell_skip}};
+    const std::pair<bool, uint16_t> switches[] = {
+        {cell.upper, cell_upper},         {cell.password, cell_password},
+        {cell.check_box, cell_check_box}, {cell.list_button, cell_list_button},
+        {cell.skip, cell_skip},           {cell.checked_empty, cell_check_empty}};
     for (const auto& [on, bits] : switches)
         if (on)
             cell.flags |= bits;

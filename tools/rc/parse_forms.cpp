@@ -181,11 +181,10 @@ bool read_cell_word(Words& words, GridCellSource& cell)
         std::string_view word;
         bool GridCellSource::*flag;
     };
-    static constexpr Switch switches[] = {{"nolabel", &GridCellSource::no_label},
-                                          {"skip", &GridCellSource::skip},
-                                          {"upper", &GridCellSource::upper},
-                                          {"password", &GridCellSource::password},
-                                          {"check", &GridCellSource::check_box}};
+    static constexpr Switch switches[] = {
+        {"nolabel", &GridCellSource::no_label}, {"skip", &GridCellSource::skip},
+        {"upper", &GridCellSource::upper},      {"password", &GridCellSource::password},
+        {"check", &GridCellSource::check_box},  {"emptied", &GridCellSource::checked_empty}};
     for (const Switch& s : switches)
         if (words.take(s.word)) {
             cell.*s.flag = true;
@@ -195,7 +194,7 @@ bool read_cell_word(Words& words, GridCellSource& cell)
 }
 
 // `row field [at X Y] [value X Y] [width N] [help "text"] [open_items N] [else message] ["caption"]
-//  [nolabel|skip|upper|password|check]...`
+//  [nolabel|skip|upper|password|check|emptied]...`
 GridLine read_row(const Line& line, Diagnostics& diagnostics)
 {
     GridLine row{line.where};

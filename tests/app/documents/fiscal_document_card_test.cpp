@@ -318,10 +318,10 @@ TEST_F(FiscalDocumentCardTest, AnArticlePricedFromARecordThatCannotBeReadIsRefus
 TEST_F(FiscalDocumentCardTest, QuantityBelowTheMinimumSale)
 {
     start("01");
-    std::vector<Tag> asked;
+    std::vector<std::string> asked;
     int32_t answer = 1; // Annulla: the quantity stays
-    prompts().ask = [&](Tag text, Tag, std::string_view) {
-        asked.push_back(text);
+    prompts().ask_text = [&](std::string_view text, Tag) {
+        asked.emplace_back(text);
         return answer;
     };
     type_row(0, "VITE", "0,5");

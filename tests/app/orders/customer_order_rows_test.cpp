@@ -93,9 +93,10 @@ TEST(CustomerOrderRows, ACopyStartsUndeliveredAndRowsAreStoredWithTheirNetPrice)
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->line.fulfilled_quantity, Quantity{});
     EXPECT_EQ(copy->line.remaining_quantity, qty("10"));
-    std::vector<CustomerOrderWorkRow> rows = {cleared_customer_order_row(), *copy};
+    std::vector<CustomerOrderWorkRow> rows = {cleared_customer_order_row(), *copy,
+                                              cleared_customer_order_row(), *copy};
     std::vector<CustomerOrderRow> out = stored_customer_order_rows(company, rows, "10");
-    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out.size(), 2u); // the blank rows, first or between, are left out
     EXPECT_EQ(out[0].net_unit_price.euro, Amount::from_text("4,5", 4));
     EXPECT_EQ(out[0].row_total.euro, Amount::from_text("45", 2));
     EXPECT_EQ(out[0].article_id, 7);

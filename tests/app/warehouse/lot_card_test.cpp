@@ -2,6 +2,7 @@
 // and kept, the quantities worked out and locked, the company's required data.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_state.h"
@@ -89,6 +90,15 @@ TEST_F(LotCardTest, ANewLotTakesTheNextNumberAndShowsItsArticle)
     EXPECT_EQ(view->page.article_description.view(), "Vite a testa esa");
     view->page.article_code.assign_cut("NESSUNO");
     EXPECT_EQ(view->type(L::article_code), msg::code_not_found);
+}
+
+// An article that cannot be read is a failed read, not a code that names none.
+TEST_F(LotCardTest, AnArticleThatCannotBeReadIsNotTakenForAMissingOne)
+{
+    DamagedRecord damaged(archive_path, Article::tag);
+    view->page.article_code.assign_cut("VITE-M6");
+    Result typed = view->type(L::article_code);
+    EXPECT_TRUE(failed(typed) && typed != msg::code_not_found) << typed;
 }
 
 TEST_F(LotCardTest, TheStockIsTheLoadedLessTheUnloadedAndOpensOnlyWithTheKey)

@@ -2,6 +2,7 @@
 // the rows written back with their links, and the lots export's lines.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
@@ -116,6 +117,12 @@ TEST_F(LotMovementCardTest, ALotIsFoundByItsCodeOrItsNumber)
     EXPECT_EQ(view->type_line(2, tags::lot_code, 2), msg::code_not_found);
     view->lines[2].lot_id = 999;
     EXPECT_EQ(view->type_line(2, tags::lot_id, 1), msg::code_not_found);
+
+    // A lot that cannot be read is told as such, not as a number no lot has.
+    DamagedRecord damaged(archive_path, Lot::tag);
+    view->lines[3].lot_id = l1;
+    Result typed = view->type_line(3, tags::lot_id, 1);
+    EXPECT_TRUE(failed(typed) && typed != msg::code_not_found) << typed;
 }
 
 TEST_F(LotMovementCardTest, WrittenBackTheRowsKeepTheirLinksAndLoseTheEmptyOnes)
