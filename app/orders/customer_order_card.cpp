@@ -34,7 +34,6 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -42,6 +41,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/alternative_codes.h"
@@ -544,7 +544,7 @@ private:
     {
         refresh_local_status();
         if (fulfilment_under_way()) {
-            (void)ask_text(dictionary_text(text::fulfilment_window_open).value_or(""), buttons::go_on);
+            (void)ask_user(text::fulfilment_window_open, buttons::go_on);
             return;
         }
         Header header = header_of(desc);
@@ -955,7 +955,7 @@ private:
             return 0;
         const Quantity& minimum = row.figures.minimum_quantity;
         if (!minimum.is_zero() && row.line.quantity < minimum &&
-            ask_text(dictionary_text(text::below_minimum_sale).value_or(""), buttons::no_yes) == 0)
+            ask_user(text::below_minimum_sale, buttons::no_yes) == 0)
             row.line.quantity = minimum;
         if (delivery_forecast_on()) {
             std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();

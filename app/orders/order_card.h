@@ -38,13 +38,13 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/warehouse/alternative_codes.h"
 #include "business/discount_formula.h"
 #include "platform/graphics/cursors.h"
@@ -480,8 +480,7 @@ protected:
         std::vector<Work> all = rows.all();
         bool priced =
             std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
-        if (!priced ||
-            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) == 0) {
+        if (!priced || ask_user(text::discount_class_changed, buttons::no_yes) == 0) {
             TRY(apply_class_to_rows(all, Kind::party_code(header).view(), party_class.id,
                                     alternative_codes_offered()));
             rows.put_all(all);

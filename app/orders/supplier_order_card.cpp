@@ -31,7 +31,6 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -549,8 +548,7 @@ private:
             return msg::quantity_on_descriptive_row;
         const Quantity& minimum = row.figures.minimum_quantity;
         if (is_article_row(row) && !row.line.quantity.is_zero() && !minimum.is_zero() &&
-            row.line.quantity < minimum &&
-            ask_text(dictionary_text(text::below_minimum_purchase).value_or(""), buttons::no_yes) == 0)
+            row.line.quantity < minimum && ask_user(text::below_minimum_purchase, buttons::no_yes) == 0)
             row.line.quantity = minimum;
         return 0;
     }

@@ -7,11 +7,11 @@
 #include "app/payments/withholding_payment.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/vdx.h"
@@ -322,7 +322,7 @@ void show_summary(CardView& view, const PaymentFees& rows)
     if (!payment)
         return;
     if (!summarize_payment(*payment, rows, true))
-        (void)ask_text(dictionary_text(text::six_tribute_codes).value_or(""), buttons::go_on);
+        (void)ask_user(text::six_tribute_codes, buttons::go_on);
     write_page(view, first_page, *payment);
 }
 
