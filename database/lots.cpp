@@ -9,7 +9,10 @@ Result save_lot_movement(LotMovementCard& card, int32_t number)
 {
     if (card.rows.empty())
         return 0;
-    bool stored = number > 0 && find_by_id<LotMovement>(number);
+    // A movement that could not be read is not one no longer stored: a second would be added.
+    Found<LotMovement> found = number > 0 ? find_by_id<LotMovement>(number) : Found<LotMovement>{};
+    TRY(found.error);
+    bool stored = found.record.has_value();
     TRY(check_card(card, stored ? CheckFor::stored_card : CheckFor::new_card, stored ? number : 0));
     if (!stored)
         return add_card(card);
@@ -19,8 +22,11 @@ Result save_lot_movement(LotMovementCard& card, int32_t number)
 
 Result delete_lot_movement(int32_t number)
 {
-    if (number <= 0 || !find_by_id<LotMovement>(number))
+    if (number <= 0)
         return 0;
+    Found<LotMovement> found = find_by_id<LotMovement>(number);
+    if (!found)
+        return found.error; // 0 when there is none; a failed read leaves it, and says so
     return VDXDeleteArc(LotMovement::tag, number);
 }
 

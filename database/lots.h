@@ -13,9 +13,9 @@ namespace velto::db {
 using LotMovementCard = CardOf<LotMovement, LotMovementRow>;
 
 // Adds the lot movement (number 0, or a number no longer stored) or replaces
-// the stored one; the check's or the write's failure is the result. Gives the number.
+// the stored one; the read's, the check's or the write's failure is the result. Gives the number.
 [[nodiscard]] Result save_lot_movement(LotMovementCard& card, int32_t number);
-// Deletes it; 0 when there is none.
+// Deletes it; 0 when there is none, or the read that failed.
 [[nodiscard]] Result delete_lot_movement(int32_t number);
 // The lot movement whose rows belong to the stock movement, 0 when none does.
 [[nodiscard]] Result find_lot_movement_of_movement(int32_t movement, int32_t& number);

@@ -385,12 +385,10 @@ std::string movement_text(const CostCentreMovement& movement)
     return text;
 }
 
-bool print_movement_rows(PrintRun& run, Lookups& lookups, int32_t number)
+Result print_movement_rows(PrintRun& run, Lookups& lookups, int32_t number)
 {
     CostPrintTotal total{};
-    CostCentreMovementRow row{};
-    for (int32_t n = 1; succeeded(VDXGetNthDetail(CostCentreMovementRow::tag, number, n, &row, sizeof row));
-         ++n) {
+    TRY(db::for_each_detail<CostCentreMovementRow>(number, [&](const CostCentreMovementRow& row) -> Result {
         CostPrintLine line{};
         line.cost_centre_code.assign_cut(row.cost_centre_code.view());
         line.account_code.assign_cut(row.account_code.view());
@@ -399,27 +397,32 @@ bool print_movement_rows(PrintRun& run, Lookups& lookups, int32_t number)
         line.amount = row.amount;
         total.amount += row.amount;
         run.put(Sections::cost_line, line);
-        if (!run.print(Sections::cost_line))
-            return false;
-    }
+        return run.print(Sections::cost_line) ? Result{0} : print_stopped;
+    }));
     run.put(Sections::cost_total, total);
-    return run.print(Sections::cost_total);
+    return run.print(Sections::cost_total) ? Result{0} : print_stopped;
 }
 
-bool print_cost_movement(PrintRun& run, Lookups& lookups, int32_t entry_number)
+// The entry's movement under it; one that could not be read, or a row of it, is the answer.
+Result print_cost_movement(PrintRun& run, Lookups& lookups, int32_t entry_number)
 {
-    int32_t number = cost_centres_managed() ? movement_of_entry(entry_number) : 0;
+    Result number = cost_centres_managed() ? movement_of_entry(entry_number) : Result{0};
+    TRY(number);
     db::Found<CostCentreMovement> movement =
         number > 0 ? db::find_by_id<CostCentreMovement>(number) : db::Found<CostCentreMovement>{};
+    TRY(movement.error);
     if (!movement)
-        return true;
+        return 0;
     if (!run.print(Sections::cost_heading))
-        return false;
+        return print_stopped;
     run.edit<JournalEntriesPrintCostMovement>(Sections::cost_movement,
                                               [&](JournalEntriesPrintCostMovement& shown) {
                                                   shown.movement_text.assign_cut(movement_text(*movement));
                                               });
-    return run.print(Sections::cost_movement) && print_movement_rows(run, lookups, number);
+    if (!run.print(Sections::cost_movement))
+        return print_stopped;
+    TRY(print_movement_rows(run, lookups, number));
+    return lookups.error();
 }
 
 // ---- The window
@@ -501,8 +504,8 @@ Result print_journal_entry(int32_t record_id)
     EntryBlock block(run, lookups, nullptr);
     Result printed = block.print_entry_block(*entry);
     if (succeeded(printed))
-        (void)print_cost_movement(run, lookups, entry->header.id);
-    else if (printed != print_stopped)
+        printed = print_cost_movement(run, lookups, entry->header.id);
+    if (failed(printed) && printed != print_stopped)
         report_generic_error(printed);
     Result finished = run.finish();
     return failed(printed) && printed != print_stopped ? printed : finished;

@@ -120,6 +120,7 @@ private:
     ListShape shape_;
     DayNumber limit_;
     PartyCache parties_;
+    Reads terms_; // of the items' payment terms
     std::vector<AccountMaturities> groups_;
 };
 
@@ -196,7 +197,7 @@ void MaturityGathering::add(const OpenItem& item)
     std::string_view bank;
     if (const CustomerSupplier* party = shape_.by_bank ? parties_.find(item.party_code) : nullptr)
         bank = party->company_bank_code.view();
-    for (business::MaturityRecord& record : open_item_maturities(item, bank)) {
+    for (business::MaturityRecord& record : open_item_maturities(item, terms_, bank)) {
         if (!shape_.all_dates && !within_dates(record.due_date, range_))
             continue;
         record.entry = static_cast<int>(group.items.size()) - 1;
@@ -226,7 +227,9 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error, const Matur
     for (AccountMaturities& group : groups_)
         std::stable_sort(group.records.begin(), group.records.end(),
                          shape_.by_bank ? business::bank_maturity_before : business::maturity_before);
-    Result failure = failed(items.error()) ? items.error() : parties_.error();
+    Result failure = failed(items.error())      ? items.error()
+                     : failed(parties_.error()) ? parties_.error()
+                                                : terms_.error();
     if (error)
         *error = failure;
     return succeeded(failure) ? std::move(groups_) : std::vector<AccountMaturities>{};

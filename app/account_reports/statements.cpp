@@ -153,21 +153,24 @@ struct Exposure
     Amount margin;
 };
 
-bool paid_by_bills(const OpenItem& item)
+bool paid_by_bills(const PaymentTerms& terms)
 {
-    db::Found<PaymentTerms> terms = get_tbpg_record(item.payment_terms_code.view());
-    return terms && (terms->payment_kind == PaymentMethod::bank_receipt ||
-                     terms->payment_kind == PaymentMethod::draft);
+    return terms.payment_kind == PaymentMethod::bank_receipt || terms.payment_kind == PaymentMethod::draft;
 }
 
-void add_to_exposure(Exposure& exposure, const OpenItem& item, DayNumber today)
+// Terms that could not be read add nothing, and stay in `reads`.
+void add_to_exposure(Exposure& exposure, const OpenItem& item, DayNumber today, Reads& reads)
 {
-    if (paid_by_bills(item)) {
+    db::Found<PaymentTerms> terms = get_tbpg_record(item.payment_terms_code.view());
+    reads.keep_failure(terms.error);
+    if (failed(terms.error))
+        return;
+    if (terms && paid_by_bills(*terms)) {
         exposure.bills = add(exposure.bills, printed(item.balance));
         exposure.margin = add(exposure.margin, -printed(item.balance));
         return;
     }
-    for (const business::MaturityRecord& record : open_item_maturities(item)) {
+    for (const business::MaturityRecord& record : open_item_maturities(item, reads)) {
         Amount open = printed(record.open);
         if (open.sign() < 0)
             open = Amount{};
@@ -209,6 +212,7 @@ private:
     int items_ = 0; // of the account
     Amount account_total_;
     Exposure exposure_;
+    Reads terms_; // the exposure's payment terms
     // The item printed last: its balance line waits for the next item.
     bool item_had_rows_ = false;
     Amount item_balance_;
@@ -296,8 +300,11 @@ bool StatementPrint::item(const OpenItem& item)
 {
     if (account_ != item.party_code ? !account_changed(item) : !close_item())
         return false;
-    if (with(oitem::riep_bit))
-        add_to_exposure(exposure_, item, DTGetToday());
+    if (with(oitem::riep_bit)) {
+        add_to_exposure(exposure_, item, DTGetToday(), terms_);
+        if (failed(terms_.error()))
+            return false;
+    }
     days_.begin_item(printed(item.total));
     run_.put(Layout::sections::items, item_line(item, selection_.causals()));
     if (!run_.print(Layout::sections::items))
@@ -322,10 +329,15 @@ Result StatementPrint::run()
         run_.step(++position);
         if (!selection_.goes_on(item))
             break;
-        if (selection_.wanted(item) && !this->item(item))
+        if (selection_.wanted(item) && !this->item(item) && succeeded(terms_.error()))
             return print_stopped;
+        if (failed(terms_.error()))
+            break;
     }
-    if (Result failure = failed(items.error()) ? items.error() : selection_.error(); failed(failure)) {
+    Result failure = failed(items.error()) ? items.error() : selection_.error();
+    if (succeeded(failure))
+        failure = terms_.error();
+    if (failed(failure)) {
         report_generic_error(failure);
         return failure;
     }

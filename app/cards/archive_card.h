@@ -98,16 +98,27 @@ struct PageWorkedOn<void (*)(const PageEdit<Page>&)>
 {
     using type = Page;
 };
+template <class Page>
+struct PageWorkedOn<Result (*)(Page&)>
+{
+    using type = Page;
+};
 
-// A check that accepts the field and then works out (or locks) other fields of the page.
+// A check that accepts the field and then works out (or locks) other fields of
+// the page; work that answers a Result refuses the field when it failed (a
+// read it needed, say).
 template <auto Work, class Page = typename PageWorkedOn<decltype(Work)>::type>
 Result accepting(const PageEdit<Page>& edit)
 {
-    if constexpr (std::is_invocable_v<decltype(Work), const PageEdit<Page>&>)
+    if constexpr (std::is_invocable_v<decltype(Work), const PageEdit<Page>&>) {
         Work(edit);
-    else
+        return 0;
+    } else if constexpr (std::is_same_v<decltype(Work(edit.page)), Result>) {
+        return Work(edit.page);
+    } else {
         Work(edit.page);
-    return 0;
+        return 0;
+    }
 }
 
 // Runs a rule over a typed copy of the page; what it changed goes back and is shown.

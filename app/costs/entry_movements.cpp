@@ -158,10 +158,10 @@ Result write_entry_movement(const CostCentreMovement& header, std::span<const En
     return db::update_card(card, id);
 }
 
-int32_t movement_of_entry(int32_t entry_number)
+Result movement_of_entry(int32_t entry_number)
 {
     db::Found<CostCentreMovement> stored = stored_movement(entry_number);
-    return stored ? movement_number(*stored) : 0;
+    return stored ? Result{movement_number(*stored)} : stored.error;
 }
 
 Result delete_movement(int32_t movement_number)
@@ -187,13 +187,15 @@ Result read_side_allocation(int32_t entry_number, int16_t journal_row, MovementS
     const auto& key = CostCentreMovementRow::by_journal_entry_number_journal_row_number_side_master_id;
     allocation.clear();
     TRY(db::each<CostCentreMovementRow>(
-        key.number, key_prefix(key, probe, 3), [&](const CostCentreMovementRow& row) {
+        key.number, key_prefix(key, probe, 3), [&](const CostCentreMovementRow& row) -> Result {
             if (row.journal_entry_number != entry_number || row.journal_row_number != journal_row ||
                 row.side != side)
-                return false;
+                return db::end_of_scan;
             AllocationRow allocated = cleared_allocation_row();
             allocated.cost_centre_code = row.cost_centre_code;
-            if (auto centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view()))
+            db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view());
+            TRY(centre.error);
+            if (centre)
                 allocated.cost_centre_description.assign_cut(centre->description.view());
             allocated.account_code = row.account_code;
             allocated.value = reversed ? -row.amount : row.amount;
@@ -205,7 +207,7 @@ Result read_side_allocation(int32_t entry_number, int16_t journal_row, MovementS
             allocated.repeatable = allocated.edited_repeatable = static_cast<int16_t>(row.repeatable);
             allocated.asset_code = row.job_code;
             allocation.push_back(allocated);
-            return true;
+            return 0;
         }));
     complete_shares(allocation, amount);
     return 0;

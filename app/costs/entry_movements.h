@@ -44,8 +44,8 @@ bool movement_amount_reversed(int entry_kind, int side, int causal_kind);
 [[nodiscard]] Result write_entry_movement(const CostCentreMovement& header,
                                           std::span<const EntrySideAllocation> sides);
 
-// The number of the entry's movement, 0 when it has none.
-int32_t movement_of_entry(int32_t entry_number);
+// The number of the entry's movement, 0 when it has none, or the failed read.
+[[nodiscard]] Result movement_of_entry(int32_t entry_number);
 
 // Removes a movement with its rows; one that is not there is no error.
 [[nodiscard]] Result delete_movement(int32_t movement_number);

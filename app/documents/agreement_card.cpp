@@ -74,8 +74,7 @@ Result article_typed(Lines& lines, size_t row)
     refresh_local_status();
     business::ArticleCode code = line.article_code;
     Article article{};
-    if (!find_article_by_code(code, article))
-        return msg::code_not_found;
+    TRY(find_article_named(code, article, msg::code_not_found));
     for (int step = 0; step < most_associations; ++step) {
         line.article_code = article.code;
         switch (article.kind) {

@@ -5,12 +5,12 @@
 #include "app/documents/document_posting.h"
 #include "app/documents/document_print.h"
 #include "app/shell/company.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/record_lock.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/shell/users.h"
 #include "database/db.h"
 #include "platform/core/text.h"
@@ -221,7 +221,7 @@ ConfirmationOutcome confirm_fiscal_document(const ConfirmationRequest& request)
     if (!number)
         return ConfirmationOutcome::refused;
     if (failed(confirmation_print()(document, number.next())) || !may_confirm(document.master) ||
-        ask_text(dictionary_text(question_of(document.master)).value_or(""), buttons::no_yes) != 0)
+        ask_user(question_of(document.master), buttons::no_yes) != 0)
         return ConfirmationOutcome::printed;
 
     if (Result written = confirm_with_number(document, number); failed(written)) {

@@ -11,6 +11,7 @@
 #include "app/einvoice/einvoice.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
@@ -95,7 +96,7 @@ DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWor
 
 namespace {
 
-RowPricingContext row_context(ArchiveDesc& desc, std::string_view forced_vat_code)
+RowPricingContext row_context(ArchiveDesc& desc, std::string_view forced_vat_code, Reads& reads)
 {
     FiscalDocument document = shown_document(desc);
     RowPricingContext context;
@@ -105,7 +106,9 @@ RowPricingContext row_context(ArchiveDesc& desc, std::string_view forced_vat_cod
     context.agent_code = document.agent_code;
     context.agreement_code = document.agreement_code;
     context.forced_vat_code.assign_cut(forced_vat_code.substr(0, forced_vat_code.find('\0')));
-    context.customer_has_class = customer_has_discount_class(document.customer_code.view());
+    CustomerClass customer_class = customer_discount_class(document.customer_code.view());
+    reads.keep_failure(customer_class.error);
+    context.customer_has_class = customer_class.has_class();
     context.today = DTGetToday();
     return context;
 }
@@ -143,26 +146,36 @@ DocWorkRow article_work_row(const business::CompanySettings& company, const busi
 }
 
 FilledRow price_row_in_context(const business::CompanySettings& company, DocWorkRow& row,
-                               const Article& article, const RowPricingContext& context)
+                               const Article& article, const RowPricingContext& context, Reads& reads)
 {
     FiscalDocumentRow priced = row.stored;
-    FilledRow filled = fill_row_from_article(article, context, priced);
-    complete_row_from_article(article, context, priced);
-    take_priced_row(company, row, priced);
+    FilledRow filled = fill_row_from_article(article, context, priced, reads);
+    complete_row_from_article(article, context, priced, reads);
+    if (succeeded(reads.error()))
+        take_priced_row(company, row, priced);
     return filled;
 }
 
-void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
-                            const Article& article, std::string_view forced_vat_code)
+Result price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
+                              const Article& article, std::string_view forced_vat_code)
 {
-    if (price_row_in_context(company, row, article, row_context(desc, forced_vat_code)).agreement_row_missing)
+    Reads reads;
+    RowPricingContext context = row_context(desc, forced_vat_code, reads);
+    TRY(reads.error());
+    FilledRow filled = price_row_in_context(company, row, article, context, reads);
+    TRY(reads.error());
+    if (filled.agreement_row_missing)
         (void)ask_user(text::agreement_row_missing, buttons::go_on);
+    return 0;
 }
 
 Result document_kit_rows(ArchiveDesc& desc, const FixedText<16>& kit_code, const Quantity& kits,
                          std::string_view forced_vat_code, std::vector<FiscalDocumentRow>& rows)
 {
-    return kit_document_rows(kit_code, kits, row_context(desc, forced_vat_code), rows);
+    Reads reads;
+    RowPricingContext context = row_context(desc, forced_vat_code, reads);
+    TRY(reads.error());
+    return kit_document_rows(kit_code, kits, context, rows);
 }
 
 // A document is confirmed as it is stored: one changed or never saved is saved first.

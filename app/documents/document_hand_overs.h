@@ -33,15 +33,17 @@ DocumentFigures figures_of(const DocumentMoney& money);
 DocWorkRow article_work_row(const business::CompanySettings& company, const business::ArticleCode& code,
                             const Article& stocked, const FixedText<4>& agent, bool second_description);
 
-// The row priced from the article under what the document's header gives it.
+// The row priced from the article under what the document's header gives it;
+// a read that failed on the way stays in `reads`, and the row as it was.
 FilledRow price_row_in_context(const business::CompanySettings& company, DocWorkRow& row,
-                               const Article& article, const RowPricingContext& context);
+                               const Article& article, const RowPricingContext& context, Reads& reads);
 
 // A row takes what the article says under the document's header: its price
 // (promotion, price list, the customer's discount class or agreement), VAT
 // code, account, agent and commission.
-void price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company, DocWorkRow& row,
-                            const Article& article, std::string_view forced_vat_code);
+[[nodiscard]] Result price_row_from_article(ArchiveDesc& desc, const business::CompanySettings& company,
+                                            DocWorkRow& row, const Article& article,
+                                            std::string_view forced_vat_code);
 
 // A row priced elsewhere taken into the work row, its quantity kept.
 void take_priced_row(const business::CompanySettings& company, DocWorkRow& row,

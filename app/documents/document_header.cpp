@@ -69,7 +69,7 @@ Result expenses_typed(const PageEdit<Header>& edit)
 
 Result charge_expenses_typed(const PageEdit<Header>& edit)
 {
-    update_collection_charges(edit.page);
+    TRY(update_collection_charges(edit.page));
     follow_money(edit.desc, &edit.page);
     return 0;
 }
@@ -330,17 +330,22 @@ void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code)
                       maturities_typed_by_hand(payment_terms_code) ? 1 : 0);
 }
 
-// The company's collection charges for the terms' maturities, when the customer is charged them.
-void update_collection_charges(Header& page)
+// The company's collection charges for the terms' maturities, when the customer is charged them;
+// terms that could not be read leave the charges as they were.
+Result update_collection_charges(Header& page)
 {
     std::optional<AmountPair> charges;
-    if (!page.payment_terms_code.empty())
-        if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view()))
+    if (!page.payment_terms_code.empty()) {
+        db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
+        TRY(terms.error);
+        if (terms)
             charges = business::compute_collection_charges(
                 company_settings(), static_cast<int>(terms->payment_kind),
                 std::max<int>(terms->installment_count, 1), static_cast<int>(page.charge_expenses));
+    }
     page.collection_expenses = charges.value_or(AmountPair{});
     update_expenses_total(page);
+    return 0;
 }
 
 TransportBy transport_shown(const Header& page)

@@ -37,7 +37,7 @@ void blank_destination(DocumentHeaderPageBuffer& page);
 
 void update_expenses_total(DocumentHeaderPageBuffer& page);
 // The company's collection charges for the terms' maturities, when the customer is charged them.
-void update_collection_charges(DocumentHeaderPageBuffer& page);
+[[nodiscard]] Result update_collection_charges(DocumentHeaderPageBuffer& page);
 // The maturities window is offered for terms whose maturities are typed by hand.
 void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code);
 

@@ -31,22 +31,24 @@ KitLine kit_line(const business::CompanySettings& company, const db::KitPart& pa
             .discount = part.component.discount.view()};
 }
 
-AmountPair kit_list_total(const business::CompanySettings& company, const db::ExplodedKit& kit)
+AmountPair kit_list_total(const business::CompanySettings& company, const db::ExplodedKit& kit, Reads& reads)
 {
     std::vector<KitLine> lines;
     for (const db::KitPart& part : kit.parts)
         lines.push_back(kit_line(company, part));
-    return kit_total(company, lines, discount_table());
+    return kit_total(company, lines, discount_table(reads));
 }
 
-KitCondition kit_condition(const db::ExplodedKit& kit, const RowPricingContext& context, bool fixed_prices)
+KitCondition kit_condition(const db::ExplodedKit& kit, const RowPricingContext& context, bool fixed_prices,
+                           Reads& reads)
 {
     KitCondition condition;
     if (!context.customer_has_class || fixed_prices)
         return condition;
     condition.applies = true;
-    business::ClassAnswer answer =
-        find_discount_class_price(kit.kit.code.stored(), context.customer_code.stored());
+    business::ClassAnswer answer;
+    reads.keep_failure(
+        find_discount_class_price(kit.kit.code.stored(), context.customer_code.stored(), answer));
     if (answer.found == business::ClassCondition::net_price)
         condition.net_price = answer.net_price;
     else if (answer.found == business::ClassCondition::formula)
@@ -56,9 +58,9 @@ KitCondition kit_condition(const db::ExplodedKit& kit, const RowPricingContext& 
 
 // A component's part of the kit's net price, by its share of the kit's list total, per unit.
 AmountPair share_of_net_price(const business::CompanySettings& company, const db::KitPart& part,
-                              const AmountPair& list_total, const AmountPair& net_price)
+                              const AmountPair& list_total, const AmountPair& net_price, Reads& reads)
 {
-    AmountPair value = kit_line_amount(company, kit_line(company, part), discount_table());
+    AmountPair value = kit_line_amount(company, kit_line(company, part), discount_table(reads));
     auto share = [&](const Amount& v, const Amount& total, const Amount& net, int decimals) {
         if (total.is_zero())
             return Amount{};
@@ -74,44 +76,45 @@ AmountPair share_of_net_price(const business::CompanySettings& company, const db
 
 FiscalDocumentRow component_row(const business::CompanySettings& company, const db::KitPart& part,
                                 const RowPricingContext& context, const KitCondition& condition,
-                                const AmountPair& list_total, bool priced_kit, bool fixed_prices)
+                                const AmountPair& list_total, bool priced_kit, bool fixed_prices,
+                                Reads& reads)
 {
     FiscalDocumentRow row = cleared_record<FiscalDocumentRow>();
     const Article& article = *part.article;
-    (void)fill_row_from_article(article, context, row);
+    (void)fill_row_from_article(article, context, row, reads);
     row.quantity = part.quantity;
     if (priced_kit) {
         row.unit_price = {};
     } else if (db::kit_part_has_price(company, part.component)) {
         row.unit_price =
             get_price_list_price(fixed_prices ? int16_t{0} : context.price_list_number, article.header.id,
-                                 context.currency_code.stored(), part.component.unit_price);
+                                 context.currency_code.stored(), part.component.unit_price, reads);
         if (!condition.applies) {
             row.discount = part.component.discount;
         } else if (!condition.net_price) {
             row.discount = condition.formula;
         } else {
-            row.unit_price = share_of_net_price(company, part, list_total, *condition.net_price);
+            row.unit_price = share_of_net_price(company, part, list_total, *condition.net_price, reads);
             row.discount.clear();
         }
     }
-    complete_row_from_article(article, context, row);
+    complete_row_from_article(article, context, row, reads);
     return row;
 }
 
 // The priced kit sells under the article its alternative code names.
 FiscalDocumentRow priced_kit_row(const business::CompanySettings& company, const db::ExplodedKit& kit,
-                                 const Quantity& kits, const RowPricingContext& context)
+                                 const Quantity& kits, const RowPricingContext& context, Reads& reads)
 {
-    std::optional<Article> sold = shown_record(Article::by_code, kit.kit.alternative_code.view());
+    std::optional<Article> sold = reads.named(Article::by_code, kit.kit.alternative_code.view());
     if (!sold)
         return descriptive_row(kit_not_found_code, kit.kit.description.view());
     FiscalDocumentRow row = cleared_record<FiscalDocumentRow>();
-    (void)fill_row_from_article(*sold, context, row);
+    (void)fill_row_from_article(*sold, context, row, reads);
     row.description = kit.kit.description;
     row.quantity = kits;
-    row.unit_price = kit_list_total(company, kit);
-    complete_row_from_article(*sold, context, row);
+    row.unit_price = kit_list_total(company, kit, reads);
+    complete_row_from_article(*sold, context, row, reads);
     return row;
 }
 
@@ -152,29 +155,34 @@ Result kit_document_rows(const FixedText<16>& kit_code, const Quantity& kits,
     bool priced_kit = program_config().extra_flags.has(ProgramConfig::ExtraFlags::priced_kit);
     bool fixed_prices = status.kit_fixed_prices == 1;
     std::string made_of_text(descriptive_line_width, '#');
+    std::vector<FiscalDocumentRow> made;
+    Reads reads;
 
     if (priced_kit) {
-        rows.push_back(priced_kit_row(company, kit, kits, context));
-        rows.push_back(descriptive_row(made_of_code, made_of_text));
+        made.push_back(priced_kit_row(company, kit, kits, context, reads));
+        made.push_back(descriptive_row(made_of_code, made_of_text));
     } else if (status.kit_header_rows != 0) {
         for (FiscalDocumentRow& row : kit_header_rows_of<FiscalDocumentRow>(kit.kit.description.view()))
-            rows.push_back(row);
+            made.push_back(row);
     }
-    KitCondition condition = kit_condition(kit, context, fixed_prices);
-    AmountPair list_total = condition.net_price ? kit_list_total(company, kit) : AmountPair{};
+    KitCondition condition = kit_condition(kit, context, fixed_prices, reads);
+    AmountPair list_total = condition.net_price ? kit_list_total(company, kit, reads) : AmountPair{};
     bool long_descriptions =
         status.extra_description_options.has(SystemStatus::ExtraDescriptionOptions::extra_description);
     for (const db::KitPart& part : kit.parts) {
         if (!part.article) {
-            rows.push_back(cleared_record<FiscalDocumentRow>());
+            made.push_back(cleared_record<FiscalDocumentRow>());
             continue;
         }
-        rows.push_back(
-            component_row(company, part, context, condition, list_total, priced_kit, fixed_prices));
+        made.push_back(
+            component_row(company, part, context, condition, list_total, priced_kit, fixed_prices, reads));
         if (long_descriptions)
             for (FiscalDocumentRow& line : text_rows(part.article->extended_description.view()))
-                rows.push_back(line);
+                made.push_back(line);
     }
+    // A price, class or table that could not be read gives the document no row of the kit.
+    TRY(reads.error());
+    rows.insert(rows.end(), made.begin(), made.end());
     return 0;
 }
 

@@ -17,8 +17,9 @@ bool same_euro(const AmountPair& a, const AmountPair& b)
 
 bool made_for(const DocumentMaturities& maturities, const MaturitiesBasis& basis)
 {
-    return maturities.terms_code == basis.payment_terms_code && maturities.date == basis.date &&
-           same_euro(maturities.total, basis.total) && same_euro(maturities.vat, basis.vat);
+    return succeeded(maturities.terms_failure) && maturities.terms_code == basis.payment_terms_code &&
+           maturities.date == basis.date && same_euro(maturities.total, basis.total) &&
+           same_euro(maturities.vat, basis.vat);
 }
 
 } // namespace
@@ -57,7 +58,9 @@ void follow_maturities(DocumentMaturities& maturities, const MaturitiesBasis& ba
     maturities.vat = basis.vat;
     if (basis.payment_terms_code.empty())
         return;
-    if (db::Found<PaymentTerms> terms = get_tbpg_record(basis.payment_terms_code.view()))
+    db::Found<PaymentTerms> terms = get_tbpg_record(basis.payment_terms_code.view());
+    maturities.terms_failure = terms.error;
+    if (terms)
         maturities.table = compute_installment_table(basis.date, basis.total, basis.vat, *terms);
 }
 

@@ -29,7 +29,8 @@ bool maturities_typed_by_hand(const FixedText<8>& payment_terms_code);
 DocumentMaturities stored_maturities(const FiscalDocument& document);
 
 // The table spread again unless it was made for this very basis; blank or
-// unknown terms leave no maturities.
+// unknown terms leave no maturities, and terms that could not be read leave
+// their failure in `terms_failure`.
 void follow_maturities(DocumentMaturities& maturities, const MaturitiesBasis& basis);
 
 // The maturities window's table taken back: its totals are the document's.

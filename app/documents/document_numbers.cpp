@@ -111,8 +111,12 @@ void set_number_wait(NumberWait wait)
 DocumentNumber DocumentNumber::reserve(std::string_view type_code)
 {
     db::Found<DocumentType> type = find_by_code(DocumentType::by_code, type_code);
-    if (!type)
+    if (!type) {
+        // No number is taken from a type that could not be read: the user is told why.
+        if (failed(type.error))
+            report_read_failure(type.error, DocumentType::tag);
         return {};
+    }
     int32_t id = type->header.id;
     if (Result locked = VDXLock(DocumentType::tag, id); failed(locked) && !lock_when_free(*type, id, locked))
         return {};
@@ -120,6 +124,8 @@ DocumentNumber DocumentNumber::reserve(std::string_view type_code)
     db::Found<DocumentType> current = db::find_by_id<DocumentType>(id);
     if (!current) {
         (void)VDXUnlock(DocumentType::tag, id);
+        if (failed(current.error))
+            report_read_failure(current.error, DocumentType::tag);
         return {};
     }
     DocumentNumber number;

@@ -30,7 +30,7 @@ public:
     DocumentNumber() = default;
     // Locks the type's record, waiting behind a box the user can stop while
     // another station holds it; empty when the type does not exist, its
-    // record cannot be read, or the user stopped.
+    // record cannot be read (which is reported), or the user stopped.
     static DocumentNumber reserve(std::string_view type_code);
     ~DocumentNumber() { release(0); }
     DocumentNumber(DocumentNumber&& other) noexcept;

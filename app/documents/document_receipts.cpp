@@ -74,7 +74,7 @@ Result read_receipt_sales(const ReceiptWanted& wanted, ReceiptSales& out)
     return 0;
 }
 
-std::optional<Article> article_sold(std::string_view code)
+db::Found<Article> article_sold(std::string_view code)
 {
     FixedText<16> key;
     key.assign_cut(code);
@@ -82,10 +82,7 @@ std::optional<Article> article_sold(std::string_view code)
     int32_t key_number = kind == 1   ? Article::by_barcode.number
                          : kind == 3 ? Article::by_alternative_code.number
                                      : Article::by_code.number;
-    db::Found<Article> article = db::find<Article>(key_number, db::key_bytes(key.stored()));
-    if (!article)
-        return std::nullopt;
-    return *article;
+    return db::find<Article>(key_number, db::key_bytes(key.stored()));
 }
 
 AmountPair unit_price_out_of_vat(const business::CompanySettings& company, const AmountPair& amount,

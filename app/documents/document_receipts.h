@@ -7,6 +7,7 @@
 
 #include "business/company_settings.h"
 #include "business/receipt_rows.h"
+#include "database/db.h"
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "records/article.h"
@@ -39,8 +40,8 @@ struct ReceiptSales
 std::string receipt_heading(int16_t number, DayNumber date, int16_t register_number);
 
 // The article an item's code names by the code the company's registers use:
-// its barcode, its alternative code or its own code.
-std::optional<Article> article_sold(std::string_view code);
+// its barcode, its alternative code or its own code; a failed read in `error`.
+db::Found<Article> article_sold(std::string_view code);
 
 // The unit price out of VAT of an item sold for `amount`, VAT included, over `quantity`.
 AmountPair unit_price_out_of_vat(const business::CompanySettings& company, const AmountPair& amount,

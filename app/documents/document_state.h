@@ -23,6 +23,9 @@ struct DocumentMaturities
     AmountPair total; // the taxable total with the stamp duty
     AmountPair vat;
     std::array<Installment, business::max_instalments> table{};
+    // The terms could not be read when the table was to be spread: it is not
+    // known, and the document is not saved until it is.
+    Result terms_failure = 0;
 };
 
 struct DocumentState

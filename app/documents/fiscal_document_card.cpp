@@ -330,6 +330,7 @@ public:
         keep_shown_lines(desc);
         DocumentState& state = document_state();
         Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
+        TRY(state.maturities.terms_failure);
         TRY(check_confirmed_summary(desc, kind));
         TRY(check_document_rows_lots(WorkRows(desc).all(), lot_terms(desc)));
         TRY(check_document_rows(WorkRows(desc).all(), kind));
@@ -476,30 +477,35 @@ private:
         state.zone_code = party.zone_code;
         state.customer_group_code = party.group_code;
         update_credit_status(desc, page, &party);
-        apply_payment_terms(desc, page);
-        return 0;
+        return apply_payment_terms(desc, page);
     }
 
     Result payment_terms_typed(ArchiveDesc& desc, Header& page)
     {
         TRY(check_rid_payment(page.payment_terms_code.view(), page.customer_code.view()));
-        apply_payment_terms(desc, page);
-        return 0;
+        return apply_payment_terms(desc, page);
     }
 
     // Terms with a discount of their own give it to a document without one;
     // the collection charges, the totals and the maturities follow them.
-    void apply_payment_terms(ArchiveDesc& desc, Header& page)
+    // Terms that could not be read leave the discount and the charges as they
+    // were, and the maturities unknown, which the save refuses.
+    Result apply_payment_terms(ArchiveDesc& desc, Header& page)
     {
-        if (!page.payment_terms_code.empty() && page.general_discount.empty())
-            if (db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
-                terms && !terms->discount_formula.empty()) {
+        Result read = 0;
+        if (!page.payment_terms_code.empty() && page.general_discount.empty()) {
+            db::Found<PaymentTerms> terms = get_tbpg_record(page.payment_terms_code.view());
+            read = terms.error;
+            if (terms && !terms->discount_formula.empty()) {
                 page.general_discount.assign_cut(terms->discount_formula.view());
                 recompute_rows(desc, formula_of(page.general_discount), &page);
             }
-        update_collection_charges(page);
+        }
+        if (succeeded(read))
+            read = update_collection_charges(page);
         follow_money(desc, &page);
         offer_maturities(desc, page.payment_terms_code);
+        return read;
     }
 
     // The maturities window on the maturities as they stand for the document's totals now.
@@ -554,8 +560,7 @@ private:
         if (!formula.empty()) {
             if (formula.front() == '=')
                 return msg::net_price_not_a_discount;
-            business::ParsedFormula parsed =
-                business::parse_discount_formula(company_settings(), formula, discount_table());
+            business::ParsedFormula parsed = parse_discount_formula(formula);
             if (failed(parsed.result))
                 return parsed.result;
             if (parsed.kind() == business::FormulaKind::table_entry)
@@ -659,7 +664,7 @@ private:
                                     document_state().last_referenced_order, rows));
         std::vector<DocWorkRow> placed;
         for (const FiscalDocumentRow& row : rows.rows)
-            placed.push_back(kit_work_row(desc, row));
+            TRY(kit_work_row(desc, row, placed.emplace_back()));
         size_t at = all.size();
         while (at > 0 && !row_has_code(all[at - 1]))
             --at;
@@ -779,8 +784,7 @@ private:
         } else if (field == line_tags::discount) {
             std::string formula = formula_of(work.line.discount);
             if (!formula.empty()) {
-                business::ParsedFormula parsed =
-                    business::parse_discount_formula(company, formula, discount_table());
+                business::ParsedFormula parsed = parse_discount_formula(formula);
                 if (failed(parsed.result))
                     result = parsed.result;
                 else if (parsed.kind() == business::FormulaKind::table_entry)
@@ -825,10 +829,8 @@ private:
         }
         business::ArticleCode code = row.line.article_code;
         Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
-        if (!follow_to_group_head(code, article))
-            return msg::substitute_not_found;
+        TRY(find_article_named(code, article, msg::code_not_found));
+        TRY(reach_group_head(code, article, msg::substitute_not_found));
         row.line.article_code = code;
         if (article.kind == Article::Kind::kit) {
             kit_row_ = index;
@@ -836,12 +838,12 @@ private:
             open_card_dialog(kit_window);
             return 0;
         }
-        std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
-            return msg::code_not_found;
+            return stocked.error_or(msg::code_not_found);
         DocWorkRow filled = article_row(desc, code, *stocked);
-        price_row_from_article(desc, company_settings(), filled, *stocked,
-                               document_state().forced_vat_code.view());
+        TRY(price_row_from_article(desc, company_settings(), filled, *stocked,
+                                   document_state().forced_vat_code.view()));
         compute_work_row(company_settings(), filled, general_discount(desc));
         row = filled;
         return 0;
@@ -871,13 +873,16 @@ private:
         std::vector<FiscalDocumentRow> kit_rows;
         Result made =
             document_kit_rows(desc, kit_code, kits, document_state().forced_vat_code.view(), kit_rows);
+        // A read that failed leaves the kit's row as typed.
+        if (failed(made) && made != db::no_record && is_error_code(made))
+            return made;
         if (failed(made)) {
             put_rows(desc, all);
             return made == db::no_record ? Result{0} : made;
         }
         std::vector<DocWorkRow> placed;
         for (const FiscalDocumentRow& row : kit_rows)
-            placed.push_back(kit_work_row(desc, row));
+            TRY(kit_work_row(desc, row, placed.emplace_back()));
         TRY(place_rows(desc, all, kit_row_, placed));
         put_rows(desc, all);
         return 0;
@@ -892,21 +897,24 @@ private:
         return 0;
     }
 
-    DocWorkRow kit_work_row(ArchiveDesc& desc, const FiscalDocumentRow& row)
+    // The work row of a row made elsewhere; its article's failed read is the answer.
+    Result kit_work_row(ArchiveDesc& desc, const FiscalDocumentRow& row, DocWorkRow& work)
     {
         business::CompanySettings company = company_settings();
-        DocWorkRow work = cleared_doc_work_row();
+        work = cleared_doc_work_row();
         if (is_blank(row.article_code))
-            return work;
+            return 0;
         if (is_descriptive_code(row.article_code.view())) {
             work.line.article_code = row.article_code;
             work.line.description = row.description;
             work.line.lots_mark.assign_cut("- ");
             work.stored = row;
             work.flags = DocWorkRow::filled;
-            return work;
+            return 0;
         }
-        if (std::optional<Article> stocked = read_article_in(row.article_code.view(), rows_warehouse(desc)))
+        db::Found<Article> stocked = find_article_in(row.article_code.view(), rows_warehouse(desc));
+        TRY(stocked.error);
+        if (stocked)
             work = article_row(desc, row.article_code, *stocked);
         FixedText<4> agent = work.stored.agent_code;
         work.line.quantity = row.quantity;
@@ -916,7 +924,7 @@ private:
         compute_work_row(company, work, general_discount(desc));
         work.stored.fiscal_quantity = work.line.quantity;
         work.stored.fiscal_unit_price = work.stored.net_unit_price;
-        return work;
+        return 0;
     }
 
     // The rows from `at` on; the rows after move down unless the ones the kit takes are free.
@@ -1003,16 +1011,20 @@ private:
         std::string missing;
         Result result = 0;
         for (const business::ReceiptRow& item : receipt.sales) {
-            std::optional<Article> sold = article_sold(item.article_code.view());
-            std::optional<Article> stocked;
+            db::Found<Article> sold = article_sold(item.article_code.view());
+            TRY(sold.error); // a read that failed takes no row of the receipt
+            db::Found<Article> stocked;
             business::ArticleCode code;
             if (sold) {
                 code = sold->code;
-                if (!follow_to_group_head(code, *sold)) {
-                    result = msg::substitute_not_found;
+                Result head = reach_group_head(code, *sold.record, msg::substitute_not_found);
+                if (head == msg::substitute_not_found) {
+                    result = head;
                     break;
                 }
-                stocked = read_article_in(code.view(), rows_warehouse(desc));
+                TRY(head); // a read that failed takes no row of the receipt
+                stocked = find_article_in(code.view(), rows_warehouse(desc));
+                TRY(stocked.error);
             }
             if (!stocked) {
                 missing += "\n" + std::string(item.article_code.view()) + "  " +
@@ -1020,7 +1032,9 @@ private:
                 continue;
             }
             DocWorkRow row = article_row(desc, code, *stocked);
-            price_row_from_article(desc, company, row, *stocked, document_state().forced_vat_code.view());
+            // A price that could not be read takes no row of the receipt into the document.
+            TRY(price_row_from_article(desc, company, row, *stocked,
+                                       document_state().forced_vat_code.view()));
             row.line.quantity = business::add_quantity_to(company, Quantity{}, item.quantity);
             row.line.unit_price = unit_price_out_of_vat(company, item.amount, item.quantity,
                                                         get_vat_rate(row.line.vat_code.view()));
@@ -1205,7 +1219,10 @@ private:
             if (!page->row_agreement.empty() && is_article_row(row)) {
                 FiscalDocumentRow agreed = row.stored;
                 agreed.article_code = row.line.article_code;
-                if (take_agreement_row(agreed, agreed)) {
+                Reads reads;
+                bool taken = take_agreement_row(agreed, agreed, reads);
+                TRY(reads.error());
+                if (taken) {
                     row.line.unit_price = agreed.unit_price;
                     row.line.discount = agreed.discount;
                     row.stored.reference_cost = agreed.reference_cost;
@@ -1226,7 +1243,7 @@ private:
             row.stored.agent_code = page->row_agent;
             int mode = static_cast<int>(company_state().status.commission_mode);
             if (!page->row_agent.empty() && (mode == 1 || mode == 2) && is_article_row(row))
-                recompute_commission(desc, row);
+                TRY(recompute_commission(desc, row));
         } else if (field == tags::row_account) {
             if (!page->row_account.empty())
                 TRY(business::check_three_level_account(page->row_account.view()));
@@ -1241,7 +1258,7 @@ private:
             compute_work_row(company, row, general_discount(desc));
             row.stored.fiscal_quantity = row.line.quantity;
             row.stored.fiscal_unit_price = row.stored.net_unit_price;
-            recompute_commission(desc, row);
+            TRY(recompute_commission(desc, row));
         }
         rows.put(current_row_, row);
         if (CardView* view = card_view_of(desc)) {
@@ -1253,13 +1270,18 @@ private:
         return result;
     }
 
-    void recompute_commission(ArchiveDesc& desc, DocWorkRow& row)
+    Result recompute_commission(ArchiveDesc& desc, DocWorkRow& row)
     {
         FiscalDocumentRow priced = row.stored;
         copy_by_tag(row.line, priced);
-        compute_row_commission(priced, read_article_in(row.line.article_code.view(), rows_warehouse(desc)));
+        Reads reads;
+        db::Found<Article> article = find_article_in(row.line.article_code.view(), rows_warehouse(desc));
+        TRY(article.error);
+        compute_row_commission(priced, article.record, reads);
+        TRY(reads.error());
         row.stored.fixed_commission = priced.fixed_commission;
         row.stored.variable_commission = priced.variable_commission;
+        return 0;
     }
 
     // ---- Showing a stored document
@@ -1326,8 +1348,12 @@ private:
             if (!kept.article_code.empty() && kept.article_code.view().front() != '#') {
                 std::string code(kept.article_code.view());
                 auto found = articles.find(code);
-                if (found == articles.end())
-                    found = articles.emplace(code, read_article_in(code, document.exit_warehouse_code)).first;
+                if (found == articles.end()) {
+                    db::Found<Article> read = find_article_in(code, document.exit_warehouse_code);
+                    if (failed(read.error))
+                        report_read_failure(read.error, Article::tag);
+                    found = articles.emplace(code, read.record).first;
+                }
                 article = found->second;
             }
             rows.put(n, work_row_of(company, kept, article, formula));

@@ -40,40 +40,45 @@ bool kit_prices_part(const business::CompanySettings& company, const KitComponen
 }
 
 template <class Row>
-void price_from_kit(const db::KitPart& part, const OrderKitPricing<Row>& pricing, Row& row)
+Result price_from_kit(const db::KitPart& part, const OrderKitPricing<Row>& pricing, Row& row)
 {
     row.unit_price = part.component.unit_price;
     bool fixed = fixed_prices();
-    if (!fixed && pricing.list_price)
-        if (std::optional<AmountPair> listed = pricing.list_price(*part.article))
+    if (!fixed && pricing.list_price) {
+        Reads reads;
+        std::optional<AmountPair> listed = pricing.list_price(*part.article, reads);
+        TRY(reads.error());
+        if (listed)
             row.unit_price = *listed;
+    }
     if (!pricing.party_has_class || fixed) {
         row.discount = part.component.discount;
-        return;
+        return 0;
     }
-    business::ClassAnswer answer =
-        find_discount_class_price(part.article->code.stored(), pricing.party_code.stored());
+    business::ClassAnswer answer;
+    TRY(find_discount_class_price(part.article->code.stored(), pricing.party_code.stored(), answer));
     if (answer.found == business::ClassCondition::net_price) {
         row.unit_price = answer.net_price;
         if (pricing.net_price_with_zero_discount)
             row.discount.assign_cut("0");
     } else
         row.discount.assign_cut(answer.formula);
+    return 0;
 }
 
 template <class Row>
-Row component_row(const business::CompanySettings& company, const db::KitPart& part,
-                  const OrderKitPricing<Row>& pricing)
+Result component_row(const business::CompanySettings& company, const db::KitPart& part,
+                     const OrderKitPricing<Row>& pricing, Row& row)
 {
-    Row row = cleared_record<Row>();
+    row = cleared_record<Row>();
     if (pricing.fill_row)
-        pricing.fill_row(*part.article, row);
+        TRY(pricing.fill_row(*part.article, row));
     row.quantity = part.quantity;
     if (kit_prices_part(company, part.component))
-        price_from_kit(part, pricing, row);
+        TRY(price_from_kit(part, pricing, row));
     if (pricing.complete_row)
         pricing.complete_row(*part.article, row);
-    return row;
+    return 0;
 }
 
 std::string_view extended_description(const Article& article)
@@ -90,22 +95,25 @@ Result order_kit_rows(const FixedText<16>& kit_code, const Quantity& kits,
     business::CompanySettings company = company_settings();
     db::ExplodedKit kit;
     TRY(db::explode_kit(company, kit_code, kits, kit));
+    std::vector<Row> made;
     if (writes_header_rows())
         for (const Row& row : kit_header_rows_of<Row>(kit.kit.description.view()))
-            rows.push_back(row);
+            made.push_back(row);
     size_t components = 0;
     for (const db::KitPart& part : kit.parts) {
         if (++components > most_components)
             break;
         if (!part.article) {
-            rows.push_back(cleared_record<Row>());
+            made.push_back(cleared_record<Row>());
             continue;
         }
-        rows.push_back(component_row(company, part, pricing));
+        // A class that could not be read gives the order no row of the kit.
+        TRY(component_row(company, part, pricing, made.emplace_back()));
         if (writes_extended_descriptions())
             for (const Row& line : text_rows_of<Row>(extended_description(*part.article)))
-                rows.push_back(line);
+                made.push_back(line);
     }
+    rows.insert(rows.end(), made.begin(), made.end());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 // The order's rows are paged a hundred at a time, so the rows a kit needs must
 // fit in the page shown.
 
+#include "app/shell/lookups.h"
 #include "records/article.h"
 #include "records/customer_order_row.h"
 #include "records/supplier_order_row.h"
@@ -22,12 +23,14 @@ namespace velto {
 template <class Row>
 struct OrderKitPricing
 {
-    // Code, description, unit, VAT code, price and discount from the article.
-    std::function<void(const Article&, Row&)> fill_row;
+    // Code, description, unit, VAT code, price and discount from the article;
+    // a read that failed is the answer, and gives the order no row of the kit.
+    std::function<Result(const Article&, Row&)> fill_row;
     // What the row keeps of the article once its price and discount are set.
     std::function<void(const Article&, Row&)> complete_row;
-    // The order's price list's price of the article, which takes the place of the kit's; none without one.
-    std::function<std::optional<AmountPair>(const Article&)> list_price;
+    // The order's price list's price of the article, which takes the place of
+    // the kit's; none without one, and a read that failed stays in the Reads.
+    std::function<std::optional<AmountPair>(const Article&, Reads&)> list_price;
     FixedText<6> party_code; // the supplier or the customer, whose discount class applies
     bool party_has_class = false;
     // A net price of the class is written with the discount "0" (the alternative-codes option).

@@ -16,6 +16,9 @@
 #include "records/framework_agreement.h"
 #include "records/list_price.h"
 #include "records/program_config.h"
+#include "records/vat_code.h"
+
+#include <vector>
 
 namespace velto {
 
@@ -37,11 +40,11 @@ enum class CommissionMode : uint16_t
 };
 
 // The rate of a currency of the table; none for a blank or unknown code.
-std::optional<Decimal<8>> lire_rate_of(std::string_view currency_code)
+std::optional<Decimal<8>> lire_rate_of(std::string_view currency_code, Reads& reads)
 {
     if (is_blank(currency_code))
         return std::nullopt;
-    db::Found<Currency> currency = find_by_code(Currency::by_code, currency_code);
+    std::optional<Currency> currency = reads.named(Currency::by_code, currency_code);
     if (!currency)
         return std::nullopt;
     return currency->lire_rate;
@@ -88,7 +91,7 @@ business::RowPrices row_prices(const business::CompanySettings& company, const F
 
 // The variable commission of the first bracket whose discount the row's does not pass.
 Percent bracket_commission(const business::CompanySettings& company, const CommissionCategory& category,
-                           const FiscalDocumentRow& row)
+                           const FiscalDocumentRow& row, Reads& reads)
 {
     business::RowPrices prices = row_prices(company, row);
     bool whole_discount = company_state().status.commission_net_of_surcharge == 1;
@@ -101,10 +104,12 @@ Percent bracket_commission(const business::CompanySettings& company, const Commi
     for (const CommissionBracket& bracket : category.brackets) {
         if (bracket.discount_formula.empty())
             return Percent{};
-        if (parse_discount_formula(bracket.discount_formula.view()).result < 0)
+        if (business::parse_discount_formula(company, bracket.discount_formula.view(), discount_table(reads))
+                .result < 0)
             continue;
-        business::DiscountValue allowed = business::compute_discount_value(
-            company, bracket.discount_formula.view(), std::nullopt, gross, {.euro = euro}, discount_table());
+        business::DiscountValue allowed =
+            business::compute_discount_value(company, bracket.discount_formula.view(), std::nullopt, gross,
+                                             {.euro = euro}, discount_table(reads));
         if (discount <= allowed.value)
             return bracket.commission_percentage;
     }
@@ -117,23 +122,24 @@ Amount widened(const Percent& percent)
 }
 
 // A formula's percentage when it is a plain one, else `otherwise`.
-Amount plain_percentage(const FixedText<12>& formula, const Amount& otherwise)
+Amount plain_percentage(const FixedText<12>& formula, const Amount& otherwise, Reads& reads)
 {
-    business::ParsedFormula parsed = parse_discount_formula(formula.view());
+    business::ParsedFormula parsed =
+        business::parse_discount_formula(company_settings(), formula.view(), discount_table(reads));
     return parsed.result == 0 ? parsed.value : otherwise;
 }
 
 // Between the two markups the commission grows with the markup.
 Percent markup_commission(const business::CompanySettings& company, const CommissionCategory& category,
-                          const FiscalDocumentRow& row)
+                          const FiscalDocumentRow& row, Reads& reads)
 {
     business::RowPrices prices = row_prices(company, row);
     AmountPair cost = business::multiply_amount_pair_by_quantity(company, row.reference_cost, row.quantity);
     Percent markup_percent = business::compute_markup_percent(business::working_half(company, cost),
                                                               business::working_half(company, prices.net));
     Amount markup = widened(markup_percent);
-    Amount lower = plain_percentage(category.lower_markup_formula, Amount{});
-    Amount upper = plain_percentage(category.upper_markup_formula, Amount(10000, 2));
+    Amount lower = plain_percentage(category.lower_markup_formula, Amount{}, reads);
+    Amount upper = plain_percentage(category.upper_markup_formula, Amount(10000, 2), reads);
     if (markup <= lower)
         return category.lower_markup_commission;
     if (markup >= upper)
@@ -145,25 +151,27 @@ Percent markup_commission(const business::CompanySettings& company, const Commis
 }
 
 std::optional<CommissionCategory> commission_category(std::string_view agreement_category,
-                                                      std::string_view own_category)
+                                                      std::string_view own_category, Reads& reads)
 {
     std::string_view code = is_blank(agreement_category) ? own_category : agreement_category;
-    return shown_record(CommissionCategory::by_code, code);
+    return reads.named(CommissionCategory::by_code, code);
 }
 
 } // namespace
 
-bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row)
+bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row, Reads& reads)
 {
     db::Found<FrameworkAgreement> agreement =
         find_by_code(FrameworkAgreement::by_code, typed.agreement_code.view());
+    reads.keep_failure(agreement.error);
     if (!agreement)
         return true;
     AgreementRow::keys::by_article_code_master_id key{typed.article_code, agreement->header.id};
     db::Found<AgreementRow> agreed =
         db::find<AgreementRow>(AgreementRow::by_article_code_master_id.number, key.bytes());
+    reads.keep_failure(agreed.error);
     if (!agreed)
-        return false;
+        return failed(agreed.error);
     row.unit_price = agreed->sale_price;
     row.discount = agreed->sale_discount;
     if (business::is_amount_pair_nonzero(agreed->purchase_price))
@@ -172,33 +180,35 @@ bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row)
 }
 
 AmountPair get_price_list_price(int16_t list_number, int32_t article_id, std::string_view document_currency,
-                                const AmountPair& price)
+                                const AmountPair& price, Reads& reads)
 {
     business::CompanySettings company = company_settings();
     AmountPair out = price;
     bool same_currency = false;
     if (list_number != 0) {
         ListPrice::keys::by_list_number_article_id key{list_number, article_id};
-        if (db::Found<ListPrice> entry =
-                db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes())) {
+        db::Found<ListPrice> entry =
+            db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes());
+        reads.keep_failure(entry.error);
+        if (entry) {
             out = entry->price;
             if (!entry->currency_code.empty()) {
                 same_currency = entry->currency_code.view() == trimmed_field(document_currency);
                 if (!same_currency && !is_blank(document_currency))
-                    if (std::optional<Decimal<8>> rate = lire_rate_of(entry->currency_code.view()))
+                    if (std::optional<Decimal<8>> rate = lire_rate_of(entry->currency_code.view(), reads))
                         out.lire = multiply(out.lire, *rate, 4, Rounding::toward_zero);
             }
         }
     }
     if (!same_currency)
-        if (std::optional<Decimal<8>> rate = lire_rate_of(document_currency); rate && !rate->is_zero())
+        if (std::optional<Decimal<8>> rate = lire_rate_of(document_currency, reads); rate && !rate->is_zero())
             out.lire = divide(out.lire, *rate, 4, Rounding::toward_zero);
     out.lire = out.lire.with_scale(company.decimals.lire_prices, Rounding::half_up);
     return out;
 }
 
 FilledRow fill_row_from_article(const Article& article, const RowPricingContext& context,
-                                FiscalDocumentRow& row)
+                                FiscalDocumentRow& row, Reads& reads)
 {
     FilledRow filled;
     row.article_code = article.code;
@@ -209,16 +219,20 @@ FilledRow fill_row_from_article(const Article& article, const RowPricingContext&
     row.unit_price = in_promotion(article, context.today)
                          ? article.promotional_sale_price
                          : get_price_list_price(context.price_list_number, article.header.id,
-                                                context.currency_code.stored(), article.sale_price);
-    if (context.customer_has_class)
-        take_class_condition(find_discount_class_price(article.code.stored(), context.customer_code.stored()),
-                             row);
-    else
+                                                context.currency_code.stored(), article.sale_price, reads);
+    if (context.customer_has_class) {
+        business::ClassAnswer condition;
+        Result read =
+            find_discount_class_price(article.code.stored(), context.customer_code.stored(), condition);
+        reads.keep_failure(read);
+        if (succeeded(read))
+            take_class_condition(condition, row);
+    } else
         row.discount.assign_cut(article.promotional_discount.view());
     row.reference_cost = active_supplier(article).purchase_price;
 
     row.agreement_code.assign_cut(context.agreement_code.view());
-    if (!row.agreement_code.empty() && !take_agreement_row(row, row)) {
+    if (!row.agreement_code.empty() && !take_agreement_row(row, row, reads)) {
         filled.agreement_row_missing = true;
         row.agreement_code.clear();
     }
@@ -230,49 +244,50 @@ FilledRow fill_row_from_article(const Article& article, const RowPricingContext&
 }
 
 void complete_row_from_article(const Article& article, const RowPricingContext& context,
-                               FiscalDocumentRow& row)
+                               FiscalDocumentRow& row, Reads& reads)
 {
     row.agent_code = is_blank(article.agent_code.stored()) ? context.agent_code : article.agent_code;
     row.account_code = article.sales_account;
     row.category_code = article.category_code;
     row.product_type_code = article.product_type_code;
     row.internal_reference.clear();
-    row.vat_rate = get_vat_rate(row.vat_code.view());
+    std::optional<VatCode> vat = reads.named(VatCode::by_code, row.vat_code.view());
+    row.vat_rate = vat ? vat->rate : Percent{};
     row.surcharge_percent = article.surcharge_percent;
     row.purchase_price = active_supplier(article).purchase_price;
     row.sale_price = article.sale_price;
     std::string_view agreement_category;
     std::optional<FrameworkAgreement> agreement =
-        shown_record(FrameworkAgreement::by_code, row.agreement_code.view());
+        reads.named(FrameworkAgreement::by_code, row.agreement_code.view());
     if (agreement)
         agreement_category = agreement->commission_category_code.stored();
-    compute_row_commission(row, article, agreement_category);
+    compute_row_commission(row, article, reads, agreement_category);
 }
 
-void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>& article,
+void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>& article, Reads& reads,
                             std::string_view agreement_category)
 {
     business::CompanySettings company = company_settings();
     auto mode = static_cast<CommissionMode>(company_state().status.commission_mode);
     auto article_read = [&]() -> std::optional<Article> {
-        return article ? article : shown_record(Article::by_code, row.article_code.view());
+        return article ? article : reads.named(Article::by_code, row.article_code.view());
     };
     switch (mode) {
     case CommissionMode::agent_percentage:
-        if (std::optional<Agent> agent = shown_record(Agent::by_code, row.agent_code.view())) {
+        if (std::optional<Agent> agent = reads.named(Agent::by_code, row.agent_code.view())) {
             row.fixed_commission = agent->commission_percent;
             row.variable_commission = Percent{};
         }
         return;
     case CommissionMode::agent_category: {
-        std::optional<Agent> agent = shown_record(Agent::by_code, row.agent_code.view());
+        std::optional<Agent> agent = reads.named(Agent::by_code, row.agent_code.view());
         if (!agent)
             return;
         row.fixed_commission = row.variable_commission = Percent{};
         if (auto category =
-                commission_category(agreement_category, agent->commission_category_code.stored())) {
+                commission_category(agreement_category, agent->commission_category_code.stored(), reads)) {
             row.fixed_commission = category->base_commission;
-            row.variable_commission = bracket_commission(company, *category, row);
+            row.variable_commission = bracket_commission(company, *category, row, reads);
         }
         return;
     }
@@ -286,42 +301,39 @@ void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>
         row.fixed_commission = row.variable_commission = Percent{};
         std::optional<Article> read = article_read();
         std::string_view own = read ? read->commission_category_code.stored() : std::string_view{};
-        std::optional<CommissionCategory> category = commission_category(agreement_category, own);
+        std::optional<CommissionCategory> category = commission_category(agreement_category, own, reads);
         if (!category)
             return;
         if (mode == CommissionMode::by_markup) {
-            row.fixed_commission = markup_commission(company, *category, row);
+            row.fixed_commission = markup_commission(company, *category, row, reads);
             return;
         }
         row.fixed_commission = category->base_commission;
-        row.variable_commission = bracket_commission(company, *category, row);
+        row.variable_commission = bracket_commission(company, *category, row, reads);
         return;
     }
     }
 }
 
-bool customer_has_discount_class(std::string_view customer_code)
+Result reprice_rows_for_class(std::span<FiscalDocumentRow> rows, std::string_view customer_code,
+                              bool customer_has_class)
 {
-    if (is_blank(customer_code))
-        return false;
-    if (find_by_code(DiscountClass::by_party_code, customer_code))
-        return true;
-    db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code);
-    return customer && get_dbcs_record(customer->group_code.stored());
-}
-
-void reprice_rows_for_class(std::span<FiscalDocumentRow> rows, std::string_view customer_code,
-                            bool customer_has_class)
-{
-    for (FiscalDocumentRow& row : rows) {
+    std::vector<business::ClassAnswer> conditions(rows.size());
+    if (customer_has_class)
+        for (size_t n = 0; n < rows.size(); ++n)
+            if (std::string_view code = rows[n].article_code.view(); !code.empty() && code.front() != '#')
+                TRY(find_discount_class_price(rows[n].article_code.stored(), customer_code, conditions[n]));
+    for (size_t n = 0; n < rows.size(); ++n) {
+        FiscalDocumentRow& row = rows[n];
         std::string_view code = row.article_code.view();
         if (code.empty() || code.front() == '#')
             continue;
         if (customer_has_class)
-            take_class_condition(find_discount_class_price(row.article_code.stored(), customer_code), row);
+            take_class_condition(conditions[n], row);
         else
             row.discount.clear();
     }
+    return 0;
 }
 
 } // namespace velto

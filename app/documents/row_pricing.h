@@ -4,7 +4,11 @@
 // (article, customer's discount class or framework agreement), costs, agent
 // and commission. Money is settled in that order, as a salesman would:
 // price, then discount, then the row's amounts, then the commission on them.
+// Each read that fails on the way is kept in the caller's `reads` and leaves
+// the figure it would have given as it was: the caller refuses the row on
+// `reads.error()` rather than keep what was worked out without it.
 
+#include "app/shell/lookups.h"
 #include "business/company_settings.h"
 #include "platform/dates/day_number.h"
 #include "records/article.h"
@@ -34,7 +38,7 @@ struct RowPricingContext
 // `price` when the list has none. Only the first (lire) half is converted and
 // rounded; the euro half stays as the list holds it.
 AmountPair get_price_list_price(int16_t list_number, int32_t article_id, std::string_view document_currency,
-                                const AmountPair& price);
+                                const AmountPair& price, Reads& reads);
 
 struct FilledRow
 {
@@ -46,36 +50,30 @@ struct FilledRow
 // The row's code, description, unit, price, discount, reference cost,
 // agreement and VAT code from the article; quantity zero.
 FilledRow fill_row_from_article(const Article& article, const RowPricingContext& context,
-                                FiscalDocumentRow& row);
+                                FiscalDocumentRow& row, Reads& reads);
 
 // The rest the row keeps of the article (agent, account, category, costs,
 // VAT rate, surcharge) and its commission, once price and discount are set.
 void complete_row_from_article(const Article& article, const RowPricingContext& context,
-                               FiscalDocumentRow& row);
+                               FiscalDocumentRow& row, Reads& reads);
 
 // The row's fixed and variable commission by the company's commission mode.
 // `article` may be none: it is read by the row's code when the mode needs it.
 // `agreement_category` is the framework agreement's commission category,
 // which replaces the agent's or article's.
-void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>& article,
+void compute_row_commission(FiscalDocumentRow& row, const std::optional<Article>& article, Reads& reads,
                             std::string_view agreement_category = {});
-
-// The agreement's price, discount and cost for the typed row's article, into
-// `row`; false when the agreement has no row for the article.
-bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row);
 
 // The customer's discount class changed: every article row takes the new
 // class's condition (a net price, a formula, or none), or loses its discount
 // when the customer has no class any more. The card asks first when rows are
-// loaded.
-void reprice_rows_for_class(std::span<FiscalDocumentRow> rows, std::string_view customer_code,
-                            bool customer_has_class);
+// loaded. A class that could not be read is the answer, and no row changes.
+[[nodiscard]] Result reprice_rows_for_class(std::span<FiscalDocumentRow> rows, std::string_view customer_code,
+                                            bool customer_has_class);
 
 // The agreement's price, discount and cost for `typed`'s article into `row`;
-// false when the agreement has no row for it.
-bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row);
-
-// The customer has a discount class of its own or through its group.
-bool customer_has_discount_class(std::string_view customer_code);
+// false when the agreement has no row for it (a read that failed is no
+// missing row: it stays in `reads`).
+bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row, Reads& reads);
 
 } // namespace velto

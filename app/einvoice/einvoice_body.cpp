@@ -6,6 +6,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "business/amounts.h"
 #include "business/codes.h"
 #include "business/due_dates.h"
@@ -59,17 +60,22 @@ EinvoiceStop write_nature(XmlWriter& xml, const VatCode& vat)
     return {};
 }
 
-void write_general_discount(XmlWriter& xml, const EinvoiceParts& parts)
+// A discount table that could not be read is the answer: no percentage of zero goes out.
+Result write_general_discount(XmlWriter& xml, const EinvoiceParts& parts)
 {
     std::string_view formula = parts.document.master.general_discount.view();
     if (formula.empty())
-        return;
-    Amount percentage = parse_discount_formula(formula).value.with_scale(2, Rounding::half_up);
+        return 0;
+    business::ParsedFormula parsed = parse_discount_formula(formula);
+    if (failed(parsed.result) && !is_numbered_message(parsed.result))
+        return parsed.result;
+    Amount percentage = parsed.value.with_scale(2, Rounding::half_up);
     xml.open("ScontoMaggiorazione");
     xml.element("Tipo", percentage.sign() < 0 ? "MG" : "SC");
     xml.element("Percentuale", xml_decimal_2(percentage.sign() < 0 ? -percentage : percentage));
     xml.element("Importo", xml_decimal_2(parts.figures.discount_total));
     xml.close();
+    return 0;
 }
 
 void write_order_reference(XmlWriter& xml, const FiscalDocument& document)
@@ -86,7 +92,7 @@ void write_order_reference(XmlWriter& xml, const FiscalDocument& document)
     xml.close();
 }
 
-void write_general_data(XmlWriter& xml, const EinvoiceParts& parts)
+Result write_general_data(XmlWriter& xml, const EinvoiceParts& parts)
 {
     const FiscalDocument& document = parts.document.master;
     xml.open("DatiGenerali");
@@ -95,7 +101,7 @@ void write_general_data(XmlWriter& xml, const EinvoiceParts& parts)
     xml.element("Divisa", "EUR");
     xml.element("Data", business::format_date_iso(document.date));
     xml.element("Numero", business::format_doc_number(document.number, document.suffix.view(), 16));
-    write_general_discount(xml, parts);
+    TRY(write_general_discount(xml, parts));
     xml.element("ImportoTotaleDocumento", xml_decimal_2(parts.figures.document_total));
     if (std::optional<std::string> causal =
             business::marked_text(document.additional_reference_2.view(), "*CA*", 200))
@@ -112,6 +118,7 @@ void write_general_data(XmlWriter& xml, const EinvoiceParts& parts)
                 xml.close();
             }
     xml.close();
+    return 0;
 }
 
 Result write_article_codes(XmlWriter& xml, const FiscalDocumentRow& row)
@@ -299,7 +306,8 @@ EinvoiceStop write_einvoice_body(XmlWriter& xml, const EinvoiceParts& parts)
     if (failed(read))
         return {read, parts.document.master.accounting_causal_code.str()};
     xml.open("FatturaElettronicaBody");
-    write_general_data(xml, parts);
+    if (read = write_general_data(xml, parts); failed(read))
+        return {read, parts.document.master.general_discount.str()};
     if (EinvoiceStop stop = write_goods_and_services(xml, parts, chargeability); stop.code != 0)
         return stop;
     if (read = write_payment(xml, parts, chargeability); failed(read))

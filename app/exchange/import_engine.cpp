@@ -373,15 +373,19 @@ Result existing_lot_movement(int32_t movement, int32_t& existing)
         });
 }
 
-LotMovement::Kind lot_kind_of(const FixedText<4>& causal)
+// A causal not on file loads; one that could not be read is the answer.
+Result lot_kind_of(const FixedText<4>& causal, LotMovement::Kind& out)
 {
     db::Found<WarehouseCausal> found =
         db::find<WarehouseCausal>(WarehouseCausal::by_code.number, db::key_bytes(causal.stored()));
+    TRY(found.error);
+    out = LotMovement::Kind::load;
     if (!found)
-        return LotMovement::Kind::load;
+        return 0;
     int kind = static_cast<int>(found->type) + (static_cast<int>(found->goods_kind) == 2 ? 12 : 0);
-    return business::get_causal_class(kind) == business::CausalClass::load ? LotMovement::Kind::load
-                                                                           : LotMovement::Kind::unload;
+    if (business::get_causal_class(kind) != business::CausalClass::load)
+        out = LotMovement::Kind::unload;
+    return 0;
 }
 
 } // namespace
@@ -476,13 +480,15 @@ Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDes
         lots.master.invoice_number = stored->invoice_number;
         lots.master.invoice_date = stored->invoice_date;
         lots.master.party_code = stored->party_code;
-        lots.master.kind = lot_kind_of(stored->causal_code);
+        TRY(lot_kind_of(stored->causal_code, lots.master.kind));
     } else {
         db::Found<FiscalDocument> document = db::find_by_id<FiscalDocument>(record_id);
         db::Found<StockMovement> made =
             db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(record_id));
         if (!document || !made)
-            return failed(made.error) ? made.error : msg::record_without_movement;
+            return failed(document.error) ? document.error
+                   : failed(made.error)   ? made.error
+                                          : msg::record_without_movement;
         movement = made->header.id;
         std::string number = std::to_string(document->number) + std::string(document->suffix.view());
         bool delivery_note = document->kind == FiscalDocument::Kind::delivery_note;
@@ -490,7 +496,7 @@ Result import_lot_lines(const ExchangeMap& map, ExchangeReader& file, ArchiveDes
         (delivery_note ? lots.master.delivery_note_number : lots.master.invoice_number).assign_cut(number);
         (delivery_note ? lots.master.delivery_note_date : lots.master.invoice_date) = document->date;
         lots.master.party_code = document->customer_code;
-        lots.master.kind = lot_kind_of(document->warehouse_causal_code);
+        TRY(lot_kind_of(document->warehouse_causal_code, lots.master.kind));
     }
     if (movement <= 0)
         return msg::record_without_movement;

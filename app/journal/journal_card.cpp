@@ -377,9 +377,16 @@ void JournalCard::lock_stored_entry(ArchiveDesc& desc, const GeneralEntryHeader&
         set_control(desc, mark_generated, 1);
         lock = msg::entry_generated;
     }
-    if (kind_of(desc) != EntryKind::general && vat_period_closed(desc, date)) {
-        set_control(desc, mark_vat, 1);
-        lock = msg::vat_period_settled;
+    if (kind_of(desc) != EntryKind::general) {
+        Result closed = vat_period_closed(desc, date);
+        if (failed(closed)) {
+            // Whether the period is closed cannot be told: the entry is only shown.
+            report_read_failure(closed, VatRegister::tag);
+            state_.unread = closed;
+        } else if (closed > 0) {
+            set_control(desc, mark_vat, 1);
+            lock = msg::vat_period_settled;
+        }
     }
     if (!status.journal_printed_date.is_null() && status.journal_printed_date >= date) {
         set_control(desc, mark_journal, 1);
@@ -393,13 +400,16 @@ void JournalCard::lock_stored_entry(ArchiveDesc& desc, const GeneralEntryHeader&
     desc.lock_code = lock;
 }
 
-bool JournalCard::vat_period_closed(ArchiveDesc& desc, DayNumber date)
+Result JournalCard::vat_period_closed(ArchiveDesc& desc, DayNumber date)
 {
     std::string register_code = entry_register_code(desc);
     db::Found<VatRegister> found = find_by_code(VatRegister::by_code, register_code);
+    TRY(found.error);
     DayNumber settled = company_state().status.last_vat_settlement_date;
     return (found && !found->last_printed_date.is_null() && found->last_printed_date >= date) ||
-           (!settled.is_null() && settled >= date);
+                   (!settled.is_null() && settled >= date)
+               ? 1
+               : 0;
 }
 
 std::string JournalCard::entry_register_code(ArchiveDesc& desc)

@@ -241,7 +241,7 @@ ProposedProtocol propose_protocol(const AccountingCausal& causal, DayNumber date
 {
     db::Found<VatRegister> found = find_by_code(VatRegister::by_code, causal.vat_register_code.view());
     if (!found)
-        return {};
+        return {.refused = found.error_or(0)};
     bool printed = !found->last_printed_date.is_null() && date <= found->last_printed_date;
     // Registers count protocols by VAT year, which may lag the fiscal year until its annual settlement;
     // the server numbers them so too.

@@ -66,7 +66,8 @@ bool names_foreign_supplier(std::string_view party, std::string_view eu_customer
 bool deferred_vat_of_other_party(int32_t number, std::string_view party);
 
 // The protocol the causal's register proposes for a date; 0 when it has no register. A date the
-// register is printed up to is refused, with the number it would have had.
+// register is printed up to is refused, with the number it would have had; a register that could
+// not be read is refused with the failure, and no number.
 struct ProposedProtocol
 {
     Result refused = 0; // the register is printed up to the date

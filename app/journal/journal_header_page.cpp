@@ -58,7 +58,7 @@ Result JournalCard::put_takings_causal(Page& page, bool final)
     ProposedProtocol proposed =
         propose_protocol(state_.causal, page.date.is_null() ? DTGetToday() : page.date);
     if (proposed.register_code.empty())
-        return 0;
+        return proposed.refused; // none without a register, or the register's failed read
     if (!final)
         page.protocol = proposed.number;
     page.vat_register.assign_cut(proposed.register_code);
@@ -118,7 +118,7 @@ Result JournalCard::header_field_accepted(ArchiveDesc& desc, const RecordImage& 
         result = header_field(desc, page, field);
         if (!failed(result) &&
             (field == HeaderTags::causal || field == HeaderTags::party || field == HeaderTags::payment_terms))
-            put_collection_causal(page);
+            result = put_collection_causal(page);
         date = page.date;
     });
     if (!failed(result))
@@ -176,20 +176,22 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
 }
 
 // A document paid at once is collected under the collection causal, the fixed codes' unless one is
-// typed; any other leaves it blank and closed.
+// typed; any other leaves it blank and closed. Terms that could not be read leave it as it was.
 template <class Page>
-void JournalCard::put_collection_causal(Page& page)
+Result JournalCard::put_collection_causal(Page& page)
 {
     if constexpr (requires { page.payment_terms; }) {
         db::Found<PaymentTerms> terms = page.payment_terms.empty()
                                             ? db::Found<PaymentTerms>{}
                                             : get_tbpg_record(page.payment_terms.view());
+        TRY(terms.error);
         state_.collection_open = collection_causal_in_use(state_.causal, terms ? &*terms : nullptr);
         if (!state_.collection_open)
             page.collection_causal.clear();
         else if (page.collection_causal.empty())
             page.collection_causal = company_state().fixed.collection_causal_code;
     }
+    return 0;
 }
 
 template <class Page>

@@ -3,6 +3,7 @@
 #include "app/journal/installments_dialog.h"
 #include "app/journal/journal_window.h"
 #include "app/shell/charges.h"
+#include "app/shell/lookups.h"
 #include "platform/host/desktop.h"
 
 namespace velto::journal {
@@ -89,6 +90,7 @@ void JournalCard::open_installments(ArchiveDesc& desc)
     bool editable =
         (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
     std::optional<PresetInstallments> preset;
+    Result failure = 0;
     if (view && view->has_page(1) && editable) {
         keep_shown_rows(desc);
         with_header(kind_of(desc), view->page_image(1), [&](auto& page) {
@@ -98,9 +100,13 @@ void JournalCard::open_installments(ArchiveDesc& desc)
                 db::Found<PaymentTerms> terms = preset_terms_of(page.payment_terms.view());
                 if (terms)
                     preset = proposed_installments(desc, page, *terms);
+                else if (failed(terms.error))
+                    failure = terms.error;
             }
         });
     }
+    if (failed(failure))
+        return report_read_failure(failure, PaymentTerms::tag);
     if (!preset)
         return host::desktop()->beep();
     open_installments_dialog(desc, *preset);

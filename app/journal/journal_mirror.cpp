@@ -60,6 +60,10 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
     if constexpr (std::is_same_v<Header, VatEntryHeader>)
         entry.vat_management = 0;
     ProposedProtocol protocol = propose_protocol(causal, entry.registration_date);
+    if (protocol.register_code.empty() && failed(protocol.refused)) {
+        show_write_failure(protocol.refused, mirror_context, mirror_not_written);
+        return;
+    }
     if (protocol.number > 0) {
         entry.vat_register_code.assign_cut(protocol.register_code);
         entry.vat_protocol = protocol.number;
@@ -67,8 +71,15 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
     entry.flags = company_state().previous_year ? flag_bit(EntryFlags::previous_year) : 0;
     std::vector<Row> rows;
     for (Row row : card_rows<Row>(desc)) {
-        if (by_vat_code && !needs_reverse_charge(row.vat_code.view()))
-            continue;
+        if (by_vat_code) {
+            db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
+            if (failed(code.error)) {
+                show_write_failure(code.error, mirror_context, mirror_not_written);
+                return;
+            }
+            if (!needs_reverse_charge(code.record))
+                continue;
+        }
         row.counter_account.assign_cut(customer.view());
         if (credit_note)
             negate_amounts(row);
@@ -90,9 +101,8 @@ void JournalCard::post_mirror(ArchiveDesc& desc, const Causal& causal_code, cons
         show_write_failure(written, mirror_context, mirror_not_written);
 }
 
-bool JournalCard::needs_reverse_charge(std::string_view vat_code)
+bool JournalCard::needs_reverse_charge(const std::optional<VatCode>& code)
 {
-    db::Found<VatCode> code = find_by_code(VatCode::by_code, vat_code);
     return !code || code->reverse_charge_required == YesNo::yes;
 }
 

@@ -33,11 +33,13 @@ bool blank(std::string_view text)
     return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// What a VAT row costs: its taxable, and on a purchase the VAT that cannot be deducted.
+// What a VAT row costs: its taxable, and on a purchase the VAT that cannot be deducted. A VAT code
+// that could not be read stays in `reads`, whose caller uses none of these figures.
 template <class Row>
-Amount cost_amount(const Row& row, bool purchase)
+Amount cost_amount(const Row& row, bool purchase, Reads& reads)
 {
-    db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
+    std::optional<VatCode> code =
+        purchase ? reads.named(VatCode::by_code, row.vat_code.view()) : std::nullopt;
     if (!purchase || !code || code->non_deductible_percentage.is_zero())
         return row.taxable;
     Amount kept =
@@ -45,30 +47,44 @@ Amount cost_amount(const Row& row, bool purchase)
     return business::add_amount_2d(row.taxable, kept);
 }
 
-Amount net_takings(const TakingsPageRow& row)
+Amount net_takings(const TakingsPageRow& row, Reads& reads)
 {
-    db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
+    std::optional<VatCode> code = reads.named(VatCode::by_code, row.vat_code.view());
     if (!code)
         return row.takings;
     Amount vat = business::compute_vat_from_gross(company_settings(), code->rate, row.takings, true, false);
     return business::add_amount_2d(row.takings, -vat);
 }
 
-std::vector<SideFigures> sides_of(const GeneralPageRow& row, bool)
+std::vector<SideFigures> sides_of(const GeneralPageRow& row, bool, Reads&)
 {
     return {{row.debit_account.view(), row.debit_amount}, {row.credit_account.view(), row.credit_amount}};
 }
-std::vector<SideFigures> sides_of(const VatPageRow& row, bool purchase)
+std::vector<SideFigures> sides_of(const VatPageRow& row, bool purchase, Reads& reads)
 {
-    return {{row.account.view(), cost_amount(row, purchase)}};
+    return {{row.account.view(), cost_amount(row, purchase, reads)}};
 }
-std::vector<SideFigures> sides_of(const EuPageRow& row, bool purchase)
+std::vector<SideFigures> sides_of(const EuPageRow& row, bool purchase, Reads& reads)
 {
-    return {{row.account.view(), cost_amount(row, purchase)}};
+    return {{row.account.view(), cost_amount(row, purchase, reads)}};
 }
-std::vector<SideFigures> sides_of(const TakingsPageRow& row, bool)
+std::vector<SideFigures> sides_of(const TakingsPageRow& row, bool, Reads& reads)
 {
-    return {{row.account.view(), net_takings(row)}};
+    return {{row.account.view(), net_takings(row, reads)}};
+}
+
+// The sides of a row for what the window shows: a VAT code that could not be read is reported, and
+// gives none.
+template <class Row>
+std::optional<std::vector<SideFigures>> shown_sides(const Row& row, bool purchase)
+{
+    Reads reads;
+    std::vector<SideFigures> sides = sides_of(row, purchase, reads);
+    if (failed(reads.error())) {
+        report_read_failure(reads.error(), VatCode::tag);
+        return std::nullopt;
+    }
+    return sides;
 }
 
 // The cell that names a side's account, and the cells that change its amount.
@@ -148,7 +164,9 @@ Result JournalCard::row_costs(ArchiveDesc& desc, Row& row, size_t slot, Tag fiel
     EntryKind kind = kind_of(desc);
     state_.costs.date = registration_date(desc);
     bool applies = cost_centres_apply(state_.costs.date);
-    std::vector<SideFigures> sides = sides_of(row, purchase());
+    Reads reads;
+    std::vector<SideFigures> sides = sides_of(row, purchase(), reads);
+    TRY(reads.error());
     Result result = 0;
     for (int side = 0; side < static_cast<int>(sides.size()); ++side) {
         const SideFigures& figures = sides[static_cast<size_t>(side)];
@@ -194,7 +212,14 @@ Result JournalCard::costs_after_cell(ArchiveDesc& desc, const RecordImage& recor
 void JournalCard::rebuild_costs(ArchiveDesc& desc, int32_t entry_number, DayNumber date)
 {
     state_.costs = {};
-    state_.costs.movement = movement_of_entry(entry_number);
+    Result movement = movement_of_entry(entry_number);
+    if (failed(movement)) {
+        // Without its movement the allocations cannot be read back: the entry is only shown.
+        report_read_failure(movement, CostCentreMovement::tag);
+        state_.unread = movement;
+        return;
+    }
+    state_.costs.movement = movement;
     state_.costs.date = date;
     GeneralEntryHeader entry = master(desc);
     bool documented = kind_of(desc) != EntryKind::takings && !entry.document_date.is_null();
@@ -213,7 +238,14 @@ void JournalCard::rebuild_costs(ArchiveDesc& desc, int32_t entry_number, DayNumb
 template <class Row>
 void JournalCard::rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, int32_t entry_number)
 {
-    std::vector<SideFigures> sides = sides_of(row, purchase());
+    Reads reads;
+    std::vector<SideFigures> sides = sides_of(row, purchase(), reads);
+    // The amounts the allocation is read back for cannot be told: the entry is only shown.
+    if (failed(reads.error())) {
+        report_read_failure(reads.error(), VatCode::tag);
+        state_.unread = reads.error();
+        return;
+    }
     for (int side = 0; side < static_cast<int>(sides.size()); ++side) {
         const SideFigures& figures = sides[static_cast<size_t>(side)];
         SideCosts& costs = state_.costs.row(slot).sides[static_cast<size_t>(side)];
@@ -245,13 +277,15 @@ Result JournalCard::costs_final_check(ArchiveDesc& desc, DayNumber date)
     if (!cost_centres_apply(date))
         return 0;
     std::vector<std::string> marks;
+    Reads reads;
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
         std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         for (size_t slot = 0; slot < rows.size(); ++slot)
             if (!row_is_blank(rows[slot]))
-                marks.push_back(cost_marks(state_.costs.row(slot), sides_of(rows[slot], purchase())));
+                marks.push_back(cost_marks(state_.costs.row(slot), sides_of(rows[slot], purchase(), reads)));
     });
+    TRY(reads.error());
     return check_cost_marks(marks, state_.costs.edited_by_hand);
 }
 
@@ -261,10 +295,14 @@ void JournalCard::write_costs(ArchiveDesc& desc)
     if (!cost_centres_managed())
         return;
     GeneralEntryHeader entry = master(desc);
-    CostCentreMovement header = movement_header(desc, entry);
+    CostCentreMovement header{};
+    if (Result read = movement_header(desc, entry, header); failed(read))
+        return show_write_failure(read, Tag("PUTR"),
+                                  "Il movimento dei centri di costo non è stato scritto."_w);
     if (header.journal_entry_number == 0)
         return;
     std::vector<EntrySideAllocation> sides;
+    Reads reads;
     bool applies = cost_centres_apply(entry.registration_date);
     with_kind(kind_of(desc), [&](auto types) {
         using PageRow = typename decltype(types)::PageRow;
@@ -274,7 +312,7 @@ void JournalCard::write_costs(ArchiveDesc& desc)
             if (row_is_blank(rows[slot]))
                 continue;
             ++sent;
-            std::vector<SideFigures> figures = sides_of(rows[slot], purchase());
+            std::vector<SideFigures> figures = sides_of(rows[slot], purchase(), reads);
             for (int side = 0; side < static_cast<int>(figures.size()); ++side) {
                 const SideCosts& costs = state_.costs.rows[slot].sides[static_cast<size_t>(side)];
                 if (costs.kind == CostKind::none)
@@ -287,25 +325,28 @@ void JournalCard::write_costs(ArchiveDesc& desc)
             }
         }
         // The views above point into the rows: write while they live.
-        if (Result written = write_entry_movement(header, sides); failed(written))
+        Result written = failed(reads.error()) ? reads.error() : write_entry_movement(header, sides);
+        if (failed(written))
             show_write_failure(written, Tag("PUTR"),
                                "Il movimento dei centri di costo non è stato scritto."_w);
     });
 }
 
-CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry)
+Result JournalCard::movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry,
+                                    CostCentreMovement& header)
 {
-    CostCentreMovement header{};
+    header = {};
     RLClearRecord(record_image(header));
     header.registration_date = entry.registration_date;
     db::Found<JournalEntry> stored = db::find_by_id<JournalEntry>(desc.record_id);
+    TRY(stored.error);
     header.journal_entry_number = stored ? stored->header.id : 0;
     header.causal_code.assign_cut(entry.causal_code.view());
     if (kind_of(desc) == EntryKind::takings) {
         TakingsEntryHeader takings = card_master<TakingsEntryHeader>(desc);
         header.vat_protocol = takings.vat_protocol;
         header.party_code.assign_cut(takings.party_code.view());
-        return header;
+        return 0;
     }
     header.document_date = entry.document_date;
     header.document_number = entry.document_number;
@@ -314,13 +355,17 @@ CostCentreMovement JournalCard::movement_header(ArchiveDesc& desc, const General
         header.vat_protocol = document.vat_protocol;
         header.party_code.assign_cut(document.party_code.view());
     }
-    return header;
+    return 0;
 }
 
 void JournalCard::remember_movement(int32_t entry_id)
 {
     db::Found<JournalEntry> entry = db::find_by_id<JournalEntry>(entry_id);
-    state_.costs.movement = entry ? movement_of_entry(entry->header.id) : 0;
+    Result movement = entry ? movement_of_entry(entry->header.id) : entry.error;
+    state_.costs.movement = std::max<int32_t>(movement, 0);
+    if (failed(movement))
+        show_write_failure(movement, Tag("DLMC"),
+                           "Il movimento dei centri di costo non è stato cancellato."_w);
 }
 
 void JournalCard::delete_remembered_movement()
@@ -377,7 +422,10 @@ std::optional<AllocationSubject> JournalCard::costs_subject(ArchiveDesc& desc, s
         std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         if (slot >= rows.size())
             return;
-        SideFigures figures = sides_of(rows[slot], purchase())[static_cast<size_t>(side)];
+        std::optional<std::vector<SideFigures>> sides = shown_sides(rows[slot], purchase());
+        if (!sides)
+            return;
+        SideFigures figures = (*sides)[static_cast<size_t>(side)];
         // The dialog opens only on what could be read.
         db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, figures.account);
         Result master = failed(account.error) ? account.error : get_mastro_type(figures.account);
@@ -404,7 +452,10 @@ void JournalCard::take_dialog_costs(ArchiveDesc& desc)
         std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         if (slot >= rows.size())
             return;
-        marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), sides_of(rows[slot], purchase())));
+        std::optional<std::vector<SideFigures>> sides = shown_sides(rows[slot], purchase());
+        if (!sides)
+            return;
+        marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), *sides));
         PagedRows<PageRow>(desc).put_all(rows);
     });
     show_paged_rows(desc);
@@ -432,7 +483,10 @@ void JournalCard::allocate_proposed_rows(ArchiveDesc& desc)
         for (size_t slot = 0; slot < rows.size(); ++slot) {
             if (row_is_blank(rows[slot]))
                 continue;
-            std::vector<SideFigures> sides = sides_of(rows[slot], purchase());
+            std::optional<std::vector<SideFigures>> shown = shown_sides(rows[slot], purchase());
+            if (!shown)
+                break;
+            const std::vector<SideFigures>& sides = *shown;
             for (int side = 0; side < static_cast<int>(sides.size()); ++side) {
                 const SideFigures& figures = sides[static_cast<size_t>(side)];
                 if (!blank(figures.account) &&
@@ -458,7 +512,10 @@ void JournalCard::costs_date_changed(ArchiveDesc& desc, DayNumber before, DayNum
         using PageRow = typename decltype(types)::PageRow;
         std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
         for (size_t slot = 0; slot < rows.size(); ++slot) {
-            std::vector<SideFigures> sides = sides_of(rows[slot], purchase());
+            std::optional<std::vector<SideFigures>> figured = shown_sides(rows[slot], purchase());
+            if (!figured)
+                break;
+            const std::vector<SideFigures>& sides = *figured;
             state_.costs.row(slot) = {};
             for (int side = 0; applies && side < static_cast<int>(sides.size()); ++side)
                 if (!blank(sides[static_cast<size_t>(side)].account))

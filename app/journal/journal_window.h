@@ -266,7 +266,9 @@ private:
     void date_copy(ArchiveDesc& desc);
     // A stored entry that the books have gone past is shown read-only, with the mark that says why.
     void lock_stored_entry(ArchiveDesc& desc, const GeneralEntryHeader& entry);
-    static bool vat_period_closed(ArchiveDesc& desc, DayNumber date);
+    // 1 when the entry's register is printed or its period settled up to the date, 0 when not, or
+    // the register's failed read.
+    [[nodiscard]] static Result vat_period_closed(ArchiveDesc& desc, DayNumber date);
     static std::string entry_register_code(ArchiveDesc& desc);
     void collect_entry(ArchiveDesc& desc);
     template <class Types>
@@ -276,7 +278,8 @@ private:
     template <class Header, class Row, class Causal, class Customer>
     void post_mirror(ArchiveDesc& desc, const Causal& causal_code, const Customer& customer,
                      bool by_vat_code);
-    static bool needs_reverse_charge(std::string_view vat_code);
+    // A code not on file is reversed too.
+    static bool needs_reverse_charge(const std::optional<VatCode>& code);
     template <class Row>
     static void negate_amounts(Row& row);
     void preset_header(ArchiveDesc& desc, const RecordImage& record);
@@ -312,7 +315,7 @@ private:
     // An account that moves the fixed assets marks the entry for the asset procedures.
     void mark_fixed_asset(std::string_view account);
     template <class Page>
-    void put_collection_causal(Page& page);
+    [[nodiscard]] Result put_collection_causal(Page& page);
     // The header fields the causal and the party open: the open item, the collection causal, the
     // deferred VAT and the foreign supplier.
     void enable_header_fields(ArchiveDesc& desc) const;
@@ -380,7 +383,9 @@ private:
     void rebuild_row_costs(ArchiveDesc& desc, Row& row, size_t slot, int32_t entry_number);
     Result costs_final_check(ArchiveDesc& desc, DayNumber date);
     void write_costs(ArchiveDesc& desc);
-    static CostCentreMovement movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry);
+    // The movement's header for the entry as stored; the entry's failed read is the answer.
+    [[nodiscard]] static Result movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry,
+                                                CostCentreMovement& header);
     void remember_movement(int32_t entry_id);
     void delete_remembered_movement();
     void open_costs_dialog(ArchiveDesc& desc);

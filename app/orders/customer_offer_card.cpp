@@ -408,9 +408,11 @@ private:
             return 0;
         business::ArticleCode code = work.line.article_code;
         Article article{};
-        if (!find_article_by_code(code, article))
+        // A code no article answers waits for the row's own checks.
+        if (Result stood = find_article_stood_for(code, article); stood != msg::code_not_found)
+            TRY(stood);
+        else
             return 0;
-        TRY(find_article_stood_for(code, article));
         work.line.article_code = code;
         if (article.kind == Article::Kind::kit || !scanner)
             return 0;

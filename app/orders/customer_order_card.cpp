@@ -34,7 +34,6 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -42,6 +41,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/alternative_codes.h"
@@ -544,7 +544,7 @@ private:
     {
         refresh_local_status();
         if (fulfilment_under_way()) {
-            (void)ask_text(dictionary_text(text::fulfilment_window_open).value_or(""), buttons::go_on);
+            (void)ask_user(text::fulfilment_window_open, buttons::go_on);
             return;
         }
         Header header = header_of(desc);
@@ -678,8 +678,7 @@ private:
             if (agent_from_destination())
                 copy_text(p.agent_code, party.agent_code);
         }
-        order_.party_has_class = customer_has_discount_class(party.code.view());
-        class_changed(desc, p, party_class_id(party));
+        TRY(class_changed(desc, p, discount_class_of(party)));
         recompute_rows(desc, p);
         apply_payment_terms(desc, p);
         show_collection_charges(p);
@@ -699,7 +698,7 @@ private:
             if ((row.figures.flags & OrderRowFigures::in_use) == 0 || !is_blank(row.stored.agent_code))
                 continue;
             row.stored.agent_code.assign_cut(p.agent_code.view());
-            compute_commissions(row);
+            TRY(compute_commissions(row));
             rows.put(index, row);
         }
         show_row_details(desc, current_row_);
@@ -846,7 +845,7 @@ private:
                     same.line = lines[counted];
                     same.line.quantity = business::add_quantity_to(company, same.line.quantity, one);
                     price_customer_order_row(company, same, general_discount(desc));
-                    compute_commissions(same);
+                    TRY(compute_commissions(same));
                     update_remaining(company, same);
                     lines[counted] = same.line;
                     rows.put(counted, same);
@@ -869,7 +868,7 @@ private:
             result = take_row_discount(work.line.discount);
         price_customer_order_row(company, work, general_discount(desc));
         if (field != line_tags::description && field != line_tags::delivery_date)
-            compute_commissions(work);
+            TRY(compute_commissions(work));
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(row, work);
@@ -927,7 +926,8 @@ private:
         if (succeeded(typed) && !row.line.quantity.is_zero())
             typed = quantity_typed(desc, row);
         price_customer_order_row(company, row, general_discount(desc));
-        compute_commissions(row);
+        if (Result commissions = compute_commissions(row); failed(commissions))
+            return report_generic_error(commissions); // the row stays as it was
         update_remaining(company, row);
         rows.put(area_row_, row);
         text_rows_pending_ = {values.base.text() + " x " + values.height.text()};
@@ -955,7 +955,7 @@ private:
             return 0;
         const Quantity& minimum = row.figures.minimum_quantity;
         if (!minimum.is_zero() && row.line.quantity < minimum &&
-            ask_text(dictionary_text(text::below_minimum_sale).value_or(""), buttons::no_yes) == 0)
+            ask_user(text::below_minimum_sale, buttons::no_yes) == 0)
             row.line.quantity = minimum;
         if (delivery_forecast_on()) {
             std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
@@ -993,8 +993,8 @@ private:
     // The row is priced as a document's row of the same article would be: the
     // promotion or the price list, the customer's class, the agreement; then
     // it keeps the article's agent, accounts, costs and stock figures.
-    void fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
-                           const Header& header) override
+    Result fill_from_article(ArchiveDesc& desc, CustomerOrderWorkRow& row, const Article& article,
+                             const Header& header) override
     {
         business::CompanySettings company = company_settings();
         RowPricingContext context;
@@ -1008,9 +1008,13 @@ private:
         context.customer_has_class = order_.party_has_class;
         context.today = DTGetToday();
         FiscalDocumentRow priced{};
-        if (fill_row_from_article(article, context, priced).agreement_row_missing)
-            (void)ask_text(dictionary_text(text::agreement_row_missing).value_or(""), buttons::go_on);
-        complete_row_from_article(article, context, priced);
+        Reads reads;
+        FilledRow from_article = fill_row_from_article(article, context, priced, reads);
+        TRY(reads.error());
+        if (from_article.agreement_row_missing)
+            (void)ask_user(text::agreement_row_missing, buttons::go_on);
+        complete_row_from_article(article, context, priced, reads);
+        TRY(reads.error());
         CustomerOrderWorkRow filled = cleared_customer_order_row();
         filled.line.article_code = priced.article_code;
         copy_text(filled.line.description, priced.description);
@@ -1047,13 +1051,15 @@ private:
         price_customer_order_row(company, filled, general_discount(desc));
         update_remaining(company, filled);
         row = filled;
+        return 0;
     }
 
-    // The row's commissions by the company's rule, worked out on it as on a document's row.
-    static void compute_commissions(CustomerOrderWorkRow& row)
+    // The row's commissions by the company's rule, worked out on it as on a
+    // document's row; a read that failed leaves them as they were.
+    [[nodiscard]] static Result compute_commissions(CustomerOrderWorkRow& row)
     {
         if (!is_article_row(row))
-            return;
+            return 0;
         FiscalDocumentRow priced{};
         priced.article_code = row.line.article_code;
         priced.quantity = row.line.quantity;
@@ -1064,9 +1070,12 @@ private:
         priced.reference_cost = row.stored.reference_cost;
         priced.fixed_commission = row.stored.fixed_commission;
         priced.variable_commission = row.stored.variable_commission;
-        compute_row_commission(priced, std::nullopt);
+        Reads reads;
+        compute_row_commission(priced, std::nullopt, reads);
+        TRY(reads.error());
         row.stored.fixed_commission = priced.fixed_commission;
         row.stored.variable_commission = priced.variable_commission;
+        return 0;
     }
 
     // What the header works out of the rows, where the company asks it to:
@@ -1155,7 +1164,10 @@ private:
                         FiscalDocumentRow typed{};
                         typed.article_code = row.line.article_code;
                         typed.agreement_code = page.agreement_code;
-                        if (!take_agreement_row(typed, typed))
+                        Reads reads;
+                        bool taken = take_agreement_row(typed, typed, reads);
+                        TRY(reads.error());
+                        if (!taken)
                             result = msg::article_not_in_agreement;
                         else {
                             if (business::is_amount_pair_nonzero(typed.unit_price))
@@ -1182,7 +1194,7 @@ private:
             row.stored.agent_code = page.agent_code;
             int mode = company_state().status.commission_mode;
             if (!is_blank(page.agent_code) && (mode == 1 || mode == 2))
-                compute_commissions(row);
+                TRY(compute_commissions(row));
         } else if (field == detail_tags::account_code) {
             if (!is_blank(page.account_code) &&
                 failed(business::check_three_level_account(page.account_code.view())))
@@ -1192,7 +1204,7 @@ private:
         price_customer_order_row(company, row, general_discount(desc));
         if (field == detail_tags::surcharge || field == detail_tags::vat_code ||
             field == detail_tags::agreement_code)
-            compute_commissions(row);
+            TRY(compute_commissions(row));
         update_remaining(company, row);
         rows.put(current_row_, row);
         show_line(desc, current_row_, row);
@@ -1342,7 +1354,8 @@ private:
                            std::string_view discount) override
     {
         price_customer_order_row(company, row, discount);
-        compute_commissions(row);
+        if (Result commissions = compute_commissions(row); failed(commissions))
+            report_generic_error(commissions);
         update_remaining(company, row);
     }
     void rows_changed(ArchiveDesc& desc) override { follow_rows(desc); }

@@ -92,7 +92,11 @@ Availability order_availability(std::span<const OrderedArticle> rows, std::strin
     for (const OrderedArticle& row : rows) {
         if (row.code.empty() || row.code.front() == '#')
             continue;
-        std::optional<Article> article = read_article_in(row.code, entry);
+        db::Found<Article> article = find_article_in(row.code, entry);
+        if (failed(article.error)) {
+            availability.result = article.error;
+            return availability;
+        }
         std::string alternative = article ? trimmed(article->alternative_code.view()) : std::string();
         DistributorAnswer answer = query(by_alternative ? alternative : row.code);
         if (answer.result == print_stopped)

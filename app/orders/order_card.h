@@ -38,13 +38,13 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/text_questions.h"
 #include "app/warehouse/alternative_codes.h"
 #include "business/discount_formula.h"
 #include "platform/graphics/cursors.h"
@@ -297,8 +297,9 @@ protected:
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
     // What the kind takes from the article a typed code filled its row from.
     virtual void article_filled(Work&, const Article&) {}
-    virtual void fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
-                                   const Header& header) = 0;
+    // A read that failed on the way is the answer, and leaves the row as it was.
+    [[nodiscard]] virtual Result fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
+                                                   const Header& header) = 0;
     // A row a kit made, priced over the kind's own rules.
     virtual void reprice_taken_row(const business::CompanySettings& company, Work& row,
                                    std::string_view discount)
@@ -364,8 +365,11 @@ protected:
         if (db::Found<CustomerSupplier> party =
                 find_by_code(CustomerSupplier::by_code, Kind::party_code(order).view())) {
             order_.party_vat_code = party->vat_code;
-            order_.party_has_class = customer_has_discount_class(party->code.view());
-            order_.class_id = party_class_id(*party);
+            CustomerClass party_class = discount_class_of(*party);
+            if (failed(party_class.error))
+                report_read_failure(party_class.error, DiscountClass::tag);
+            order_.party_has_class = party_class.has_class();
+            order_.class_id = party_class.id;
             if (order_card_options().edition)
                 order_.party_account = party->counter_account_code;
         }
@@ -384,8 +388,12 @@ protected:
             if (!is_blank(kept.article_code) && kept.article_code.view().front() != '#') {
                 std::string code(kept.article_code.view());
                 auto found = articles.find(code);
-                if (found == articles.end())
-                    found = articles.emplace(code, read_article_in(code, Kind::warehouse(order))).first;
+                if (found == articles.end()) {
+                    db::Found<Article> read = find_article_in(code, Kind::warehouse(order));
+                    if (failed(read.error))
+                        report_read_failure(read.error, Article::tag);
+                    found = articles.emplace(code, read.record).first;
+                }
                 article = found->second;
             }
             std::optional<Work> row =
@@ -459,22 +467,27 @@ protected:
 
     // ---- The party's discount class
 
-    // Another class, or none now: the rows take its conditions once the user agrees.
-    void class_changed(ArchiveDesc& desc, const Header& header, int32_t class_id)
+    // Another class, or none now: the rows take its conditions once the user
+    // agrees. A class that could not be read leaves them as they were.
+    [[nodiscard]] Result class_changed(ArchiveDesc& desc, const Header& header,
+                                       const CustomerClass& party_class)
     {
-        if (class_id == order_.class_id)
-            return;
-        order_.class_id = class_id;
+        TRY(party_class.error);
+        order_.party_has_class = party_class.has_class();
+        if (party_class.id == order_.class_id)
+            return 0;
         WorkRows rows(desc);
         std::vector<Work> all = rows.all();
         bool priced =
             std::any_of(all.begin(), all.end(), [](const auto& row) { return is_article_row(row); });
-        if (priced &&
-            ask_text(dictionary_text(text::discount_class_changed).value_or(""), buttons::no_yes) != 0)
-            return;
-        apply_class_to_rows(all, Kind::party_code(header).view(), class_id, alternative_codes_offered());
-        rows.put_all(all);
-        redisplay_rows(desc);
+        if (!priced || ask_user(text::discount_class_changed, buttons::no_yes) == 0) {
+            TRY(apply_class_to_rows(all, Kind::party_code(header).view(), party_class.id,
+                                    alternative_codes_offered()));
+            rows.put_all(all);
+            redisplay_rows(desc);
+        }
+        order_.class_id = party_class.id;
+        return 0;
     }
 
     // ---- A typed article code
@@ -517,10 +530,10 @@ protected:
         }
         just_chosen_ = false;
         Header header = header_of(desc);
-        std::optional<Article> stocked = read_article_in(code.view(), Kind::warehouse(header));
+        db::Found<Article> stocked = find_article_in(code.view(), Kind::warehouse(header));
         if (!stocked)
-            return msg::code_not_found;
-        fill_from_article(desc, row, *stocked, header);
+            return stocked.error_or(msg::code_not_found);
+        TRY(fill_from_article(desc, row, *stocked, header));
         article_filled(row, *stocked);
         return 0;
     }
@@ -597,21 +610,23 @@ protected:
         pricing.fill_row = [this, &desc, &filled, header](const Article& article, Row& row) {
             Work work = Kind::cleared_row();
             work.line.article_code = article.code;
-            if (std::optional<Article> stocked =
-                    read_article_in(article.code.view(), Kind::warehouse(header)))
-                fill_from_article(desc, work, *stocked, header);
+            db::Found<Article> stocked = find_article_in(article.code.view(), Kind::warehouse(header));
+            TRY(stocked.error);
+            if (stocked)
+                TRY(fill_from_article(desc, work, *stocked, header));
             filled.push_back(work);
             row.article_code = work.line.article_code;
             row.unit_price = work.line.unit_price;
             row.discount = work.line.discount;
+            return Result{0};
         };
         // With the kit's fixed prices the components take no price list.
-        pricing.list_price = [header](const Article& article) -> std::optional<AmountPair> {
+        pricing.list_price = [header](const Article& article, Reads& reads) -> std::optional<AmountPair> {
             if (header.price_list_number == 0)
                 return std::nullopt;
             AmountPair none{};
             AmountPair listed = get_price_list_price(header.price_list_number, article.header.id,
-                                                     header.currency_code.view(), none);
+                                                     header.currency_code.view(), none, reads);
             return business::is_amount_pair_nonzero(listed) ? std::optional(listed) : std::nullopt;
         };
         pricing.party_code = Kind::party_code(header);

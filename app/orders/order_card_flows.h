@@ -123,18 +123,25 @@ Result order_row_edit_lock(const Work& row, int column, bool order_fulfilled)
 
 // The party's class (or none, -1) gives each article row its condition: a net
 // price, with the discount "0" when `zero_discount`, a formula, or no discount.
+// A class that could not be read is the answer, and no row changes.
 template <class Work>
-void apply_class_to_rows(std::vector<Work>& rows, std::string_view party_code, int32_t class_id,
-                         bool zero_discount)
+[[nodiscard]] Result apply_class_to_rows(std::vector<Work>& rows, std::string_view party_code,
+                                         int32_t class_id, bool zero_discount)
 {
-    for (Work& row : rows) {
+    std::vector<business::ClassAnswer> answers(rows.size());
+    if (class_id >= 0)
+        for (size_t n = 0; n < rows.size(); ++n)
+            if (is_article_row(rows[n]))
+                TRY(find_discount_class_price(rows[n].line.article_code.view(), party_code, answers[n]));
+    for (size_t n = 0; n < rows.size(); ++n) {
+        Work& row = rows[n];
         if (!is_article_row(row))
             continue;
         if (class_id < 0) {
             row.line.discount = {};
             continue;
         }
-        business::ClassAnswer answer = find_discount_class_price(row.line.article_code.view(), party_code);
+        const business::ClassAnswer& answer = answers[n];
         if (answer.found == business::ClassCondition::net_price) {
             row.line.unit_price = answer.net_price;
             row.line.discount.assign_cut(zero_discount ? "0" : "");
@@ -143,6 +150,7 @@ void apply_class_to_rows(std::vector<Work>& rows, std::string_view party_code, i
         else
             row.line.discount = {};
     }
+    return 0;
 }
 
 // The current row's description into the descriptive rows window, and with

@@ -124,15 +124,8 @@ Result transport_clash(bool by_sender, bool by_recipient, bool by_carrier, bool 
 
 Result find_article_stood_for(business::ArticleCode& code, Article& article)
 {
-    if (!find_article_by_code(code, article))
-        return msg::code_not_found;
-    for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
-        business::ArticleCode head = article.main_article_code;
-        if (hops == 16 || !find_article_by_code(head, article))
-            return msg::substitute_not_found;
-        code = head;
-    }
-    return 0;
+    TRY(find_article_named(code, article, msg::code_not_found));
+    return reach_group_head(code, article, msg::substitute_not_found);
 }
 
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind)
@@ -159,22 +152,12 @@ Result take_row_discount(FixedText<12>& discount)
     std::string formula(business::formula_text(discount.view()));
     if (formula.empty())
         return 0;
-    business::ParsedFormula parsed =
-        business::parse_discount_formula(company_settings(), formula, discount_table());
+    business::ParsedFormula parsed = parse_discount_formula(formula);
     if (failed(parsed.result))
         return parsed.result;
     if (parsed.kind() == business::FormulaKind::table_entry)
         discount.assign_cut(parsed.entry_formula);
     return 0;
-}
-
-int32_t party_class_id(const CustomerSupplier& party)
-{
-    if (db::Found<DiscountClass> own = find_by_code(DiscountClass::by_party_code, party.code.view()))
-        return own->header.id;
-    if (db::Found<DiscountClass> group = get_dbcs_record(party.group_code.stored()))
-        return group->header.id;
-    return -1;
 }
 
 std::string notes_date(DayNumber date)

@@ -98,9 +98,6 @@ std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
 // document's number, date and first VAT line; none named leaves it as it is.
 [[nodiscard]] Result take_advance_invoice(AdvanceInvoice& advance);
 
-// The party's discount class: its own, else its group's; -1 none.
-int32_t party_class_id(const CustomerSupplier& party);
-
 // The date of an order's notes as DDMMYY; blank for none.
 std::string notes_date(DayNumber date);
 

@@ -1,10 +1,10 @@
 #include "app/orders/order_confirmation.h"
 
 #include "app/documents/document_numbers.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
 #include "app/shell/record_lock.h"
+#include "app/shell/text_questions.h"
 #include "app/shell/users.h"
 #include "database/db.h"
 #include "platform/core/text.h"
@@ -18,7 +18,7 @@ namespace {
 
 bool answered_yes(TextKey question)
 {
-    return ask_text(dictionary_text(question).value_or(""), buttons::no_yes) == 0;
+    return ask_user(question, buttons::no_yes) == 0;
 }
 
 // The number, the order and the counter, all or nothing.

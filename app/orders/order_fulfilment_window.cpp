@@ -9,12 +9,12 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/order_fulfilment.h"
@@ -315,7 +315,7 @@ Result open_order_fulfilment_window(const CustomerOrder& order, bool into_docume
 Result fulfil_customer_order(const CustomerOrder& order)
 {
     if (order_fulfilment_window_open()) {
-        (void)ask_text(dictionary_text(text::fulfilment_already_open).value_or(""), buttons::go_on);
+        (void)ask_user(text::fulfilment_already_open, buttons::go_on);
         return 0;
     }
     refresh_local_status();

@@ -40,14 +40,18 @@ std::string day_text(DayNumber day)
     return text;
 }
 
-OrderSituationRow line_of(const StockMovementRow& row, const std::optional<StockMovement>& movement)
+// The line of a row; an article that could not be read is the answer, and prints no line without its name.
+Result line_of(const StockMovementRow& row, const std::optional<StockMovement>& movement,
+               OrderSituationRow& line)
 {
-    OrderSituationRow line{};
+    line = {};
     line.movement_number = row.master_id;
     line.date = row.date;
     line.order_row_number = row.order_row_number;
     line.article_code.assign_cut(trimmed_text(row.article_code.view()));
-    if (db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view()))
+    db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view());
+    TRY(article.error);
+    if (article)
         line.description.assign_cut(trimmed_text(article->description.view()));
     line.quantity = row.quantity;
     if (movement) {
@@ -57,7 +61,7 @@ OrderSituationRow line_of(const StockMovementRow& row, const std::optional<Stock
             note += " del " + day_text(movement->delivery_note_date);
         line.delivery_note.assign_cut(note);
     }
-    return line;
+    return 0;
 }
 
 Result print_rows(PrintRun& run, int32_t link)
@@ -83,7 +87,9 @@ Result print_rows(PrintRun& run, int32_t link)
                                            movement =
                                                found ? std::optional<StockMovement>(*found) : std::nullopt;
                                        }
-                                       run.put(Sections::row, line_of(row, movement));
+                                       OrderSituationRow line;
+                                       TRY(line_of(row, movement, line));
+                                       run.put(Sections::row, line);
                                        return run.print(Sections::row) ? Result{0} : print_stopped;
                                    }));
     if (printed == 0 && !run.print(Sections::empty))

@@ -31,7 +31,6 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -55,6 +54,7 @@
 #include "records/document_type.h"
 #include "records/framework_agreement.h"
 #include "records/payment_terms.h"
+#include "records/vat_code.h"
 #include "records/warehouse_causal.h"
 #include "resources/documents/document_confirmation.h"
 #include "resources/documents/documents.h"
@@ -443,8 +443,7 @@ private:
         p.price_list_number = party.price_list_number;
         p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
-        order_.party_has_class = customer_has_discount_class(party.code.view());
-        class_changed(desc, p, party_class_id(party));
+        TRY(class_changed(desc, p, discount_class_of(party)));
         recompute_rows(desc, p);
         return tax_ids_warning(party);
     }
@@ -549,8 +548,7 @@ private:
             return msg::quantity_on_descriptive_row;
         const Quantity& minimum = row.figures.minimum_quantity;
         if (is_article_row(row) && !row.line.quantity.is_zero() && !minimum.is_zero() &&
-            row.line.quantity < minimum &&
-            ask_text(dictionary_text(text::below_minimum_purchase).value_or(""), buttons::no_yes) == 0)
+            row.line.quantity < minimum && ask_user(text::below_minimum_purchase, buttons::no_yes) == 0)
             row.line.quantity = minimum;
         return 0;
     }
@@ -586,9 +584,10 @@ private:
 
     // The price by the company's purchase price rule, then the promotion or
     // the price list, the supplier's discount class and the agreement.
-    void fill_from_article(ArchiveDesc& desc, SupplierOrderWorkRow& row, const Article& article,
-                           const Header& header) override
+    Result fill_from_article(ArchiveDesc& desc, SupplierOrderWorkRow& row, const Article& article,
+                             const Header& header) override
     {
+        Reads reads;
         business::CompanySettings company = company_settings();
         SupplierOrderWorkRow filled = cleared_supplier_order_row();
         filled.line.article_code = row.line.article_code;
@@ -622,10 +621,11 @@ private:
         else
             filled.line.unit_price =
                 get_price_list_price(header.price_list_number, article.header.id, header.currency_code.view(),
-                                     filled.line.unit_price);
+                                     filled.line.unit_price, reads);
+        TRY(reads.error());
         if (order_.party_has_class) {
-            business::ClassAnswer answer =
-                find_discount_class_price(article.code.view(), header.supplier_code.view());
+            business::ClassAnswer answer;
+            TRY(find_discount_class_price(article.code.view(), header.supplier_code.view(), answer));
             if (answer.found == business::ClassCondition::net_price) {
                 filled.line.unit_price = answer.net_price;
                 filled.line.discount.assign_cut(alternative_codes_offered() ? "0" : "");
@@ -633,7 +633,10 @@ private:
                 filled.line.discount.assign_cut(answer.formula);
         }
         filled.stored.agreement_code.assign_cut(header.agreement_code.view());
-        if (!is_blank(header.agreement_code) && !take_agreement_price(filled, article.code.view())) {
+        bool agreed =
+            is_blank(header.agreement_code) || take_agreement_price(filled, article.code.view(), reads);
+        TRY(reads.error());
+        if (!agreed) {
             (void)ask_user(text::agreement_row_missing, buttons::go_on);
             filled.stored.agreement_code = {};
         }
@@ -643,7 +646,9 @@ private:
             minimum.is_zero() ? Quantity::from_text("1", company.decimals.quantities) : minimum;
         // Completing the row: VAT code, surcharge, stock figures.
         filled.stored.vat_code = is_blank(order_.party_vat_code) ? article.vat_code : order_.party_vat_code;
-        filled.stored.vat_rate = get_vat_rate(filled.stored.vat_code.view());
+        std::optional<VatCode> vat = reads.named(VatCode::by_code, filled.stored.vat_code.view());
+        TRY(reads.error());
+        filled.stored.vat_rate = vat ? vat->rate : Percent{};
         filled.stored.surcharge_percent = article.surcharge_percent;
         take_order_article(company, filled.figures, article, minimum, header.entry_depot_code.stored());
         filled.figures.flags = OrderRowFigures::in_use | (row.figures.flags & OrderRowFigures::loaded);
@@ -654,13 +659,16 @@ private:
         price_supplier_order_row(company, filled, general_discount(desc));
         update_remaining(company, filled);
         row = filled;
+        return 0;
     }
 
-    // The agreement's price and discount for the article; false when the agreement has no row for it.
-    static bool take_agreement_price(SupplierOrderWorkRow& row, std::string_view article_code)
+    // The agreement's price and discount for the article; false when the agreement has no row for it
+    // (a read that failed is no missing row: it stays in `reads`).
+    static bool take_agreement_price(SupplierOrderWorkRow& row, std::string_view article_code, Reads& reads)
     {
         db::Found<FrameworkAgreement> agreement =
             find_by_code(FrameworkAgreement::by_code, row.stored.agreement_code.view());
+        reads.keep_failure(agreement.error);
         if (!agreement)
             return true;
         AgreementRow::keys::by_article_code_master_id key{};
@@ -668,8 +676,9 @@ private:
         key.master_id = agreement->header.id;
         db::Found<AgreementRow> agreed =
             db::find<AgreementRow>(AgreementRow::by_article_code_master_id.number, key.bytes());
+        reads.keep_failure(agreed.error);
         if (!agreed)
-            return false;
+            return failed(agreed.error);
         row.line.unit_price = agreed->purchase_price;
         copy_text(row.line.discount, agreed->purchase_discount);
         return true;
@@ -715,8 +724,11 @@ private:
                 // taken.
                 if (result == 0 || result == msg::agreement_for_other_party) {
                     row.stored.agreement_code = page.agreement_code;
-                    if (is_article_row(row))
-                        (void)take_agreement_price(row, row.line.article_code.view());
+                    if (is_article_row(row)) {
+                        Reads reads;
+                        (void)take_agreement_price(row, row.line.article_code.view(), reads);
+                        TRY(reads.error());
+                    }
                 }
             } else
                 row.stored.agreement_code = {};

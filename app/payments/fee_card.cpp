@@ -7,11 +7,11 @@
 #include "app/payments/withholding_payment.h"
 #include "app/shell/charges.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/vdx.h"
@@ -58,9 +58,9 @@ bool payment_card(const ArchiveDesc& desc)
 
 // ---- The fee's figures
 
-void withhold_tax(Fee& fee)
+Result withhold_tax(Fee& fee)
 {
-    fee.withholding = velto::compute_withholding(fee.withholding_rate_code.view(), fee.taxable);
+    return velto::compute_withholding(fee.withholding_rate_code.view(), fee.taxable, fee.withholding);
 }
 
 void compute_totals(Fee& fee)
@@ -74,19 +74,20 @@ void compute_totals(Fee& fee)
         fee.net_total = business::subtract_amount_pair_from(company, fee.net_total, *less);
 }
 
-void split_inps(Fee& fee)
+Result split_inps(Fee& fee)
 {
-    business::Contribution inps =
-        split_fee_contribution_by_causal(fee.inps_rate, fee.causal_code.view(), fee.inps_taxable);
+    business::Contribution inps;
+    TRY(split_fee_contribution_by_causal(fee.inps_rate, fee.causal_code.view(), fee.inps_taxable, inps));
     fee.inps_contribution = inps.total;
     fee.inps_payee_part = inps.payee;
     fee.inps_company_part = inps.firm;
+    return 0;
 }
 
-void compute_inps(Fee& fee)
+Result compute_inps(Fee& fee)
 {
     fee.inps_taxable = business::percent_of_pair(company_settings(), fee.inps_taxable_percent, fee.taxable);
-    split_inps(fee);
+    return split_inps(fee);
 }
 
 void split_inail(Fee& fee)
@@ -141,6 +142,7 @@ Result causal_changed(const FeeEdit& edit)
 {
     Fee& fee = edit.page;
     db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, fee.causal_code.view());
+    TRY(causal.error);
     if (causal) {
         fee.return_kind = static_cast<int16_t>(causal->return_kind);
         fee.withholding_rate_code = causal->withholding_rate_code;
@@ -150,11 +152,11 @@ Result causal_changed(const FeeEdit& edit)
     fee.inps_managed = causal && yes(causal->inps_managed) ? YesNo::yes : YesNo::no;
     if (yes(fee.inps_managed)) {
         take_inps_percentages(fee, *causal);
-        compute_inps(fee);
+        TRY(compute_inps(fee));
     } else {
         clear_inps(fee);
     }
-    withhold_tax(fee);
+    TRY(withhold_tax(fee));
     lock_contributions(edit);
     return 0;
 }
@@ -162,19 +164,20 @@ Result causal_changed(const FeeEdit& edit)
 Result fee_changed(const FeeEdit& edit)
 {
     Fee& fee = edit.page;
-    business::FeeSplit split = split_fee_by_causal(fee.causal_code.view(), fee.fee);
+    business::FeeSplit split;
+    TRY(split_fee_by_causal(fee.causal_code.view(), fee.fee, split));
     fee.taxable = split.taxable;
     fee.non_taxable = split.non_taxable;
-    withhold_tax(fee);
-    compute_inps(fee);
+    TRY(withhold_tax(fee));
+    TRY(compute_inps(fee));
     compute_inail(fee);
     return 0;
 }
 
 Result taxable_changed(const FeeEdit& edit)
 {
-    withhold_tax(edit.page);
-    compute_inps(edit.page);
+    TRY(withhold_tax(edit.page));
+    TRY(compute_inps(edit.page));
     compute_inail(edit.page);
     return 0;
 }
@@ -201,9 +204,11 @@ Result inps_managed_changed(const FeeEdit& edit)
     if (!yes(fee.inps_managed)) {
         clear_inps(fee);
     } else {
-        if (db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, fee.causal_code.view()))
+        db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, fee.causal_code.view());
+        TRY(causal.error);
+        if (causal)
             take_inps_percentages(fee, *causal);
-        compute_inps(fee);
+        TRY(compute_inps(fee));
     }
     lock_contributions(edit);
     return 0;
@@ -266,7 +271,16 @@ bool keeps_totals(Tag field)
 
 Result check_fee(ArchiveDesc& desc, const RecordImage& record, Tag field)
 {
+    std::optional<Fee> typed = read_page<Fee>(record);
     Result result = run_page_check<Fee>(desc, record, field, fee_checks);
+    if (failed(result) && typed) {
+        // A table that could not be read leaves every figure as it was, none worked out in part.
+        (void)edit_page<Fee>(desc, record, [&](const FeeEdit& edit) {
+            edit.page = *typed;
+            return Result{0};
+        });
+        return result;
+    }
     if (!keeps_totals(field))
         (void)edit_page<Fee>(desc, record, [](const FeeEdit& edit) {
             compute_totals(edit.page);
@@ -285,7 +299,7 @@ Result fee_is_split(const Fee& fee)
 void show_fee(ArchiveDesc& desc)
 {
     edit_page<Fee>(desc, [](const FeeEdit& edit) {
-        db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, edit.page.causal_code.view());
+        std::optional<FeeCausal> causal = shown_record(FeeCausal::by_code, edit.page.causal_code.view());
         if (causal && yes(edit.page.inps_managed))
             take_inps_percentages(edit.page, *causal);
         compute_totals(edit.page);
@@ -308,7 +322,7 @@ void show_summary(CardView& view, const PaymentFees& rows)
     if (!payment)
         return;
     if (!summarize_payment(*payment, rows, true))
-        (void)ask_text(dictionary_text(text::six_tribute_codes).value_or(""), buttons::go_on);
+        (void)ask_user(text::six_tribute_codes, buttons::go_on);
     write_page(view, first_page, *payment);
 }
 

@@ -104,27 +104,33 @@ void update_imbalance(Header& header, const Instalments& instalments)
                 business::subtract_amount_pair_from(company, header.imbalance, instalment.amount);
 }
 
-PaymentTerms terms_of(std::string_view code)
+// The instalments the terms of the code give; unknown terms give none, and
+// terms that could not be read the failure.
+Result instalments_by_terms(const Header& header, std::array<Installment, business::max_instalments>& table)
 {
-    db::Found<PaymentTerms> terms = get_tbpg_record(code);
-    return terms ? *terms : PaymentTerms{};
+    db::Found<PaymentTerms> terms = get_tbpg_record(header.payment_terms_code.view());
+    TRY(terms.error);
+    table = compute_installment_table(header.document_date, header.taxable, header.vat,
+                                      terms ? *terms : PaymentTerms{});
+    return 0;
 }
 
-// The first three due dates the terms give, for items whose due dates are computed.
-void update_due_dates(const ArchiveDesc& desc, Header& header)
+// The first three due dates the terms give, for items whose due dates are computed;
+// terms that could not be read leave them as they were.
+Result update_due_dates(const ArchiveDesc& desc, Header& header)
 {
     if (preset_kind(desc))
-        return;
+        return 0;
     std::array<Installment, business::max_instalments> table{};
     if (!header.payment_terms_code.empty() && !header.document_date.is_null())
-        table = compute_installment_table(header.document_date, header.taxable, header.vat,
-                                          terms_of(header.payment_terms_code.view()));
+        TRY(instalments_by_terms(header, table));
     header.due_date_1 = table[0].due_date;
     header.due_amount_1 = table[0].amount;
     header.due_date_2 = table[1].due_date;
     header.due_amount_2 = table[1].amount;
     header.due_date_3 = table[2].due_date;
     header.due_amount_3 = table[2].amount;
+    return 0;
 }
 
 // ---- The pages of the card window
@@ -145,12 +151,12 @@ Instalments instalments_of(CardView& view)
 }
 
 // Totals, imbalance and due dates of a header page, with the other pages as they stand.
-void refresh_header(const OpenItemCard& state, ArchiveDesc& desc, CardView& view, Header& header)
+Result refresh_header(const OpenItemCard& state, ArchiveDesc& desc, CardView& view, Header& header)
 {
     update_totals(state, header, movements_of(view));
     if (preset_kind(desc))
         update_imbalance(header, instalments_of(view));
-    update_due_dates(desc, header);
+    return update_due_dates(desc, header);
 }
 
 void show_from_journal(const ArchiveDesc& desc, int32_t journal_entry)
@@ -262,15 +268,17 @@ Result causal_changed(Header& header)
     return check_pa_causal(header.causal_code.view(), true);
 }
 
-void party_changed(const ArchiveDesc& desc, Header& header)
+Result party_changed(const ArchiveDesc& desc, Header& header)
 {
     CustomerSupplier party{};
     if (!get_cf_payment_code(header.party_code.view(), &party))
-        return;
+        return 0;
     header.agent_code = party.agent_code;
-    PaymentTerms terms = terms_of(party.payment_terms_code.view());
-    if (static_cast<int32_t>(terms.interval_kind) == desc.kind)
+    db::Found<PaymentTerms> terms = get_tbpg_record(party.payment_terms_code.view());
+    TRY(terms.error);
+    if (static_cast<int32_t>(terms ? terms->interval_kind : PaymentTerms::IntervalKind{}) == desc.kind)
         header.payment_terms_code = party.payment_terms_code;
+    return 0;
 }
 
 Result terms_changed(const ArchiveDesc& desc, const Header& header)
@@ -278,19 +286,21 @@ Result terms_changed(const ArchiveDesc& desc, const Header& header)
     if (header.payment_terms_code.empty())
         return 0;
     db::Found<PaymentTerms> terms = get_tbpg_record(header.payment_terms_code.view());
+    TRY(terms.error);
     if (terms && static_cast<int32_t>(terms->interval_kind) != desc.kind)
         return msg::terms_kind_differs;
     return 0;
 }
 
 // A preset item's instalments follow its amounts while it has a document date.
-void amounts_changed(ArchiveDesc& desc, CardView& view, const Header& header)
+Result amounts_changed(ArchiveDesc& desc, CardView& view, const Header& header)
 {
     if (!preset_kind(desc) || header.document_date.is_null())
-        return;
-    write_page(view, instalments_page,
-               compute_installment_table(header.document_date, header.taxable, header.vat,
-                                         terms_of(header.payment_terms_code.view())));
+        return 0;
+    std::array<Installment, business::max_instalments> table{};
+    TRY(instalments_by_terms(header, table));
+    write_page(view, instalments_page, table);
+    return 0;
 }
 
 Result check_header(const OpenItemCard& state, ArchiveDesc& desc, CardView& view, Header& header, Tag field)
@@ -300,15 +310,15 @@ Result check_header(const OpenItemCard& state, ArchiveDesc& desc, CardView& view
     if (field == tags::causal_code)
         result = causal_changed(header);
     else if (field == tags::party_code)
-        party_changed(desc, header);
+        result = party_changed(desc, header);
     else if (field == tags::document_date)
         header.document_year.assign_cut(two_digit_year(header.document_date));
     else if (field == tags::payment_terms_code)
         result = terms_changed(desc, header);
     else if (field == tags::taxable || field == tags::vat)
-        amounts_changed(desc, view, header);
-    refresh_header(state, desc, view, header);
-    return result;
+        result = amounts_changed(desc, view, header);
+    Result refreshed = refresh_header(state, desc, view, header);
+    return failed(result) ? result : refreshed;
 }
 
 // ---- Movement checks
@@ -540,7 +550,8 @@ void OpenItemCardHandler::page_preset(ArchiveDesc& desc, int page, const RecordI
             header.number = next_number<OpenItem>();
         if (state == card_state_new)
             header.payment_state = PaymentState::normal;
-        refresh_header(state_, desc, *view, header);
+        // A stored item whose terms cannot be read keeps the due dates it was stored with.
+        (void)refresh_header(state_, desc, *view, header);
         return Result{0};
     });
 }

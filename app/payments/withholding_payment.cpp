@@ -7,11 +7,11 @@
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
-#include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "app/shell/text_questions.h"
 #include "business/amount_words.h"
 #include "business/amounts.h"
 #include "database/db.h"
@@ -79,7 +79,7 @@ void total_lines(PaymentPageBuffer& payment)
 
 void tell(TextKey text)
 {
-    (void)ask_text(dictionary_text(text).value_or(""), buttons::go_on);
+    (void)ask_user(text, buttons::go_on);
 }
 
 bool paid_in_month(const FeeOrPayment& fee, int month, int year)
@@ -328,7 +328,7 @@ Result confirm_payment(ArchiveDesc& desc, CardView& view)
     if (!payment || !rows || desc.record_id <= 0)
         return 0;
     TRY(print_withholding_payment(*payment));
-    if (ask_text(dictionary_text(text::confirm_payment).value_or(""), buttons::no_yes) != 0)
+    if (ask_user(text::confirm_payment, buttons::no_yes) != 0)
         return 0;
     if (Result free = fees_still_free(*rows, desc.record_id); failed(free)) {
         show_message(free);

@@ -49,20 +49,26 @@ Amount working_half(const AmountPair& pair)
     return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
 }
 
-// Each terms code is read once however many items name it.
+// Each terms code is read once however many items name it; a read that
+// failed stays in `reads`.
 class TermsKinds
 {
 public:
+    explicit TermsKinds(Reads& reads) : reads_(reads) {}
     int of(std::string_view code)
     {
         auto [at, added] = kinds_.try_emplace(std::string(code), 0);
-        if (added)
-            if (db::Found<PaymentTerms> terms = get_tbpg_record(code))
+        if (added) {
+            db::Found<PaymentTerms> terms = get_tbpg_record(code);
+            reads_.keep_failure(terms.error);
+            if (terms)
                 at->second = int(terms->payment_kind);
+        }
         return at->second;
     }
 
 private:
+    Reads& reads_;
     std::map<std::string, int> kinds_;
 };
 
@@ -494,7 +500,8 @@ JournalRow supplier_row(const OrderRow& r, std::string_view causal)
 std::vector<PayableInstalment> payable_instalments(const PaymentOrderRun& run, Result* error)
 {
     std::vector<PayableInstalment> out;
-    TermsKinds kinds;
+    Reads terms;
+    TermsKinds kinds(terms);
     SupplierRecords suppliers;
     auto items = db::scan<OpenItem>(1);
     for (const OpenItem& item : items.records()) {
@@ -503,15 +510,20 @@ std::vector<PayableInstalment> payable_instalments(const PaymentOrderRun& run, R
                                     item.payment_terms_code.stored(), int(item.payment_state), kind};
         if (!business::selects(run.selection, facts) || !passes_extra(run, item, suppliers))
             continue;
-        for (business::MaturityRecord& m : open_item_maturities(item))
+        for (business::MaturityRecord& m : open_item_maturities(item, terms))
             if (within_dates(run, m.due_date))
                 out.push_back({std::move(m), item, kind});
     }
-    Result read = failed(items.error()) ? items.error() : suppliers.error();
+    Result read = failed(items.error())       ? items.error()
+                  : failed(suppliers.error()) ? suppliers.error()
+                                              : terms.error();
     if (error)
         *error = read;
     if (failed(read)) {
-        report_read_failure(read, failed(items.error()) ? OpenItem::tag : CustomerSupplier::tag);
+        Tag archive = failed(items.error())       ? OpenItem::tag
+                      : failed(suppliers.error()) ? CustomerSupplier::tag
+                                                  : PaymentTerms::tag;
+        report_read_failure(read, archive);
         return {};
     }
     std::stable_sort(out.begin(), out.end(), [](const PayableInstalment& a, const PayableInstalment& b) {

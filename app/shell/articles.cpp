@@ -28,22 +28,24 @@ bool has_option(Options option)
 }
 
 // The code on one key, then (under its option) brought to EAN-13; a code
-// found normalised stays so.
-bool find_on_key(const RecordKey<Article>& key, business::ArticleCode& code, Options ean_option, Article& out)
+// found normalised stays so. 1 when found, 0 when not, or the failed read.
+Result find_on_key(const RecordKey<Article>& key, business::ArticleCode& code, Options ean_option,
+                   Article& out)
 {
-    if (db::Found<Article> found = find_by_code(key, code.stored())) {
-        out = *found;
-        return true;
+    if (db::Found<Article> found = find_by_code(key, code.stored()); found || failed(found.error)) {
+        if (found)
+            out = *found;
+        return found ? Result{1} : found.error;
     }
     business::ArticleCode ean = code;
     if (!has_option(ean_option) || failed(business::normalize_numeric_ean13(ean)))
-        return false;
+        return 0;
     db::Found<Article> found = find_by_code(key, ean.stored());
     if (!found)
-        return false;
+        return found.error;
     out = *found;
     code = ean;
-    return true;
+    return 1;
 }
 
 // Closes the buffer whatever path leaves.
@@ -67,46 +69,52 @@ Amount working_half(const AmountPair& pair)
     return company_settings().get_working_currency() == business::Currency::euro ? pair.euro : pair.lire;
 }
 
-std::optional<business::SoldArticle> sold_article(const business::ArticleCode& typed)
+// The article a register's row sells, none for a code no article answers, or the failed read.
+Result sold_article(const business::ArticleCode& typed, std::optional<business::SoldArticle>& sold)
 {
+    constexpr Result none = 1;
     business::ArticleCode code = typed;
     Article article;
-    bool found = find_article_by_code(code, article);
-    if (!found && typed.view().starts_with('2')) {
+    Result found = find_article_named(code, article, none);
+    if (found == none && typed.view().starts_with('2')) {
         code = business::weighed_item_code(typed);
-        found = find_article_by_code(code, article);
+        found = find_article_named(code, article, none);
     }
-    if (!found)
-        return std::nullopt;
-    return business::SoldArticle{article.code, article.priced_by_weight == YesNo::yes,
-                                 working_half(article.sale_price)};
+    TRY(found);
+    if (found == 0)
+        sold = business::SoldArticle{article.code, article.priced_by_weight == YesNo::yes,
+                                     working_half(article.sale_price)};
+    return 0;
 }
 
 } // namespace
 
-bool find_article_by_code(business::ArticleCode& code, Article& article)
+Result find_article_named(business::ArticleCode& code, Article& article, Result missing)
 {
     if (code.empty())
-        return false;
+        return missing;
     business::ArticleCode typed = code;
-    if (find_on_key(Article::by_code, code, Options::article_code, article))
-        return true;
-    bool found = find_on_key(Article::by_alternative_code, code, Options::alternative_code, article) ||
-                 find_on_key(Article::by_barcode, code, Options::barcode, article);
-    code = found ? article.code : typed;
-    return found;
+    Result found = find_on_key(Article::by_code, code, Options::article_code, article);
+    if (found == 0)
+        found = find_on_key(Article::by_alternative_code, code, Options::alternative_code, article);
+    if (found == 0)
+        found = find_on_key(Article::by_barcode, code, Options::barcode, article);
+    TRY(found);
+    code = found > 0 ? article.code : typed;
+    return found > 0 ? Result{0} : missing;
 }
 
-bool follow_to_group_head(business::ArticleCode& code, Article& article)
+Result reach_group_head(business::ArticleCode& code, Article& article, Result missing)
 {
     constexpr int most_heads = 16;
     for (int hops = 0; article.kind == Article::Kind::associated; ++hops) {
+        if (hops == most_heads)
+            return missing;
         business::ArticleCode head = article.main_article_code;
-        if (hops == most_heads || !find_article_by_code(head, article))
-            return false;
+        TRY(find_article_named(head, article, missing));
         code = head;
     }
-    return true;
+    return 0;
 }
 
 namespace {
@@ -213,7 +221,7 @@ int build_receipt_row(business::ReceiptMode mode, const business::RegisterRow& r
                                      program_state().fiscal_meter.customer_code);
     std::optional<business::SoldArticle> article;
     if (company_state().status.cash_register_options.has(SystemStatus::CashRegisterOptions::normalise_codes))
-        article = sold_article(row.article_code);
+        TRY(sold_article(row.article_code, article));
     return business::apply_receipt_row(company_settings(), mode, row, header, article, receipt);
 }
 

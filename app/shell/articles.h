@@ -13,14 +13,16 @@
 
 namespace velto {
 
-// True when an article answers the code: `article` holds it and `code`
-// becomes its own code. Otherwise `code` stays as typed.
-bool find_article_by_code(business::ArticleCode& code, Article& article);
+// 0 when an article answers the code: `article` holds it and `code` becomes
+// its own code. Otherwise `code` stays as typed, and the answer is `missing`,
+// or the read that failed.
+[[nodiscard]] Result find_article_named(business::ArticleCode& code, Article& article, Result missing);
 
 // An associated article stands for its group head, which may itself be
-// associated: `article` and `code` become the first head of another kind.
-// False when a head is missing or the heads go round in a circle.
-bool follow_to_group_head(business::ArticleCode& code, Article& article);
+// associated: `article` and `code` become the first head of another kind, and
+// the answer is 0. `missing` when a head is missing or the heads go round in a
+// circle, or the read that failed.
+[[nodiscard]] Result reach_group_head(business::ArticleCode& code, Article& article, Result missing);
 
 // Every article a code may name: the one whose own code it is first, then
 // those with it as alternative code or barcode, each once. `code` is the
@@ -38,7 +40,7 @@ std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::stri
 // One register row into the receipt being built: the customer and agent are
 // checked, and with the in-store codes option the article is found (a weighed
 // item's code without its price too). Answers the row's kind, or the failed
-// read of the customer or agent.
+// read of the customer, agent or article.
 int build_receipt_row(business::ReceiptMode mode, const business::RegisterRow& row,
                       business::ReceiptHeaderWords header, business::Receipt& receipt);
 

@@ -34,47 +34,54 @@ Result check_rid_payment(std::string_view terms_code, std::string_view customer_
 {
     db::Found<PaymentTerms> terms = get_tbpg_record(terms_code);
     if (!terms)
-        return 0;
+        return terms.error_or(0);
+    db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code);
+    TRY(customer.error);
     std::optional<int> direct_debit;
-    if (db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code))
+    if (customer)
         direct_debit = static_cast<int>(customer->direct_debit_allowed);
     return business::check_rid_payment(static_cast<int>(terms->payment_kind), direct_debit);
 }
 
-Amount compute_vat_amount(std::string_view vat_code, const Amount& vat)
+Result compute_vat_amount(std::string_view vat_code, const Amount& vat, Amount& out)
 {
     business::CompanySettings company = company_settings();
     db::Found<VatCode> code = find_by_code(VatCode::by_code, vat_code);
-    if (!code)
-        return Amount(0, company.working_amount_decimals());
-    return business::compute_vat_amount(company, code->non_deductible_percentage, vat);
+    TRY(code.error);
+    out = code ? business::compute_vat_amount(company, code->non_deductible_percentage, vat)
+               : Amount(0, company.working_amount_decimals());
+    return 0;
 }
 
-AmountPair compute_withholding(std::string_view rate_code, const AmountPair& taxable)
+Result compute_withholding(std::string_view rate_code, const AmountPair& taxable, AmountPair& out)
 {
     db::Found<WithholdingRate> rate = find_by_code(WithholdingRate::by_code, rate_code);
-    return rate ? business::compute_withholding(company_settings(), rate->rate, taxable) : AmountPair{};
+    TRY(rate.error);
+    out = rate ? business::compute_withholding(company_settings(), rate->rate, taxable) : AmountPair{};
+    return 0;
 }
 
-business::FeeSplit split_fee_by_causal(std::string_view causal_code, const AmountPair& fee, FeeCausal* copy)
+Result split_fee_by_causal(std::string_view causal_code, const AmountPair& fee, business::FeeSplit& out)
 {
     db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, causal_code);
-    if (causal && copy)
-        *copy = *causal;
+    TRY(causal.error);
     std::optional<Percent> taxable;
     if (causal)
         taxable = causal->taxable_percentage;
-    return business::split_fee_by_causal(company_settings(), taxable, fee);
+    out = business::split_fee_by_causal(company_settings(), taxable, fee);
+    return 0;
 }
 
-business::Contribution split_fee_contribution_by_causal(const Percent& rate, std::string_view causal_code,
-                                                        const AmountPair& base)
+Result split_fee_contribution_by_causal(const Percent& rate, std::string_view causal_code,
+                                        const AmountPair& base, business::Contribution& out)
 {
     db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, causal_code);
+    TRY(causal.error);
     std::optional<Percent> payee_share;
     if (causal)
         payee_share = causal->inps_payee_percentage;
-    return business::split_fee_contribution_by_causal(company_settings(), rate, payee_share, base);
+    out = business::split_fee_contribution_by_causal(company_settings(), rate, payee_share, base);
+    return 0;
 }
 
 business::VatPeriod get_vat_period(DayNumber date)

@@ -29,19 +29,24 @@ std::array<Installment, business::max_instalments> compute_installment_table(Day
                                                                              const PaymentTerms& terms);
 
 // msg::direct_debit_not_enabled when direct-debit terms meet a customer not enabled
-// for them; unknown terms or an unknown customer pass.
+// for them; unknown terms or an unknown customer pass, and a failed read is the answer.
 [[nodiscard]] Result check_rid_payment(std::string_view terms_code, std::string_view customer_code);
 
+// Each figure below is worked out from a table read by its code: a code that
+// names nothing gives the figure its rule says, and a read that failed is the
+// answer, with `out` left as it was, so that no figure is stored from it.
+
 // The non-deductible part of a VAT amount by its code; zero for an unknown code.
-Amount compute_vat_amount(std::string_view vat_code, const Amount& vat);
+[[nodiscard]] Result compute_vat_amount(std::string_view vat_code, const Amount& vat, Amount& out);
 // The taxable amount at the rate of a withholding code; zero for an unknown code.
-AmountPair compute_withholding(std::string_view rate_code, const AmountPair& taxable);
+[[nodiscard]] Result compute_withholding(std::string_view rate_code, const AmountPair& taxable,
+                                         AmountPair& out);
 // By the causal's taxable percentage; without the causal the whole fee is taxable.
-business::FeeSplit split_fee_by_causal(std::string_view causal_code, const AmountPair& fee,
-                                       FeeCausal* copy = nullptr);
+[[nodiscard]] Result split_fee_by_causal(std::string_view causal_code, const AmountPair& fee,
+                                         business::FeeSplit& out);
 // The payee's share from the causal; all zero without it.
-business::Contribution split_fee_contribution_by_causal(const Percent& rate, std::string_view causal_code,
-                                                        const AmountPair& base);
+[[nodiscard]] Result split_fee_contribution_by_causal(const Percent& rate, std::string_view causal_code,
+                                                      const AmountPair& base, business::Contribution& out);
 
 // The settlement period of a date by the company's periodicity.
 business::VatPeriod get_vat_period(DayNumber date);

@@ -326,6 +326,11 @@ void load_fiscal_meter()
     std::string code = std::to_string(std::max(get_tbmf_number(), 1));
     code.insert(0, 4 - std::min<size_t>(code.size(), 4), '0');
     db::Found<FiscalMeter> found = find_by_code(FiscalMeter::by_code, code);
+    if (failed(found.error)) {
+        // Not the fixed codes' customer and causals in its place: the register is not opened on it.
+        report_read_failure(found.error, FiscalMeter::tag);
+        return;
+    }
     if (found) {
         meter = *found;
     } else {
@@ -808,9 +813,14 @@ std::string open_archive_label()
     return program_state().archive_open ? company_state().archive_name : "NESSUNO";
 }
 
+// A euro record that could not be read leaves the legal rate, never another company's.
 void load_euro_rate()
 {
     db::Found<Currency> currency = find_by_code(Currency::by_code, "EU");
+    if (failed(currency.error)) {
+        report_read_failure(currency.error, Currency::tag);
+        program_state().exchange_rate = Decimal<8>(19362700, 4);
+    }
     if (currency)
         program_state().exchange_rate = currency->lire_rate;
 }

@@ -128,10 +128,11 @@ std::string get_depot_code(int index)
     return {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
 }
 
-void load_depot_table()
+Result load_depot_table()
 {
     for (int index = 0; index < depot_count; ++index) {
         db::Found<DepositTitle> title = find_by_code(DepositTitle::by_code, get_depot_code(index));
+        TRY(title.error);
         if (!title)
             continue;
         Depot& depot = depot_table()[static_cast<size_t>(index)];
@@ -139,6 +140,7 @@ void load_depot_table()
         depot.stock_class = static_cast<int16_t>(title->stock_class);
         depot.second_class = title->second_class;
     }
+    return 0;
 }
 
 DepotClassTotals sum_stock_by_depot_class(std::span<const Quantity> quantities, int first, int last)

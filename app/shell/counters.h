@@ -48,8 +48,9 @@ struct Depot
 std::array<Depot, depot_count>& depot_table();
 // "01" to "30" for depots 0 to 29, "50" to "59" for 30 to 39.
 std::string get_depot_code(int index);
-// Reads every depot's title; a title that is missing keeps what the table held.
-void load_depot_table();
+// Reads every depot's title; a title that is missing keeps what the table held,
+// and one that could not be read stops the reading with its failure.
+[[nodiscard]] Result load_depot_table();
 
 // Stock by depot class: slots 1 to 4 by the depot's class, 5 the total; slot 2 also takes slot 1.
 using DepotClassTotals = std::array<Quantity, 5>;

@@ -48,20 +48,17 @@ db::Found<DiscountClass> class_of_party(std::string_view customer_code)
     return find_by_code(DiscountClass::by_party_code, customer_code);
 }
 
-// A class whose rows do not read is shown, and gives no condition.
-business::ClassAnswer condition_in(const DiscountClass& discount_class, const Article& article)
+Result condition_in(const DiscountClass& discount_class, const Article& article, business::ClassAnswer& out)
 {
     std::vector<DiscountClassRow> rows;
-    if (Result read = class_rows(int32_t{discount_class.header.id}, rows); failed(read)) {
-        report_read_failure(read, DiscountClassRow::tag);
-        return {business::ClassCondition::none, std::string(12, ' '), {}};
-    }
+    TRY(class_rows(int32_t{discount_class.header.id}, rows));
     std::vector<business::ClassRow> candidates;
     for (const DiscountClassRow& row : rows)
         candidates.push_back({row.category_code.stored(), row.article_code.stored(), row.discount.stored(),
                               row.producer_code.stored(), row.net_price});
-    return business::choose_class_condition(
+    out = business::choose_class_condition(
         candidates, {article.code.stored(), article.category_code.stored(), article.producer_code.stored()});
+    return 0;
 }
 
 std::string party_name(std::string_view code)
@@ -90,10 +87,11 @@ std::string given_or(std::optional<std::string_view> given, std::string (*read)(
 
 } // namespace
 
-business::DiscountTable discount_table()
+business::DiscountTable discount_table(Reads& reads)
 {
-    return [](std::string_view code) -> std::optional<std::string> {
+    return [&reads](std::string_view code) -> std::optional<std::string> {
         db::Found<DiscountCode> entry = find_by_code(DiscountCode::by_code, code);
+        reads.keep_failure(entry.error);
         if (!entry)
             return std::nullopt;
         return std::string(entry->discount_formula.stored());
@@ -102,7 +100,12 @@ business::DiscountTable discount_table()
 
 business::ParsedFormula parse_discount_formula(std::string_view formula)
 {
-    return business::parse_discount_formula(company_settings(), formula, discount_table());
+    Reads reads;
+    business::ParsedFormula parsed =
+        business::parse_discount_formula(company_settings(), formula, discount_table(reads));
+    if (failed(reads.error()))
+        parsed.result = reads.error();
+    return parsed;
 }
 
 db::Found<DiscountClass> get_dbcs_record(std::string_view group_code)
@@ -112,21 +115,66 @@ db::Found<DiscountClass> get_dbcs_record(std::string_view group_code)
     return find_by_code(DiscountClass::by_group_code, group_code);
 }
 
-business::ClassAnswer find_discount_class_price(std::string_view article_code, std::string_view customer_code)
+Result find_discount_class_price(std::string_view article_code, std::string_view customer_code,
+                                 business::ClassAnswer& out)
 {
-    business::ClassAnswer none{business::ClassCondition::none, std::string(12, ' '), {}};
+    const business::ClassAnswer none{business::ClassCondition::none, std::string(12, ' '), {}};
     db::Found<Article> article = find_by_code(Article::by_code, article_code);
-    if (!article)
-        return none;
-    if (db::Found<DiscountClass> own = class_of_party(customer_code); own)
-        if (business::ClassAnswer answer = condition_in(*own, *article);
-            answer.found != business::ClassCondition::none)
-            return answer;
+    TRY(article.error);
+    if (!article) {
+        out = none;
+        return 0;
+    }
+    db::Found<DiscountClass> own = class_of_party(customer_code);
+    TRY(own.error);
+    if (own) {
+        business::ClassAnswer answer;
+        TRY(condition_in(*own, *article, answer));
+        if (answer.found != business::ClassCondition::none) {
+            out = answer;
+            return 0;
+        }
+    }
+    db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code);
+    TRY(customer.error);
+    db::Found<DiscountClass> group =
+        customer ? get_dbcs_record(customer->group_code.stored()) : db::Found<DiscountClass>{};
+    TRY(group.error);
+    if (!group) {
+        out = none;
+        return 0;
+    }
+    return condition_in(*group, *article, out);
+}
+
+namespace {
+
+CustomerClass class_found(const db::Found<DiscountClass>& found)
+{
+    return {found ? int32_t{found->header.id} : -1, found.error};
+}
+
+} // namespace
+
+CustomerClass discount_class_of(const CustomerSupplier& party)
+{
+    db::Found<DiscountClass> own = class_of_party(party.code.view());
+    if (own || failed(own.error))
+        return class_found(own);
+    return class_found(get_dbcs_record(party.group_code.stored()));
+}
+
+CustomerClass customer_discount_class(std::string_view customer_code)
+{
+    if (is_blank(customer_code))
+        return {};
+    db::Found<DiscountClass> own = class_of_party(customer_code);
+    if (own || failed(own.error))
+        return class_found(own);
     db::Found<CustomerSupplier> customer = find_by_code(CustomerSupplier::by_code, customer_code);
     if (!customer)
-        return none;
-    db::Found<DiscountClass> group = get_dbcs_record(customer->group_code.stored());
-    return group ? condition_in(*group, *article) : none;
+        return {-1, customer.error};
+    return class_found(get_dbcs_record(customer->group_code.stored()));
 }
 
 Result update_discount_class_price(std::string_view article_code, const AmountPair& price,
@@ -134,7 +182,7 @@ Result update_discount_class_price(std::string_view article_code, const AmountPa
 {
     db::Found<DiscountClass> own = class_of_party(customer_code);
     if (!own)
-        return -1;
+        return own.error_or(-1);
     std::string code = key_text(article_code, Article::by_code.length());
     std::vector<DiscountClassRow> rows;
     TRY(class_rows(int32_t{own->header.id}, rows));

@@ -95,11 +95,11 @@ int warehouse_causal_kind(const WarehouseCausal& causal)
     return causal.goods_kind == WarehouseCausal::GoodsKind::third_party ? type + 12 : type;
 }
 
-int get_tbcm_kind(std::string_view code, WarehouseCausal* copy)
+Result get_tbcm_kind(std::string_view code, WarehouseCausal* copy)
 {
     db::Found<WarehouseCausal> causal = find_by_code(WarehouseCausal::by_code, code);
     if (!causal)
-        return 0;
+        return causal.error;
     if (copy)
         *copy = *causal;
     return warehouse_causal_kind(*causal);

@@ -122,8 +122,8 @@ template <typename R>
 [[nodiscard]] Result get_tbcc_kind(std::string_view code, AccountingCausal* copy = nullptr);
 // The warehouse causal's kind: its type, plus 12 for goods held for others.
 int warehouse_causal_kind(const WarehouseCausal& causal);
-// That kind by the causal's code, 1 to 24; 0 when it is not found.
-int get_tbcm_kind(std::string_view code, WarehouseCausal* copy = nullptr);
+// That kind by the causal's code, 1 to 24; 0 when it is not found, or the failed read.
+[[nodiscard]] Result get_tbcm_kind(std::string_view code, WarehouseCausal* copy = nullptr);
 // The type word of the account's master ("mastro"), 0 when it is not found,
 // or the failed read.
 [[nodiscard]] Result get_mastro_type(std::string_view account);

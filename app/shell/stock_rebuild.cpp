@@ -44,8 +44,11 @@ private:
         cached_.movement = *found;
         std::string code = found->causal_code.str();
         auto kind = kinds_.find(code);
-        if (kind == kinds_.end())
-            kind = kinds_.emplace(code, get_tbcm_kind(code)).first;
+        if (kind == kinds_.end()) {
+            Result causal_kind = get_tbcm_kind(code);
+            TRY(causal_kind);
+            kind = kinds_.emplace(code, causal_kind).first;
+        }
         cached_.causal_kind = kind->second;
         return 0;
     }
@@ -96,7 +99,10 @@ Result _agg_mg(const ProgressivesRequest& request)
         if (row.article_code != request.article || row.year_index != request.year_index ||
             row.date > request.last)
             break;
-        (void)apply_row(cache, row, *request.block, request.warehouse, nullptr, false);
+        // A row whose movement is gone moves nothing; one that could not be read stops the figures.
+        Result applied = apply_row(cache, row, *request.block, request.warehouse, nullptr, false);
+        if (failed(applied) && applied != db::no_record)
+            return applied;
         TMYieldToTickTasks();
     }
     return rows.error();

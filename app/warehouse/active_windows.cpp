@@ -246,8 +246,12 @@ void reprice_supplier_line(SupplierLine& line, const AmountPair& list_price)
 {
     if (list_price.euro.is_zero() && list_price.lire.is_zero())
         return;
-    line.price =
-        supplier_purchase_price(company_settings(), list_price, line.discount.view(), discount_table());
+    Reads reads;
+    AmountPair price =
+        supplier_purchase_price(company_settings(), list_price, line.discount.view(), discount_table(reads));
+    if (failed(reads.error()))
+        return report_read_failure(reads.error(), DiscountCode::tag);
+    line.price = price;
 }
 
 Result open_active_supplier(const ArticleSuppliers& suppliers,

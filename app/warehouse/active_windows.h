@@ -35,6 +35,7 @@ struct SupplierLine
     AmountPair price;
 };
 void supplier_code_changed(SupplierLine& line);
+// A discount table that could not be read is reported, and the price stays as it was.
 void reprice_supplier_line(SupplierLine& line, const AmountPair& list_price);
 
 void register_active_windows();

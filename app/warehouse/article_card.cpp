@@ -39,6 +39,7 @@
 #include "records/price_list.h"
 #include "records/product_category.h"
 #include "records/stock_movement_row.h"
+#include "records/vat_code.h"
 #include "resources/orders/order_availability.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/articles.h"
@@ -147,61 +148,73 @@ ArticlePrices prices_of(const StandardPage& page)
     return {page.list_price, page.purchase_price, page.sale_price, page.sale_price_with_vat, page.net_price};
 }
 
-void run_price_chain(StandardPage& page, bool purchase_step)
+// The VAT rate of the code, zero for none; a read that failed stays in `reads`.
+Percent vat_rate_of(const StandardPage& page, Reads& reads)
+{
+    std::optional<VatCode> vat = reads.named(VatCode::by_code, page.vat_code.view());
+    return vat ? vat->rate : Percent{};
+}
+
+// The prices that follow the list or purchase price; a table that could not
+// be read leaves them as they were.
+Result run_price_chain(StandardPage& page, bool purchase_step)
 {
     ArticlePrices prices = prices_of(page);
+    Reads reads;
     update_price_chain(company_settings(),
                        {page.supplier_discount.view(), page.markup_formula.view(),
-                        page.promotional_discount.view(), get_vat_rate(page.vat_code.view()), purchase_step},
-                       prices, discount_table());
+                        page.promotional_discount.view(), vat_rate_of(page, reads), purchase_step},
+                       prices, discount_table(reads));
+    TRY(reads.error());
     page.purchase_price = prices.purchase_price;
     page.sale_price = prices.sale_price;
     page.sale_price_with_vat = prices.sale_price_with_vat;
     page.net_price = prices.net_price;
+    return 0;
 }
 
-void chain_from_list_price(StandardPage& page)
+Result chain_from_list_price(StandardPage& page)
 {
-    run_price_chain(page, true);
+    return run_price_chain(page, true);
 }
 
-void chain_from_purchase_price(StandardPage& page)
+Result chain_from_purchase_price(StandardPage& page)
 {
-    run_price_chain(page, false);
+    return run_price_chain(page, false);
 }
 
 Result supplier_discount_typed(const PageEdit<StandardPage>& edit)
 {
     TRY(discount_formula_typed(edit.page.supplier_discount));
-    chain_from_list_price(edit.page);
-    return 0;
+    return chain_from_list_price(edit.page);
 }
 
 Result markup_typed(const PageEdit<StandardPage>& edit)
 {
     TRY(discount_formula_typed(edit.page.markup_formula));
-    chain_from_purchase_price(edit.page);
-    return 0;
+    return chain_from_purchase_price(edit.page);
 }
 
 Result promotional_discount_typed(const PageEdit<StandardPage>& edit)
 {
     TRY(discount_formula_typed(edit.page.promotional_discount));
-    chain_from_purchase_price(edit.page);
-    return 0;
+    return chain_from_purchase_price(edit.page);
 }
 
 // A typed sale price is the start of what follows it.
-void sale_price_typed(StandardPage& page)
+Result sale_price_typed(StandardPage& page)
 {
     ArticlePrices prices = prices_of(page);
     prices.list_price = {};
     prices.purchase_price = {};
+    Reads reads;
     update_price_chain(company_settings(),
-                       {"", "", page.promotional_discount.view(), get_vat_rate(page.vat_code.view()), false},
-                       prices, discount_table());
+                       {"", "", page.promotional_discount.view(), vat_rate_of(page, reads), false}, prices,
+                       discount_table(reads));
+    TRY(reads.error());
     page.sale_price_with_vat = prices.sale_price_with_vat;
     page.net_price = prices.net_price;
+    return 0;
 }
 
 void receipt_description_follows(StandardPage& page)
@@ -253,7 +266,7 @@ Result standard_category_typed(const PageEdit<StandardPage>& edit)
         page.lot_management = YesNo::yes;
     if (!category->markup_formula.empty() && category->markup_formula.view() != page.markup_formula.view()) {
         page.markup_formula = category->markup_formula;
-        chain_from_purchase_price(page);
+        TRY(chain_from_purchase_price(page));
     }
     return 0;
 }
@@ -309,8 +322,7 @@ Result supplier_typed(const PageEdit<StandardPage>& edit)
     if (!discount)
         return 0;
     page.supplier_discount.assign_cut(discount->discount_formula.view());
-    chain_from_list_price(page);
-    return 0;
+    return chain_from_list_price(page);
 }
 
 constexpr PageCheck<StandardPage> standard_checks[] = {
@@ -455,9 +467,9 @@ std::vector<KitLine> lines_of(const KitRowsPage& rows)
     return lines;
 }
 
-AmountPair total_of(const KitRowsPage& rows)
+AmountPair total_of(const KitRowsPage& rows, Reads& reads)
 {
-    return kit_total(company_settings(), lines_of(rows), discount_table());
+    return kit_total(company_settings(), lines_of(rows), discount_table(reads));
 }
 
 KitComponent component_of(const KitRow& row)
@@ -900,7 +912,8 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             page.supplier_article_code = supplier.supplier_article_code;
             show_active_list(page, company_state().status.active_price_list, article.header.id);
             page.net_price = prices_of(page).sale_price;
-            chain_from_purchase_price(page);
+            if (Result chained = chain_from_purchase_price(page); failed(chained))
+                report_generic_error(chained);
             show_article_stock(company_settings(), page, article, read_depot_table());
         });
     } else if (desc.kind == 2) {
@@ -1066,7 +1079,9 @@ Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record
         business::ParsedFormula parsed = parse_discount_formula(page->variation.view());
         if (parsed.result < 0)
             return parsed.result;
-        AmountPair total = total_of(*rows);
+        Reads reads;
+        AmountPair total = total_of(*rows, reads);
+        TRY(reads.error());
         Amount current = euro ? total.euro : total.lire;
         // A percentage raises the prices (a leading minus lowers them); "=n" asks the kit for n.
         wanted = parsed.kind() == business::FormulaKind::unit_amount
@@ -1079,11 +1094,15 @@ Result ArticleCard::check_kit_field(ArchiveDesc& desc, const RecordImage& record
     }
     if (wanted.is_zero())
         return 0;
-    spread_kit_total(company, lines, wanted, discount_table());
+    Reads reads;
+    spread_kit_total(company, lines, wanted, discount_table(reads));
+    TRY(reads.error());
     for (size_t n = 0; n < rows->size(); ++n)
         (*rows)[n].unit_price = lines[n].unit_price;
+    AmountPair total = total_of(*rows, reads);
+    TRY(reads.error());
     write_page(desc, rows_page, *rows);
-    page->kit_total = total_of(*rows);
+    page->kit_total = total;
     (void)write_page(record, *page);
     redisplay_card_page(desc);
     return 0;
@@ -1106,7 +1125,10 @@ void ArticleCard::take_component(ArchiveDesc& desc, size_t row, std::string_view
 void ArticleCard::show_kit_total(ArchiveDesc& desc, const KitRowsPage& rows)
 {
     if (std::optional<KitPage> page = read_page<KitPage>(desc, 1)) {
-        page->kit_total = total_of(rows);
+        Reads reads;
+        page->kit_total = total_of(rows, reads);
+        if (failed(reads.error()))
+            return report_generic_error(reads.error());
         write_page(desc, 1, *page);
     }
 }

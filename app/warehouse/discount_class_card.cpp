@@ -302,8 +302,7 @@ private:
         std::string typed(line.article_code.view());
         business::ArticleCode code = line.article_code;
         Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
+        TRY(find_article_named(code, article, msg::code_not_found));
         line.article_code.assign_cut(code.view());
         describe_class_line(line, article.description.view());
         if (chosen || (program_config().offer_alternative_codes & 0x1) == 0)

@@ -557,7 +557,12 @@ private:
             const OrderRowToTake* from = open_row(order, one.row_number);
             if (!from || one.quantity.sign() <= 0)
                 continue;
-            std::optional<Article> article = read_article_in(from->article_code.view(), warehouse);
+            db::Found<Article> article = find_article_in(from->article_code.view(), warehouse);
+            if (failed(article.error)) {
+                // An article that could not be read takes none of the order's rows.
+                report_read_failure(article.error, Article::tag);
+                return {};
+            }
             if (!article)
                 continue;
             std::optional<Quantity> quantity =
@@ -709,10 +714,8 @@ private:
             return msg::article_code_reserved;
         business::ArticleCode code = row.line.article_code;
         Article article{};
-        if (!find_article_by_code(code, article))
-            return msg::code_not_found;
-        if (!follow_to_group_head(code, article))
-            return msg::substitute_not_found;
+        TRY(find_article_named(code, article, msg::code_not_found));
+        TRY(reach_group_head(code, article, msg::substitute_not_found));
         row.line.article_code = code;
         if (scans_merge()) {
             if (std::optional<size_t> earlier = earlier_row_of(rows_as_typed(desc, lines), index, code)) {
@@ -727,9 +730,9 @@ private:
             taken = ArticleTaken::kit;
             return 0;
         }
-        std::optional<Article> stocked = read_article_in(code.view(), rows_warehouse(desc));
+        db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
-            return msg::code_not_found;
+            return stocked.error_or(msg::code_not_found);
         business::CompanySettings company = company_settings();
         take_article(company, row, *stocked, price_for_causal(company, *stocked, causal_, kind_),
                      others_goods(), classes_);
@@ -794,8 +797,13 @@ private:
         size_t first = first_row_shown(desc);
         for (size_t index = first; index < first + rows_per_page && index < rows.size(); ++index) {
             StockWorkRow row = rows.at(index);
-            std::optional<Article> article =
-                has_article(row) ? read_article_in(row.line.article_code.view(), warehouse) : std::nullopt;
+            db::Found<Article> article = has_article(row)
+                                             ? find_article_in(row.line.article_code.view(), warehouse)
+                                             : db::Found<Article>{};
+            if (failed(article.error)) {
+                report_read_failure(article.error, Article::tag);
+                break;
+            }
             if (!article || !business::is_amount_pair_nonzero(keyed_price(*article, price)))
                 continue;
             row.line.unit_price = keyed_price(*article, price);
@@ -832,7 +840,10 @@ private:
         FixedText<2> warehouse = rows_warehouse(desc);
         for (const StockMovementRow& component : components) {
             StockWorkRow row{};
-            if (std::optional<Article> article = read_article_in(component.article_code.view(), warehouse))
+            db::Found<Article> article = find_article_in(component.article_code.view(), warehouse);
+            if (failed(article.error))
+                return report_read_failure(article.error, Article::tag); // the kit's row stays
+            if (article)
                 take_article(company, row, *article, component.unit_price, others_goods(), classes_);
             row.line.quantity = component.quantity;
             unit_price_changed(company, row);

@@ -266,7 +266,10 @@ StockWorkRow stock_row_of(const business::CompanySettings& company, const StockM
     StockWorkRow row{};
     clear_stock_row(row);
     row.line.article_code = stored.article_code;
-    if (std::optional<Article> article = read_article_in(stored.article_code.view(), warehouse)) {
+    db::Found<Article> article = find_article_in(stored.article_code.view(), warehouse);
+    if (failed(article.error))
+        report_read_failure(article.error, Article::tag);
+    if (article) {
         row.description = article->description;
         row.line.description.assign_cut(article->description.view());
         row.main_unit.assign_cut(code_of(article->unit).view());

@@ -85,9 +85,11 @@ TEST(DemoVat, EveryMonthBeforeTheDayIsPrintedAndSettled)
     for (const OpenItem& item : testing::stored_records<OpenItem>(1)) {
         if (!item.payment_terms_code.view().starts_with("BB") || item.party_code.view().front() != 'F')
             continue;
-        for (const business::MaturityRecord& due : open_item_maturities(item))
+        Reads terms;
+        for (const business::MaturityRecord& due : open_item_maturities(item, terms))
             EXPECT_FALSE(due.due_date <= march_end)
                 << item.party_code.str() << " " << item.document_number.str() << " still owes an instalment";
+        EXPECT_EQ(terms.error(), 0);
     }
     db::Found<FixedCodes> fixed = db::find_by_id<FixedCodes>(1);
     ASSERT_TRUE(fixed);

@@ -95,7 +95,10 @@ Result make_bills(DayNumber start, DayNumber end)
         std::optional<CustomerSupplier> party = customer(item.party_code);
         if (!party)
             continue;
-        for (const business::MaturityRecord& maturity : open_item_maturities(item)) {
+        Reads terms;
+        std::vector<business::MaturityRecord> maturities = open_item_maturities(item, terms);
+        TRY(terms.error());
+        for (const business::MaturityRecord& maturity : maturities) {
             Bill bill{};
             bill.due_date = maturity.due_date;
             bill.customer_code = item.party_code;

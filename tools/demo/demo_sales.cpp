@@ -10,6 +10,7 @@
 #include "app/documents/row_pricing.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
+#include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "database/cards.h"
@@ -62,14 +63,16 @@ struct Goods
 Result article_row(const FiscalDocument& document, const RowPricingContext& context, const Goods& goods,
                    DocWorkRow& row)
 {
-    std::optional<Article> stocked = read_article_in(goods.article, document.exit_warehouse_code);
+    db::Found<Article> stocked = find_article_in(goods.article, document.exit_warehouse_code);
     if (!stocked)
-        return db::no_record;
+        return stocked.error_or(db::no_record);
     business::CompanySettings company = company_settings();
     business::ArticleCode code;
     code.assign_cut(goods.article);
     row = article_work_row(company, code, *stocked, document.agent_code, false);
-    (void)price_row_in_context(company, row, *stocked, context);
+    Reads reads;
+    (void)price_row_in_context(company, row, *stocked, context, reads);
+    TRY(reads.error());
     row.line.quantity = Quantity(goods.quantity, 0);
     compute_work_row(company, row, document.general_discount.view());
     return 0;
@@ -257,7 +260,7 @@ private:
         page.credit_status = Header::CreditStatus::within_credit;
         TRY(take_type_causals(page, *type));
         take_customer(page, *party);
-        update_collection_charges(page);
+        TRY(update_collection_charges(page));
         update_expenses_total(page);
         document = cleared_record<FiscalDocument>();
         copy_by_tag(page, document);
@@ -272,7 +275,9 @@ private:
         context.customer_code = document.customer_code;
         context.agent_code = document.agent_code;
         context.forced_vat_code = party->vat_code;
-        context.customer_has_class = customer_has_discount_class(customer);
+        CustomerClass customer_class = customer_discount_class(customer);
+        TRY(customer_class.error);
+        context.customer_has_class = customer_class.has_class();
         context.today = date;
         return 0;
     }

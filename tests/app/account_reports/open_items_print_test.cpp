@@ -2,8 +2,10 @@
 // invoice of 1.220,00 in two instalments and its credit note of 122,00, and
 // two customers' invoices, one of them paid in part.
 #include "../print/archive_print_fixture.h"
+#include "../shell/damaged_record.h"
 #include "app/account_reports/open_items_print.h"
 #include "app/account_reports/statements.h"
+#include "app/print/print_run.h"
 #include "database/cards.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
@@ -328,6 +330,34 @@ TEST_F(OpenItemPrints, TheExposureSummarySplitsWhatIsOverdueFromWhatFallsDue)
     EXPECT_NE(overdue[1].find("-580,00"), std::string::npos) << "no credit granted: the margin is all taken";
     EXPECT_NE(lines_with("A scadere:").at(1).find("80,00"), std::string::npos) << "within 30 days";
     EXPECT_EQ(count_of(printed(), "Pag."), 2) << "each account on a page, the first with no page before it";
+}
+
+// Terms that cannot be read are not unknown terms, whose item falls due on
+// its document date: the prints that spread an item by them refuse.
+TEST_F(OpenItemPrints, AnItemWhoseTermsCannotBeReadStopsThePrintsThatSpreadIt)
+{
+    db::CardOf<OpenItem, OpenItemRow> card;
+    card.master.party_code.assign_cut("C00002");
+    card.master.document_year.assign_cut("26");
+    card.master.document_number.assign_cut("13");
+    card.master.document_date = day(10, 3);
+    card.master.causal_code.assign_cut("FV");
+    card.master.taxable = card.master.total = card.master.balance = euros("80,00");
+    card.master.payment_terms_code = first_record<PaymentTerms>().code;
+    ASSERT_GT(db::add_card(card), 0);
+    DamagedRecord damaged(archive_path, PaymentTerms::tag);
+    forget_reads_of(PaymentTerms::archive);
+
+    Result gathered = 0;
+    EXPECT_TRUE(
+        gather_maturities(options(OpenItemPrint::customer_maturities), day(10, 4), &gathered).empty());
+    EXPECT_TRUE(failed(gathered) && gathered != print_stopped) << gathered;
+    EXPECT_TRUE(failed(print_open_items(options(OpenItemPrint::customer_maturities))));
+    OpenItemOptions exposure = options(OpenItemPrint::customer_statements);
+    exposure.elements = item::open_items::riep_bit;
+    Result printed_exposure = print_account_statements(exposure);
+    EXPECT_TRUE(failed(printed_exposure) && printed_exposure != print_stopped) << printed_exposure;
+    reports().clear();
 }
 
 TEST_F(OpenItemPrints, TheSupplierListsTotalTheirInvoicesOrTheirPayments)

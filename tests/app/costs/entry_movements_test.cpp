@@ -1,6 +1,7 @@
 // The cost-centre movement of a journal entry over a real company: written
 // once per entry, replaced when the entry is saved again, read back side by
 // side, and gone with the entry.
+#include "../shell/damaged_record.h"
 #include "../shell/shell_fixture.h"
 #include "app/costs/entry_movements.h"
 #include "app/shell/company.h"
@@ -125,6 +126,26 @@ TEST_F(EntryMovementsTest, SavedAgainReplacesItsRowsAndGoesWhenNothingIsLeft)
     ASSERT_EQ(write_entry_movement(header, std::span(&side, 1)), 0);
     EXPECT_EQ(movement_of_entry(12), 0);
     EXPECT_TRUE(side_allocation(12, 1, MovementSide::debit, euro("1000,00"), false).empty());
+}
+
+// The journal card would take a movement that cannot be read for none, and
+// a save would then add a second one; a centre whose name cannot be read
+// would come back nameless.
+TEST_F(EntryMovementsTest, AMovementOrCentreThatCannotBeReadIsTheFailureNeverNone)
+{
+    Allocation cost{centre("PROD", "10,00", "100")};
+    EntrySideAllocation side{1, MovementSide::debit, "07.02.004", "", false, &cost};
+    ASSERT_EQ(write_entry_movement(header, std::span(&side, 1)), 0);
+    {
+        DamagedRecord damaged(archive_path, CostCentreMovement::tag);
+        forget_reads_of(CostCentreMovement::archive);
+        EXPECT_TRUE(failed(movement_of_entry(12)));
+        EXPECT_TRUE(failed(write_entry_movement(header, std::span(&side, 1))));
+    }
+    DamagedRecord damaged(archive_path, CostCentre::tag);
+    forget_reads_of(CostCentre::archive);
+    Allocation back;
+    EXPECT_TRUE(failed(read_side_allocation(12, 1, MovementSide::debit, euro("10,00"), false, back)));
 }
 
 TEST_F(EntryMovementsTest, DeletingTakesTheRowsAndAMissingMovementIsNoError)

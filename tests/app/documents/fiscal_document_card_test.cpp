@@ -4,6 +4,7 @@
 // makes of it.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_flows.h"
 #include "app/documents/document_rows.h"
 #include "app/shell/lookups.h"
@@ -17,6 +18,7 @@
 #include "records/document_type.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
+#include "records/payment_terms.h"
 #include "records/stock_movement.h"
 #include "records/system_status.h"
 #include "records/vat_code.h"
@@ -138,6 +140,17 @@ protected:
         article.master.weight = Quantity::from_text("0,5", 3);
         article.master.minimum_sale_quantity = qty("1");
         ASSERT_GT(db::add_card(article), 0);
+        PaymentTerms terms = blank_record<PaymentTerms>();
+        terms.code.assign_cut("RB30");
+        terms.payment_kind = PaymentMethod::bank_receipt;
+        terms.installment_count = 1;
+        terms.interval_kind = PaymentTerms::IntervalKind::periodic;
+        terms.due_day_rule = PaymentTerms::DueDayRule::month_end;
+        terms.skipped_month_1 = PaymentTerms::SkippedMonth1::none;
+        terms.skipped_month_2 = 13;
+        terms.split_kind = 1;
+        terms.days[0] = 30;
+        add(terms);
     }
     // The archive comes with its types, which are changed and never added.
     static void add_type(std::string_view code, DocumentType::Kind kind, int32_t last, DayNumber last_date)
@@ -264,6 +277,41 @@ TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
     auto changed = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed.card->rows[0].quantity, qty("8"));
+}
+
+// Terms that cannot be read spread no maturities, which would be taken for
+// none: typing them is refused, and a document whose totals moved meanwhile
+// is not saved.
+TEST_F(FiscalDocumentCardTest, PaymentTermsThatCannotBeReadRefuseTheFieldAndTheSave)
+{
+    start("01");
+    view->header.payment_terms_code.assign_cut("RB30");
+    ASSERT_EQ(view->type_header(header_tags::payment_terms_code), 0);
+    type_row(0, "VITE", "5");
+    EXPECT_EQ(view->header.first_due_date_1, DayNumber::from_date(30, 4, 2026).value());
+
+    DamagedRecord damaged(archive_path, PaymentTerms::tag);
+    forget_reads_of(PaymentTerms::archive);
+    EXPECT_TRUE(failed(view->type_header(header_tags::payment_terms_code)));
+    view->lines[0].quantity = qty("8");
+    ASSERT_EQ(view->type_cell(0, line_tags::quantity), 0);
+    save_card(*desc, *view);
+    EXPECT_TRUE(stored_records<FiscalDocument>(FiscalDocument::by_id.number).empty());
+    EXPECT_FALSE(reports().empty()) << "the save says why it was not made";
+    reports().clear();
+}
+
+// A row priced from a VAT code that cannot be read would keep a rate of
+// zero: the article typed is refused, and the row stays empty.
+TEST_F(FiscalDocumentCardTest, AnArticlePricedFromARecordThatCannotBeReadIsRefused)
+{
+    start("01");
+    DamagedRecord damaged(archive_path, VatCode::tag);
+    forget_reads_of(VatCode::archive);
+    view->lines[0].article_code.assign_cut("VITE");
+    EXPECT_TRUE(failed(view->type_cell(0, line_tags::article_code)));
+    EXPECT_TRUE(view->lines[0].description.empty());
+    EXPECT_TRUE(view->totals.row_net.euro.is_zero());
 }
 
 // Below the article's minimum sale the user is asked, and may take the minimum.

@@ -50,6 +50,7 @@ protected:
             row.article_code = article.code;
             row.description = article.description;
             row.unit_price = eur("12");
+            return Result{0};
         };
     }
 

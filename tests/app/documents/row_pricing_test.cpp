@@ -1,15 +1,19 @@
 // A document row priced from its article, a price list, the customer's
 // discount class, and commissioned to its agent, over a starter archive.
+#include "../shell/damaged_record.h"
 #include "../shell/starter_fixture.h"
 #include "app/documents/row_pricing.h"
 #include "app/shell/company.h"
+#include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "records/commission_category.h"
 #include "records/customer_supplier.h"
 #include "records/discount_class.h"
 #include "records/discount_class_row.h"
+#include "records/discount_code.h"
 #include "records/list_price.h"
 #include "records/price_list.h"
+#include "records/vat_code.h"
 
 namespace velto::testing {
 namespace {
@@ -26,8 +30,8 @@ protected:
     {
         StarterTest::SetUp();
         for (const ArchiveLayout& layout :
-             {DiscountClass::archive, DiscountClassRow::archive, ListPrice::archive, PriceList::archive,
-              CommissionCategory::archive})
+             {DiscountClass::archive, DiscountClassRow::archive, DiscountCode::archive, ListPrice::archive,
+              PriceList::archive, CommissionCategory::archive})
             EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         Article article = blank_record<Article>();
         article.code.assign_cut("VITI");
@@ -74,13 +78,31 @@ protected:
         });
     }
 
+    void add_commission_category()
+    {
+        CommissionCategory category = blank_record<CommissionCategory>();
+        category.code.assign_cut("CP1");
+        category.base_commission = Percent::from_text("2", 2);
+        category.brackets[0].discount_formula.assign_cut("10");
+        category.brackets[0].commission_percentage = Percent::from_text("5", 2);
+        category.brackets[1].discount_formula.assign_cut("20");
+        category.brackets[1].commission_percentage = Percent::from_text("3", 2);
+        category.lower_markup_formula.assign_cut("10");
+        category.upper_markup_formula.assign_cut("30");
+        category.lower_markup_commission = Percent::from_text("2", 2);
+        category.upper_markup_commission = Percent::from_text("6", 2);
+        add(category);
+    }
+
     FiscalDocumentRow priced(const RowPricingContext& context, std::string_view quantity = "1")
     {
         Article article = *record_named(Article::by_code, "VITI");
         FiscalDocumentRow row = blank_record<FiscalDocumentRow>();
-        EXPECT_FALSE(fill_row_from_article(article, context, row).agreement_row_missing);
+        Reads reads;
+        EXPECT_FALSE(fill_row_from_article(article, context, row, reads).agreement_row_missing);
         row.quantity = Quantity::from_text(quantity, 3);
-        complete_row_from_article(article, context, row);
+        complete_row_from_article(article, context, row, reads);
+        EXPECT_EQ(reads.error(), 0);
         return row;
     }
 
@@ -115,7 +137,7 @@ TEST_F(RowPricing, PriceListThenDiscountClassThenAgentCommission)
 
     give_customer_a_class();
     RowPricingContext with_class = context(5);
-    with_class.customer_has_class = customer_has_discount_class("C00001");
+    with_class.customer_has_class = customer_discount_class("C00001").has_class();
     ASSERT_TRUE(with_class.customer_has_class);
     FiscalDocumentRow net = priced(with_class);
     EXPECT_EQ(net.unit_price.euro.text(), "70,00");
@@ -143,27 +165,16 @@ TEST_F(RowPricing, ClassChangeRepricesTheRows)
     text_row.article_code.assign_cut("################");
     std::vector rows{row, text_row};
     give_customer_a_class();
-    reprice_rows_for_class(rows, "C00001", true);
+    ASSERT_EQ(reprice_rows_for_class(rows, "C00001", true), 0);
     EXPECT_EQ(rows[0].unit_price.euro.text(), "70,00");
-    reprice_rows_for_class(rows, "C00001", false);
+    ASSERT_EQ(reprice_rows_for_class(rows, "C00001", false), 0);
     EXPECT_TRUE(rows[0].discount.empty());
     EXPECT_TRUE(rows[1].unit_price.euro.is_zero());
 }
 
 TEST_F(RowPricing, CategoryBracketsGiveTheVariableCommission)
 {
-    CommissionCategory category = blank_record<CommissionCategory>();
-    category.code.assign_cut("CP1");
-    category.base_commission = Percent::from_text("2", 2);
-    category.brackets[0].discount_formula.assign_cut("10");
-    category.brackets[0].commission_percentage = Percent::from_text("5", 2);
-    category.brackets[1].discount_formula.assign_cut("20");
-    category.brackets[1].commission_percentage = Percent::from_text("3", 2);
-    category.lower_markup_formula.assign_cut("10");
-    category.upper_markup_formula.assign_cut("30");
-    category.lower_markup_commission = Percent::from_text("2", 2);
-    category.upper_markup_commission = Percent::from_text("6", 2);
-    add(category);
+    add_commission_category();
     ASSERT_TRUE(record_named(CommissionCategory::by_code, "CP1"));
     ASSERT_TRUE(record_named(Agent::by_code, "AG01"));
 
@@ -171,7 +182,9 @@ TEST_F(RowPricing, CategoryBracketsGiveTheVariableCommission)
     for (auto [discount, variable] : {std::pair{"8", "5,00"}, {"15", "3,00"}, {"25", "0"}}) {
         FiscalDocumentRow row = priced(context());
         row.discount.assign_cut(discount);
-        compute_row_commission(row, std::nullopt);
+        Reads reads;
+        compute_row_commission(row, std::nullopt, reads);
+        EXPECT_EQ(reads.error(), 0);
         EXPECT_EQ(row.fixed_commission.text(), "2,00");
         EXPECT_EQ(row.variable_commission.text(), variable) << discount;
     }
@@ -186,9 +199,71 @@ TEST_F(RowPricing, CategoryBracketsGiveTheVariableCommission)
         row.discount.clear();
         row.unit_price = eur(price);
         row.reference_cost = eur("100");
-        compute_row_commission(row, std::nullopt);
+        Reads reads;
+        compute_row_commission(row, std::nullopt, reads);
+        EXPECT_EQ(reads.error(), 0);
         EXPECT_EQ(row.fixed_commission.text(), fixed) << price;
     }
+}
+
+// Each record a row's price, class, VAT rate or commission comes from is
+// read on the way; one that cannot be read is kept for the card to refuse the
+// row on, and is never priced as if it named nothing.
+TEST_F(RowPricing, ARecordThatCannotBeReadOnTheWayIsKeptForTheCardToRefuse)
+{
+    give_customer_a_class();
+    add_commission_category();
+    set_commission_mode(2);
+    RowPricingContext with_class = context(5);
+    with_class.customer_has_class = true;
+    struct Case
+    {
+        const char* read;
+        const ArchiveLayout& archive;
+    };
+    const Case cases[] = {
+        {"the price list's price", ListPrice::archive},
+        {"the customer's class", DiscountClass::archive},
+        {"the class's rows", DiscountClassRow::archive},
+        {"the VAT code", VatCode::archive},
+        {"the agent", Agent::archive},
+        {"the commission category", CommissionCategory::archive},
+    };
+    Article article = *record_named(Article::by_code, "VITI");
+    for (const Case& c : cases) {
+        DamagedRecord damaged(archive_path, c.archive.tag);
+        forget_reads_of(c.archive);
+        FiscalDocumentRow row = blank_record<FiscalDocumentRow>();
+        Reads reads;
+        (void)fill_row_from_article(article, with_class, row, reads);
+        complete_row_from_article(article, with_class, row, reads);
+        EXPECT_TRUE(failed(reads.error())) << c.read;
+    }
+}
+
+TEST_F(RowPricing, AClassOrDiscountTableThatCannotBeReadChangesNoRow)
+{
+    DiscountCode entry = blank_record<DiscountCode>();
+    entry.code.assign_cut("A1");
+    entry.discount_formula.assign_cut("10+5");
+    add(entry);
+    EXPECT_EQ(parse_discount_formula("/A1").entry_formula.substr(0, 4), "10+5");
+    FiscalDocumentRow row = priced(context(5));
+    give_customer_a_class();
+    std::vector rows{row};
+    {
+        DamagedRecord damaged(archive_path, DiscountClass::tag);
+        forget_reads_of(DiscountClass::archive);
+        EXPECT_TRUE(failed(customer_discount_class("C00001").error)) << "not a customer without a class";
+        EXPECT_TRUE(failed(reprice_rows_for_class(rows, "C00001", true)));
+        EXPECT_EQ(rows[0].unit_price.euro.text(), "80,00");
+        EXPECT_EQ(rows[0].discount.view(), "5");
+    }
+    DamagedRecord damaged(archive_path, DiscountCode::tag);
+    forget_reads_of(DiscountCode::archive);
+    business::ParsedFormula parsed = parse_discount_formula("/A1");
+    EXPECT_TRUE(failed(parsed.result) && parsed.result != parse_discount_formula("/ZZ").result)
+        << "not an entry unknown";
 }
 
 } // namespace

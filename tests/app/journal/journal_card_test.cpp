@@ -556,6 +556,39 @@ TEST_F(JournalCardTest, ProtocolFollowsTheCounterOfTheDatesVatYear)
     }
 }
 
+// A register that cannot be read is neither a register without protocols nor
+// one whose period is open: no number is proposed, and a stored entry of it
+// is only shown.
+TEST_F(JournalCardTest, AVatRegisterThatCannotBeReadProposesNothingAndLocksItsEntries)
+{
+    FixedText<2> book = first_record<VatRegister>().code; // the one damaged
+    add_causal("FA", AccountingCausal::Kind::supplier_invoice);
+    AccountingCausal purchase = *find_by_code(AccountingCausal::by_code, "FA");
+    purchase.vat_register_code = book;
+    DamagedRecord damaged(archive_path, VatRegister::tag);
+    forget_reads_of(VatRegister::archive);
+    ProposedProtocol proposed = propose_protocol(purchase, DayNumber::from_date(10, 3, 2026).value());
+    EXPECT_TRUE(failed(proposed.refused) && proposed.refused != msg::register_printed) << proposed.refused;
+    EXPECT_EQ(proposed.number, 0);
+
+    choose_kind(EntryKind::vat_document);
+    VatEntryHeader header{};
+    header.kind = 2;
+    header.causal_code.assign_cut("FA");
+    header.vat_register_code = book;
+    header.registration_date = DayNumber::from_date(10, 3, 2026).value();
+    set_card_master(*desc, header);
+    ASSERT_TRUE(set_card_rows<VatEntryRow>(*desc, {}));
+    desc->record_id = 7;
+    desc->paged_rows.assign(rows_per_page * sizeof(GeneralPageRow), 0);
+    desc->paged_capacity = rows_per_page;
+    reports().clear();
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    EXPECT_EQ(desc->lock_code, msg::entry_not_read) << "not open to changes in a period that may be settled";
+    EXPECT_FALSE(reports().empty());
+    reports().clear();
+}
+
 // Which header fields a causal opens: the collection causal for a document paid at once that leaves
 // nothing to pay later, the deferred-VAT reference for a collection of deferred or cash VAT.
 TEST(JournalCausalFields, CollectionCausalAndDeferredVatFollowTheCausal)

@@ -2,6 +2,7 @@
 // of its two pages in place of the window.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_requests.h"
@@ -167,6 +168,23 @@ TEST_F(FeeCardTest, AFeeSplitsByItsCausalAndBearsItsWithholding)
 
     view->fee.non_taxable = euros(10000);
     EXPECT_EQ(card_page_operation(*desc, 1, view->page_image(1), Tag(), -1), msg::fee_not_split);
+}
+
+TEST_F(FeeCardTest, AWithholdingRateThatCannotBeReadRefusesTheFeeAndLeavesItsFiguresAsTheyWere)
+{
+    new_card_of_kind(1);
+    view->fee.causal_code.assign_cut("PROF");
+    ASSERT_EQ(view->type(1, FeePage::tags::causal_code), 0);
+    view->fee.fee = euros(100000);
+    ASSERT_EQ(view->type(1, FeePage::tags::fee), 0);
+    DamagedRecord damaged(archive_path, WithholdingRate::tag);
+    forget_reads_of(WithholdingRate::archive);
+    view->fee.fee = euros(50000);
+    EXPECT_TRUE(failed(view->type(1, FeePage::tags::fee))) << "no withholding of zero";
+    EXPECT_EQ(euro_text(view->fee.fee), "500,00") << "what was typed stays";
+    EXPECT_EQ(euro_text(view->fee.taxable), "800,00");
+    EXPECT_EQ(euro_text(view->fee.withholding), "160,00");
+    EXPECT_EQ(euro_text(view->fee.net_total), "840,00");
 }
 
 TEST_F(FeeCardTest, InpsFallsOnTheFirmAndLeavesNoTotalWhenSwitchedOff)

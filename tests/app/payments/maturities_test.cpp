@@ -1,7 +1,9 @@
 // An open item's open instalments, read from its own table or from its payment terms.
 
+#include "../shell/damaged_record.h"
 #include "../shell/starter_fixture.h"
 #include "app/payments/maturities.h"
+#include "records/payment_terms.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,8 @@ TEST_F(OpenItemMaturities, PresetInstalmentsOfACreditNoteStayNegative)
     item.due_date_kind = OpenItem::DueDateKind::preset;
     item.installments[0] = {day(28, 2), euro("-610,00")};
     item.installments[1] = {day(31, 3), euro("-610,00")};
-    std::vector<business::MaturityRecord> records = open_item_maturities(item, "BZ01");
+    Reads reads;
+    std::vector<business::MaturityRecord> records = open_item_maturities(item, reads, "BZ01");
     ASSERT_EQ(records.size(), 2u);
     for (const business::MaturityRecord& record : records) {
         EXPECT_EQ(record.open.euro.text(), "-610,00");
@@ -49,11 +52,23 @@ TEST_F(OpenItemMaturities, UnknownTermsGiveOneInstalmentOnTheDocumentDate)
 {
     OpenItem item = supplier_item("1220,00", "500,00");
     item.payment_terms_code.assign_cut("NOSUCH");
-    std::vector<business::MaturityRecord> records = open_item_maturities(item);
+    Reads reads;
+    std::vector<business::MaturityRecord> records = open_item_maturities(item, reads);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].due_date, day(15, 1));
     EXPECT_EQ(records[0].scheduled.euro.text(), "1220,00");
     EXPECT_EQ(records[0].open.euro.text(), "500,00");
+    EXPECT_EQ(reads.error(), 0);
+}
+
+TEST_F(OpenItemMaturities, TermsThatCannotBeReadGiveNoInstalmentButTheFailure)
+{
+    OpenItem item = supplier_item("1220,00", "500,00");
+    item.payment_terms_code = first_record<PaymentTerms>().code;
+    DamagedRecord damaged(archive_path, PaymentTerms::tag);
+    Reads reads;
+    EXPECT_TRUE(open_item_maturities(item, reads).empty()) << "not one on the document date";
+    EXPECT_TRUE(failed(reads.error()));
 }
 
 } // namespace

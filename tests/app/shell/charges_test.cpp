@@ -1,9 +1,13 @@
 #include "app/shell/charges.h"
 #include "app/shell/lookups.h"
+#include "damaged_record.h"
 #include "records/customer_supplier.h"
+#include "records/vat_code.h"
 #include "records/withholding_rate.h"
 #include "resources/shell/messages.h"
 #include "starter_fixture.h"
+
+#include <functional>
 
 namespace velto::testing {
 namespace {
@@ -57,46 +61,109 @@ TEST_F(Charges, DirectDebitTermsNeedACustomerEnabledForThem)
     EXPECT_EQ(check_rid_payment("NESSUNA", "C00002"), 0);
 }
 
-TEST_F(Charges, TheNonDeductibleVatFollowsTheCode)
+Amount non_deductible(std::string_view code, std::string_view vat)
 {
-    EXPECT_EQ(compute_vat_amount("22A", euro("22")), euro("13,20")) << "60% of the VAT";
-    EXPECT_EQ(compute_vat_amount("22I", euro("22")), euro("22"));
-    EXPECT_TRUE(compute_vat_amount("22", euro("22")).is_zero());
-    EXPECT_TRUE(compute_vat_amount("ZZZ", euro("22")).is_zero());
+    Amount part = euro("-1");
+    EXPECT_EQ(compute_vat_amount(code, euro(vat), part), 0);
+    return part;
 }
 
-TEST_F(Charges, WithholdingAndContributionsComeFromTheFeeTables)
+TEST_F(Charges, TheNonDeductibleVatFollowsTheCode)
 {
-    for (const ArchiveLayout& layout : {WithholdingRate::archive, FeeCausal::archive})
-        EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
-    WithholdingRate rate = blank_record<WithholdingRate>();
-    rate.code.assign_cut("20");
-    rate.rate = Percent(20, 0);
-    add(rate);
-    FeeCausal causal = blank_record<FeeCausal>();
-    causal.code.assign_cut("A");
-    causal.taxable_percentage = Percent(50, 0);
-    causal.inps_payee_percentage = Percent(25, 0);
-    add(causal);
+    EXPECT_EQ(non_deductible("22A", "22"), euro("13,20")) << "60% of the VAT";
+    EXPECT_EQ(non_deductible("22I", "22"), euro("22"));
+    EXPECT_TRUE(non_deductible("22", "22").is_zero());
+    EXPECT_TRUE(non_deductible("ZZZ", "22").is_zero());
+}
 
-    EXPECT_EQ(compute_withholding("20", euro_pair("1000")).euro, euro("200"));
-    EXPECT_EQ(compute_withholding("99", euro_pair("1000")), AmountPair{});
+class FeeTables : public Charges
+{
+protected:
+    void SetUp() override
+    {
+        Charges::SetUp();
+        for (const ArchiveLayout& layout : {WithholdingRate::archive, FeeCausal::archive})
+            EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
+        WithholdingRate rate = blank_record<WithholdingRate>();
+        rate.code.assign_cut("20");
+        rate.rate = Percent(20, 0);
+        add(rate);
+        FeeCausal causal = blank_record<FeeCausal>();
+        causal.code.assign_cut("A");
+        causal.taxable_percentage = Percent(50, 0);
+        causal.inps_payee_percentage = Percent(25, 0);
+        add(causal);
+    }
+};
 
-    FeeCausal copy{};
-    business::FeeSplit split = split_fee_by_causal("A", euro_pair("1000"), &copy);
+TEST_F(FeeTables, WithholdingAndContributionsComeFromTheFeeTables)
+{
+    AmountPair withheld;
+    ASSERT_EQ(compute_withholding("20", euro_pair("1000"), withheld), 0);
+    EXPECT_EQ(withheld.euro, euro("200"));
+    ASSERT_EQ(compute_withholding("99", euro_pair("1000"), withheld), 0);
+    EXPECT_EQ(withheld, AmountPair{});
+
+    business::FeeSplit split;
+    ASSERT_EQ(split_fee_by_causal("A", euro_pair("1000"), split), 0);
     EXPECT_EQ(split.taxable.euro, euro("500"));
     EXPECT_EQ(split.non_taxable.euro, euro("500"));
-    EXPECT_EQ(copy.code.view(), "A");
-    split = split_fee_by_causal("Z", euro_pair("1000"));
+    ASSERT_EQ(split_fee_by_causal("Z", euro_pair("1000"), split), 0);
     EXPECT_EQ(split.taxable.euro, euro("1000")) << "without its causal the whole fee is taxable";
     EXPECT_TRUE(split.non_taxable.euro.is_zero());
 
-    business::Contribution inps = split_fee_contribution_by_causal(Percent(4, 0), "A", euro_pair("1000"));
+    business::Contribution inps;
+    ASSERT_EQ(split_fee_contribution_by_causal(Percent(4, 0), "A", euro_pair("1000"), inps), 0);
     EXPECT_EQ(inps.total.euro, euro("40"));
     EXPECT_EQ(inps.payee.euro, euro("10"));
     EXPECT_EQ(inps.firm.euro, euro("30"));
-    inps = split_fee_contribution_by_causal(Percent(4, 0), "Z", euro_pair("1000"));
+    ASSERT_EQ(split_fee_contribution_by_causal(Percent(4, 0), "Z", euro_pair("1000"), inps), 0);
     EXPECT_TRUE(inps.total.euro.is_zero());
+}
+
+// A table that cannot be read gives no figure: not the zero of a code that
+// names nothing, nor a direct debit let through.
+TEST_F(FeeTables, AFigureFromATableThatCannotBeReadIsTheFailure)
+{
+    const Amount untouched = euro("7");
+    const AmountPair untouched_pair = euro_pair("7");
+    Amount vat_part = untouched;
+    AmountPair withheld = untouched_pair;
+    business::FeeSplit split{untouched_pair, untouched_pair};
+    business::Contribution inps{untouched_pair, untouched_pair, untouched_pair};
+    struct Case
+    {
+        const char* figure;
+        Tag archive;
+        std::string code; // the damaged record's
+        std::function<Result(std::string_view)> work;
+    };
+    const Case cases[] = {
+        {"non-deductible VAT", VatCode::tag, std::string(first_record<VatCode>().code.view()),
+         [&](std::string_view code) { return compute_vat_amount(code, euro("22"), vat_part); }},
+        {"withholding", WithholdingRate::tag, "20",
+         [&](std::string_view code) { return compute_withholding(code, euro_pair("1000"), withheld); }},
+        {"fee split", FeeCausal::tag, "A",
+         [&](std::string_view code) { return split_fee_by_causal(code, euro_pair("1000"), split); }},
+        {"contribution", FeeCausal::tag, "A",
+         [&](std::string_view code) {
+             return split_fee_contribution_by_causal(Percent(4, 0), code, euro_pair("1000"), inps);
+         }},
+        {"direct debit's terms", PaymentTerms::tag, std::string(first_record<PaymentTerms>().code.view()),
+         [](std::string_view code) { return check_rid_payment(code, "C99901"); }},
+        {"direct debit's customer", CustomerSupplier::tag,
+         std::string(first_record<CustomerSupplier>().code.view()),
+         [](std::string_view code) { return check_rid_payment("RID30FM", code); }},
+    };
+    for (const Case& c : cases) {
+        DamagedRecord damaged(archive_path, c.archive);
+        Result result = c.work(c.code);
+        EXPECT_TRUE(failed(result) && result != msg::direct_debit_not_enabled) << c.figure << ": " << result;
+    }
+    EXPECT_EQ(vat_part, untouched);
+    EXPECT_EQ(withheld, untouched_pair);
+    EXPECT_EQ(split.taxable, untouched_pair);
+    EXPECT_EQ(inps.total, untouched_pair);
 }
 
 TEST_F(Charges, TheVatPeriodFollowsTheCompanysPeriodicity)

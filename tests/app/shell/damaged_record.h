@@ -1,19 +1,42 @@
 #pragma once
 // An archive's first record made unreadable on disk for a test's scope.
 
+#include "database/archive_desc.h"
 #include "database/entry_keys.h"
 #include "database/key_entries.h"
 #include "database/raw_sql.h"
 #include "database/server_detail.h"
+#include "database/stored_records.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace velto::testing {
+
+// The record of the lowest id, which a DamagedRecord reaches, by the key
+// given (the code's by default).
+template <class R>
+R first_record(int32_t key_number = R::by_code.number)
+{
+    std::optional<R> first;
+    for (const R& record : stored_records<R>(key_number))
+        if (!first || record.header.id < first->header.id)
+            first = record;
+    EXPECT_TRUE(first);
+    return first.value_or(R{});
+}
+
+// What the server has read of an archive so far forgotten, as a program that
+// opens the damaged file has read nothing of it yet: the archive described again.
+inline void forget_reads_of(const ArchiveLayout& layout)
+{
+    EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(layout)), 0);
+}
 
 // The first record of an archive left unreadable on disk, as a damaged sector
 // would leave it, until the end of the scope: its row, and the copies that

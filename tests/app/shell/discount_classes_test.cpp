@@ -105,11 +105,14 @@ TEST_F(DiscountClasses, TheCustomersOwnClassFirstThenItsGroups)
           {"ART9", "C00078", ClassCondition::none, ""},            // no row of the group fits
           {"NOPE", "C00077", ClassCondition::none, ""},            // no such article
           {"ART1", "C99999", ClassCondition::none, ""}}) {         // no such customer
-        business::ClassAnswer answer = find_discount_class_price(c.article, c.customer);
+        business::ClassAnswer answer;
+        ASSERT_EQ(find_discount_class_price(c.article, c.customer, answer), 0);
         EXPECT_EQ(answer.found, c.found) << c.article << " " << c.customer;
         EXPECT_EQ(answer.formula, key_text(c.formula, 12)) << c.article << " " << c.customer;
     }
-    EXPECT_EQ(find_discount_class_price("ART9", "C00077").net_price.euro, Amount(1250, 2));
+    business::ClassAnswer net;
+    ASSERT_EQ(find_discount_class_price("ART9", "C00077", net), 0);
+    EXPECT_EQ(net.net_price.euro, Amount(1250, 2));
     EXPECT_EQ(get_dbcs_record("GR01")->group_code, "GR01");
     EXPECT_FALSE(get_dbcs_record("    "));
 }

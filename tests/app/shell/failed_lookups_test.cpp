@@ -1,30 +1,20 @@
 // A look-up whose record cannot be read answers the failure, never "none":
 // the cost centres an account takes and the sign a causal gives an open item
 // were once worked out as if the record were not there.
+#include "app/documents/document_numbers.h"
 #include "app/journal/journal_costs.h"
 #include "app/payments/open_items.h"
 #include "app/shell/damaged_record.h"
 #include "app/shell/starter_fixture.h"
 #include "database/stored_records.h"
 #include "records/accounting_causal.h"
+#include "records/document_type.h"
 #include "records/ledger_account.h"
 
 namespace velto::testing {
 namespace {
 
 using FailedLookups = StarterTest;
-
-// The record of the lowest id, which the damage reaches.
-template <class R>
-R first_record()
-{
-    std::optional<R> first;
-    for (const R& record : stored_records<R>(R::by_code.number))
-        if (!first || record.header.id < first->header.id)
-            first = record;
-    EXPECT_TRUE(first);
-    return first.value_or(R{});
-}
 
 TEST_F(FailedLookups, AnAccountWhoseMasterCannotBeReadAnswersTheFailureNotNoCentres)
 {
@@ -51,6 +41,17 @@ TEST_F(FailedLookups, ACausalThatCannotBeReadAnswersTheFailureNotARowsSign)
     EXPECT_TRUE(failed(sign.error)) << code;
     EXPECT_EQ(sign.sign, 0);
     EXPECT_EQ(item_row_sign("NESSUNA").error, 0) << "a causal that names nothing is no failure";
+}
+
+TEST_F(FailedLookups, ADocumentTypeThatCannotBeReadGivesNoNumberAndSaysWhy)
+{
+    std::string code(first_record<DocumentType>().code.view());
+    DamagedRecord damaged(archive_path, DocumentType::tag);
+    forget_reads_of(DocumentType::archive);
+    reports().clear();
+    EXPECT_FALSE(DocumentNumber::reserve(code));
+    EXPECT_FALSE(reports().empty()) << "not a confirmation refused without a word";
+    reports().clear();
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(Lookups, DepotsHaveTheirCodesAndSumTheirStockByClass)
     ASSERT_EQ(VDXKillArchFromRecID(DepositTitle::tag, gone->header.id), 0);
     depot_table()[0].description.assign_cut("vecchia");
     depot_table()[35].description.assign_cut("resta");
-    load_depot_table();
+    ASSERT_EQ(load_depot_table(), 0);
     EXPECT_NE(depot_table()[0].description.view(), "vecchia");
     EXPECT_FALSE(depot_table()[0].description.empty());
     EXPECT_EQ(depot_table()[0].stock_class, static_cast<int16_t>(DepositTitle::StockClass::available));

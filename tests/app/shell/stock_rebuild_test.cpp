@@ -2,7 +2,9 @@
 #include "app/shell/lookups.h"
 #include "app/shell/stock_rebuild.h"
 #include "business/article_codes.h"
+#include "damaged_record.h"
 #include "platform/files/buffer.h"
+#include "resources/shell/messages.h"
 #include "starter_fixture.h"
 
 namespace velto::testing {
@@ -101,6 +103,26 @@ TEST_F(StockRebuild, TheProgressivesAreRebuiltFromTheArticlesRowsUpToTheLastDate
     EXPECT_TRUE(previous_year.own_stock.is_zero()) << "the rows are of the current year";
 }
 
+// A movement or causal that cannot be read is no row to leave out: the
+// figures would come out short without a word.
+TEST_F(StockRebuild, AMovementOrCausalThatCannotBeReadStopsTheFigures)
+{
+    movement(day(2, 3), "CAF", StockMovement::Kind::load, "", "01", {{"VITE", 5}});
+    std::string causal(first_record<WarehouseCausal>().code.view());
+    movement(day(3, 3), causal, StockMovement::Kind::load, "", "01", {{"VITE", 1}});
+    {
+        DamagedRecord damaged(archive_path, StockMovement::tag);
+        forget_reads_of(StockMovement::archive);
+        StockBlock block{};
+        EXPECT_TRUE(failed(rebuild_progressives_current(article_code("VITE"), block, day(8, 3))));
+    }
+    DamagedRecord damaged(archive_path, WarehouseCausal::tag);
+    forget_reads_of(WarehouseCausal::archive);
+    EXPECT_TRUE(failed(get_tbcm_kind(causal))) << "not a causal that names nothing";
+    StockBlock block{};
+    EXPECT_TRUE(failed(rebuild_progressives_current(article_code("VITE"), block, day(8, 3))));
+}
+
 TEST_F(StockRebuild, TheNextMovementNumberFollowsTheServersCounter)
 {
     change(company_state().status, [](SystemStatus& s) { s.last_movement_number = 41; });
@@ -155,9 +177,35 @@ TEST_F(Articles, AnArticleIsFoundByCodeAlternativeCodeOrBarcode)
     for (const Case& c : cases) {
         options(c.options);
         ArticleCode code = article_code(c.typed);
-        EXPECT_EQ(find_article_by_code(code, found), c.found) << c.typed;
+        EXPECT_EQ(find_article_named(code, found, msg::code_not_found),
+                  c.found ? Result{0} : msg::code_not_found)
+            << c.typed;
         EXPECT_EQ(code.view(), c.code_after) << c.typed;
     }
+}
+
+// An article that cannot be read is not one that no code names: a card
+// would say "not found", and a register's sale would go without its article.
+TEST_F(Articles, AnArticleThatCannotBeReadIsTheFailureNotNotFound)
+{
+    company_state().status.cash_register_options.set(SystemStatus::CashRegisterOptions::normalise_codes);
+    DamagedRecord damaged(archive_path, Article::tag); // VITE, the first
+    forget_reads_of(Article::archive);
+    Article found;
+    for (const char* typed : {"VITE", "ALT-VITE", "8001234567897"}) {
+        ArticleCode code = article_code(typed);
+        Result result = find_article_named(code, found, msg::code_not_found);
+        EXPECT_TRUE(failed(result) && result != msg::code_not_found) << typed;
+    }
+    business::RegisterRow row;
+    row.kind = 1;
+    row.row_number = 1;
+    row.article_code = article_code("VITE");
+    row.quantity = Quantity(1, 0);
+    row.amount = {Amount(0, 0), Amount(300, 2)};
+    business::Receipt receipt;
+    EXPECT_TRUE(failed(build_receipt_row(business::ReceiptMode::start, row, {}, receipt)));
+    EXPECT_TRUE(receipt.sales.empty());
 }
 
 TEST_F(Articles, NotesArePaddedToWholeLinesAndCutToTheSize)

@@ -3,6 +3,7 @@
 // the stock the archive makes of it.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -631,6 +632,25 @@ TEST_F(StockMovementCardTest, ARowsLotsGoWithTheMovement)
     ASSERT_EQ(kept.card->rows.size(), 1u);
     EXPECT_EQ(kept.card->rows[0].movement_row_number, 1);
     EXPECT_EQ(db::find_by_id<Lot>(l1)->stock_quantity, qty("6"));
+
+    {
+        // A lot movement that cannot be read is not one no longer stored: a save would add a second,
+        // and a delete leave it behind its movement.
+        show_stored_record(*desc, *view, movement);
+        DamagedRecord damaged(archive_path, LotMovement::tag);
+        forget_reads_of(LotMovement::archive);
+        reports().clear();
+        ASSERT_EQ(view->type_cell(0, tags::quantity, "6"), 0);
+        save_card(*desc, *view);
+        EXPECT_FALSE(reports().empty()) << "the save was undone, and says why";
+        EXPECT_TRUE(failed(delete_card_record(*desc, movement)));
+        EXPECT_TRUE(db::find_by_id<StockMovement>(movement)) << "the delete was undone";
+        reports().clear();
+    }
+    int32_t lot_movements = 0;
+    for (const LotMovement& stored_lots : testing::stored_records<LotMovement>(LotMovement::by_id.number))
+        lot_movements += stored_lots.header.id > 0;
+    EXPECT_EQ(lot_movements, 1);
 
     ASSERT_EQ(delete_card_record(*desc, movement), 0);
     EXPECT_FALSE(db::find_by_id<LotMovement>(number));
