@@ -4,6 +4,7 @@
 
 #include "app/exchange/exchange_window.h"
 
+#include "app/cards/card_titles.h"
 #include "app/cards/columns.h"
 #include "app/exchange/manual_exchange.h"
 #include "app/exchange/mixed_import.h"
@@ -108,7 +109,7 @@ std::vector<ArchiveEntry> setup_exchange_archive_list(bool exporting)
             continue;
         const ArchiveWindows* windows = archive_windows_of(layout->tag);
         std::string name =
-            windows && !windows->title.empty() ? std::string(windows->title) : layout->tag.text();
+            windows && !windows->title.empty() ? std::string(windows->title) : archive_title(layout->tag);
         entries.push_back({name, layout->tag});
     }
     if (!exporting)

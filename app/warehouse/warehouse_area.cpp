@@ -2,6 +2,7 @@
 
 #include "app/warehouse/active_windows.h"
 #include "app/warehouse/alternative_codes.h"
+#include "app/warehouse/list_prices_archive.h"
 #include "app/warehouse/lot_entry.h"
 #include "app/warehouse/price_variation.h"
 
@@ -10,6 +11,7 @@ namespace velto {
 void register_warehouse_area()
 {
     register_alternative_codes_window();
+    register_list_prices_archive();
     register_lot_entry_window();
     register_active_windows();
     register_price_variation();

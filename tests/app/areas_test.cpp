@@ -6,7 +6,9 @@
 #include "app/shell/window_openers.h"
 #include "app/shell/xopl_window.h"
 #include "records/archive_catalog.h"
+#include "records/list_price.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -14,13 +16,17 @@ namespace {
 
 // A card finds its windows in its archive's declaration, and a declared card
 // is registered by its area: either missing leaves a card that cannot open.
+// The lists' prices alone are an archive without windows, reached only by
+// the exchanges.
 TEST(ProgramAreas, EveryCardAndItsDeclaredWindowsMeet)
 {
     register_program_areas();
+    constexpr Tag windowless[] = {ListPrice::tag};
     for (const StoredFields& archive : stored_archive_fields())
         if (CardHandler* handler = find_card_handler(archive.tag)) {
             CardDescription card = handler->description();
-            EXPECT_NE(card.card_window_id, 0) << archive.tag.text();
+            bool has_windows = std::ranges::find(windowless, archive.tag) == std::end(windowless);
+            EXPECT_EQ(card.card_window_id != 0, has_windows) << archive.tag.text();
             if (const ArchiveWindows* windows = archive_windows_of(archive.tag)) {
                 EXPECT_EQ(card.card_member, windows->card_member) << archive.tag.text();
             }

@@ -12,9 +12,11 @@
 #include "app/exchange/in_folder.h"
 #include "app/exchange/manual_exchange.h"
 #include "app/exchange/mixed_import.h"
+#include "app/shell/counters.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "app/shell/users.h"
+#include "app/warehouse/price_lists.h"
 #include "business/exchange/exchange_files.h"
 #include "business/exchange/exchange_maps.h"
 #include "database/db.h"
@@ -28,6 +30,7 @@
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
 #include "records/kit_component.h"
+#include "records/list_price.h"
 #include "records/lot_movement.h"
 #include "records/lot_movement_row.h"
 #include "records/open_item.h"
@@ -885,6 +888,47 @@ TEST_F(ManualExchange, TheUsersArchiveRightsBoundWhatIsExportedAndImported)
     EXPECT_EQ(import_mixed_exchange_file(mixed, {}), (ImportCounts{1, 0, 0}))
         << "the replay of the links is no user's";
     EXPECT_EQ(customer("C00002").town.view(), "Milano");
+}
+
+// The lists' prices have no card, yet they leave and come back by hand as any archive does: an
+// imported price replaces the one of its list and article.
+TEST_F(ManualExchange, ListPricesGoOutAndComeBackOverTheirListAndArticle)
+{
+    db::CardOf<Article> article{cleared_record<Article>()};
+    article.master.code.assign_cut("VITE");
+    article.master.description.assign_cut("Vite da legno");
+    article.master.unit.assign_cut("PZ");
+    article.master.unit_factor = Quantity::from_text("1");
+    int32_t vite = db::add_card(article);
+    ASSERT_GT(vite, 0);
+    ListPricesOutcome made = make_list_prices(5, "EU");
+    ASSERT_EQ(made.error, 0);
+    ASSERT_GE(made.done, 1);
+    ListPrice::keys::by_list_number_article_id key{5, vite};
+    auto set_price = [&](int64_t cents) {
+        db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
+        ASSERT_TRUE(price);
+        ListPrice priced = *price;
+        priced.price.euro = Amount(cents, 2);
+        ASSERT_FALSE(failed(db::put(priced, VDXKey2RecID(ListPrice::tag, 1, key.bytes().data(), 6))));
+    };
+    set_price(8000);
+
+    ArchiveDesc* desc = get_archive_desc(ListPrice::tag);
+    ASSERT_NE(desc, nullptr) << "the export window lists the archives that have a description";
+    ExchangeMap map;
+    ASSERT_EQ(exchange::load_archive_exchange_map(ListPrice::tag, map), 0);
+    FileSpec spec = file_beside("listini.txt");
+    ManualExportCount count;
+    ASSERT_EQ(export_archive_to_file(*desc, spec, map, {}, count), 0);
+    EXPECT_EQ(count.written, made.done);
+
+    set_price(100);
+    int32_t records = get_record_count(ListPrice::tag);
+    EXPECT_EQ(import_archive_from_file(spec, desc, &map, {}, false), (ImportCounts{made.done, 0, 0}));
+    EXPECT_EQ(get_record_count(ListPrice::tag), records) << "no second price for the same list and article";
+    EXPECT_EQ(db::find<ListPrice>(1, key.bytes())->price.euro, Amount(8000, 2));
+    RLFreeExchangeMap(map);
 }
 
 // A record the scan cannot read ends the export, which says so and leaves no
