@@ -317,9 +317,9 @@ private:
             const char* about;
         };
         const Buy buys[] = {
-            {0, goods_bought, 3000, 12000, "22", "Utensili"},
-            {1, goods_bought, 1500, 6000, "22", "Viteria e bulloneria"},
-            {2, goods_bought, 1000, 4000, "22", "Vernici e solventi"},
+            {0, goods_bought, 2000, 9000, "22", "Utensili"},
+            {1, goods_bought, 1000, 5000, "22", "Viteria e bulloneria"},
+            {2, goods_bought, 800, 3000, "22", "Vernici e solventi"},
             {0, freight, 80, 240, "22", "Trasporto merci"},
             {2, consumables, 40, 160, "22A", "Carburante furgone"},
         };

@@ -101,7 +101,7 @@ public:
         sales_ = std::move(drawn.sales);
         for (const SoldArticle& article : articles_)
             if (article.stocked)
-                (article.lots ? paints_ : goods_).push_back(&article);
+                (article.lots ? paints_ : article.tool ? tools_ : fasteners_).push_back(&article);
         papers_.assign(sales_.size(), Paper::invoice);
         made_.resize(sales_.size());
         // The last two invoices wait for their confirmation, and every other
@@ -152,41 +152,55 @@ private:
         AmountPair returned{};
     };
 
-    // Goods about worth the sale: up to three articles in whole quantities at their price.
-    // The firm sells what it has: of a few articles drawn, the first whose
-    // stock covers the row, else as much as the best stocked one still has.
+    // Goods about worth the sale, in whole quantities at their price, as a shop's counter sells them: a few
+    // tools at a time, boxes of screws by the dozen. The firm sells what it has: of a few articles drawn,
+    // the first whose stock covers the row, else as much as the best stocked one still has.
     std::vector<Goods> goods_of(const DemoSale& sale, const FixedText<2>& warehouse)
     {
+        constexpr size_t most_rows = 8;
         std::vector<Goods> goods;
-        int rows = sale.goods_cents == 0 ? 0 : 1 + int(random_() % 3);
-        for (int n = 0; n < rows; ++n) {
+        int64_t left_cents = sale.goods_cents;
+        while (left_cents > 0 && goods.size() < most_rows) {
             std::optional<Goods> best;
+            int64_t best_cents = 0;
             for (int tries = 0; tries < 8; ++tries) {
-                const SoldArticle* article = goods_[random_() % goods_.size()];
+                const SoldArticle* article = drawn_article(random_());
                 if (std::any_of(goods.begin(), goods.end(),
                                 [&](const Goods& g) { return g.article == article->code; }))
                     continue;
-                int64_t wanted = std::max<int64_t>(1, (sale.goods_cents / rows + article->price_cents / 2) /
-                                                          article->price_cents);
+                int64_t price = article->price_cents;
+                int64_t wanted =
+                    std::clamp<int64_t>((left_cents + price / 2) / price, 1, article->tool ? 12 : 40);
                 int64_t left = std::min(wanted, in_stock(article->code, warehouse));
-                if (!best || left > best->quantity)
-                    best = Goods{article->code, left};
+                if (!best || left * price > best_cents)
+                    best = Goods{article->code, left}, best_cents = left * price;
                 if (left == wanted)
                     break;
             }
-            if (best && best->quantity > 0)
-                goods.push_back(*best);
+            if (!best || best->quantity == 0)
+                break;
+            goods.push_back(*best);
+            left_cents -= best_cents;
         }
         // One sale in three takes tins of paint, from the oldest lots, while they last.
         if (!goods.empty() && paint_random_() % 3 == 0) {
             const SoldArticle* paint = paints_[paint_random_() % paints_.size()];
-            int64_t tins = std::clamp<int64_t>(sale.goods_cents / rows / paint->price_cents, 1, 12);
+            int64_t tins =
+                std::clamp<int64_t>(sale.goods_cents / int64_t(goods.size()) / paint->price_cents, 1, 12);
             if (tins_left(paint->code) >= tins)
                 goods.front() = {paint->code, tins};
         }
         if (sale.services_cents > 0)
             goods.push_back({fitting_article, std::max<int64_t>(1, (sale.services_cents + 1750) / 3500)});
         return goods;
+    }
+
+    // Five rows in nine are of a tool, as the goods bought are: drawn evenly among the
+    // articles, nearly every row would be of one of the many sizes of screws.
+    const SoldArticle* drawn_article(uint32_t draw) const
+    {
+        const std::vector<const SoldArticle*>& from = draw % 9 < 5 ? tools_ : fasteners_;
+        return from[draw / 9 % from.size()];
     }
 
     // The whole units the article has in the warehouse.
@@ -361,9 +375,9 @@ private:
         if (article == fitting_article || first.article_code.view().starts_with("SM"))
             return 0; // the paints never come back
         int64_t price = 0;
-        for (const SoldArticle* sold : goods_)
-            if (sold->code == article)
-                price = sold->price_cents;
+        for (const SoldArticle& sold : articles_)
+            if (sold.code == article)
+                price = sold.price_cents;
         int64_t went = whole_units(first.quantity);
         int64_t back = std::clamp<int64_t>(price > 0 ? sale.returned_cents / price : 1, 1, went);
         FiscalDocument note;
@@ -494,7 +508,7 @@ private:
     std::vector<Paper> papers_;
     std::vector<Made> made_;
     std::vector<SoldArticle> articles_;
-    std::vector<const SoldArticle*> goods_; // what is sold from the stock, not by lot
+    std::vector<const SoldArticle*> tools_, fasteners_; // what is sold from the stock, not by lot
     std::vector<const SoldArticle*> paints_;
     std::mt19937 random_{20260102};
     std::mt19937 paint_random_{20261231}; // apart, so that the other goods stay as they are

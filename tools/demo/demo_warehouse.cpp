@@ -82,6 +82,12 @@ struct ArticleLine
     const char* unit = "PZ";
 };
 
+// Tools and paints come from the tools' supplier; screws, bolts and plugs from the other.
+bool is_tool(const ArticleLine& line)
+{
+    return line.lots || line.code.starts_with("MART") || line.code.find('-') != std::string::npos;
+}
+
 std::vector<ArticleLine> hardware_articles()
 {
     std::vector<ArticleLine> lines;
@@ -199,8 +205,7 @@ std::vector<StockArticle> stock_articles(bool lots)
     std::vector<StockArticle> articles;
     for (const ArticleLine& line : hardware_articles())
         if (line.lots == lots && line.stocked) {
-            bool tool = lots || line.code.rfind("MART", 0) == 0 || line.code.find('-') != std::string::npos;
-            articles.push_back({line.code, line.list_cents * 6 / 10, line.list_cents, tool ? 0 : 1});
+            articles.push_back({line.code, line.list_cents * 6 / 10, line.list_cents, is_tool(line) ? 0 : 1});
         }
     return articles;
 }
@@ -400,7 +405,7 @@ std::vector<SoldArticle> sold_articles()
 {
     std::vector<SoldArticle> sold;
     for (const ArticleLine& line : hardware_articles())
-        sold.push_back({line.code, line.list_cents, line.lots, line.stocked});
+        sold.push_back({line.code, line.list_cents, line.lots, line.stocked, is_tool(line)});
     return sold;
 }
 

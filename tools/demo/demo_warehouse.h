@@ -42,7 +42,7 @@ struct SoldArticle
 {
     std::string code;
     int64_t price_cents;
-    bool lots, stocked;
+    bool lots, stocked, tool;
 };
 std::vector<SoldArticle> sold_articles();
 
