@@ -406,6 +406,22 @@ void save_card(ArchiveDesc& desc, CardView& view)
     desc.sorted_rows.clear();
 }
 
+bool save_shown_card(ArchiveDesc& desc, CardView& view, Result not_stored)
+{
+    if (is_card_changed(desc, view)) {
+        bool shows_saved = desc.has(ADF_SHOW_SAVED);
+        desc.set(ADF_SHOW_SAVED, true);
+        save_card(desc, view);
+        desc.set(ADF_SHOW_SAVED, shows_saved);
+    }
+    if (desc.record_id == 0 || is_card_changed(desc, view)) {
+        if (desc.record_id == 0)
+            show_message(not_stored);
+        return false;
+    }
+    return true;
+}
+
 void duplicate_card(ArchiveDesc& desc, CardView& view)
 {
     if (fixed_table(desc.tag)) {
