@@ -303,6 +303,23 @@ TEST_F(DocumentConfirmationTest, billsFollowTheTermsAndGroupOntoOpenBills)
     EXPECT_EQ(made[0].documents[1].document_number.view(), "2");
 }
 
+// A duty on the bank receipts is the customer's to pay: the bills add up to
+// the document's total, duty and all, as its open item does.
+TEST_F(DocumentConfirmationTest, theBillsCarryTheStampDuty)
+{
+    StoredDocument d = invoice();
+    d.master.stamp_duty.euro = eur("2");
+    d.master.total.euro = eur("536.90");
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_TRUE(succeeded(db::update_card(card, d.id)));
+    ASSERT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    std::vector<Bill> made = bills();
+    ASSERT_EQ(made.size(), 2u);
+    Amount billed = made[0].amount.euro;
+    billed += made[1].amount.euro;
+    EXPECT_EQ(billed, eur("536.90"));
+}
+
 TEST_F(DocumentConfirmationTest, aReservationIsReleasedUnlessItsNumberIsStored)
 {
     int32_t before = counter();
