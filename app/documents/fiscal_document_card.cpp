@@ -145,8 +145,10 @@ public:
             protect_number_fields(desc, false);
         }
     }
+    // The fulfilment window lives as long as the new document it was opened for.
     void new_record(ArchiveDesc& desc, Param form) override
     {
+        close_document_fulfilment();
         ArchiveCard::new_record(desc, form);
         DocumentState& state = document_state();
         state.flags = {};
@@ -160,6 +162,7 @@ public:
     }
     void record_shown(ArchiveDesc& desc) override
     {
+        close_document_fulfilment();
         ArchiveCard::record_shown(desc);
         show_document(desc, false);
         enable_commands(desc, Stage::shown);
@@ -167,6 +170,7 @@ public:
     void locked(ArchiveDesc& desc) override { enable_commands(desc, Stage::editing); }
     void duplicated(ArchiveDesc& desc) override
     {
+        close_document_fulfilment();
         ArchiveCard::duplicated(desc);
         show_document(desc, true);
     }
@@ -193,7 +197,11 @@ public:
     Result delete_alongside(ArchiveDesc&, int32_t) override { return lots_.remove_found(); }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
-    void closing_window(ArchiveDesc&) override { last_prices().forget(); }
+    void closing_window(ArchiveDesc&) override
+    {
+        last_prices().forget();
+        close_document_fulfilment();
+    }
     void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
     void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_doc_work_row()); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -1558,6 +1566,11 @@ private:
                                             DocumentTotalsPage::tags::row_cost,
                                             DocumentTotalsPage::tags::margin,
                                             DocumentTotalsPage::tags::total_cost};
+    static void close_document_fulfilment()
+    {
+        if (order_fulfilment_window_serves(FiscalDocument::tag))
+            close_order_fulfilment_window();
+    }
     static void open_or_beep(Tag archive, int32_t key_number, int32_t key)
     {
         if (key == 0 || open_archive_at_record(archive, key_number, &key, sizeof key) != -1)
