@@ -408,14 +408,18 @@ void save_card(ArchiveDesc& desc, CardView& view)
 
 bool save_shown_card(ArchiveDesc& desc, CardView& view, Result not_stored)
 {
-    if (is_card_changed(desc, view)) {
+    bool changed = is_card_changed(desc, view);
+    if (changed) {
         bool shows_saved = desc.has(ADF_SHOW_SAVED);
         desc.set(ADF_SHOW_SAVED, true);
         save_card(desc, view);
         desc.set(ADF_SHOW_SAVED, shows_saved);
+        if (is_card_changed(desc, view))
+            return false; // the save told why
     }
-    if (desc.record_id == 0 || is_card_changed(desc, view)) {
-        if (desc.record_id == 0)
+    // A new card left untouched has nothing to work on.
+    if (desc.record_id == 0) {
+        if (changed)
             show_message(not_stored);
         return false;
     }
