@@ -406,6 +406,26 @@ void save_card(ArchiveDesc& desc, CardView& view)
     desc.sorted_rows.clear();
 }
 
+bool save_shown_card(ArchiveDesc& desc, CardView& view, Result not_stored)
+{
+    bool changed = is_card_changed(desc, view);
+    if (changed) {
+        bool shows_saved = desc.has(ADF_SHOW_SAVED);
+        desc.set(ADF_SHOW_SAVED, true);
+        save_card(desc, view);
+        desc.set(ADF_SHOW_SAVED, shows_saved);
+        if (is_card_changed(desc, view))
+            return false; // the save told why
+    }
+    // A new card left untouched has nothing to work on.
+    if (desc.record_id == 0) {
+        if (changed)
+            show_message(not_stored);
+        return false;
+    }
+    return true;
+}
+
 void duplicate_card(ArchiveDesc& desc, CardView& view)
 {
     if (fixed_table(desc.tag)) {

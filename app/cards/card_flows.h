@@ -43,6 +43,11 @@ void start_new_record(ArchiveDesc& desc, CardView& view);
 // The buttons of the bar; the template button alone for a new-record position.
 void press_card_button(ArchiveDesc& desc, CardView& view, CardButton button);
 void save_card(ArchiveDesc& desc, CardView& view);
+// Saves a changed card, a new record staying in the window once saved, as a
+// command that works on the stored record needs. False when the record
+// shown is not stored as shown: the save told why, `not_stored` tells that
+// a saved record got no id, and a new card left untouched says nothing.
+bool save_shown_card(ArchiveDesc& desc, CardView& view, Result not_stored);
 void duplicate_card(ArchiveDesc& desc, CardView& view);
 void change_card_kind(ArchiveDesc& desc, CardView& view);
 void toggle_card_currency(ArchiveDesc& desc, CardView& view);

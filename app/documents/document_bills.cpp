@@ -146,7 +146,10 @@ Result document_maturities(const FiscalDocument& document, std::vector<Installme
     // Under split payment the customer pays the taxable only.
     if (causal && causal->vat_management == AccountingCausal::VatManagement::split_payment)
         vat = AmountPair{};
-    out = business::compute_installments(company_settings(), document.date, document.taxable_total, vat,
+    // The stamp duty is the customer's to pay with the goods, as the card spreads it.
+    business::CompanySettings company = company_settings();
+    AmountPair taxable = business::add_amount_pair_to(company, document.taxable_total, document.stamp_duty);
+    out = business::compute_installments(company, document.date, taxable, vat,
                                          business::instalment_terms(*terms));
     return 0;
 }

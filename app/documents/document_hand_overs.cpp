@@ -2,6 +2,7 @@
 
 #include "app/cards/archive_card.h"
 #include "app/cards/card_controls.h"
+#include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
 #include "app/documents/document_confirmation.h"
 #include "app/documents/document_kits.h"
@@ -184,10 +185,8 @@ Result confirm_shown_document(ArchiveDesc& desc)
     CardView* view = card_view_of(desc);
     if (!view)
         return 0;
-    if (desc.record_id == 0 || view->modified()) {
-        show_message(msg::document_not_stored);
+    if (!save_shown_card(desc, *view, msg::document_not_stored))
         return msg::document_not_stored;
-    }
     db::FoundCard<FiscalDocument, FiscalDocumentRow> stored =
         db::read_card<FiscalDocument, FiscalDocumentRow>(desc.record_id);
     if (!stored.card)

@@ -7,6 +7,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
+#include "app/warehouse/movement_lots.h"
 #include "business/amounts.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
@@ -16,6 +17,7 @@
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/payment_terms.h"
+#include "records/stock_movement.h"
 #include "records/vat_code.h"
 #include "resources/documents/document_confirmation.h"
 #include "resources/tables/table_lists.h"
@@ -296,6 +298,61 @@ int copies_of(const FiscalDocument& document, int32_t& slot, Reads& reads)
     return type && type->copies >= 1 && type->copies <= 99 ? type->copies : 1;
 }
 
+// The lots of the document's article rows, as its stock movement keeps them.
+Result lot_lines_of(const StoredDocument& document, std::vector<DocumentLotLine>& out)
+{
+    out.clear();
+    db::Found<StockMovement> movement =
+        db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(document.id));
+    TRY(movement.error);
+    if (!movement)
+        return 0;
+    std::vector<const FiscalDocumentRow*> article_rows;
+    for (const FiscalDocumentRow& row : document.rows)
+        if (!trimmed(row.article_code.view()).empty() && row.article_code.view().front() != '#')
+            article_rows.push_back(&row);
+    StoredMovementLots stored;
+    TRY(read_movement_lots(movement->header.id, article_rows.size(), stored));
+    for (size_t n = 0; n < article_rows.size(); ++n)
+        for (const LotEntry& lot : stored.rows[n]) {
+            DocumentLotLine& line = out.emplace_back();
+            line.article_code = article_rows[n]->article_code;
+            line.description = article_rows[n]->description;
+            line.lot_code = lot.code;
+            line.expiry_date = lot.expiry_date;
+            line.quantity = lot.quantity;
+        }
+    return 0;
+}
+
+// Where the company asks it, the lots the rows took, on a sheet of their own
+// after the document; none is read otherwise.
+Result attached_lots(const StoredDocument& document, std::vector<DocumentLotLine>& out)
+{
+    out.clear();
+    if (!company_state().status.lot_printing.has(SystemStatus::LotPrinting::attached_sheet))
+        return 0;
+    Result read = lot_lines_of(document, out);
+    if (failed(read))
+        report_read_failure(read, StockMovement::tag);
+    return read;
+}
+
+// The sheet of the lots under its own page heading; false once stopped.
+bool print_lots_sheet(PrintRun& run, const std::vector<DocumentLotLine>& lots)
+{
+    if (failed(run.new_page()))
+        return false;
+    (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::lots_heading.value), -1);
+    run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
+    for (const DocumentLotLine& lot : lots) {
+        run.put(Sections::lot, lot);
+        if (!run.print(Sections::lot))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Result print_fiscal_document(const StoredDocument& document, int32_t number)
@@ -304,6 +361,8 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     Printed p{document};
     int copies = copies_of(document.master, slot, p.reads);
     TRY(p.reads.error());
+    std::vector<DocumentLotLine> lots;
+    TRY(attached_lots(document, lots));
     PrintRequest request{.busy = document_busy,
                          .report = document_report,
                          .layout = FiscalDocumentPrint::id,
@@ -314,12 +373,16 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     if (!run)
         return run.result();
     for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1)
+        if (copy > 1) {
             TRY(run.new_page());
-        run.put(Sections::heading, heading_of(p, number, copy, copies));
+            (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
+        }
+        DocumentPrintHeading heading = heading_of(p, number, copy, copies);
+        run.put(Sections::heading, heading);
+        run.put(Sections::lots_heading, heading);
         run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
         DocumentPages pages(run, p);
-        bool whole = pages.rows() && pages.summary();
+        bool whole = pages.rows() && pages.summary() && (lots.empty() || print_lots_sheet(run, lots));
         TRY(p.reads.error());
         if (!whole)
             return run.stopped() ? print_stopped : run.finish();

@@ -2,7 +2,8 @@
 // The printed fiscal document: the firm and the customer with their VAT
 // numbers, the rows, the VAT summary, the totals, the maturities and the
 // bank, over as many pages as it takes, each page carrying its running total
-// to the next. One copy after another, as the document's type asks.
+// to the next. One copy after another, as the document's type asks; where the
+// company asks it, the lots its rows took follow on a sheet of their own.
 
 #include "app/documents/document_figures.h"
 #include "platform/core/error.h"

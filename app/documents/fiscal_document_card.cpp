@@ -40,6 +40,7 @@
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
 #include "app/shell/text_questions.h"
+#include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
@@ -120,8 +121,17 @@ public:
         return card;
     }
 
+    // The margins' fields are hidden first: showing them again clears their
+    // options, so that they are locked again after, as the page has them, and
+    // the reference cost until AltGr with "/" opens it where the program asks it.
     void cleared(ArchiveDesc& desc) override
     {
+        bool margins = get_user_right(margins_right, 1) != 0;
+        for (Tag field : margin_fields) {
+            hide_card_field(desc, totals_page, field, !margins);
+            lock_card_field(desc, field, true, totals_page);
+        }
+        enable_commands(desc, Stage::cleared);
         document_state() = {};
         loaded_summary_.reset();
         current_row_ = 0;
@@ -135,8 +145,10 @@ public:
             protect_number_fields(desc, false);
         }
     }
+    // The fulfilment window lives as long as the new document it was opened for.
     void new_record(ArchiveDesc& desc, Param form) override
     {
+        close_document_fulfilment();
         ArchiveCard::new_record(desc, form);
         DocumentState& state = document_state();
         state.flags = {};
@@ -146,14 +158,19 @@ public:
         offer_maturities(desc, {});
         show_row_details(desc, 0);
         follow_lot_terms(desc);
+        enable_commands(desc, Stage::new_document);
     }
     void record_shown(ArchiveDesc& desc) override
     {
+        close_document_fulfilment();
         ArchiveCard::record_shown(desc);
         show_document(desc, false);
+        enable_commands(desc, Stage::shown);
     }
+    void locked(ArchiveDesc& desc) override { enable_commands(desc, Stage::editing); }
     void duplicated(ArchiveDesc& desc) override
     {
+        close_document_fulfilment();
         ArchiveCard::duplicated(desc);
         show_document(desc, true);
     }
@@ -180,7 +197,11 @@ public:
     Result delete_alongside(ArchiveDesc&, int32_t) override { return lots_.remove_found(); }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
-    void closing_window(ArchiveDesc&) override { last_prices().forget(); }
+    void closing_window(ArchiveDesc&) override
+    {
+        last_prices().forget();
+        close_document_fulfilment();
+    }
     void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
     void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_doc_work_row()); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -195,7 +216,11 @@ public:
     }
     void command(ArchiveDesc& desc, Tag control, int32_t value) override
     {
-        if (control == item::fiscal_document_card::xbut)
+        // With Ctrl the button writes the document into an exchange file, which
+        // never numbers or posts it; none of those files is made yet.
+        if (control == item::fiscal_document_card::xbut && ctrl_held())
+            (void)command_not_available();
+        else if (control == item::fiscal_document_card::xbut)
             (void)confirm_shown_document(desc);
         else if (control == item::fiscal_document_card::xbu1)
             make_shown_einvoice(desc, WorkRows(desc).all());
@@ -240,7 +265,8 @@ public:
             show_message(expanded);
     }
     // AltGr with the up arrow: the document's stock movement; with the down
-    // arrow: the customer order of the row; with "*": the number opens again.
+    // arrow: the customer order of the row; with "*": the number opens again;
+    // with "/" the row's reference cost, where the program asks it.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
         if ((modifiers & (modifier_alt | modifier_right_alt)) == 0)
@@ -251,6 +277,8 @@ public:
             open_or_beep(CustomerOrder::tag, 1, row_at(desc, current_row_).line.order_id);
         else if (character == '*')
             protect_number_fields(desc, false);
+        else if (character == '/' && order_card_options().reference_cost_key)
+            lock_card_field(desc, DocumentTotalsPage::tags::row_reference_cost, false, totals_page);
     }
 
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
@@ -409,9 +437,7 @@ private:
     // A confirmed document that reached the journal keeps the VAT summary it was posted with.
     Result check_confirmed_summary(ArchiveDesc& desc, Kind kind) const
     {
-        bool posted = kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
-                      kind == Kind::invoice_receipt;
-        if (desc.record_id == 0 || !posted || !document_state().flags.has(DocFlag::confirmed) ||
+        if (desc.record_id == 0 || !posts_to_books(kind) || !document_state().flags.has(DocFlag::confirmed) ||
             !loaded_summary_)
             return 0;
         std::optional<VatLines> now = read_page<VatLines>(desc, vat_page);
@@ -682,7 +708,10 @@ private:
         const DocumentState& state = document_state();
         if (desc.record_id == 0 || !state.flags.has(DocFlag::confirmed) || !state.type)
             return false;
-        auto kind = static_cast<Kind>(state.type->kind);
+        return posts_to_books(static_cast<Kind>(state.type->kind));
+    }
+    static bool posts_to_books(Kind kind)
+    {
         return kind == Kind::invoice || kind == Kind::credit_note || kind == Kind::debit_note ||
                kind == Kind::invoice_receipt;
     }
@@ -1322,8 +1351,7 @@ private:
         }
         Marks marks = marks_of(desc, document);
         show_marks(desc, marks);
-        bool confirmed = document.flags.has(DocFlag::confirmed);
-        protect_number_fields(desc, confirmed);
+        protect_number_fields(desc, document.flags.has(DocFlag::confirmed));
         if (CardView* view = card_view_of(desc); view && marks.other_year)
             set_card_lock_message(desc, *view, msg::previous_year_closed);
     }
@@ -1493,12 +1521,55 @@ private:
         set_control_value(view->window_id(), view->window_form(), card::ales,
                           marks.other_year ? card::tale_bit : 0);
     }
-    // A confirmed document keeps its type, number and date.
+    // A confirmed document keeps its type, number and date, and one that went
+    // into the books the causal and the earlier document it was posted with.
     static void protect_number_fields(ArchiveDesc& desc, bool protect)
     {
         for (Tag field :
              {header_tags::type_code, header_tags::number, header_tags::suffix, header_tags::date})
             lock_card_field(desc, field, protect);
+        const std::optional<DocumentType>& type = document_state().type;
+        bool posting = type && posts_to_books(static_cast<Kind>(type->kind));
+        for (Tag field : {header_tags::accounting_causal_code, header_tags::open_item_reference})
+            lock_card_field(desc, field, protect && posting);
+    }
+
+    // What the card's buttons may do with the document as it stands. A
+    // document that went into the books makes its electronic invoice; while
+    // it can change, rows come from receipts and descriptions; a stored one
+    // prints its parcel labels.
+    enum class Stage
+    {
+        cleared,
+        new_document,
+        shown,
+        editing,
+    };
+    void enable_commands(const ArchiveDesc& desc, Stage stage) const
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        namespace card = item::fiscal_document_card;
+        bool posted = (stage == Stage::shown || stage == Stage::editing) && posted_and_confirmed(desc);
+        bool changing = stage == Stage::new_document || stage == Stage::editing;
+        for (auto [button, on] :
+             {std::pair{card::xbu1, posted}, std::pair{card::xbu2, changing}, std::pair{card::fasc, changing},
+              std::pair{card::poss, stage == Stage::shown || stage == Stage::editing},
+              std::pair{card::xbut, true}})
+            enable_item(view->window_id(), view->window_form(), button, on);
+    }
+    static constexpr Tag margins_right{"VIMA"};
+    static constexpr Tag margin_fields[] = {DocumentTotalsPage::tags::row_margin,
+                                            DocumentTotalsPage::tags::row_purchase_price,
+                                            DocumentTotalsPage::tags::row_reference_cost,
+                                            DocumentTotalsPage::tags::row_cost,
+                                            DocumentTotalsPage::tags::margin,
+                                            DocumentTotalsPage::tags::total_cost};
+    static void close_document_fulfilment()
+    {
+        if (order_fulfilment_window_serves(FiscalDocument::tag))
+            close_order_fulfilment_window();
     }
     static void open_or_beep(Tag archive, int32_t key_number, int32_t key)
     {

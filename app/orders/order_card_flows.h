@@ -33,20 +33,7 @@ namespace velto {
 inline bool save_shown_order(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
-    if (!view)
-        return false;
-    if (is_card_changed(desc, *view)) {
-        bool shows_saved = desc.has(ADF_SHOW_SAVED);
-        desc.set(ADF_SHOW_SAVED, true);
-        save_card(desc, *view);
-        desc.set(ADF_SHOW_SAVED, shows_saved);
-    }
-    if (desc.record_id == 0 || is_card_changed(desc, *view)) {
-        if (desc.record_id == 0)
-            show_message(msg::order_not_stored);
-        return false;
-    }
-    return true;
+    return view && save_shown_card(desc, *view, msg::order_not_stored);
 }
 
 // Saves a changed card, then confirms the stored order (or prints it and

@@ -14,6 +14,7 @@
 #include "app/procedures/reconciliation.h"
 #include "app/shell/lookups.h"
 #include "database/journal_fixture.h"
+#include "database/lots.h"
 #include "database/rules/open_items.h"
 #include "database/rules/rule.h"
 #include "database/server.h"
@@ -26,6 +27,10 @@
 #include "records/document_type.h"
 #include "records/journal_entry.h"
 #include "records/journal_row.h"
+#include "records/lot.h"
+#include "records/lot_movement.h"
+#include "records/lot_movement_row.h"
+#include "records/stock_movement.h"
 #include "resources/documents/document_confirmation.h"
 
 #include <atomic>
@@ -303,6 +308,23 @@ TEST_F(DocumentConfirmationTest, billsFollowTheTermsAndGroupOntoOpenBills)
     EXPECT_EQ(made[0].documents[1].document_number.view(), "2");
 }
 
+// A duty on the bank receipts is the customer's to pay: the bills add up to
+// the document's total, duty and all, as its open item does.
+TEST_F(DocumentConfirmationTest, theBillsCarryTheStampDuty)
+{
+    StoredDocument d = invoice();
+    d.master.stamp_duty.euro = eur("2");
+    d.master.total.euro = eur("536.90");
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card{d.master, d.rows};
+    ASSERT_TRUE(succeeded(db::update_card(card, d.id)));
+    ASSERT_EQ(confirm(d), ConfirmationOutcome::confirmed);
+    std::vector<Bill> made = bills();
+    ASSERT_EQ(made.size(), 2u);
+    Amount billed = made[0].amount.euro;
+    billed += made[1].amount.euro;
+    EXPECT_EQ(billed, eur("536.90"));
+}
+
 TEST_F(DocumentConfirmationTest, aReservationIsReleasedUnlessItsNumberIsStored)
 {
     int32_t before = counter();
@@ -344,6 +366,48 @@ TEST_F(DocumentConfirmationTest, thePrintCarriesItsTotalsOverThePages)
     EXPECT_NE(text.find("N. 7"), std::string::npos);
     EXPECT_NE(text.find("534,90"), std::string::npos);
     EXPECT_EQ(count_of(text, "Ric. Bancaria"), 2); // the two maturities
+}
+
+// Where the company prints the lots on a sheet of their own, the lots that the
+// document's rows took follow it, under each row's article; a document whose
+// rows took none, or a company that does not ask, prints no sheet.
+TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAsksIt)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    std::span<const unsigned char> key(reinterpret_cast<const unsigned char*>(&d.id), sizeof d.id);
+    db::Found<StockMovement> movement = db::find<StockMovement>(StockMovement::by_document_id.number, key);
+    ASSERT_TRUE(movement) << "the save makes the document's movement";
+    change(company_state().status,
+           [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet); });
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    EXPECT_EQ(count_of(printed(), "Lotti e matricole"), 0) << "no lots, no sheet";
+
+    db::CardOf<Lot> lot;
+    lot.master.article_code.assign_cut(invoice_article);
+    lot.master.lot_code.assign_cut("L2026-07");
+    Result lot_id = db::add_card(lot);
+    ASSERT_GT(lot_id, 0);
+    db::LotMovementCard lots;
+    lots.master.kind = LotMovement::Kind::unload;
+    LotMovementRow taken{};
+    taken.lot_id = lot_id;
+    taken.quantity = Quantity::from_text("1");
+    taken.movement_id = movement->header.id;
+    taken.movement_row_number = 2;
+    lots.rows.push_back(taken);
+    ASSERT_GT(db::save_lot_movement(lots, 0), 0);
+
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    std::string text = printed();
+    EXPECT_EQ(count_of(text, "Lotti e matricole"), 1);
+    EXPECT_EQ(count_of(text, "L2026-07"), 1);
+    EXPECT_NE(text.find("TOTALE DOCUMENTO"), std::string::npos) << "the document itself still prints";
+
+    change(company_state().status,
+           [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet, false); });
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    EXPECT_EQ(count_of(printed(), "L2026-07"), 0);
 }
 
 } // namespace

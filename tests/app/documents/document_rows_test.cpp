@@ -66,6 +66,36 @@ TEST(DocumentRows, PriceStepWithRowAndGeneralDiscount)
     EXPECT_TRUE(descriptive.stored.net_unit_price.euro.is_zero());
 }
 
+// Stored rows made into work rows for the VAT summary and the posting: each
+// is filled, marked when it has a VAT code, and priced with its surcharge; a
+// blank general discount prices as none.
+TEST(DocumentRows, StoredRowsFillWorkRowsForTheSummary)
+{
+    FiscalDocumentRow coded{};
+    coded.article_code.assign_cut("VITE");
+    coded.vat_code.assign_cut("22");
+    coded.vat_rate = Percent::from_text("22", 2);
+    coded.quantity = qty("2");
+    coded.unit_price = price("50");
+    coded.surcharge_percent = Percent::from_text("10", 2);
+    FiscalDocumentRow uncoded = coded;
+    uncoded.vat_code.assign_cut("");
+    uncoded.surcharge_percent = Percent{};
+    std::vector<FiscalDocumentRow> stored{coded, uncoded};
+
+    std::vector<DocWorkRow> rows = fill_doc_work_rows(company, stored, "");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].flags, DocWorkRow::filled | DocWorkRow::has_vat_code);
+    EXPECT_EQ(rows[1].flags, DocWorkRow::filled);
+    EXPECT_EQ(rows[0].stored.vat_rate, coded.vat_rate);
+    EXPECT_EQ(rows[0].gross.euro, Amount::from_text("100", 2));
+    EXPECT_EQ(rows[0].net.euro, Amount::from_text("110", 2)) << "the surcharge is on the net";
+    EXPECT_EQ(rows[1].net.euro, Amount::from_text("100", 2));
+    std::vector<DocWorkRow> none = fill_doc_work_rows(company, stored, "            ");
+    EXPECT_EQ(none[0].stored.net_unit_price, rows[0].stored.net_unit_price);
+    EXPECT_TRUE(fill_doc_work_rows(company, {}, "").empty());
+}
+
 TEST(DocumentRows, CollectedRowsDropBlankCodesAndScaleToTheBaseUnit)
 {
     DocWorkRow boxes = row_of("VITE", "3", "24");
