@@ -223,6 +223,16 @@ TEST_F(CompactRecords, AStockRowOfAnArchiveWithoutItsTableIsDamage)
     EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
 }
 
+// Among the banks' own rows, one whose id names no bank is damage too.
+TEST_F(CompactRecords, AStockRowOfNoRecordIsDamage)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    db::Server::instance().unload();
+    put_stock_row(file_, db::row_keys_of_all_companies(Bank::tag, id + 7).first);
+    load();
+    EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+}
+
 // The scan reads records ahead in batches: one it cannot read fails the step
 // to it, and only that one.
 TEST_F(CompactRecords, ADamagedRecordFailsTheScanOnlyWhereItIsMet)
