@@ -430,10 +430,11 @@ public:
     {
         keep_shown_lines(desc);
         std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(all),
-                             msg::entry_without_rows));
+        // The edition's missing cost comes first: a warning gone past on the rows would skip it.
         if (order_card_options().edition)
             TRY(check_reference_costs(all));
+        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(all),
+                             msg::entry_without_rows));
         edit_page<Header>(desc,
                           [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
         return 0;
@@ -815,7 +816,11 @@ private:
         bool ask_area = false;
         if (field == line_tags::article_code) {
             text_rows_pending_.clear();
+            bool emptied = !row_has_code(work);
             result = article_typed(desc, work);
+            // With a reader the caret waits at the top for the next reading.
+            if (emptied && scanner_mode())
+                GRSetNextFieldStep(0);
             if (result == 0 && area_pending_) {
                 area_pending_ = false;
                 // The substitute a small area sends the row to comes in with one of it.
@@ -835,9 +840,10 @@ private:
                         break;
                     }
                 Quantity one(1, 0);
-                if (counted == row)
+                if (counted == row) {
                     work.line.quantity = business::add_quantity_to(company, work.line.quantity, one);
-                else {
+                    GRSetNextFieldStep(CustomerOrderRowLines::fields_per_row);
+                } else {
                     if (host::desktop())
                         host::desktop()->beep();
                     work = cleared_customer_order_row();
@@ -849,6 +855,7 @@ private:
                     update_remaining(company, same);
                     lines[counted] = same.line;
                     rows.put(counted, same);
+                    GRSetNextFieldStep(0);
                 }
             }
         } else if (field == line_tags::quantity)
@@ -947,7 +954,7 @@ private:
             show_message(typed);
     }
 
-    Result quantity_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
+    Result quantity_typed(ArchiveDesc&, CustomerOrderWorkRow& row)
     {
         if (is_descriptive_row(row) && !row.line.quantity.is_zero())
             return msg::quantity_on_descriptive_row;
@@ -957,12 +964,10 @@ private:
         if (!minimum.is_zero() && row.line.quantity < minimum &&
             ask_user(text::below_minimum_sale, buttons::no_yes) == 0)
             row.line.quantity = minimum;
-        if (delivery_forecast_on()) {
-            std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (delivery_forecast_on())
             TRY(forecast_order_row_delivery(row.line.article_code.view(), row.line.quantity,
                                             row.figures.stock, row.figures.ordered_by_customers,
                                             row.line.delivery_date));
-        }
         return 0;
     }
 
@@ -1040,8 +1045,7 @@ private:
         kept.agreement_code = priced.agreement_code;
         kept.reference_cost = priced.reference_cost;
         if (!business::is_amount_pair_nonzero(kept.reference_cost))
-            kept.reference_cost =
-                business::compute_average_cost(company, article.stock[0], business::with_initial_stock);
+            kept.reference_cost = article_reference_cost(company, article);
         take_customer_order_article(company, filled, article, header.exit_depot_code.stored());
         filled.figures.flags = OrderRowFigures::in_use;
         if (!is_blank(kept.vat_code))
@@ -1052,6 +1056,16 @@ private:
         update_remaining(company, filled);
         row = filled;
         return 0;
+    }
+
+    // What a row of the article is measured against without an agreement:
+    // its active supplier's price, else the year's average cost.
+    static AmountPair article_reference_cost(const business::CompanySettings& company, const Article& article)
+    {
+        AmountPair cost = active_supplier(article).purchase_price;
+        if (!business::is_amount_pair_nonzero(cost))
+            cost = business::compute_average_cost(company, article.stock[0], business::with_initial_stock);
+        return cost;
     }
 
     // The row's commissions by the company's rule, worked out on it as on a
@@ -1178,8 +1192,17 @@ private:
                         }
                     }
                 }
-            } else
+            } else {
                 row.stored.agreement_code = {};
+                row.stored.reference_cost = {};
+                if (is_article_row(row)) {
+                    db::Found<Article> article =
+                        find_article_in(row.line.article_code.view(), header.exit_warehouse_code);
+                    TRY(article.error);
+                    if (article)
+                        row.stored.reference_cost = article_reference_cost(company, *article);
+                }
+            }
         } else if (field == detail_tags::not_fulfillable)
             row.stored.cancelled_quantity = page.not_fulfillable;
         else if (field == detail_tags::internal_reference)
