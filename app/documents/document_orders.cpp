@@ -104,7 +104,16 @@ const std::vector<HeaderDifference>& header_differences()
         {"Addebito spese", values_differ<&O::charge_expenses, &H::charge_expenses>},
         {"Raggruppa DdT", values_differ<&O::group_delivery_notes, &H::group_delivery_notes>},
         {"DdT da fatturare", values_differ<&O::to_be_invoiced, &H::to_be_invoiced>},
+        {"Trasporto a cura del mittente",
+         [](const O& order, const H& page) {
+             return !is_blank(page.by_sender) && order.transport_by != O::TransportBy::sender;
+         }},
+        {"Trasporto a cura del destinatario",
+         [](const O& order, const H& page) {
+             return !is_blank(page.by_recipient) && order.transport_by != O::TransportBy::recipient;
+         }},
         {"Vettore", texts_differ<&O::carrier_name, &H::carrier_name>},
+        {"2° vettore", texts_differ<&O::second_carrier_name, &H::second_carrier_name>},
         {"Raggruppa ordini", [](const O& order, const H&) { return order.group_orders == YesNo::yes; }},
     };
     return all;
@@ -132,11 +141,11 @@ FiscalDocumentRow descriptive_row(std::string_view text)
     return row;
 }
 
-// "Ordine Nr. 57/12 del 03/03/17", as the company's reference options compose it,
+// "Ordine Nr.57/12 del 03/03/17", as the company's reference options compose it,
 // and the customer's own reference on a row of its own.
 std::vector<FiscalDocumentRow> reference_rows(const CustomerOrder& order, uint16_t options)
 {
-    constexpr size_t width = 40;
+    constexpr size_t date_follows_up_to = 17; // a longer text leaves the date to a row of its own
     std::vector<FiscalDocumentRow> rows;
     std::string text = "Ordine";
     if (options & 0x6)
@@ -147,7 +156,7 @@ std::vector<FiscalDocumentRow> reference_rows(const CustomerOrder& order, uint16
         text += ((options & 0x2) ? "/" : "") + std::to_string(order.number);
     if (options & 0x8) {
         std::string date = " del " + short_date(order.date);
-        if (text.size() + date.size() > width) {
+        if (text.size() > date_follows_up_to) {
             rows.push_back(descriptive_row(text));
             text = date.substr(1);
         } else
