@@ -36,6 +36,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -1382,6 +1383,16 @@ private:
         update_remaining(company, row);
     }
     void rows_changed(ArchiveDesc& desc) override { follow_rows(desc); }
+    // The text written, the row's unit comes next.
+    void description_lines_placed(ArchiveDesc& desc) override
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        auto field = static_cast<int32_t>(current_row_ * CustomerOrderRowLines::fields_per_row +
+                                          CustomerOrderRowLines::unit);
+        focus_grid_field(view->window_id(), view->window_form(), card_page_tag(lines_page), field);
+    }
     void totals_changed(ArchiveDesc& desc) override { refresh_maturities(desc); }
 
     OrderState state_;
