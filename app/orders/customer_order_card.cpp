@@ -578,7 +578,8 @@ private:
                 page.causal_code.assign_cut(header.warehouse_causal_code.view());
             });
         if (succeeded(typed) && company_state().status.propose_all_order_rows != 0) {
-            bool by_internal_number = company_state().status.customer_order_recall == 1;
+            // As the movement looks it up: by the progressive number only when the company says so.
+            bool by_internal_number = company_state().status.customer_order_recall != 2;
             int32_t number = by_internal_number ? desc.record_id : header.number;
             typed = type_in_movement(StockMovementPage::tags::order_to_take,
                                      [&](StockMovementPageBuffer& page) { page.order_to_take = number; });
