@@ -114,7 +114,9 @@ const std::vector<HeaderDifference>& header_differences()
          }},
         {"Vettore", texts_differ<&O::carrier_name, &H::carrier_name>},
         {"2° vettore", texts_differ<&O::second_carrier_name, &H::second_carrier_name>},
-        {"Raggruppa ordini", [](const O& order, const H&) { return order.group_orders == YesNo::yes; }},
+        // An order not to be grouped with others is pointed out to a document that already has rows of its
+        // customer.
+        {"Raggruppa ordini", [](const O& order, const H&) { return order.group_orders == YesNo::no; }},
     };
     return all;
 }

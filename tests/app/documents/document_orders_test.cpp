@@ -176,8 +176,9 @@ TEST_F(DocumentOrders, TheReferenceRowsNameTheOrder)
     }
 }
 
-// Who carries the goods and the second carrier are among the fields a document differs from its order by.
-TEST_F(DocumentOrders, TheTransportMarksAndTheSecondCarrierAreCompared)
+// Who carries the goods, the second carrier and an order not to be grouped are among the fields a document
+// differs from its order by.
+TEST_F(DocumentOrders, WhoCarriesTheSecondCarrierAndGroupingAreCompared)
 {
     std::string asked;
     prompts().ask_text = [&](std::string_view text, Tag) {
@@ -196,6 +197,16 @@ TEST_F(DocumentOrders, TheTransportMarksAndTheSecondCarrierAreCompared)
     EXPECT_NE(asked.find("Trasporto a cura del mittente\n"), std::string::npos) << asked;
     EXPECT_NE(asked.find("2° vettore\n"), std::string::npos) << asked;
     EXPECT_EQ(asked.find("destinatario"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("Raggruppa ordini"), std::string::npos) << asked;
+
+    // An order that may go with others is no difference; one that may not is.
+    DocumentHeaderPageBuffer same{};
+    copy_order_header(order, same);
+    order.group_orders = YesNo::yes;
+    EXPECT_TRUE(accept_order_header(order, same)) << asked;
+    order.group_orders = YesNo::no;
+    EXPECT_FALSE(accept_order_header(order, same));
+    EXPECT_NE(asked.find("Raggruppa ordini\n"), std::string::npos) << asked;
     prompts().ask_text = {};
 }
 
