@@ -815,6 +815,7 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = row;
+        size_t current = row; // the row whose details show after
         bool ask_area = false;
         if (field == line_tags::article_code) {
             text_rows_pending_.clear();
@@ -857,6 +858,7 @@ private:
                     update_remaining(company, same);
                     lines[counted] = same.line;
                     rows.put(counted, same);
+                    current = counted;
                     GRSetNextFieldStep(0);
                 }
             }
@@ -886,7 +888,7 @@ private:
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());
         follow_rows(desc);
-        show_row_details(desc, row);
+        show_row_details(desc, current);
         refresh_totals(desc);
         refresh_maturities(desc);
         open_pending_description(desc, row);
