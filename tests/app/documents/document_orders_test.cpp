@@ -176,9 +176,9 @@ TEST_F(DocumentOrders, TheReferenceRowsNameTheOrder)
     }
 }
 
-// Who carries the goods, the second carrier and an order not to be grouped are among the fields a document
-// differs from its order by.
-TEST_F(DocumentOrders, WhoCarriesTheSecondCarrierAndGroupingAreCompared)
+// Who carries the goods, the second carrier, the carriage and an order not to be grouped are among the
+// fields a document differs from its order by.
+TEST_F(DocumentOrders, WhoCarriesTheCarriersTheCarriageAndGroupingAreCompared)
 {
     std::string asked;
     prompts().ask_text = [&](std::string_view text, Tag) {
@@ -189,11 +189,11 @@ TEST_F(DocumentOrders, WhoCarriesTheSecondCarrierAndGroupingAreCompared)
     order.transport_by = CustomerOrder::TransportBy::recipient;
     DocumentHeaderPageBuffer page{};
     copy_order_header(order, page);
-    EXPECT_TRUE(accept_order_header(order, page)) << asked;
+    EXPECT_TRUE(accept_order_header(order, page, "")) << asked;
     page.by_sender.assign_cut("X");
     page.by_recipient.assign_cut("");
     page.second_carrier_name.assign_cut("Trasporti Neri");
-    EXPECT_FALSE(accept_order_header(order, page));
+    EXPECT_FALSE(accept_order_header(order, page, ""));
     EXPECT_NE(asked.find("Trasporto a cura del mittente\n"), std::string::npos) << asked;
     EXPECT_NE(asked.find("2° vettore\n"), std::string::npos) << asked;
     EXPECT_EQ(asked.find("destinatario"), std::string::npos) << asked;
@@ -203,10 +203,17 @@ TEST_F(DocumentOrders, WhoCarriesTheSecondCarrierAndGroupingAreCompared)
     DocumentHeaderPageBuffer same{};
     copy_order_header(order, same);
     order.group_orders = YesNo::yes;
-    EXPECT_TRUE(accept_order_header(order, same)) << asked;
+    EXPECT_TRUE(accept_order_header(order, same, "")) << asked;
     order.group_orders = YesNo::no;
-    EXPECT_FALSE(accept_order_header(order, same));
+    EXPECT_FALSE(accept_order_header(order, same, ""));
     EXPECT_NE(asked.find("Raggruppa ordini\n"), std::string::npos) << asked;
+
+    // The carriage the document keeps beside its pages is compared too.
+    order.group_orders = YesNo::yes;
+    order.carriage_text.assign_cut("Franco");
+    EXPECT_TRUE(accept_order_header(order, same, "Franco  "));
+    EXPECT_FALSE(accept_order_header(order, same, "Assegnato"));
+    EXPECT_NE(asked.find("Resa\n"), std::string::npos) << asked;
     prompts().ask_text = {};
 }
 
