@@ -377,7 +377,8 @@ bool accept_order_header(const CustomerOrder& order, const Header& page, std::st
             listed += std::string(difference.caption) + "\n";
     if (listed.empty())
         return true;
-    std::string text = dictionary_text(text::order_header_differs).value_or("") + listed +
+    // The fields one to a line between the two texts.
+    std::string text = dictionary_text(text::order_header_differs).value_or("") + "\n" + listed + "\n" +
                        dictionary_text(text::order_header_differs_end).value_or("");
     return ask_text(text, buttons::accept) == 0;
 }
