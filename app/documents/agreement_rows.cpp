@@ -1,5 +1,6 @@
 #include "app/documents/agreement_rows.h"
 
+#include "app/documents/row_pricing.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
@@ -14,12 +15,6 @@ enum class PurchaseSource : uint16_t
     list_price = 1,     // the supplier's list price with its discount
     purchase_price = 2, // the active supplier's net price
 };
-
-const SupplierEntry& active_supplier_of(const Article& article)
-{
-    int number = article.active_supplier;
-    return article.suppliers[number >= 1 && number <= 3 ? number - 1 : 0];
-}
 
 // A text of another record up to its first zero byte: records written outside the cards may hold zeros for
 // blanks.
@@ -78,7 +73,7 @@ void fill_agreement_row_from_article(AgreementWorkRow& row, const Article& artic
     row.quantity = Quantity::from_text("1", company_settings().decimals.quantities);
     row.sale_price = article.sale_price;
     row.sale_discount.assign_cut(text_of(article.promotional_discount.view()));
-    const SupplierEntry& supplier = active_supplier_of(article);
+    const SupplierEntry& supplier = active_supplier(article);
     auto source = static_cast<PurchaseSource>(company_state().status.purchase_price_source);
     bool by_list = source == PurchaseSource::list_price ||
                    (source != PurchaseSource::purchase_price && !text_of(supplier.discount.view()).empty());

@@ -62,29 +62,38 @@ std::string short_date(DayNumber day)
 
 // ---- The header
 
+// The document's header as the order is compared with: its page, and the
+// carriage text it keeps beside it.
+struct HeaderShown
+{
+    const Header& page;
+    std::string_view carriage_text;
+};
+
 // An order field the document's header may differ from, by its tag and caption.
 struct HeaderDifference
 {
     const char* caption;
-    std::function<bool(const CustomerOrder&, const Header&)> differs;
+    std::function<bool(const CustomerOrder&, const HeaderShown&)> differs;
 };
 
 template <auto OrderField, auto PageField>
-bool texts_differ(const CustomerOrder& order, const Header& page)
+bool texts_differ(const CustomerOrder& order, const HeaderShown& shown)
 {
-    return !same_text(order.*OrderField, page.*PageField);
+    return !same_text(order.*OrderField, shown.page.*PageField);
 }
 
 template <auto OrderField, auto PageField>
-bool values_differ(const CustomerOrder& order, const Header& page)
+bool values_differ(const CustomerOrder& order, const HeaderShown& shown)
 {
-    return !(order.*OrderField == page.*PageField);
+    return !(order.*OrderField == shown.page.*PageField);
 }
 
 const std::vector<HeaderDifference>& header_differences()
 {
     using O = CustomerOrder;
     using H = Header;
+    using S = HeaderShown;
     static const std::vector<HeaderDifference> all = {
         {"Destinazione", texts_differ<&O::destination_code, &H::destination_code>},
         {"Causale di magazzino", texts_differ<&O::warehouse_causal_code, &H::warehouse_causal_code>},
@@ -104,8 +113,23 @@ const std::vector<HeaderDifference>& header_differences()
         {"Addebito spese", values_differ<&O::charge_expenses, &H::charge_expenses>},
         {"Raggruppa DdT", values_differ<&O::group_delivery_notes, &H::group_delivery_notes>},
         {"DdT da fatturare", values_differ<&O::to_be_invoiced, &H::to_be_invoiced>},
+        {"Trasporto a cura del mittente",
+         [](const O& order, const S& shown) {
+             return !is_blank(shown.page.by_sender) && order.transport_by != O::TransportBy::sender;
+         }},
+        {"Trasporto a cura del destinatario",
+         [](const O& order, const S& shown) {
+             return !is_blank(shown.page.by_recipient) && order.transport_by != O::TransportBy::recipient;
+         }},
         {"Vettore", texts_differ<&O::carrier_name, &H::carrier_name>},
-        {"Raggruppa ordini", [](const O& order, const H&) { return order.group_orders == YesNo::yes; }},
+        {"2° vettore", texts_differ<&O::second_carrier_name, &H::second_carrier_name>},
+        {"Resa",
+         [](const O& order, const S& shown) {
+             return trimmed(order.carriage_text.view()) != trimmed(shown.carriage_text);
+         }},
+        // An order not to be grouped with others is pointed out to a document that already has rows of its
+        // customer.
+        {"Raggruppa ordini", [](const O& order, const S&) { return order.group_orders == YesNo::no; }},
     };
     return all;
 }
@@ -132,11 +156,11 @@ FiscalDocumentRow descriptive_row(std::string_view text)
     return row;
 }
 
-// "Ordine Nr. 57/12 del 03/03/17", as the company's reference options compose it,
+// "Ordine Nr.57/12 del 03/03/17", as the company's reference options compose it,
 // and the customer's own reference on a row of its own.
 std::vector<FiscalDocumentRow> reference_rows(const CustomerOrder& order, uint16_t options)
 {
-    constexpr size_t width = 40;
+    constexpr size_t date_follows_up_to = 17; // a longer text leaves the date to a row of its own
     std::vector<FiscalDocumentRow> rows;
     std::string text = "Ordine";
     if (options & 0x6)
@@ -147,7 +171,7 @@ std::vector<FiscalDocumentRow> reference_rows(const CustomerOrder& order, uint16
         text += ((options & 0x2) ? "/" : "") + std::to_string(order.number);
     if (options & 0x8) {
         std::string date = " del " + short_date(order.date);
-        if (text.size() + date.size() > width) {
+        if (text.size() > date_follows_up_to) {
             rows.push_back(descriptive_row(text));
             text = date.substr(1);
         } else
@@ -345,15 +369,16 @@ Result carry_order_header(const CustomerOrder& order, FiscalDocument& document)
     return 0;
 }
 
-bool accept_order_header(const CustomerOrder& order, const Header& page)
+bool accept_order_header(const CustomerOrder& order, const Header& page, std::string_view carriage_text)
 {
     std::string listed;
     for (const HeaderDifference& difference : header_differences())
-        if (difference.differs(order, page))
+        if (difference.differs(order, HeaderShown{page, carriage_text}))
             listed += std::string(difference.caption) + "\n";
     if (listed.empty())
         return true;
-    std::string text = dictionary_text(text::order_header_differs).value_or("") + listed +
+    // The fields one to a line between the two texts.
+    std::string text = dictionary_text(text::order_header_differs).value_or("") + "\n" + listed + "\n" +
                        dictionary_text(text::order_header_differs_end).value_or("");
     return ask_text(text, buttons::accept) == 0;
 }

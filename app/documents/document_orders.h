@@ -32,7 +32,9 @@ void copy_order_header(const CustomerOrder& order, DocumentHeaderPageBuffer& pag
 
 // Whether to go on with an order whose header the document's differs from:
 // the user is shown the fields that differ. True when none does.
-bool accept_order_header(const CustomerOrder& order, const DocumentHeaderPageBuffer& page);
+// `carriage_text` is the document's, which no page shows.
+bool accept_order_header(const CustomerOrder& order, const DocumentHeaderPageBuffer& page,
+                         std::string_view carriage_text);
 
 struct OrderRowsTaken
 {

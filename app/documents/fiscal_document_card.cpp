@@ -678,7 +678,7 @@ private:
                 return 0;
             take_order_header(desc, page, order);
         } else if (page.customer_code == order.customer_code) {
-            if (!accept_order_header(order, page))
+            if (!accept_order_header(order, page, carriage_text(desc).view()))
                 return 0;
         } else if (show_numbered_message(msg::order_of_another_customer) != 1)
             return 0;
@@ -700,6 +700,13 @@ private:
         if (taken)
             *taken = rows.taken;
         return 0;
+    }
+
+    // The carriage text the document will keep: that of the order whose header it took, else its own.
+    FixedText<30> carriage_text(ArchiveDesc& desc) const
+    {
+        const DocumentState& state = document_state();
+        return state.header_order ? state.header_order->carriage_text : master(desc).carriage_text;
     }
 
     // A stored invoice, or note, that is confirmed has reached the books: no order goes into it.

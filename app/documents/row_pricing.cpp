@@ -50,12 +50,6 @@ std::optional<Decimal<8>> lire_rate_of(std::string_view currency_code, Reads& re
     return currency->lire_rate;
 }
 
-const SupplierEntry& active_supplier(const Article& article)
-{
-    int n = article.active_supplier >= 1 && article.active_supplier <= 3 ? article.active_supplier : 1;
-    return article.suppliers[static_cast<size_t>(n - 1)];
-}
-
 bool in_promotion(const Article& article, DayNumber today)
 {
     return !(today < article.sale_promotion_start || today > article.sale_promotion_end);
@@ -158,6 +152,12 @@ std::optional<CommissionCategory> commission_category(std::string_view agreement
 }
 
 } // namespace
+
+const SupplierEntry& active_supplier(const Article& article)
+{
+    int n = article.active_supplier >= 1 && article.active_supplier <= 3 ? article.active_supplier : 1;
+    return article.suppliers[static_cast<size_t>(n - 1)];
+}
 
 bool take_agreement_row(const FiscalDocumentRow& typed, FiscalDocumentRow& row, Reads& reads)
 {

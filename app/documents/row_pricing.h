@@ -34,6 +34,9 @@ struct RowPricingContext
     DayNumber today;
 };
 
+// The supplier the article is bought from now; the first when it names none.
+const SupplierEntry& active_supplier(const Article& article);
+
 // The price list's price of an article in the document's currency, or
 // `price` when the list has none. Only the first (lire) half is converted and
 // rounded; the euro half stays as the list holds it.

@@ -36,6 +36,7 @@
 #include "app/shell/counters.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/messages.h"
@@ -430,10 +431,11 @@ public:
     {
         keep_shown_lines(desc);
         std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(all),
-                             msg::entry_without_rows));
+        // The edition's missing cost comes first: a warning gone past on the rows would skip it.
         if (order_card_options().edition)
             TRY(check_reference_costs(all));
+        TRY(check_order_rows(company_settings(), std::span<const CustomerOrderWorkRow>(all),
+                             msg::entry_without_rows));
         edit_page<Header>(desc,
                           [&](const PageEdit<Header>& edit) { check_customer_credit(desc, edit.page); });
         return 0;
@@ -576,7 +578,8 @@ private:
                 page.causal_code.assign_cut(header.warehouse_causal_code.view());
             });
         if (succeeded(typed) && company_state().status.propose_all_order_rows != 0) {
-            bool by_internal_number = company_state().status.customer_order_recall == 1;
+            // As the movement looks it up: by the progressive number only when the company says so.
+            bool by_internal_number = company_state().status.customer_order_recall != 2;
             int32_t number = by_internal_number ? desc.record_id : header.number;
             typed = type_in_movement(StockMovementPage::tags::order_to_take,
                                      [&](StockMovementPageBuffer& page) { page.order_to_take = number; });
@@ -812,10 +815,15 @@ private:
         work.line = lines[row];
         Result result = 0;
         typed_row_ = row;
+        size_t current = row; // the row whose details show after
         bool ask_area = false;
         if (field == line_tags::article_code) {
             text_rows_pending_.clear();
+            bool emptied = !row_has_code(work);
             result = article_typed(desc, work);
+            // With a reader the caret waits at the top for the next reading.
+            if (emptied && scanner_mode())
+                GRSetNextFieldStep(0);
             if (result == 0 && area_pending_) {
                 area_pending_ = false;
                 // The substitute a small area sends the row to comes in with one of it.
@@ -835,9 +843,10 @@ private:
                         break;
                     }
                 Quantity one(1, 0);
-                if (counted == row)
+                if (counted == row) {
                     work.line.quantity = business::add_quantity_to(company, work.line.quantity, one);
-                else {
+                    GRSetNextFieldStep(CustomerOrderRowLines::fields_per_row);
+                } else {
                     if (host::desktop())
                         host::desktop()->beep();
                     work = cleared_customer_order_row();
@@ -849,6 +858,8 @@ private:
                     update_remaining(company, same);
                     lines[counted] = same.line;
                     rows.put(counted, same);
+                    current = counted;
+                    GRSetNextFieldStep(0);
                 }
             }
         } else if (field == line_tags::quantity)
@@ -877,7 +888,7 @@ private:
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());
         follow_rows(desc);
-        show_row_details(desc, row);
+        show_row_details(desc, current);
         refresh_totals(desc);
         refresh_maturities(desc);
         open_pending_description(desc, row);
@@ -947,7 +958,7 @@ private:
             show_message(typed);
     }
 
-    Result quantity_typed(ArchiveDesc& desc, CustomerOrderWorkRow& row)
+    Result quantity_typed(ArchiveDesc&, CustomerOrderWorkRow& row)
     {
         if (is_descriptive_row(row) && !row.line.quantity.is_zero())
             return msg::quantity_on_descriptive_row;
@@ -957,12 +968,10 @@ private:
         if (!minimum.is_zero() && row.line.quantity < minimum &&
             ask_user(text::below_minimum_sale, buttons::no_yes) == 0)
             row.line.quantity = minimum;
-        if (delivery_forecast_on()) {
-            std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
+        if (delivery_forecast_on())
             TRY(forecast_order_row_delivery(row.line.article_code.view(), row.line.quantity,
                                             row.figures.stock, row.figures.ordered_by_customers,
                                             row.line.delivery_date));
-        }
         return 0;
     }
 
@@ -1040,8 +1049,7 @@ private:
         kept.agreement_code = priced.agreement_code;
         kept.reference_cost = priced.reference_cost;
         if (!business::is_amount_pair_nonzero(kept.reference_cost))
-            kept.reference_cost =
-                business::compute_average_cost(company, article.stock[0], business::with_initial_stock);
+            kept.reference_cost = article_reference_cost(company, article);
         take_customer_order_article(company, filled, article, header.exit_depot_code.stored());
         filled.figures.flags = OrderRowFigures::in_use;
         if (!is_blank(kept.vat_code))
@@ -1052,6 +1060,16 @@ private:
         update_remaining(company, filled);
         row = filled;
         return 0;
+    }
+
+    // What a row of the article is measured against without an agreement:
+    // its active supplier's price, else the year's average cost.
+    static AmountPair article_reference_cost(const business::CompanySettings& company, const Article& article)
+    {
+        AmountPair cost = active_supplier(article).purchase_price;
+        if (!business::is_amount_pair_nonzero(cost))
+            cost = business::compute_average_cost(company, article.stock[0], business::with_initial_stock);
+        return cost;
     }
 
     // The row's commissions by the company's rule, worked out on it as on a
@@ -1178,8 +1196,17 @@ private:
                         }
                     }
                 }
-            } else
+            } else {
                 row.stored.agreement_code = {};
+                row.stored.reference_cost = {};
+                if (is_article_row(row)) {
+                    db::Found<Article> article =
+                        find_article_in(row.line.article_code.view(), header.exit_warehouse_code);
+                    TRY(article.error);
+                    if (article)
+                        row.stored.reference_cost = article_reference_cost(company, *article);
+                }
+            }
         } else if (field == detail_tags::not_fulfillable)
             row.stored.cancelled_quantity = page.not_fulfillable;
         else if (field == detail_tags::internal_reference)
@@ -1359,6 +1386,16 @@ private:
         update_remaining(company, row);
     }
     void rows_changed(ArchiveDesc& desc) override { follow_rows(desc); }
+    // The text written, the row's unit comes next.
+    void description_lines_placed(ArchiveDesc& desc) override
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return;
+        auto field = static_cast<int32_t>(current_row_ * CustomerOrderRowLines::fields_per_row +
+                                          CustomerOrderRowLines::unit);
+        focus_grid_field(view->window_id(), view->window_form(), card_page_tag(lines_page), field);
+    }
     void totals_changed(ArchiveDesc& desc) override { refresh_maturities(desc); }
 
     OrderState state_;

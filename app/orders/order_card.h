@@ -244,8 +244,12 @@ public:
     }
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
-        if (dialog == description_dialog && confirmed && failed(apply_description_lines(desc)))
-            show_message(msg::rows_do_not_fit);
+        if (dialog == description_dialog && confirmed) {
+            if (failed(apply_description_lines(desc)))
+                show_message(msg::rows_do_not_fit);
+            else
+                description_lines_placed(desc);
+        }
         if (dialog == kit_dialog) {
             Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
             if (failed(expanded))
@@ -297,6 +301,8 @@ protected:
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
     // What the kind takes from the article a typed code filled its row from.
     virtual void article_filled(Work&, const Article&) {}
+    // What the kind's card does once the descriptive rows window's lines are in the rows.
+    virtual void description_lines_placed(ArchiveDesc&) {}
     // A read that failed on the way is the answer, and leaves the row as it was.
     [[nodiscard]] virtual Result fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
                                                    const Header& header) = 0;

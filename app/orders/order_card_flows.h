@@ -9,6 +9,7 @@
 #include "app/cards/card_controls.h"
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_flows.h"
+#include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/documents/document_numbers.h"
 #include "app/orders/order_card_parts.h"

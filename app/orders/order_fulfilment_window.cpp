@@ -269,6 +269,15 @@ std::optional<ListedOrderRows> listed_rows(std::span<const FulfilmentEntry> entr
     ListedOrderRows listed{entry.order_id, {}};
     if (!entry.heading) {
         listed.rows.push_back({entry.row_number, entry.to_fulfil});
+        // An article's row brings the text rows right under it in its order.
+        auto is_text = [](const FulfilmentEntry& listed_entry) {
+            return listed_entry.code.view().starts_with('#');
+        };
+        if (!is_text(entry))
+            for (size_t i = chosen; i < entries.size() && !entries[i].heading && is_text(entries[i]) &&
+                                    entries[i].row_number == listed.rows.back().row_number + 1;
+                 ++i)
+                listed.rows.push_back({entries[i].row_number, entries[i].to_fulfil});
         return listed;
     }
     for (size_t i = chosen; i < entries.size() && !entries[i].heading; ++i)

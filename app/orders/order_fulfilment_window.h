@@ -44,7 +44,8 @@ struct OrderRowWanted
     Quantity quantity;
 };
 
-// What the entry double-clicked asks for: its order's listed rows, or the one row.
+// What the entry double-clicked asks for: its order's listed rows, or the one
+// row with the text rows right under it.
 struct ListedOrderRows
 {
     int32_t order_id = 0;

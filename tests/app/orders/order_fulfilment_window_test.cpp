@@ -50,6 +50,32 @@ TEST(OrderFulfilmentWindow, AHeadingAsksForItsOrdersRowsAndARowForItself)
     EXPECT_FALSE(listed_rows(entries, 6));
 }
 
+FulfilmentEntry text_row(int32_t order, int16_t number)
+{
+    FulfilmentEntry entry = row(order, number, "0");
+    entry.code.assign_cut("################");
+    entry.ordered = {};
+    return entry;
+}
+
+// Text rows go with the article row right above them in the order; one under
+// a row that is not listed (delivered already) is not that row's.
+TEST(OrderFulfilmentWindow, ARowBringsTheTextRowsUnderIt)
+{
+    std::vector<FulfilmentEntry> entries = {heading(1),     row(1, 1, "10"), text_row(1, 2), text_row(1, 3),
+                                            row(1, 4, "3"), text_row(1, 6),  heading(2),     text_row(2, 1)};
+    auto numbers = [&](size_t chosen) {
+        std::vector<int16_t> asked;
+        if (std::optional<ListedOrderRows> listed = listed_rows(entries, chosen))
+            for (const OrderRowWanted& wanted : listed->rows)
+                asked.push_back(wanted.row_number);
+        return asked;
+    };
+    EXPECT_EQ(numbers(2), (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(numbers(5), (std::vector<int16_t>{4}));
+    EXPECT_EQ(numbers(3), (std::vector<int16_t>{2})) << "a text row chosen is only itself";
+}
+
 TEST(OrderFulfilmentWindow, WhatWasTakenLeavesNothingToTakeAgain)
 {
     std::vector<FulfilmentEntry> entries = {heading(1), row(1, 1, "10"), row(1, 3, "4"), heading(2),
