@@ -16,6 +16,9 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/lot_entry.h"
 #include "app/warehouse/movement_lots.h"
 #include "app/warehouse/movement_orders.h"
@@ -170,6 +173,9 @@ public:
         lots_.clear();
         lot_movement_ = 0;
         taken_order_.reset();
+        party_.reset();
+        party_agent_ = {};
+        just_chosen_ = false;
         show_lots_column(desc);
         show_marks(desc, {});
         desc.page1_lock_code = 0;
@@ -217,10 +223,13 @@ public:
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
+        // With Ctrl held the summary by counterpart follows the movement.
+        bool ctrl = host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
         if (control == Tag("xbut"))
-            print_shown_movement(desc, MovementPrintParts::movement_and_counterparts);
+            print_shown_movement(desc, ctrl ? MovementPrintParts::movement_and_counterparts
+                                            : MovementPrintParts::movement);
         else if (control == Tag("xbu2"))
-            print_shown_movement(desc, MovementPrintParts::counterparts_only);
+            print_counterparts(desc);
         else if (control == item::stock_movement_card::xbu3)
             open_row_lots(desc);
         else if (control == take_listed_order_command)
@@ -246,6 +255,15 @@ public:
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
         if (page == header_page) {
+            if (field == StockMovementPage::tags::party_code)
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return party_typed(desc, edit.page); });
+            if (field == StockMovementPage::tags::date) {
+                Result checked = ArchiveCard::check_field(desc, page, image, field);
+                if (std::optional<Header> header = read_page<Header>(image))
+                    mark_rows_for_date(desc, header->date);
+                return checked;
+            }
             if (field == StockMovementPage::tags::order_to_take)
                 return edit_page<Header>(
                     desc, image, [&](const PageEdit<Header>& edit) { return order_typed(desc, edit.page); });
@@ -335,6 +353,8 @@ protected:
             movement.flags = {};
         if (company_state().previous_year && desc.record_id == 0)
             movement.flags.set(StockMovement::Flags::previous_year);
+        if (party_)
+            take_party_terms(*party_, movement);
         if (taken_order_)
             take_order_terms(*taken_order_, movement);
     }
@@ -351,15 +371,17 @@ private:
             return article_warehouse(master(desc));
         return kind_ == Kind::load ? header->entry_warehouse_code : header->exit_warehouse_code;
     }
-    // The class of the title the rows' article enters or leaves.
-    int title_class(ArchiveDesc& desc) const
+    // The classes of the titles the rows' article leaves and enters.
+    MovementTitleClasses title_classes(ArchiveDesc& desc) const
     {
         std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!header)
-            return 0;
-        std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(
-            (kind_ == Kind::load ? header->entry_depot_code : header->exit_depot_code).view()));
-        return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? classes_[*slot] : 0;
+            return {};
+        auto class_of = [&](const FixedText<2>& title) {
+            std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(title.view()));
+            return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? int{classes_[*slot]} : 0;
+        };
+        return {class_of(header->exit_depot_code), class_of(header->entry_depot_code)};
     }
 
     Result causal_typed(ArchiveDesc& desc, Header& page)
@@ -376,6 +398,62 @@ private:
         show_lots_column(desc);
         take_causal_proposals(page, *causal, kind);
         return titles_fit(page);
+    }
+    // The customer or supplier's terms go with the movement; where agents
+    // follow the customer, his agent goes to the rows that have none.
+    Result party_typed(ArchiveDesc& desc, const Header& page)
+    {
+        refresh_local_status();
+        party_.reset();
+        db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party_code.view());
+        if (failed(party.error))
+            return party.error;
+        party_ = party.record;
+        if (!company_state().status.agent_source.has(SystemStatus::AgentSource::customer))
+            return 0;
+        party_agent_ = {};
+        if (party)
+            party_agent_.assign_cut(party->agent_code.view());
+        spread_party_agent(desc);
+        return 0;
+    }
+    void spread_party_agent(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        for (size_t n = 0; n < rows.size(); ++n) {
+            StockWorkRow row = rows.at(n);
+            if (!has_article(row) || !is_blank(row.stored.agent_code))
+                continue;
+            row.stored.agent_code.assign_cut(party_agent_.view());
+            rows.put(n, row);
+        }
+        show_figures(desc, figures_row_);
+    }
+    static void take_party_terms(const CustomerSupplier& party, StockMovement& movement)
+    {
+        movement.transport_mode = static_cast<uint16_t>(party.transport_mode);
+        movement.delivery_terms_code.assign_cut(party.delivery_terms_code.view());
+        movement.intra_eu = party_intra_eu(party);
+        movement.payment_terms_code.assign_cut(party.payment_terms_code.view());
+    }
+    // The rows' marks follow the date: lots are kept from their starting date on.
+    void mark_rows_for_date(ArchiveDesc& desc, DayNumber date)
+    {
+        keep_shown_lines(desc);
+        StockMovement movement = shown_movement(desc);
+        movement.date = date;
+        WorkRows rows(desc);
+        for (size_t n = 0; n < rows.size(); ++n) {
+            StockWorkRow row = rows.at(n);
+            if (!has_article(row))
+                continue;
+            movement_row_lots().mark(row, movement, n);
+            rows.put(n, row);
+        }
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
     }
     Result titles_fit(const Header& page) const
     {
@@ -717,6 +795,18 @@ private:
         TRY(find_article_named(code, article, msg::code_not_found));
         TRY(reach_group_head(code, article, msg::substitute_not_found));
         row.line.article_code = code;
+        // A code that several articles share asks which one is meant; the chosen one is typed anew.
+        if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
+        just_chosen_ = false;
         if (scans_merge()) {
             if (std::optional<size_t> earlier = earlier_row_of(rows_as_typed(desc, lines), index, code)) {
                 scanned_row_ = *earlier;
@@ -736,8 +826,34 @@ private:
         business::CompanySettings company = company_settings();
         take_article(company, row, *stocked, price_for_causal(company, *stocked, causal_, kind_),
                      others_goods(), classes_);
+        take_row_agent(row, *stocked);
         taken = ArticleTaken::taken;
         return 0;
+    }
+    // The chosen article goes through the row's checks again, as if typed.
+    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
+    {
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        size_t first = first_row_shown(desc);
+        if (!lines || index < first || index - first >= lines->size())
+            return;
+        size_t row = index - first;
+        (*lines)[row].article_code.assign_cut(code);
+        just_chosen_ = true;
+        Result typed = line_typed(desc, *lines, row, line_tags::article_code);
+        just_chosen_ = false;
+        write_page(desc, lines_page, *lines);
+        desc.set(ADF_CHANGED);
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(lines_page);
+        if (failed(typed))
+            show_message(typed);
+    }
+    // The row's agent is the article's where the company ties agents to articles, else the customer's.
+    void take_row_agent(StockWorkRow& row, const Article& article) const
+    {
+        bool by_article = company_state().status.agent_source.has(SystemStatus::AgentSource::article);
+        row.stored.agent_code.assign_cut(by_article ? article.agent_code.view() : party_agent_.view());
     }
     // Scanning fills a movement one unit at a time: each code is one unit,
     // and a code scanned again adds its unit to the article's row, the caret
@@ -843,8 +959,10 @@ private:
             db::Found<Article> article = find_article_in(component.article_code.view(), warehouse);
             if (failed(article.error))
                 return report_read_failure(article.error, Article::tag); // the kit's row stays
-            if (article)
+            if (article) {
                 take_article(company, row, *article, component.unit_price, others_goods(), classes_);
+                take_row_agent(row, *article);
+            }
             row.line.quantity = component.quantity;
             unit_price_changed(company, row);
             placed.push_back(row);
@@ -893,7 +1011,7 @@ private:
         RLClearRecord(record_image(figures));
         if (index < rows.size() && !!has_article(rows[index])) {
             const StockWorkRow& row = rows[index];
-            RowAvailability shown = row_availability(company, rows, index, kind_, title_class(desc));
+            RowAvailability shown = row_availability(company, rows, index, kind_, title_classes(desc));
             figures.stock = shown.stock;
             figures.available = shown.classes.available;
             figures.committed = shown.classes.committed;
@@ -968,6 +1086,11 @@ private:
             start_copy(desc);
         else
             lock_as_stored(desc, movement);
+        party_.reset();
+        party_agent_ = {};
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, movement.party_code.view()))
+            party_agent_.assign_cut(party->agent_code.view());
         show_rows(desc, movement, copy);
     }
     // A copy is made by nobody's document and belongs to no order.
@@ -1080,6 +1203,15 @@ private:
         (void)print_stock_movement(desc.record_id, parts);
     }
 
+    // Only a load or an unload has counterparts.
+    void print_counterparts(ArchiveDesc& desc) const
+    {
+        if (kind_ == Kind::load || kind_ == Kind::unload)
+            print_shown_movement(desc, MovementPrintParts::counterparts_only);
+        else if (host::desktop())
+            host::desktop()->beep();
+    }
+
     // ---- Lots
 
     LotList& lots_at(size_t index)
@@ -1176,6 +1308,9 @@ private:
     int32_t lot_movement_ = 0;               // the lot movement the stored rows' lots are in
     size_t lots_row_ = 0;                    // the row whose lots the lot window shows
     std::optional<OrderToTake> taken_order_; // the order the header was last filled from
+    std::optional<CustomerSupplier> party_;  // the customer or supplier typed, whose terms the movement takes
+    FixedText<4> party_agent_;               // the customer's agent, where agents follow the customer
+    bool just_chosen_ = false;               // the code typed again was chosen among those a code names
 };
 
 } // namespace

@@ -232,8 +232,10 @@ Result print_stock_movement(int32_t record_id, MovementPrintParts parts)
             heading.party.assign_cut(party_of(movement, reads));
         });
         TRY(reads.error());
-        if (parts == MovementPrintParts::movement_and_counterparts)
+        if (parts != MovementPrintParts::counterparts_only)
             TRY(print_rows(run, company, movement, rows));
+        if (parts == MovementPrintParts::movement)
+            return Result{0};
         std::vector<CounterpartGroup> groups = counterpart_groups(company, movement, rows, reads);
         TRY(reads.error()); // no counterpart short of an article that did not read
         return print_counterparts(run, groups);

@@ -343,16 +343,17 @@ Result check_rows_without_article(std::span<const StockWorkRow> rows)
 }
 
 RowAvailability row_availability(const business::CompanySettings& company, std::span<const StockWorkRow> rows,
-                                 size_t index, StockMovement::Kind kind, int title_class)
+                                 size_t index, StockMovement::Kind kind, MovementTitleClasses titles)
 {
+    using Kind = StockMovement::Kind;
     RowAvailability shown{};
     if (index >= rows.size())
         return shown;
     const StockWorkRow& row = rows[index];
     shown.stock = row.stock;
     shown.classes = {row.available, row.committed, row.held_by_others};
-    bool load = kind == StockMovement::Kind::load;
-    if (!load && kind != StockMovement::Kind::unload)
+    // A transfer's stock is in two warehouses: it is shown as read.
+    if (kind == Kind::between_warehouses)
         return shown;
     int32_t article = row.stored.article_id;
     // What the card's rows move now, less what the stored movement had moved.
@@ -363,10 +364,26 @@ RowAvailability row_availability(const business::CompanySettings& company, std::
         if (other.stored_article_id == article && article != 0)
             change = business::subtract_quantity_from(company, change, other.stored_fiscal_quantity);
     }
-    if (!load)
-        change = business::subtract_quantity_from(company, Quantity(0, 0), change);
-    shown.stock = add(company, shown.stock, change);
-    add_to_class(company, shown.classes, static_cast<int16_t>(title_class), change);
+    Quantity back = business::subtract_quantity_from(company, Quantity(0, 0), change);
+    switch (kind) {
+    case Kind::load:
+        shown.stock = add(company, shown.stock, change);
+        add_to_class(company, shown.classes, static_cast<int16_t>(titles.entry), change);
+        break;
+    case Kind::unload:
+        shown.stock = add(company, shown.stock, back);
+        add_to_class(company, shown.classes, static_cast<int16_t>(titles.exit), back);
+        break;
+    case Kind::between_titles:
+        // The stock stays; it goes from the exit title's class to the entry title's.
+        if (titles.exit != titles.entry) {
+            add_to_class(company, shown.classes, static_cast<int16_t>(titles.exit), back);
+            add_to_class(company, shown.classes, static_cast<int16_t>(titles.entry), change);
+        }
+        break;
+    case Kind::between_warehouses:
+        break;
+    }
     return shown;
 }
 

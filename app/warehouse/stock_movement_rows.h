@@ -146,8 +146,13 @@ struct RowAvailability
     Quantity stock;
     DepotClassSums classes;
 };
+// The classes of the movement's deposit titles: the one goods leave, the one they enter.
+struct MovementTitleClasses
+{
+    int exit = 0, entry = 0;
+};
 RowAvailability row_availability(const business::CompanySettings& company, std::span<const StockWorkRow> rows,
-                                 size_t index, StockMovement::Kind kind, int title_class);
+                                 size_t index, StockMovement::Kind kind, MovementTitleClasses titles);
 
 struct MovementTotals
 {
