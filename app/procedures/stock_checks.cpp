@@ -29,9 +29,13 @@ StockVerification::Rows stock_row(const business::CompanySettings& company, cons
 {
     StockVerification::Rows row{};
     row.code.assign_cut(d.article.code.view());
+    row.warehouse.assign_cut(warehouse_code(d.warehouse));
+    if (failed(d.unreadable)) {
+        row.description.assign_cut(procedure_text(text::article_unreadable));
+        return row;
+    }
     row.description.assign_cut(d.article.description.view());
     row.category.assign_cut(d.article.category_code.view());
-    row.warehouse.assign_cut(warehouse_code(d.warehouse));
     row.mark.assign_cut(d.current_stock_differs ? "<DIFFGIAC>" : "");
     if (d.depot_stock_differs)
         row.message.assign_cut(procedure_text(text::depot_stock_differs));
@@ -48,15 +52,17 @@ std::vector<db::StockDifference> print_stock_rows(PrintRun& run, const business:
 {
     using Report = StockVerification;
     std::vector<db::StockDifference> printed;
+    int32_t unreadable = 0;
     for (const db::StockDifference& d : found) {
         run.put(Report::sections::rows, stock_row(company, d));
         if (!run.print(Report::sections::rows))
             break;
         printed.push_back(d);
+        unreadable += failed(d.unreadable) ? 1 : 0;
     }
     if (run.stopped())
         return printed;
-    Report::Totals totals{static_cast<int32_t>(printed.size())};
+    Report::Totals totals{static_cast<int32_t>(printed.size()) - unreadable, unreadable};
     run.put(found.empty() ? Report::sections::none : Report::sections::totals, totals);
     (void)run.print(found.empty() ? Report::sections::none : Report::sections::totals);
     return printed;
@@ -86,6 +92,11 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
         report_generic_error(result);
     else
         printed = print_stock_rows(run, company, found.differences);
+    for (const db::StockDifference& d : found.differences)
+        if (failed(d.unreadable)) {
+            report_read_failure(d.unreadable, Article::tag);
+            break;
+        }
     int failures = 0;
     if (definitive && !printed.empty())
         if (result = db::repair_stocks(printed, failures); failed(result) || failures > 0)
@@ -99,12 +110,18 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
     return failed(result) ? result : finished;
 }
 
-LotVerification::Rows lot_row(const db::LotDifference& d, Reads& reads)
+// `unread` keeps the first article that did not read.
+LotVerification::Rows lot_row(const db::LotDifference& d, Result& unread)
 {
     LotVerification::Rows row{};
     row.article_code.assign_cut(d.lot.article_code.view());
-    if (std::optional<Article> article = reads.named(Article::by_code, d.lot.article_code.view()))
+    db::Found<Article> article = find_by_code(Article::by_code, d.lot.article_code.view());
+    if (article)
         row.description.assign_cut(article->description.view());
+    else if (failed(article.error)) {
+        row.description.assign_cut(procedure_text(text::lot_article_unreadable));
+        unread = failed(unread) ? unread : article.error;
+    }
     row.lot_code.assign_cut(d.lot.lot_code.view());
     row.stored_loaded = d.lot.loaded_quantity;
     row.stored_unloaded = d.lot.unloaded_quantity;
@@ -165,10 +182,10 @@ Result verify_lots_print(bool definitive)
         return run.finish();
     }
     std::vector<db::LotDifference> printed;
-    Reads articles;
+    Result unread = 0;
     for (const db::LotDifference& d : found.differences) {
         run.step(static_cast<int32_t>(printed.size()) + 1);
-        run.put(Report::sections::rows, lot_row(d, articles));
+        run.put(Report::sections::rows, lot_row(d, unread));
         if (!run.print(Report::sections::rows))
             break;
         printed.push_back(d);
@@ -179,9 +196,9 @@ Result verify_lots_print(bool definitive)
         run.put(none ? Report::sections::none : Report::sections::totals, totals);
         (void)run.print(none ? Report::sections::none : Report::sections::totals);
     }
-    // A description that did not read printed blank; the lots' figures do not depend on it.
-    if (failed(articles.error()))
-        report_read_failure(articles.error(), Article::tag);
+    // The row says its article did not read; the lots' figures do not depend on it.
+    if (failed(unread))
+        report_read_failure(unread, Article::tag);
     int failures = 0;
     if (definitive && !printed.empty())
         if (result = db::repair_lots(printed, failures); failed(result) || failures > 0)
