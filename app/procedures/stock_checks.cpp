@@ -12,6 +12,8 @@
 #include "records/warehouse.h"
 #include "resources/procedures/stock_checks.h"
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
@@ -25,6 +27,12 @@ std::string warehouse_code(uint16_t number)
     return {static_cast<char>(number >> 8), static_cast<char>(number & 0xFF)};
 }
 
+// Blanks or zeros: an article written without a description, or a cleared one.
+bool blank(std::string_view text)
+{
+    return text.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
+}
+
 StockVerification::Rows stock_row(const business::CompanySettings& company, const db::StockDifference& d)
 {
     StockVerification::Rows row{};
@@ -34,7 +42,9 @@ StockVerification::Rows stock_row(const business::CompanySettings& company, cons
         row.description.assign_cut(procedure_text(text::article_unreadable));
         return row;
     }
-    row.description.assign_cut(d.article.description.view());
+    // A blank description would leave the code alone on its line, as if cut off.
+    row.description.assign_cut(blank(d.article.description.stored()) ? procedure_text(text::description_blank)
+                                                                     : d.article.description.view());
     row.category.assign_cut(d.article.category_code.view());
     row.mark.assign_cut(d.current_stock_differs ? "<DIFFGIAC>" : "");
     if (d.depot_stock_differs)
@@ -46,23 +56,29 @@ StockVerification::Rows stock_row(const business::CompanySettings& company, cons
     return row;
 }
 
+// An article that did not read is told, but is not one found to differ.
+int32_t differing(const std::vector<db::StockDifference>& printed)
+{
+    return static_cast<int32_t>(std::count_if(
+        printed.begin(), printed.end(), [](const db::StockDifference& d) { return !failed(d.unreadable); }));
+}
+
 // The differences printed before the user stopped, if he did.
 std::vector<db::StockDifference> print_stock_rows(PrintRun& run, const business::CompanySettings& company,
                                                   const std::vector<db::StockDifference>& found)
 {
     using Report = StockVerification;
     std::vector<db::StockDifference> printed;
-    int32_t unreadable = 0;
     for (const db::StockDifference& d : found) {
         run.put(Report::sections::rows, stock_row(company, d));
         if (!run.print(Report::sections::rows))
             break;
         printed.push_back(d);
-        unreadable += failed(d.unreadable) ? 1 : 0;
     }
     if (run.stopped())
         return printed;
-    Report::Totals totals{static_cast<int32_t>(printed.size()) - unreadable, unreadable};
+    int32_t told = differing(printed);
+    Report::Totals totals{told, static_cast<int32_t>(printed.size()) - told};
     run.put(found.empty() ? Report::sections::none : Report::sections::totals, totals);
     (void)run.print(found.empty() ? Report::sections::none : Report::sections::totals);
     return printed;
@@ -105,8 +121,7 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
     Result finished = run.finish();
     if (journal)
         (void)VDXAdd2Journal(stock_check, journal_end | (definitive ? journal_definitive : 0), -1,
-                             static_cast<int32_t>(printed.size()), failed(result) ? result : finished,
-                             nullptr);
+                             differing(printed), failed(result) ? result : finished, nullptr);
     return failed(result) ? result : finished;
 }
 
