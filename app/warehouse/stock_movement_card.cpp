@@ -10,7 +10,9 @@
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
 #include "app/orders/order_fulfilment_window.h"
+#include "app/print/label_window.h"
 #include "app/shell/articles.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
@@ -18,6 +20,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/window_openers.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/lot_entry.h"
 #include "app/warehouse/movement_lots.h"
@@ -34,8 +37,11 @@
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "records/customer_order.h"
 #include "records/customer_supplier.h"
+#include "records/fiscal_document.h"
 #include "records/lot_movement.h"
+#include "records/supplier_order.h"
 #include "resources/cards/cards.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
@@ -44,7 +50,10 @@
 #include "resources/warehouse/movements.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
+
+#include <charconv>
 
 namespace velto {
 
@@ -232,12 +241,26 @@ public:
             print_counterparts(desc);
         else if (control == item::stock_movement_card::xbu3)
             open_row_lots(desc);
+        else if (control == item::stock_movement_card::xbu4)
+            print_labels(desc, ctrl);
         else if (control == take_listed_order_command)
             take_listed_order(desc);
     }
     // Ctrl with "$" or "@": the rows of the page take the supplier's price or the last purchase's.
+    // AltGr with the up arrow: the document the movement came from, with Shift its lots'
+    // movement; with the down arrow the order of the row the caret is on.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 &&
+            (character == char_up || character == char_down)) {
+            if (character == char_down)
+                open_row_order(desc);
+            else if ((modifiers & modifier_shift) != 0)
+                open_lot_movement(desc);
+            else
+                open_linked_document(desc);
+            return;
+        }
         if ((modifiers & modifier_ctrl) == 0 || (character != '$' && character != '@'))
             return;
         reprice_page(desc, character == '$' ? KeyedPrice::supplier : KeyedPrice::last_purchase);
@@ -303,11 +326,11 @@ public:
     {
         keep_shown_lines(desc);
         std::vector<StockWorkRow> rows = WorkRows(desc).all();
-        TRY(check_rows_without_article(rows));
         StockMovement movement = shown_movement(desc);
         // An initial stock is taken as it stands, without its lots.
         if (!causal_ || causal_->type != WarehouseCausal::Type::initial_stock)
             TRY(check_rows_lots(rows, movement));
+        TRY(check_rows_without_article(rows));
         return check_date_in_working_year(movement.date);
     }
     bool writes_alongside() const override { return true; }
@@ -1201,6 +1224,91 @@ private:
             }
         }
         (void)print_stock_movement(desc.record_id, parts);
+    }
+
+    // ---- What the movement came from
+
+    static std::span<const unsigned char> key_of(const int32_t& id)
+    {
+        return {reinterpret_cast<const unsigned char*>(&id), sizeof id};
+    }
+
+    static void open_or_beep(Tag archive, int32_t key_number, std::span<const unsigned char> key, bool wanted)
+    {
+        if (!wanted ||
+            open_archive_at_record(archive, key_number, key.data(), static_cast<int32_t>(key.size())) != -1)
+            if (host::desktop())
+                host::desktop()->beep();
+    }
+    // A movement a document made names it; one typed names its delivery note or invoice.
+    void open_linked_document(ArchiveDesc& desc) const
+    {
+        StockMovement movement = master(desc);
+        if (movement.flags.has(StockMovement::Flags::automatic)) {
+            int32_t id = movement.document_id;
+            open_or_beep(FiscalDocument::tag, 1, key_of(id), id != 0);
+            return;
+        }
+        bool by_note = !is_blank(movement.delivery_note_number);
+        std::string_view number =
+            by_note ? movement.delivery_note_number.view() : movement.invoice_number.view();
+        FiscalDocument::keys::by_date_number key{
+            by_note ? movement.delivery_note_date : movement.invoice_date, 0};
+        number = number.substr(std::min(number.find_first_not_of(' '), number.size()));
+        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), key.number);
+        open_or_beep(FiscalDocument::tag, FiscalDocument::by_date_number.number, key.bytes(),
+                     error == std::errc{} && end != number.data());
+    }
+    void open_row_order(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        int32_t order = figures_row_ < rows.size() ? rows.at(figures_row_).line.order_number : 0;
+        open_or_beep(kind_ == Kind::load ? SupplierOrder::tag : CustomerOrder::tag, 1, key_of(order),
+                     order != 0);
+    }
+    void open_lot_movement(ArchiveDesc& desc) const
+    {
+        int32_t lot_movement = 0;
+        if (desc.record_id != 0 && failed(db::find_lot_movement_of_movement(desc.record_id, lot_movement)))
+            lot_movement = 0;
+        open_or_beep(LotMovement::tag, 1, key_of(lot_movement), lot_movement != 0);
+    }
+
+    // ---- Labels
+
+    // Price labels are not made here yet; article labels go to the label printer.
+    void print_labels(ArchiveDesc& desc, bool price_labels)
+    {
+        if (price_labels) {
+            (void)command_not_available();
+            return;
+        }
+        keep_shown_lines(desc);
+        std::vector<MovementLabelRow> labelled;
+        for (const StockWorkRow& row : WorkRows(desc).all())
+            if (has_article(row))
+                labelled.push_back({std::string(row.line.article_code.view()), row.line.quantity});
+        (void)print_movement_labels(shown_header(desc), labelled);
+    }
+    // The movement as the header page holds it, for what the labels take from it.
+    StockMovement shown_header(ArchiveDesc& desc) const
+    {
+        StockMovement movement = shown_movement(desc);
+        if (std::optional<Header> header = read_page<Header>(desc, header_page)) {
+            movement.header.id = header->number;
+            movement.causal_code = header->causal_code;
+            movement.delivery_note_number = header->delivery_note_number;
+            movement.delivery_note_date = header->delivery_note_date;
+            movement.invoice_number = header->invoice_number;
+            movement.invoice_date = header->invoice_date;
+            movement.exit_warehouse_code = header->exit_warehouse_code;
+            movement.exit_depot_code = header->exit_depot_code;
+            movement.entry_warehouse_code = header->entry_warehouse_code;
+            movement.entry_depot_code = header->entry_depot_code;
+            movement.party_code = header->party_code;
+        }
+        return movement;
     }
 
     // Only a load or an unload has counterparts.
