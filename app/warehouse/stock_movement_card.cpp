@@ -198,12 +198,15 @@ public:
         ArchiveCard::new_record(desc, form);
         classes_ = read_depot_slot_classes();
         show_figures(desc, 0);
+        // The counterparts are those of a stored movement.
+        enable_button(desc, item::stock_movement_card::xbu2, false);
     }
     void record_shown(ArchiveDesc& desc) override
     {
         close_movement_fulfilment();
         ArchiveCard::record_shown(desc);
         show_movement(desc, false);
+        enable_button(desc, item::stock_movement_card::xbu2, kind_ == Kind::load || kind_ == Kind::unload);
     }
     void closing_window(ArchiveDesc&) override { close_movement_fulfilment(); }
     void duplicated(ArchiveDesc& desc) override
@@ -1357,9 +1360,15 @@ private:
     }
     void enable_lots_button(ArchiveDesc& desc, bool on)
     {
+        enable_button(desc, item::stock_movement_card::xbu3, on);
+    }
+    // The buttons here have one part each, so all of them is 1.
+    static void enable_button(ArchiveDesc& desc, Tag button, bool on)
+    {
+        static_assert(item::stock_movement_card::xbu2_all == 1 && item::stock_movement_card::xbu3_all == 1);
         if (CardView* view = card_view_of(desc); view && view->window_form())
-            (void)FMSendItemMessage(view->window_id(), view->window_form(), item::stock_movement_card::xbu3,
-                                    WEnableParts, 0, on ? item::stock_movement_card::xbu3_all : 0);
+            (void)FMSendItemMessage(view->window_id(), view->window_form(), button, WEnableParts, 0,
+                                    on ? 1 : 0);
     }
     void open_row_lots(ArchiveDesc& desc)
     {
