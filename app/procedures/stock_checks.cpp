@@ -89,7 +89,7 @@ int32_t warehouse_count()
     return std::max(archive_records(Warehouse::tag), 1);
 }
 
-Result print_stock_check(bool definitive, const std::function<Result(db::StockCheckResult&)>& find,
+Result print_stock_check(bool definitive, const std::function<Result(db::StockCheckResult&, PrintRun&)>& find,
                          int32_t count, bool journal)
 {
     business::CompanySettings company = company_settings();
@@ -102,7 +102,7 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
                              nullptr);
     (void)run.heading(StockVerification::sections::heading);
     db::StockCheckResult found;
-    Result result = find(found);
+    Result result = find(found, run);
     std::vector<db::StockDifference> printed;
     if (failed(result))
         report_generic_error(result);
@@ -161,12 +161,18 @@ Result run_lot_verification(WindowId, FormRecord* form)
 
 Result verify_stocks_print(bool definitive)
 {
-    int32_t count = archive_records(Article::tag) * warehouse_count();
+    int32_t warehouses = warehouse_count();
+    int32_t count = archive_records(Article::tag) * warehouses;
     return print_stock_check(
         definitive,
-        [&](db::StockCheckResult& found) {
+        [&](db::StockCheckResult& found, PrintRun& run) {
             // The rows are printed before anything is written, so the run itself only finds.
-            return db::verify_stocks({company_settings(), false, nullptr}, found);
+            // A stop ends it after the article being checked, with nothing printed or written.
+            auto progress = [&](int articles) {
+                run.step(articles * warehouses);
+                return !run.stop_asked();
+            };
+            return db::verify_stocks({company_settings(), false, progress}, found);
         },
         count, true);
 }
@@ -176,7 +182,7 @@ Result verify_article_stock_print(int32_t article_id)
     uint16_t warehouse = company_state().warehouse_ref;
     return print_stock_check(
         true,
-        [&](db::StockCheckResult& found) {
+        [&](db::StockCheckResult& found, PrintRun&) {
             return db::verify_article_stock(company_settings(), article_id, warehouse, found);
         },
         1, false);
