@@ -182,6 +182,7 @@ public:
         lots_.clear();
         lot_movement_ = 0;
         taken_order_.reset();
+        stored_titles_.reset();
         party_.reset();
         party_agent_ = {};
         just_chosen_ = false;
@@ -397,17 +398,24 @@ private:
             return article_warehouse(master(desc));
         return kind_ == Kind::load ? header->entry_warehouse_code : header->exit_warehouse_code;
     }
-    // The classes of the titles the rows' article leaves and enters.
+    // The class of a title; an unknown title counts as class 0.
+    int class_of(const FixedText<2>& title) const
+    {
+        std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(title.view()));
+        return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? int{classes_[*slot]} : 0;
+    }
+    // The classes of the titles the rows' article leaves and enters, now and as stored.
     MovementTitleClasses title_classes(ArchiveDesc& desc) const
     {
         std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!header)
             return {};
-        auto class_of = [&](const FixedText<2>& title) {
-            std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(title.view()));
-            return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? int{classes_[*slot]} : 0;
-        };
-        return {class_of(header->exit_depot_code), class_of(header->entry_depot_code)};
+        MovementTitleClasses titles{class_of(header->exit_depot_code), class_of(header->entry_depot_code)};
+        if (stored_titles_) {
+            titles.stored_exit = stored_titles_->exit;
+            titles.stored_entry = stored_titles_->entry;
+        }
+        return titles;
     }
 
     Result causal_typed(ArchiveDesc& desc, Header& page)
@@ -1108,10 +1116,13 @@ private:
         if (db::Found<WarehouseCausal> causal =
                 find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
             causal_ = *causal;
+        stored_titles_.reset();
         if (copy)
             start_copy(desc);
-        else
+        else {
             lock_as_stored(desc, movement);
+            stored_titles_ = {class_of(movement.exit_depot_code), class_of(movement.entry_depot_code)};
+        }
         party_.reset();
         party_agent_ = {};
         if (db::Found<CustomerSupplier> party =
@@ -1425,9 +1436,10 @@ private:
     int32_t lot_movement_ = 0;               // the lot movement the stored rows' lots are in
     size_t lots_row_ = 0;                    // the row whose lots the lot window shows
     std::optional<OrderToTake> taken_order_; // the order the header was last filled from
-    std::optional<CustomerSupplier> party_;  // the customer or supplier typed, whose terms the movement takes
-    FixedText<4> party_agent_;               // the customer's agent, where agents follow the customer
-    bool just_chosen_ = false;               // the code typed again was chosen among those a code names
+    std::optional<MovementTitleClasses> stored_titles_; // the classes of the stored movement's titles
+    std::optional<CustomerSupplier> party_; // the customer or supplier typed, whose terms the movement takes
+    FixedText<4> party_agent_;              // the customer's agent, where agents follow the customer
+    bool just_chosen_ = false;              // the code typed again was chosen among those a code names
 };
 
 } // namespace

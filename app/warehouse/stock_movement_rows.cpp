@@ -356,30 +356,40 @@ RowAvailability row_availability(const business::CompanySettings& company, std::
     if (kind == Kind::between_warehouses)
         return shown;
     int32_t article = row.stored.article_id;
-    // What the card's rows move now, less what the stored movement had moved.
-    Quantity change(0, 0);
+    // What the card's rows move now, and what the stored movement had moved, in the
+    // titles it had then.
+    Quantity now(0, 0), before(0, 0);
     for (const StockWorkRow& other : rows) {
         if (has_article(other) && other.stored.article_id == article)
-            change = add(company, change, other.stored.fiscal_quantity);
+            now = add(company, now, other.stored.fiscal_quantity);
         if (other.stored_article_id == article && article != 0)
-            change = business::subtract_quantity_from(company, change, other.stored_fiscal_quantity);
+            before = add(company, before, other.stored_fiscal_quantity);
     }
-    Quantity back = business::subtract_quantity_from(company, Quantity(0, 0), change);
+    auto negative = [&](const Quantity& q) {
+        return business::subtract_quantity_from(company, Quantity(0, 0), q);
+    };
+    auto move = [&](int title_class, const Quantity& q) {
+        add_to_class(company, shown.classes, static_cast<int16_t>(title_class), q);
+    };
+    int stored_exit = titles.stored_exit < 0 ? titles.exit : titles.stored_exit;
+    int stored_entry = titles.stored_entry < 0 ? titles.entry : titles.stored_entry;
     switch (kind) {
     case Kind::load:
-        shown.stock = add(company, shown.stock, change);
-        add_to_class(company, shown.classes, static_cast<int16_t>(titles.entry), change);
+        shown.stock = add(company, shown.stock, business::subtract_quantity_from(company, now, before));
+        move(titles.entry, now);
+        move(stored_entry, negative(before));
         break;
     case Kind::unload:
-        shown.stock = add(company, shown.stock, back);
-        add_to_class(company, shown.classes, static_cast<int16_t>(titles.exit), back);
+        shown.stock = add(company, shown.stock, business::subtract_quantity_from(company, before, now));
+        move(titles.exit, negative(now));
+        move(stored_exit, before);
         break;
     case Kind::between_titles:
         // The stock stays; it goes from the exit title's class to the entry title's.
-        if (titles.exit != titles.entry) {
-            add_to_class(company, shown.classes, static_cast<int16_t>(titles.exit), back);
-            add_to_class(company, shown.classes, static_cast<int16_t>(titles.entry), change);
-        }
+        move(titles.exit, negative(now));
+        move(titles.entry, now);
+        move(stored_exit, before);
+        move(stored_entry, negative(before));
         break;
     case Kind::between_warehouses:
         break;

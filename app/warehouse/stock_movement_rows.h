@@ -146,10 +146,12 @@ struct RowAvailability
     Quantity stock;
     DepotClassSums classes;
 };
-// The classes of the movement's deposit titles: the one goods leave, the one they enter.
+// The classes of the movement's deposit titles: the one goods leave, the one they enter;
+// and those of the titles as stored, where the stored rows had put their stock (-1: the same).
 struct MovementTitleClasses
 {
     int exit = 0, entry = 0;
+    int stored_exit = -1, stored_entry = -1;
 };
 RowAvailability row_availability(const business::CompanySettings& company, std::span<const StockWorkRow> rows,
                                  size_t index, StockMovement::Kind kind, MovementTitleClasses titles);

@@ -793,6 +793,7 @@ TEST(StockMovementRows, AvailabilityFollowsTheRowsOfTheArticle)
         std::string_view stock, available, committed;
     } cases[] = {
         {Kind::load, {0, 1}, "26", "18", "8"},               // 5 + 3 - 2 in
+        {Kind::load, {0, 2, -1, 1}, "26", "10", "16"},       // its title changed: 8 in, 2 out of the old one
         {Kind::unload, {2, 0}, "14", "12", "2"},             // out of the committed title
         {Kind::between_titles, {1, 2}, "20", "6", "14"},     // from available to committed
         {Kind::between_titles, {1, 1}, "20", "12", "8"},     // one class: nothing moves
