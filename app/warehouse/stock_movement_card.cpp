@@ -347,6 +347,7 @@ public:
         Result saved = save_movement_lots(movement, WorkRows(desc).all(), lots_, lot_movement);
         TRY(saved);
         lot_movement_ = saved;
+        saved_id_ = id;
         return 0;
     }
     Result delete_alongside(ArchiveDesc&, int32_t id) override
@@ -1220,20 +1221,20 @@ private:
     }
 
     // What is printed is the movement as stored: a changed card is saved first.
-    static void print_shown_movement(ArchiveDesc& desc, MovementPrintParts parts)
+    void print_shown_movement(ArchiveDesc& desc, MovementPrintParts parts)
     {
         CardView* view = card_view_of(desc);
         if (!view)
             return;
         if (desc.record_id == 0 || view->modified()) {
             bool new_record = desc.record_id == 0;
+            saved_id_ = 0;
             save_card(desc, *view);
-            if (view->modified())
+            if (view->modified() || saved_id_ == 0)
                 return;
-            // A new movement saved leaves the card on the next new one: its number is the status's last.
+            // A new movement saved leaves the card on the next new one: it prints by the id it was given.
             if (new_record) {
-                refresh_local_status();
-                (void)print_stock_movement(company_state().status.last_movement_number, parts);
+                (void)print_stock_movement(saved_id_, parts);
                 return;
             }
         }
@@ -1326,7 +1327,7 @@ private:
     }
 
     // Only a load or an unload has counterparts.
-    void print_counterparts(ArchiveDesc& desc) const
+    void print_counterparts(ArchiveDesc& desc)
     {
         if (kind_ == Kind::load || kind_ == Kind::unload)
             print_shown_movement(desc, MovementPrintParts::counterparts_only);
@@ -1434,6 +1435,7 @@ private:
     size_t kit_row_ = 0;                     // the row whose kit the kit dialog asks the number of
     std::vector<LotList> lots_;              // by work row
     int32_t lot_movement_ = 0;               // the lot movement the stored rows' lots are in
+    int32_t saved_id_ = 0;                   // the movement the last save wrote
     size_t lots_row_ = 0;                    // the row whose lots the lot window shows
     std::optional<OrderToTake> taken_order_; // the order the header was last filled from
     std::optional<MovementTitleClasses> stored_titles_; // the classes of the stored movement's titles
