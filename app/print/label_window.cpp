@@ -178,6 +178,20 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bo
         });
 }
 
+// The labels' end: a page printer that printed none would give out a blank
+// sheet, and says why instead; a failure is told.
+Result end_labels(PrintRun& run, LabelJob& job, Result printed, bool any)
+{
+    if (printed == 0 && !any && job.settings.printer == LabelPrinter::page)
+        (void)run.print(ArticleLabels::sections::none);
+    if (failed(printed) && printed != print_stopped)
+        report_generic_error(printed);
+    Result finished = failed(printed) ? printed : run.finish();
+    (void)run_label_op(LabelOp::finish, job);
+    (void)run_label_op(LabelOp::close, job);
+    return finished;
+}
+
 // ---- The window
 
 LabelRequest request_of(FormRecord* form)
@@ -245,14 +259,7 @@ Result print_article_labels(const LabelRequest& request)
         return -1;
     bool any = false;
     Result printed = print_range(request, run, job, any);
-    // A page printer would give out a blank sheet: it says why instead.
-    if (printed == 0 && !any && page)
-        (void)run.print(ArticleLabels::sections::none);
-    if (failed(printed) && printed != print_stopped)
-        report_generic_error(printed);
-    Result finished = failed(printed) ? printed : run.finish();
-    (void)run_label_op(LabelOp::close, job);
-    return finished;
+    return end_labels(run, job, printed, any);
 }
 
 Result print_article_label(const CustomerOrder& order, const Article& article, const Quantity& quantity)
@@ -334,14 +341,7 @@ Result print_movement_labels(const StockMovement& movement, std::span<const Move
             break;
         }
     }
-    if (printed == 0 && !any && page)
-        (void)run.print(ArticleLabels::sections::none);
-    if (failed(printed) && printed != print_stopped)
-        report_generic_error(printed);
-    Result finished = failed(printed) ? printed : run.finish();
-    (void)run_label_op(LabelOp::finish, job);
-    (void)run_label_op(LabelOp::close, job);
-    return finished;
+    return end_labels(run, job, printed, any);
 }
 
 void register_label_window()
