@@ -160,9 +160,9 @@ Result article_refs(std::vector<ArticleRef>& out)
 }
 
 // The article as one warehouse holds it, compared with its rebuilt blocks.
-Result compare_in_warehouse(const business::CompanySettings& company, const ArticleRef& ref,
-                            uint16_t warehouse, const YearRows& rows,
-                            std::optional<StockDifference>& difference)
+Result compare_article_progressives(const business::CompanySettings& company, const ArticleRef& ref,
+                                    uint16_t warehouse, const YearRows& rows,
+                                    std::optional<StockDifference>& difference)
 {
     difference.reset();
     Article article{};
@@ -212,7 +212,7 @@ Result check_article(const business::CompanySettings& company, const YearRows& r
 {
     for (uint16_t warehouse : numbers) {
         std::optional<StockDifference> difference;
-        TRY(compare_in_warehouse(company, ref, warehouse, rows, difference));
+        TRY(compare_article_progressives(company, ref, warehouse, rows, difference));
         if (difference)
             result.differences.push_back(std::move(*difference));
     }

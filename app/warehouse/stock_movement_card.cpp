@@ -226,7 +226,7 @@ public:
     void init_row(ArchiveDesc&, unsigned char* row) override
     {
         StockWorkRow cleared{};
-        clear_stock_row(cleared);
+        clear_mv_work_row(cleared);
         WorkRows::fill(row, cleared);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -274,7 +274,7 @@ public:
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
         if (dialog == kit_dialog && confirmed)
-            expand_kit(desc, kit_row_, dialog_values().answer);
+            expand_kit_into_mv_rows(desc, kit_row_, dialog_values().answer);
         if (dialog == lot_entry_tag && confirmed)
             take_row_lots(desc);
     }
@@ -625,7 +625,7 @@ private:
     {
         business::CompanySettings company = company_settings();
         StockWorkRow row{};
-        take_article(company, row, article, from.net_unit_price, others_goods(), classes_);
+        fill_mv_row_from_article(company, row, article, from.net_unit_price, others_goods(), classes_);
         row.line.unit.assign_cut(from.unit.view());
         row.line.order_number = order.order_id;
         row.line.quantity = quantity;
@@ -635,7 +635,7 @@ private:
         row.stored.internal_reference = from.internal_reference;
         row.stored.agreement_code = from.agreement_code;
         row.stored.agent_code = order.agent_code;
-        quantity_changed(company, row);
+        recompute_mv_row(company, row);
         row.stored.unit_price_with_vat = from.unit_price_with_vat;
         row.total_with_vat = business::compute_line_amount(company, quantity, from.unit_price_with_vat);
         return row;
@@ -793,11 +793,11 @@ private:
         } else if (field == line_tags::unit)
             result = unit_typed(company, work);
         else if (field == line_tags::quantity)
-            quantity_changed(company, work);
+            recompute_mv_row(company, work);
         else if (field == line_tags::unit_price)
             unit_price_changed(company, work);
         else if (field == line_tags::total)
-            total_changed(company, work);
+            set_unit_value_from_total(company, work);
         if (has_article(work) &&
             (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit))
             movement_row_lots().mark(work, shown_movement(desc), index);
@@ -820,7 +820,7 @@ private:
     {
         std::string_view typed = row.line.article_code.view();
         if (!has_article(row)) {
-            clear_stock_row(row);
+            clear_mv_work_row(row);
             return 0;
         }
         if (typed.front() == '#')
@@ -845,7 +845,7 @@ private:
         if (scans_merge()) {
             if (std::optional<size_t> earlier = earlier_row_of(rows_as_typed(desc, lines), index, code)) {
                 scanned_row_ = *earlier;
-                clear_stock_row(row);
+                clear_mv_work_row(row);
                 taken = ArticleTaken::on_earlier_row;
                 return 0;
             }
@@ -859,8 +859,9 @@ private:
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
         business::CompanySettings company = company_settings();
-        take_article(company, row, *stocked, price_for_causal(company, *stocked, causal_, kind_),
-                     others_goods(), classes_);
+        fill_mv_row_from_article(company, row, *stocked,
+                                 get_article_price_for_causal(company, *stocked, causal_, kind_),
+                                 others_goods(), classes_);
         take_row_agent(row, *stocked);
         taken = ArticleTaken::taken;
         return 0;
@@ -935,7 +936,7 @@ private:
         std::string_view unit = row.line.unit.view();
         if (unit != row.main_unit.view() && (row.second_unit.empty() || unit != row.second_unit.view()))
             return msg::unit_not_the_article_s;
-        quantity_changed(company, row);
+        recompute_mv_row(company, row);
         return 0;
     }
 
@@ -977,7 +978,7 @@ private:
         open_card_dialog(kit_window);
     }
     // The kit's row becomes its components' rows; the rows after it move down.
-    void expand_kit(ArchiveDesc& desc, size_t index, const Quantity& kits)
+    void expand_kit_into_mv_rows(ArchiveDesc& desc, size_t index, const Quantity& kits)
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -995,7 +996,8 @@ private:
             if (failed(article.error))
                 return report_read_failure(article.error, Article::tag); // the kit's row stays
             if (article) {
-                take_article(company, row, *article, component.unit_price, others_goods(), classes_);
+                fill_mv_row_from_article(company, row, *article, component.unit_price, others_goods(),
+                                         classes_);
                 take_row_agent(row, *article);
             }
             row.line.quantity = component.quantity;
@@ -1046,7 +1048,8 @@ private:
         RLClearRecord(record_image(figures));
         if (index < rows.size() && !!has_article(rows[index])) {
             const StockWorkRow& row = rows[index];
-            RowAvailability shown = row_availability(company, rows, index, kind_, title_classes(desc));
+            RowAvailability shown =
+                compute_mv_row_availability(company, rows, index, kind_, title_classes(desc));
             figures.stock = shown.stock;
             figures.available = shown.classes.available;
             figures.committed = shown.classes.committed;

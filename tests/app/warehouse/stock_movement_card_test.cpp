@@ -560,7 +560,7 @@ TEST_F(StockMovementCardTest, RowValuesFollowTheQuantityValueAndTotal)
 {
     business::CompanySettings company = company_settings();
     StockWorkRow row{};
-    clear_stock_row(row);
+    clear_mv_work_row(row);
     row.line.article_code.assign_cut("VITE");
     row.line.unit.assign_cut("SC");
     row.main_unit.assign_cut("PZ");
@@ -572,12 +572,12 @@ TEST_F(StockMovementCardTest, RowValuesFollowTheQuantityValueAndTotal)
     EXPECT_EQ(row.stored.unit_price_with_vat, eur("29.28"));
 
     row.line.total = eur("50");
-    total_changed(company, row);
+    set_unit_value_from_total(company, row);
     EXPECT_EQ(row.line.unit_price, eur("24")) << "no quantity: the value stays";
 
     row.line.quantity = qty("2");
     row.line.total = eur("60");
-    total_changed(company, row);
+    set_unit_value_from_total(company, row);
     EXPECT_EQ(row.line.unit_price, eur("30"));
     EXPECT_EQ(row.stored.unit_price_with_vat, eur("36.6"));
     EXPECT_EQ(row.total_with_vat, eur("73.2")) << "two boxes, not twenty-four pieces";
@@ -759,11 +759,11 @@ TEST(StockMovementRows, DepositClassesCoverTheSlotsOfTheMovementsGoods)
     put("30", "4", 3);
     put("50", "8", 1);
     put("59", "16", 3);
-    DepotClassSums own = sum_depot_classes(company, block, false, classes);
+    DepotClassSums own = sum_deposit_class_quantities(company, block, false, classes);
     EXPECT_EQ(own.available, qty("1"));
     EXPECT_EQ(own.committed, qty("2"));
     EXPECT_EQ(own.held_by_others, qty("4"));
-    DepotClassSums others = sum_depot_classes(company, block, true, classes);
+    DepotClassSums others = sum_deposit_class_quantities(company, block, true, classes);
     EXPECT_EQ(others.available, qty("8"));
     EXPECT_EQ(others.committed, qty("0"));
     EXPECT_EQ(others.held_by_others, qty("16"));
@@ -800,7 +800,7 @@ TEST(StockMovementRows, AvailabilityFollowsTheRowsOfTheArticle)
         {Kind::between_warehouses, {1, 2}, "20", "12", "8"}, // shown as read
     };
     for (const Case& c : cases) {
-        RowAvailability shown = row_availability(company, rows, 0, c.kind, c.titles);
+        RowAvailability shown = compute_mv_row_availability(company, rows, 0, c.kind, c.titles);
         EXPECT_EQ(shown.stock, qty(c.stock)) << static_cast<int>(c.kind);
         EXPECT_EQ(shown.classes.available, qty(c.available)) << static_cast<int>(c.kind);
         EXPECT_EQ(shown.classes.committed, qty(c.committed)) << static_cast<int>(c.kind);
