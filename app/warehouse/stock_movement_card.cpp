@@ -123,30 +123,31 @@ Result title_fits_causal(const FixedText<2>& title, const WarehouseCausal& causa
                : msg::deposit_title_unfit;
 }
 
-// The causal's proposals go into the fields of its kind that are still blank.
-void take_causal_proposals(Header& page, const WarehouseCausal& causal, Kind kind)
+// The causal's proposals go into the fields of its kind that are still blank;
+// a causal typed puts them over what was there too. A blank warehouse is the
+// company's own.
+void take_causal_proposals(Header& page, const WarehouseCausal& causal, Kind kind, bool typed = false)
 {
-    auto propose = [](auto& field, const auto& proposal) {
-        if (is_blank(field))
-            field = proposal;
-    };
-    FixedText<2> own_warehouse;
+    FixedText<2> own_warehouse, none;
     own_warehouse.assign_cut(std::string{static_cast<char>(company_state().warehouse_ref >> 8),
                                          static_cast<char>(company_state().warehouse_ref & 0xFF)});
-    auto warehouse = [&](const FixedText<2>& proposal) {
-        return is_blank(proposal) ? own_warehouse : proposal;
+    auto propose = [typed](FixedText<2>& field, const FixedText<2>& proposal, const FixedText<2>& fallback) {
+        if (typed && !is_blank(proposal))
+            field = proposal;
+        else if (is_blank(field))
+            field = is_blank(proposal) ? fallback : proposal;
     };
     bool entry = kind != Kind::unload, exit = kind != Kind::load;
     if (entry) {
-        propose(page.entry_warehouse_code, warehouse(causal.entry_warehouse_code));
-        propose(page.entry_depot_code, causal.entry_depot_code);
+        propose(page.entry_warehouse_code, causal.entry_warehouse_code, own_warehouse);
+        propose(page.entry_depot_code, causal.entry_depot_code, none);
     } else {
         page.entry_warehouse_code = {};
         page.entry_depot_code = {};
     }
     if (exit) {
-        propose(page.exit_warehouse_code, warehouse(causal.exit_warehouse_code));
-        propose(page.exit_depot_code, causal.exit_depot_code);
+        propose(page.exit_warehouse_code, causal.exit_warehouse_code, own_warehouse);
+        propose(page.exit_depot_code, causal.exit_depot_code, none);
     } else {
         page.exit_warehouse_code = {};
         page.exit_depot_code = {};
@@ -431,7 +432,7 @@ private:
         causal_ = *causal;
         kind_ = kind;
         show_lots_column(desc);
-        take_causal_proposals(page, *causal, kind);
+        take_causal_proposals(page, *causal, kind, true);
         return titles_fit(page);
     }
     // The customer or supplier's terms go with the movement; where agents

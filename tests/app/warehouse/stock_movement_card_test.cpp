@@ -156,6 +156,7 @@ protected:
         add_causal("CAF", WarehouseCausal::Type::supplier_load, "01", "");
         add_causal("VEN", WarehouseCausal::Type::customer_unload, "", "01");
         add_causal("TRM", WarehouseCausal::Type::between_warehouses, "01", "01");
+        add_causal("CVA", WarehouseCausal::Type::other_loads, "", "");
         add_article("VITE", "SC", "12");
         add_article("A", "", "1", {}, "05.01.002");
         add_article("B", "", "1", {}, "05.01.002");
@@ -448,6 +449,22 @@ TEST_F(StockMovementCardTest, RowsAndHeaderRefuseWhatIsWrong)
     show_stored_record(*desc, *view, load);
     view->header.causal_code.assign_cut("VEN");
     EXPECT_EQ(view->type_header(StockMovementPage::tags::causal_code), msg::causal_unfit_for_document);
+}
+
+// A causal typed puts its titles over those typed before; one that proposes none keeps them.
+TEST_F(StockMovementCardTest, TheCausalTypedProposesItsTitles)
+{
+    start("CAF");
+    EXPECT_EQ(view->header.entry_depot_code.view(), "01");
+    view->header.entry_depot_code.assign_cut("02");
+    view->header.causal_code.assign_cut("CVA");
+    ASSERT_EQ(view->type_header(StockMovementPage::tags::causal_code), 0);
+    EXPECT_EQ(view->header.entry_depot_code.view(), "02");
+    view->header.causal_code.assign_cut("TRM");
+    ASSERT_EQ(view->type_header(StockMovementPage::tags::causal_code), 0);
+    EXPECT_EQ(view->header.entry_depot_code.view(), "01");
+    EXPECT_EQ(view->header.exit_depot_code.view(), "01");
+    EXPECT_EQ(view->header.exit_warehouse_code.view(), "01") << "the company's own";
 }
 
 // The customer typed gives the movement his terms; where agents follow the
