@@ -1154,8 +1154,9 @@ private:
         marks.other_year =
             movement.flags.has(StockMovement::Flags::previous_year) != company_state().previous_year;
         show_marks(desc, marks);
+        // Worked in the previous year, a movement of the current one lies outside it.
         Result other_year =
-            company_state().previous_year ? msg::master_page_read_only : msg::previous_year_closed;
+            company_state().previous_year ? msg::date_outside_working_year : msg::previous_year_closed;
         Result reason = marks.other_year  ? other_year
                         : marks.printed   ? msg::movement_in_printed_cards
                         : marks.automatic ? msg::movement_from_document

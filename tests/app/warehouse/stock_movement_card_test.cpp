@@ -564,6 +564,17 @@ TEST_F(StockMovementCardTest, MovementsOfDocumentsAndOfPrintedCardsAreLocked)
     ASSERT_EQ(db::put(status, 1), 1);
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->locks[2], msg::movement_in_printed_cards);
+    // The other year's movement says which year it lies in, from either side.
+    made.flags.set(StockMovement::Flags::previous_year);
+    ASSERT_EQ(VDXPutRecordFromRecID(StockMovement::tag, id, &made, sizeof made), id);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[2], msg::previous_year_closed);
+    made.flags.set(StockMovement::Flags::previous_year, false);
+    ASSERT_EQ(VDXPutRecordFromRecID(StockMovement::tag, id, &made, sizeof made), id);
+    company_state().previous_year = true;
+    show_stored_record(*desc, *view, id);
+    company_state().previous_year = false;
+    EXPECT_EQ(view->locks[2], msg::date_outside_working_year);
     // A new movement is refused on that day and taken the day after.
     start_new_record(*desc, *view);
     view->header.date = made.date;
