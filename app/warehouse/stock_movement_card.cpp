@@ -1248,25 +1248,13 @@ private:
 
     // ---- What the movement came from
 
-    static std::span<const unsigned char> key_of(const int32_t& id)
-    {
-        return {reinterpret_cast<const unsigned char*>(&id), sizeof id};
-    }
-
-    static void open_or_beep(Tag archive, int32_t key_number, std::span<const unsigned char> key, bool wanted)
-    {
-        if (!wanted ||
-            open_archive_at_record(archive, key_number, key.data(), static_cast<int32_t>(key.size())) != -1)
-            if (host::desktop())
-                host::desktop()->beep();
-    }
     // A movement a document made names it; one typed names its delivery note or invoice.
     void open_linked_document(ArchiveDesc& desc) const
     {
         StockMovement movement = master(desc);
         if (movement.flags.has(StockMovement::Flags::automatic)) {
             int32_t id = movement.document_id;
-            open_or_beep(FiscalDocument::tag, 1, key_of(id), id != 0);
+            open_archive_at_record_or_beep(FiscalDocument::tag, 1, &id, sizeof id, id != 0);
             return;
         }
         bool by_note = !is_blank(movement.delivery_note_number);
@@ -1276,23 +1264,25 @@ private:
             by_note ? movement.delivery_note_date : movement.invoice_date, 0};
         number = number.substr(std::min(number.find_first_not_of(' '), number.size()));
         auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), key.number);
-        open_or_beep(FiscalDocument::tag, FiscalDocument::by_date_number.number, key.bytes(),
-                     error == std::errc{} && end != number.data());
+        open_archive_at_record_or_beep(FiscalDocument::tag, FiscalDocument::by_date_number.number,
+                                       key.bytes().data(), static_cast<int32_t>(key.bytes().size()),
+                                       error == std::errc{} && end != number.data());
     }
     void open_row_order(ArchiveDesc& desc)
     {
         keep_shown_lines(desc);
         WorkRows rows(desc);
         int32_t order = figures_row_ < rows.size() ? rows.at(figures_row_).line.order_number : 0;
-        open_or_beep(kind_ == Kind::load ? SupplierOrder::tag : CustomerOrder::tag, 1, key_of(order),
-                     order != 0);
+        open_archive_at_record_or_beep(kind_ == Kind::load ? SupplierOrder::tag : CustomerOrder::tag, 1,
+                                       &order, sizeof order, order != 0);
     }
     void open_lot_movement(ArchiveDesc& desc) const
     {
         int32_t lot_movement = 0;
         if (desc.record_id != 0 && failed(db::find_lot_movement_of_movement(desc.record_id, lot_movement)))
             lot_movement = 0;
-        open_or_beep(LotMovement::tag, 1, key_of(lot_movement), lot_movement != 0);
+        open_archive_at_record_or_beep(LotMovement::tag, 1, &lot_movement, sizeof lot_movement,
+                                       lot_movement != 0);
     }
 
     // ---- Labels
