@@ -160,13 +160,23 @@ Result article_refs(std::vector<ArticleRef>& out)
 }
 
 // The article as one warehouse holds it, compared with its rebuilt blocks.
-Result compare_in_warehouse(const business::CompanySettings& company, const ArticleRef& ref,
-                            uint16_t warehouse, const YearRows& rows,
-                            std::optional<StockDifference>& difference)
+Result compare_article_progressives(const business::CompanySettings& company, const ArticleRef& ref,
+                                    uint16_t warehouse, const YearRows& rows,
+                                    std::optional<StockDifference>& difference)
 {
     difference.reset();
     Article article{};
-    TRY(VDXGetArchFromREFRecID(Article::tag, ref.id, warehouse, &article, sizeof article));
+    if (Result read = VDXGetArchFromREFRecID(Article::tag, ref.id, warehouse, &article, sizeof article);
+        failed(read)) {
+        // One damaged article does not stop the check of the others; it is told.
+        StockDifference unread{};
+        unread.article.header.id = ref.id;
+        unread.article.code = ref.code;
+        unread.warehouse = warehouse;
+        unread.unreadable = read;
+        difference = unread;
+        return 0;
+    }
     if (!keeps_stock(article))
         return 0;
     business::StockBlocks rebuilt = article.stock;
@@ -188,6 +198,8 @@ Result compare_in_warehouse(const business::CompanySettings& company, const Arti
 // The rebuilt blocks written over the stored ones, the counted quantities kept.
 Result repair(const StockDifference& difference)
 {
+    if (failed(difference.unreadable))
+        return 0;
     Article article = difference.article;
     article.stock = difference.rebuilt;
     Result put = VDXPutArchFromREFRecID(Article::tag, article.header.id, difference.warehouse, &article,
@@ -200,7 +212,7 @@ Result check_article(const business::CompanySettings& company, const YearRows& r
 {
     for (uint16_t warehouse : numbers) {
         std::optional<StockDifference> difference;
-        TRY(compare_in_warehouse(company, ref, warehouse, rows, difference));
+        TRY(compare_article_progressives(company, ref, warehouse, rows, difference));
         if (difference)
             result.differences.push_back(std::move(*difference));
     }

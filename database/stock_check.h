@@ -22,6 +22,8 @@ struct StockDifference
     uint16_t warehouse = 0;
     bool current_stock_differs = false; // the current year's stock quantity itself
     bool depot_stock_differs = false;   // the stock by deposit title of either year
+    // The article did not read in that warehouse: only its code is known, and nothing is written.
+    Result unreadable = 0;
 };
 
 struct StockCheckRun
@@ -32,7 +34,8 @@ struct StockCheckRun
     std::function<bool(int articles)> progress;
 };
 
-// The articles that differ, in warehouse and code order; a write that fails
+// The articles that differ, in warehouse and code order, with those that did
+// not read, which are told and never written; a write that fails
 // is counted in `write_failures` and the run goes on.
 struct StockCheckResult
 {

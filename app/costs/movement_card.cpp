@@ -279,8 +279,7 @@ public:
         if (!is_unlock_key(modifiers, character))
             return;
         int32_t entry = master(desc).journal_entry_number;
-        if (entry == 0 || open_archive_at_record(JournalEntry::tag, 1, &entry, sizeof entry) != -1)
-            host::desktop()->beep();
+        open_archive_at_record_or_beep(JournalEntry::tag, 1, &entry, sizeof entry, entry != 0);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {

@@ -1580,9 +1580,7 @@ private:
     }
     static void open_or_beep(Tag archive, int32_t key_number, int32_t key)
     {
-        if (key == 0 || open_archive_at_record(archive, key_number, &key, sizeof key) != -1)
-            if (host::desktop())
-                host::desktop()->beep();
+        open_archive_at_record_or_beep(archive, key_number, &key, sizeof key, key != 0);
     }
     static FieldGrid* lines_grid(const ArchiveDesc& desc)
     {

@@ -498,8 +498,7 @@ void OpenItemCardHandler::key(ArchiveDesc& desc, int32_t modifiers, int32_t char
                     ? movements[static_cast<size_t>(row)].journal_entry_number
                     : 0;
     }
-    if (entry == 0 || open_archive_at_record(JournalEntry::tag, 1, &entry, sizeof entry) != -1)
-        host::desktop()->beep();
+    open_archive_at_record_or_beep(JournalEntry::tag, 1, &entry, sizeof entry, entry != 0);
 }
 
 Result OpenItemCardHandler::check_field(ArchiveDesc& desc, int page, const RecordImage& record, Tag field)

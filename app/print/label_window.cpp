@@ -178,6 +178,20 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bo
         });
 }
 
+// The labels' end: a page printer that printed none would give out a blank
+// sheet, and says why instead; a failure is told.
+Result end_labels(PrintRun& run, LabelJob& job, Result printed, bool any)
+{
+    if (printed == 0 && !any && job.settings.printer == LabelPrinter::page)
+        (void)run.print(ArticleLabels::sections::none);
+    if (failed(printed) && printed != print_stopped)
+        report_generic_error(printed);
+    Result finished = failed(printed) ? printed : run.finish();
+    (void)run_label_op(LabelOp::finish, job);
+    (void)run_label_op(LabelOp::close, job);
+    return finished;
+}
+
 // ---- The window
 
 LabelRequest request_of(FormRecord* form)
@@ -245,14 +259,7 @@ Result print_article_labels(const LabelRequest& request)
         return -1;
     bool any = false;
     Result printed = print_range(request, run, job, any);
-    // A page printer would give out a blank sheet: it says why instead.
-    if (printed == 0 && !any && page)
-        (void)run.print(ArticleLabels::sections::none);
-    if (failed(printed) && printed != print_stopped)
-        report_generic_error(printed);
-    Result finished = failed(printed) ? printed : run.finish();
-    (void)run_label_op(LabelOp::close, job);
-    return finished;
+    return end_labels(run, job, printed, any);
 }
 
 Result print_article_label(const CustomerOrder& order, const Article& article, const Quantity& quantity)
@@ -282,6 +289,59 @@ Result print_article_label(const CustomerOrder& order, const Article& article, c
         printed = run->finish();
     (void)run_label_op(LabelOp::close, job);
     return printed;
+}
+
+Result print_movement_labels(const StockMovement& movement, std::span<const MovementLabelRow> rows)
+{
+    LabelJob job;
+    job.movement = movement;
+    if (job.settings.printer == LabelPrinter::none)
+        return 0;
+    Quantity units;
+    for (const MovementLabelRow& row : rows)
+        units += row.quantity;
+    int32_t total = whole(units);
+    bool page = job.settings.printer == LabelPrinter::page;
+    PrintRun run({.busy = labels_report,
+                  .report = labels_report,
+                  .layout = page ? ArticleLabels::id : 0,
+                  .count = std::max(total, 1)});
+    if (!run)
+        return run.result();
+    job.run = &run;
+    if (run_label_op(LabelOp::open, job) != 1)
+        return -1;
+    Result printed = 0;
+    bool any = false;
+    int32_t counted = 0;
+    for (const MovementLabelRow& row : rows) {
+        if (counted >= total)
+            break;
+        if (run.stop_asked()) {
+            printed = print_stopped;
+            break;
+        }
+        run.step(counted);
+        int32_t copies = whole(row.quantity);
+        counted += std::max(copies, 0);
+        db::Found<Article> article = find_by_code(Article::by_code, row.article_code);
+        if (failed(article.error)) {
+            printed = article.error;
+            break;
+        }
+        if (!article || article->print_label != YesNo::yes || copies <= 0)
+            continue;
+        if (any)
+            (void)run_label_op(LabelOp::separator, job);
+        any = true;
+        job.article = *article;
+        job.quantity = row.quantity;
+        if (print_label_copies(job, copies) == print_stopped) {
+            printed = print_stopped;
+            break;
+        }
+    }
+    return end_labels(run, job, printed, any);
 }
 
 void register_label_window()

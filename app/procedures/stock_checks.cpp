@@ -12,6 +12,8 @@
 #include "records/warehouse.h"
 #include "resources/procedures/stock_checks.h"
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
@@ -25,13 +27,25 @@ std::string warehouse_code(uint16_t number)
     return {static_cast<char>(number >> 8), static_cast<char>(number & 0xFF)};
 }
 
+// Blanks or zeros: an article written without a description, or a cleared one.
+bool blank(std::string_view text)
+{
+    return text.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
+}
+
 StockVerification::Rows stock_row(const business::CompanySettings& company, const db::StockDifference& d)
 {
     StockVerification::Rows row{};
     row.code.assign_cut(d.article.code.view());
-    row.description.assign_cut(d.article.description.view());
-    row.category.assign_cut(d.article.category_code.view());
     row.warehouse.assign_cut(warehouse_code(d.warehouse));
+    if (failed(d.unreadable)) {
+        row.description.assign_cut(procedure_text(text::article_unreadable));
+        return row;
+    }
+    // A blank description would leave the code alone on its line, as if cut off.
+    row.description.assign_cut(blank(d.article.description.stored()) ? procedure_text(text::description_blank)
+                                                                     : d.article.description.view());
+    row.category.assign_cut(d.article.category_code.view());
     row.mark.assign_cut(d.current_stock_differs ? "<DIFFGIAC>" : "");
     if (d.depot_stock_differs)
         row.message.assign_cut(procedure_text(text::depot_stock_differs));
@@ -40,6 +54,13 @@ StockVerification::Rows stock_row(const business::CompanySettings& company, cons
     row.stored_previous = business::compute_stock_quantity(company, d.article.stock[2]);
     row.counted_previous = business::compute_stock_quantity(company, d.rebuilt[2]);
     return row;
+}
+
+// An article that did not read is told, but is not one found to differ.
+int32_t differing(const std::vector<db::StockDifference>& printed)
+{
+    return static_cast<int32_t>(std::count_if(
+        printed.begin(), printed.end(), [](const db::StockDifference& d) { return !failed(d.unreadable); }));
 }
 
 // The differences printed before the user stopped, if he did.
@@ -56,7 +77,8 @@ std::vector<db::StockDifference> print_stock_rows(PrintRun& run, const business:
     }
     if (run.stopped())
         return printed;
-    Report::Totals totals{static_cast<int32_t>(printed.size())};
+    int32_t told = differing(printed);
+    Report::Totals totals{told, static_cast<int32_t>(printed.size()) - told};
     run.put(found.empty() ? Report::sections::none : Report::sections::totals, totals);
     (void)run.print(found.empty() ? Report::sections::none : Report::sections::totals);
     return printed;
@@ -67,7 +89,7 @@ int32_t warehouse_count()
     return std::max(archive_records(Warehouse::tag), 1);
 }
 
-Result print_stock_check(bool definitive, const std::function<Result(db::StockCheckResult&)>& find,
+Result print_stock_check(bool definitive, const std::function<Result(db::StockCheckResult&, PrintRun&)>& find,
                          int32_t count, bool journal)
 {
     business::CompanySettings company = company_settings();
@@ -80,12 +102,17 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
                              nullptr);
     (void)run.heading(StockVerification::sections::heading);
     db::StockCheckResult found;
-    Result result = find(found);
+    Result result = find(found, run);
     std::vector<db::StockDifference> printed;
     if (failed(result))
         report_generic_error(result);
     else
         printed = print_stock_rows(run, company, found.differences);
+    for (const db::StockDifference& d : found.differences)
+        if (failed(d.unreadable)) {
+            report_read_failure(d.unreadable, Article::tag);
+            break;
+        }
     int failures = 0;
     if (definitive && !printed.empty())
         if (result = db::repair_stocks(printed, failures); failed(result) || failures > 0)
@@ -94,17 +121,22 @@ Result print_stock_check(bool definitive, const std::function<Result(db::StockCh
     Result finished = run.finish();
     if (journal)
         (void)VDXAdd2Journal(stock_check, journal_end | (definitive ? journal_definitive : 0), -1,
-                             static_cast<int32_t>(printed.size()), failed(result) ? result : finished,
-                             nullptr);
+                             differing(printed), failed(result) ? result : finished, nullptr);
     return failed(result) ? result : finished;
 }
 
-LotVerification::Rows lot_row(const db::LotDifference& d, Reads& reads)
+// `unread` keeps the first article that did not read.
+LotVerification::Rows lot_row(const db::LotDifference& d, Result& unread)
 {
     LotVerification::Rows row{};
     row.article_code.assign_cut(d.lot.article_code.view());
-    if (std::optional<Article> article = reads.named(Article::by_code, d.lot.article_code.view()))
+    db::Found<Article> article = find_by_code(Article::by_code, d.lot.article_code.view());
+    if (article)
         row.description.assign_cut(article->description.view());
+    else if (failed(article.error)) {
+        row.description.assign_cut(procedure_text(text::lot_article_unreadable));
+        unread = failed(unread) ? unread : article.error;
+    }
     row.lot_code.assign_cut(d.lot.lot_code.view());
     row.stored_loaded = d.lot.loaded_quantity;
     row.stored_unloaded = d.lot.unloaded_quantity;
@@ -129,12 +161,18 @@ Result run_lot_verification(WindowId, FormRecord* form)
 
 Result verify_stocks_print(bool definitive)
 {
-    int32_t count = archive_records(Article::tag) * warehouse_count();
+    int32_t warehouses = warehouse_count();
+    int32_t count = archive_records(Article::tag) * warehouses;
     return print_stock_check(
         definitive,
-        [&](db::StockCheckResult& found) {
+        [&](db::StockCheckResult& found, PrintRun& run) {
             // The rows are printed before anything is written, so the run itself only finds.
-            return db::verify_stocks({company_settings(), false, nullptr}, found);
+            // A stop ends it after the article being checked, with nothing printed or written.
+            auto progress = [&](int articles) {
+                run.step(articles * warehouses);
+                return !run.stop_asked();
+            };
+            return db::verify_stocks({company_settings(), false, progress}, found);
         },
         count, true);
 }
@@ -144,7 +182,7 @@ Result verify_article_stock_print(int32_t article_id)
     uint16_t warehouse = company_state().warehouse_ref;
     return print_stock_check(
         true,
-        [&](db::StockCheckResult& found) {
+        [&](db::StockCheckResult& found, PrintRun&) {
             return db::verify_article_stock(company_settings(), article_id, warehouse, found);
         },
         1, false);
@@ -165,10 +203,10 @@ Result verify_lots_print(bool definitive)
         return run.finish();
     }
     std::vector<db::LotDifference> printed;
-    Reads articles;
+    Result unread = 0;
     for (const db::LotDifference& d : found.differences) {
         run.step(static_cast<int32_t>(printed.size()) + 1);
-        run.put(Report::sections::rows, lot_row(d, articles));
+        run.put(Report::sections::rows, lot_row(d, unread));
         if (!run.print(Report::sections::rows))
             break;
         printed.push_back(d);
@@ -179,9 +217,9 @@ Result verify_lots_print(bool definitive)
         run.put(none ? Report::sections::none : Report::sections::totals, totals);
         (void)run.print(none ? Report::sections::none : Report::sections::totals);
     }
-    // A description that did not read printed blank; the lots' figures do not depend on it.
-    if (failed(articles.error()))
-        report_read_failure(articles.error(), Article::tag);
+    // The row says its article did not read; the lots' figures do not depend on it.
+    if (failed(unread))
+        report_read_failure(unread, Article::tag);
     int failures = 0;
     if (definitive && !printed.empty())
         if (result = db::repair_lots(printed, failures); failed(result) || failures > 0)

@@ -287,6 +287,14 @@ int32_t open_archive_at_record(Tag archive, int32_t key_number, const void* key,
     return -1;
 }
 
+void open_archive_at_record_or_beep(Tag archive, int32_t key_number, const void* key, int32_t length,
+                                    bool wanted)
+{
+    if (!wanted || open_archive_at_record(archive, key_number, key, length) != -1)
+        if (host::desktop())
+            host::desktop()->beep();
+}
+
 ArchiveWindowHooks& archive_window_hooks()
 {
     static ArchiveWindowHooks hooks;

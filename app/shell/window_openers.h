@@ -37,6 +37,10 @@ int32_t list_window_of(const ArchiveDesc& desc);
 int32_t open_card_window(ArchiveDesc& desc);
 // -1 when the record was found and shown in the list and the card, else 0.
 int32_t open_archive_at_record(Tag archive, int32_t key_number, const void* key, int32_t length);
+// The same for a key the user asked to follow: a beep when there is none
+// (`wanted` false) or it shows nothing.
+void open_archive_at_record_or_beep(Tag archive, int32_t key_number, const void* key, int32_t length,
+                                    bool wanted = true);
 int32_t show_list_record(ArchiveDesc& desc, int32_t key_number, const ListEntry& entry);
 // A new list key, the sorted copy and the selection dropped, the list recounted.
 void choose_list_key(ArchiveDesc& desc, int32_t key_number);

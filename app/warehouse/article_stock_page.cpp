@@ -108,13 +108,13 @@ void update_depot_totals(const business::CompanySettings& company, StandardArtic
                          const DepotSlotClasses& classes)
 {
     StockBlock block = year_block_of(page);
-    DepotClassSums own = sum_depot_classes(company, block, false, classes);
+    DepotClassSums own = sum_deposit_class_quantities(company, block, false, classes);
     page.own_available = own.available;
     page.own_committed = own.committed;
     page.own_held_by_others = own.held_by_others;
     page.own_free = business::subtract_quantity_from(company, own.available, page.ordered_by_customers);
     page.own_expected = business::add_quantity_to(company, page.own_free, page.ordered_from_suppliers);
-    DepotClassSums others = sum_depot_classes(company, block, true, classes);
+    DepotClassSums others = sum_deposit_class_quantities(company, block, true, classes);
     page.others_available = others.available;
     page.others_committed = others.committed;
     page.others_held_by_others = others.held_by_others;

@@ -77,15 +77,11 @@ std::vector<OrderRowToTake> rows_to_take(const business::CompanySettings& compan
     return rows;
 }
 
-// A supplier outside the member states, or one whose state is not given, sells from home.
 YesNo supplier_intra_eu(const FixedText<6>& supplier_code)
 {
     db::Found<CustomerSupplier> supplier =
         db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(supplier_code.stored()));
-    if (!supplier)
-        return YesNo::no;
-    auto country = static_cast<int>(supplier->eu_country);
-    return country == 0 || supplier->eu_country == EuCountry::it ? YesNo::no : YesNo::yes;
+    return supplier ? party_intra_eu(*supplier) : YesNo::no;
 }
 
 void take_header(const SupplierOrder& order, OrderToTake& out)
@@ -187,6 +183,12 @@ Result find_to_take(const business::CompanySettings& company, int recall, int32_
 }
 
 } // namespace
+
+YesNo party_intra_eu(const CustomerSupplier& party)
+{
+    auto country = static_cast<int>(party.eu_country);
+    return country == 0 || party.eu_country == EuCountry::it ? YesNo::no : YesNo::yes;
+}
 
 Result find_order_to_take(const business::CompanySettings& company, StockMovement::Kind kind, int32_t number,
                           OrderToTake& order)

@@ -6,6 +6,7 @@
 
 #include "business/company_settings.h"
 #include "records/customer_order.h"
+#include "records/customer_supplier.h"
 #include "records/stock_movement.h"
 #include "records/stock_movement_row.h"
 
@@ -48,6 +49,9 @@ struct OrderToTake
     bool partial_fulfilment = false;                   // a customer order that may go out in part
     std::vector<OrderRowToTake> rows;                  // article rows with something remaining, in order
 };
+
+// A party outside the member states, or one whose state is not given, trades from home.
+YesNo party_intra_eu(const CustomerSupplier& party);
 
 // The confirmed order, not yet all fulfilled, that `number` names for a
 // movement of `kind`: a supplier order for a load, else a customer order.

@@ -10,12 +10,18 @@
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
 #include "app/orders/order_fulfilment_window.h"
+#include "app/print/label_window.h"
 #include "app/shell/articles.h"
+#include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
+#include "app/shell/prompts.h"
+#include "app/shell/settings.h"
+#include "app/shell/window_openers.h"
+#include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/lot_entry.h"
 #include "app/warehouse/movement_lots.h"
 #include "app/warehouse/movement_orders.h"
@@ -31,8 +37,11 @@
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "records/customer_order.h"
 #include "records/customer_supplier.h"
+#include "records/fiscal_document.h"
 #include "records/lot_movement.h"
+#include "records/supplier_order.h"
 #include "resources/cards/cards.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/accounting_messages.h"
@@ -41,7 +50,10 @@
 #include "resources/warehouse/movements.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/grid/grid.h"
+#include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
+
+#include <charconv>
 
 namespace velto {
 
@@ -111,30 +123,31 @@ Result title_fits_causal(const FixedText<2>& title, const WarehouseCausal& causa
                : msg::deposit_title_unfit;
 }
 
-// The causal's proposals go into the fields of its kind that are still blank.
-void take_causal_proposals(Header& page, const WarehouseCausal& causal, Kind kind)
+// The causal's proposals go into the fields of its kind that are still blank;
+// a causal typed puts them over what was there too. A blank warehouse is the
+// company's own.
+void take_causal_proposals(Header& page, const WarehouseCausal& causal, Kind kind, bool typed = false)
 {
-    auto propose = [](auto& field, const auto& proposal) {
-        if (is_blank(field))
-            field = proposal;
-    };
-    FixedText<2> own_warehouse;
+    FixedText<2> own_warehouse, none;
     own_warehouse.assign_cut(std::string{static_cast<char>(company_state().warehouse_ref >> 8),
                                          static_cast<char>(company_state().warehouse_ref & 0xFF)});
-    auto warehouse = [&](const FixedText<2>& proposal) {
-        return is_blank(proposal) ? own_warehouse : proposal;
+    auto propose = [typed](FixedText<2>& field, const FixedText<2>& proposal, const FixedText<2>& fallback) {
+        if (typed && !is_blank(proposal))
+            field = proposal;
+        else if (is_blank(field))
+            field = is_blank(proposal) ? fallback : proposal;
     };
     bool entry = kind != Kind::unload, exit = kind != Kind::load;
     if (entry) {
-        propose(page.entry_warehouse_code, warehouse(causal.entry_warehouse_code));
-        propose(page.entry_depot_code, causal.entry_depot_code);
+        propose(page.entry_warehouse_code, causal.entry_warehouse_code, own_warehouse);
+        propose(page.entry_depot_code, causal.entry_depot_code, none);
     } else {
         page.entry_warehouse_code = {};
         page.entry_depot_code = {};
     }
     if (exit) {
-        propose(page.exit_warehouse_code, warehouse(causal.exit_warehouse_code));
-        propose(page.exit_depot_code, causal.exit_depot_code);
+        propose(page.exit_warehouse_code, causal.exit_warehouse_code, own_warehouse);
+        propose(page.exit_depot_code, causal.exit_depot_code, none);
     } else {
         page.exit_warehouse_code = {};
         page.exit_depot_code = {};
@@ -170,6 +183,10 @@ public:
         lots_.clear();
         lot_movement_ = 0;
         taken_order_.reset();
+        stored_titles_.reset();
+        party_.reset();
+        party_agent_ = {};
+        just_chosen_ = false;
         show_lots_column(desc);
         show_marks(desc, {});
         desc.page1_lock_code = 0;
@@ -183,12 +200,15 @@ public:
         ArchiveCard::new_record(desc, form);
         classes_ = read_depot_slot_classes();
         show_figures(desc, 0);
+        // The counterparts are those of a stored movement.
+        enable_button(desc, item::stock_movement_card::xbu2, false);
     }
     void record_shown(ArchiveDesc& desc) override
     {
         close_movement_fulfilment();
         ArchiveCard::record_shown(desc);
         show_movement(desc, false);
+        enable_button(desc, item::stock_movement_card::xbu2, kind_ == Kind::load || kind_ == Kind::unload);
     }
     void closing_window(ArchiveDesc&) override { close_movement_fulfilment(); }
     void duplicated(ArchiveDesc& desc) override
@@ -207,7 +227,7 @@ public:
     void init_row(ArchiveDesc&, unsigned char* row) override
     {
         StockWorkRow cleared{};
-        clear_stock_row(cleared);
+        clear_mv_work_row(cleared);
         WorkRows::fill(row, cleared);
     }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -217,18 +237,35 @@ public:
     }
     void command(ArchiveDesc& desc, Tag control, int32_t) override
     {
+        // With Ctrl held the summary by counterpart follows the movement.
+        bool ctrl = host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;
         if (control == Tag("xbut"))
-            print_shown_movement(desc, MovementPrintParts::movement_and_counterparts);
+            print_shown_movement(desc, ctrl ? MovementPrintParts::movement_and_counterparts
+                                            : MovementPrintParts::movement);
         else if (control == Tag("xbu2"))
-            print_shown_movement(desc, MovementPrintParts::counterparts_only);
+            print_counterparts(desc);
         else if (control == item::stock_movement_card::xbu3)
             open_row_lots(desc);
+        else if (control == item::stock_movement_card::xbu4)
+            print_labels(desc, ctrl);
         else if (control == take_listed_order_command)
             take_listed_order(desc);
     }
     // Ctrl with "$" or "@": the rows of the page take the supplier's price or the last purchase's.
+    // AltGr with the up arrow: the document the movement came from, with Shift its lots'
+    // movement; with the down arrow the order of the row the caret is on.
     void key(ArchiveDesc& desc, int32_t modifiers, int32_t character) override
     {
+        if ((modifiers & (modifier_alt | modifier_right_alt)) != 0 &&
+            (character == char_up || character == char_down)) {
+            if (character == char_down)
+                open_row_order(desc);
+            else if ((modifiers & modifier_shift) != 0)
+                open_lot_movement(desc);
+            else
+                open_linked_document(desc);
+            return;
+        }
         if ((modifiers & modifier_ctrl) == 0 || (character != '$' && character != '@'))
             return;
         reprice_page(desc, character == '$' ? KeyedPrice::supplier : KeyedPrice::last_purchase);
@@ -238,7 +275,7 @@ public:
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override
     {
         if (dialog == kit_dialog && confirmed)
-            expand_kit(desc, kit_row_, dialog_values().answer);
+            expand_kit_into_mv_rows(desc, kit_row_, dialog_values().answer);
         if (dialog == lot_entry_tag && confirmed)
             take_row_lots(desc);
     }
@@ -246,6 +283,15 @@ public:
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
         if (page == header_page) {
+            if (field == StockMovementPage::tags::party_code)
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return party_typed(desc, edit.page); });
+            if (field == StockMovementPage::tags::date) {
+                Result checked = ArchiveCard::check_field(desc, page, image, field);
+                if (std::optional<Header> header = read_page<Header>(image))
+                    mark_rows_for_date(desc, header->date);
+                return checked;
+            }
             if (field == StockMovementPage::tags::order_to_take)
                 return edit_page<Header>(
                     desc, image, [&](const PageEdit<Header>& edit) { return order_typed(desc, edit.page); });
@@ -285,11 +331,11 @@ public:
     {
         keep_shown_lines(desc);
         std::vector<StockWorkRow> rows = WorkRows(desc).all();
-        TRY(check_rows_without_article(rows));
         StockMovement movement = shown_movement(desc);
         // An initial stock is taken as it stands, without its lots.
         if (!causal_ || causal_->type != WarehouseCausal::Type::initial_stock)
             TRY(check_rows_lots(rows, movement));
+        TRY(check_rows_without_article(rows));
         return check_date_in_working_year(movement.date);
     }
     bool writes_alongside() const override { return true; }
@@ -302,6 +348,7 @@ public:
         Result saved = save_movement_lots(movement, WorkRows(desc).all(), lots_, lot_movement);
         TRY(saved);
         lot_movement_ = saved;
+        saved_id_ = id;
         return 0;
     }
     Result delete_alongside(ArchiveDesc&, int32_t id) override
@@ -335,6 +382,8 @@ protected:
             movement.flags = {};
         if (company_state().previous_year && desc.record_id == 0)
             movement.flags.set(StockMovement::Flags::previous_year);
+        if (party_)
+            take_party_terms(*party_, movement);
         if (taken_order_)
             take_order_terms(*taken_order_, movement);
     }
@@ -351,15 +400,24 @@ private:
             return article_warehouse(master(desc));
         return kind_ == Kind::load ? header->entry_warehouse_code : header->exit_warehouse_code;
     }
-    // The class of the title the rows' article enters or leaves.
-    int title_class(ArchiveDesc& desc) const
+    // The class of a title; an unknown title counts as class 0.
+    int class_of(const FixedText<2>& title) const
+    {
+        std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(title.view()));
+        return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? int{classes_[*slot]} : 0;
+    }
+    // The classes of the titles the rows' article leaves and enters, now and as stored.
+    MovementTitleClasses title_classes(ArchiveDesc& desc) const
     {
         std::optional<Header> header = read_page<Header>(desc, header_page);
         if (!header)
-            return 0;
-        std::optional<int> slot = business::get_deposit_title_slot(business::code2_of(
-            (kind_ == Kind::load ? header->entry_depot_code : header->exit_depot_code).view()));
-        return slot && *slot >= 0 && *slot < static_cast<int>(classes_.size()) ? classes_[*slot] : 0;
+            return {};
+        MovementTitleClasses titles{class_of(header->exit_depot_code), class_of(header->entry_depot_code)};
+        if (stored_titles_) {
+            titles.stored_exit = stored_titles_->exit;
+            titles.stored_entry = stored_titles_->entry;
+        }
+        return titles;
     }
 
     Result causal_typed(ArchiveDesc& desc, Header& page)
@@ -374,8 +432,64 @@ private:
         causal_ = *causal;
         kind_ = kind;
         show_lots_column(desc);
-        take_causal_proposals(page, *causal, kind);
+        take_causal_proposals(page, *causal, kind, true);
         return titles_fit(page);
+    }
+    // The customer or supplier's terms go with the movement; where agents
+    // follow the customer, his agent goes to the rows that have none.
+    Result party_typed(ArchiveDesc& desc, const Header& page)
+    {
+        refresh_local_status();
+        party_.reset();
+        db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party_code.view());
+        if (failed(party.error))
+            return party.error;
+        party_ = party.record;
+        if (!company_state().status.agent_source.has(SystemStatus::AgentSource::customer))
+            return 0;
+        party_agent_ = {};
+        if (party)
+            party_agent_.assign_cut(party->agent_code.view());
+        spread_party_agent(desc);
+        return 0;
+    }
+    void spread_party_agent(ArchiveDesc& desc)
+    {
+        WorkRows rows(desc);
+        for (size_t n = 0; n < rows.size(); ++n) {
+            StockWorkRow row = rows.at(n);
+            if (!has_article(row) || !is_blank(row.stored.agent_code))
+                continue;
+            row.stored.agent_code.assign_cut(party_agent_.view());
+            rows.put(n, row);
+        }
+        show_figures(desc, figures_row_);
+    }
+    static void take_party_terms(const CustomerSupplier& party, StockMovement& movement)
+    {
+        movement.transport_mode = static_cast<uint16_t>(party.transport_mode);
+        movement.delivery_terms_code.assign_cut(party.delivery_terms_code.view());
+        movement.intra_eu = party_intra_eu(party);
+        movement.payment_terms_code.assign_cut(party.payment_terms_code.view());
+    }
+    // The rows' marks follow the date: lots are kept from their starting date on.
+    void mark_rows_for_date(ArchiveDesc& desc, DayNumber date)
+    {
+        keep_shown_lines(desc);
+        StockMovement movement = shown_movement(desc);
+        movement.date = date;
+        WorkRows rows(desc);
+        for (size_t n = 0; n < rows.size(); ++n) {
+            StockWorkRow row = rows.at(n);
+            if (!has_article(row))
+                continue;
+            movement_row_lots().mark(row, movement, n);
+            rows.put(n, row);
+        }
+        if (CardView* view = card_view_of(desc)) {
+            show_detail_page(desc, *view, false);
+            view->redisplay_page(lines_page);
+        }
     }
     Result titles_fit(const Header& page) const
     {
@@ -512,7 +626,7 @@ private:
     {
         business::CompanySettings company = company_settings();
         StockWorkRow row{};
-        take_article(company, row, article, from.net_unit_price, others_goods(), classes_);
+        fill_mv_row_from_article(company, row, article, from.net_unit_price, others_goods(), classes_);
         row.line.unit.assign_cut(from.unit.view());
         row.line.order_number = order.order_id;
         row.line.quantity = quantity;
@@ -522,7 +636,7 @@ private:
         row.stored.internal_reference = from.internal_reference;
         row.stored.agreement_code = from.agreement_code;
         row.stored.agent_code = order.agent_code;
-        quantity_changed(company, row);
+        recompute_mv_row(company, row);
         row.stored.unit_price_with_vat = from.unit_price_with_vat;
         row.total_with_vat = business::compute_line_amount(company, quantity, from.unit_price_with_vat);
         return row;
@@ -680,11 +794,11 @@ private:
         } else if (field == line_tags::unit)
             result = unit_typed(company, work);
         else if (field == line_tags::quantity)
-            quantity_changed(company, work);
+            recompute_mv_row(company, work);
         else if (field == line_tags::unit_price)
             unit_price_changed(company, work);
         else if (field == line_tags::total)
-            total_changed(company, work);
+            set_unit_value_from_total(company, work);
         if (has_article(work) &&
             (field == line_tags::article_code || field == line_tags::quantity || field == line_tags::unit))
             movement_row_lots().mark(work, shown_movement(desc), index);
@@ -707,7 +821,7 @@ private:
     {
         std::string_view typed = row.line.article_code.view();
         if (!has_article(row)) {
-            clear_stock_row(row);
+            clear_mv_work_row(row);
             return 0;
         }
         if (typed.front() == '#')
@@ -717,10 +831,22 @@ private:
         TRY(find_article_named(code, article, msg::code_not_found));
         TRY(reach_group_head(code, article, msg::substitute_not_found));
         row.line.article_code = code;
+        // A code that several articles share asks which one is meant; the chosen one is typed anew.
+        if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
+        just_chosen_ = false;
         if (scans_merge()) {
             if (std::optional<size_t> earlier = earlier_row_of(rows_as_typed(desc, lines), index, code)) {
                 scanned_row_ = *earlier;
-                clear_stock_row(row);
+                clear_mv_work_row(row);
                 taken = ArticleTaken::on_earlier_row;
                 return 0;
             }
@@ -734,10 +860,37 @@ private:
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
         business::CompanySettings company = company_settings();
-        take_article(company, row, *stocked, price_for_causal(company, *stocked, causal_, kind_),
-                     others_goods(), classes_);
+        fill_mv_row_from_article(company, row, *stocked,
+                                 get_article_price_for_causal(company, *stocked, causal_, kind_),
+                                 others_goods(), classes_);
+        take_row_agent(row, *stocked);
         taken = ArticleTaken::taken;
         return 0;
+    }
+    // The chosen article goes through the row's checks again, as if typed.
+    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
+    {
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        size_t first = first_row_shown(desc);
+        if (!lines || index < first || index - first >= lines->size())
+            return;
+        size_t row = index - first;
+        (*lines)[row].article_code.assign_cut(code);
+        just_chosen_ = true;
+        Result typed = line_typed(desc, *lines, row, line_tags::article_code);
+        just_chosen_ = false;
+        write_page(desc, lines_page, *lines);
+        desc.set(ADF_CHANGED);
+        if (CardView* view = card_view_of(desc))
+            view->redisplay_page(lines_page);
+        if (failed(typed))
+            show_message(typed);
+    }
+    // The row's agent is the article's where the company ties agents to articles, else the customer's.
+    void take_row_agent(StockWorkRow& row, const Article& article) const
+    {
+        bool by_article = company_state().status.agent_source.has(SystemStatus::AgentSource::article);
+        row.stored.agent_code.assign_cut(by_article ? article.agent_code.view() : party_agent_.view());
     }
     // Scanning fills a movement one unit at a time: each code is one unit,
     // and a code scanned again adds its unit to the article's row, the caret
@@ -784,7 +937,7 @@ private:
         std::string_view unit = row.line.unit.view();
         if (unit != row.main_unit.view() && (row.second_unit.empty() || unit != row.second_unit.view()))
             return msg::unit_not_the_article_s;
-        quantity_changed(company, row);
+        recompute_mv_row(company, row);
         return 0;
     }
 
@@ -826,7 +979,7 @@ private:
         open_card_dialog(kit_window);
     }
     // The kit's row becomes its components' rows; the rows after it move down.
-    void expand_kit(ArchiveDesc& desc, size_t index, const Quantity& kits)
+    void expand_kit_into_mv_rows(ArchiveDesc& desc, size_t index, const Quantity& kits)
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -843,8 +996,11 @@ private:
             db::Found<Article> article = find_article_in(component.article_code.view(), warehouse);
             if (failed(article.error))
                 return report_read_failure(article.error, Article::tag); // the kit's row stays
-            if (article)
-                take_article(company, row, *article, component.unit_price, others_goods(), classes_);
+            if (article) {
+                fill_mv_row_from_article(company, row, *article, component.unit_price, others_goods(),
+                                         classes_);
+                take_row_agent(row, *article);
+            }
             row.line.quantity = component.quantity;
             unit_price_changed(company, row);
             placed.push_back(row);
@@ -893,7 +1049,8 @@ private:
         RLClearRecord(record_image(figures));
         if (index < rows.size() && !!has_article(rows[index])) {
             const StockWorkRow& row = rows[index];
-            RowAvailability shown = row_availability(company, rows, index, kind_, title_class(desc));
+            RowAvailability shown =
+                compute_mv_row_availability(company, rows, index, kind_, title_classes(desc));
             figures.stock = shown.stock;
             figures.available = shown.classes.available;
             figures.committed = shown.classes.committed;
@@ -964,10 +1121,18 @@ private:
         if (db::Found<WarehouseCausal> causal =
                 find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
             causal_ = *causal;
+        stored_titles_.reset();
         if (copy)
             start_copy(desc);
-        else
+        else {
             lock_as_stored(desc, movement);
+            stored_titles_ = {class_of(movement.exit_depot_code), class_of(movement.entry_depot_code)};
+        }
+        party_.reset();
+        party_agent_ = {};
+        if (db::Found<CustomerSupplier> party =
+                find_by_code(CustomerSupplier::by_code, movement.party_code.view()))
+            party_agent_.assign_cut(party->agent_code.view());
         show_rows(desc, movement, copy);
     }
     // A copy is made by nobody's document and belongs to no order.
@@ -989,8 +1154,9 @@ private:
         marks.other_year =
             movement.flags.has(StockMovement::Flags::previous_year) != company_state().previous_year;
         show_marks(desc, marks);
+        // Worked in the previous year, a movement of the current one lies outside it.
         Result other_year =
-            company_state().previous_year ? msg::master_page_read_only : msg::previous_year_closed;
+            company_state().previous_year ? msg::date_outside_working_year : msg::previous_year_closed;
         Result reason = marks.other_year  ? other_year
                         : marks.printed   ? msg::movement_in_printed_cards
                         : marks.automatic ? msg::movement_from_document
@@ -1060,24 +1226,108 @@ private:
     }
 
     // What is printed is the movement as stored: a changed card is saved first.
-    static void print_shown_movement(ArchiveDesc& desc, MovementPrintParts parts)
+    void print_shown_movement(ArchiveDesc& desc, MovementPrintParts parts)
     {
         CardView* view = card_view_of(desc);
         if (!view)
             return;
         if (desc.record_id == 0 || view->modified()) {
             bool new_record = desc.record_id == 0;
+            saved_id_ = 0;
             save_card(desc, *view);
-            if (view->modified())
+            if (view->modified() || saved_id_ == 0)
                 return;
-            // A new movement saved leaves the card on the next new one: its number is the status's last.
+            // A new movement saved leaves the card on the next new one: it prints by the id it was given.
             if (new_record) {
-                refresh_local_status();
-                (void)print_stock_movement(company_state().status.last_movement_number, parts);
+                (void)print_stock_movement(saved_id_, parts);
                 return;
             }
         }
         (void)print_stock_movement(desc.record_id, parts);
+    }
+
+    // ---- What the movement came from
+
+    // A movement a document made names it; one typed names its delivery note or invoice.
+    void open_linked_document(ArchiveDesc& desc) const
+    {
+        StockMovement movement = master(desc);
+        if (movement.flags.has(StockMovement::Flags::automatic)) {
+            int32_t id = movement.document_id;
+            open_archive_at_record_or_beep(FiscalDocument::tag, 1, &id, sizeof id, id != 0);
+            return;
+        }
+        bool by_note = !is_blank(movement.delivery_note_number);
+        std::string_view number =
+            by_note ? movement.delivery_note_number.view() : movement.invoice_number.view();
+        FiscalDocument::keys::by_date_number key{
+            by_note ? movement.delivery_note_date : movement.invoice_date, 0};
+        number = number.substr(std::min(number.find_first_not_of(' '), number.size()));
+        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), key.number);
+        open_archive_at_record_or_beep(FiscalDocument::tag, FiscalDocument::by_date_number.number,
+                                       key.bytes().data(), static_cast<int32_t>(key.bytes().size()),
+                                       error == std::errc{} && end != number.data());
+    }
+    void open_row_order(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        int32_t order = figures_row_ < rows.size() ? rows.at(figures_row_).line.order_number : 0;
+        open_archive_at_record_or_beep(kind_ == Kind::load ? SupplierOrder::tag : CustomerOrder::tag, 1,
+                                       &order, sizeof order, order != 0);
+    }
+    void open_lot_movement(ArchiveDesc& desc) const
+    {
+        int32_t lot_movement = 0;
+        if (desc.record_id != 0 && failed(db::find_lot_movement_of_movement(desc.record_id, lot_movement)))
+            lot_movement = 0;
+        open_archive_at_record_or_beep(LotMovement::tag, 1, &lot_movement, sizeof lot_movement,
+                                       lot_movement != 0);
+    }
+
+    // ---- Labels
+
+    // Price labels are not made here yet; article labels go to the label printer.
+    void print_labels(ArchiveDesc& desc, bool price_labels)
+    {
+        if (price_labels) {
+            (void)command_not_available();
+            return;
+        }
+        keep_shown_lines(desc);
+        std::vector<MovementLabelRow> labelled;
+        for (const StockWorkRow& row : WorkRows(desc).all())
+            if (has_article(row))
+                labelled.push_back({std::string(row.line.article_code.view()), row.line.quantity});
+        (void)print_movement_labels(shown_header(desc), labelled);
+    }
+    // The movement as the header page holds it, for what the labels take from it.
+    StockMovement shown_header(ArchiveDesc& desc) const
+    {
+        StockMovement movement = shown_movement(desc);
+        if (std::optional<Header> header = read_page<Header>(desc, header_page)) {
+            movement.header.id = header->number;
+            movement.causal_code = header->causal_code;
+            movement.delivery_note_number = header->delivery_note_number;
+            movement.delivery_note_date = header->delivery_note_date;
+            movement.invoice_number = header->invoice_number;
+            movement.invoice_date = header->invoice_date;
+            movement.exit_warehouse_code = header->exit_warehouse_code;
+            movement.exit_depot_code = header->exit_depot_code;
+            movement.entry_warehouse_code = header->entry_warehouse_code;
+            movement.entry_depot_code = header->entry_depot_code;
+            movement.party_code = header->party_code;
+        }
+        return movement;
+    }
+
+    // Only a load or an unload has counterparts.
+    void print_counterparts(ArchiveDesc& desc)
+    {
+        if (kind_ == Kind::load || kind_ == Kind::unload)
+            print_shown_movement(desc, MovementPrintParts::counterparts_only);
+        else if (host::desktop())
+            host::desktop()->beep();
     }
 
     // ---- Lots
@@ -1117,9 +1367,15 @@ private:
     }
     void enable_lots_button(ArchiveDesc& desc, bool on)
     {
+        enable_button(desc, item::stock_movement_card::xbu3, on);
+    }
+    // The buttons here have one part each, so all of them is 1.
+    static void enable_button(ArchiveDesc& desc, Tag button, bool on)
+    {
+        static_assert(item::stock_movement_card::xbu2_all == 1 && item::stock_movement_card::xbu3_all == 1);
         if (CardView* view = card_view_of(desc); view && view->window_form())
-            (void)FMSendItemMessage(view->window_id(), view->window_form(), item::stock_movement_card::xbu3,
-                                    WEnableParts, 0, on ? item::stock_movement_card::xbu3_all : 0);
+            (void)FMSendItemMessage(view->window_id(), view->window_form(), button, WEnableParts, 0,
+                                    on ? 1 : 0);
     }
     void open_row_lots(ArchiveDesc& desc)
     {
@@ -1174,8 +1430,13 @@ private:
     size_t kit_row_ = 0;                     // the row whose kit the kit dialog asks the number of
     std::vector<LotList> lots_;              // by work row
     int32_t lot_movement_ = 0;               // the lot movement the stored rows' lots are in
+    int32_t saved_id_ = 0;                   // the movement the last save wrote
     size_t lots_row_ = 0;                    // the row whose lots the lot window shows
     std::optional<OrderToTake> taken_order_; // the order the header was last filled from
+    std::optional<MovementTitleClasses> stored_titles_; // the classes of the stored movement's titles
+    std::optional<CustomerSupplier> party_; // the customer or supplier typed, whose terms the movement takes
+    FixedText<4> party_agent_;              // the customer's agent, where agents follow the customer
+    bool just_chosen_ = false;              // the code typed again was chosen among those a code names
 };
 
 } // namespace

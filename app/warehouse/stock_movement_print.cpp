@@ -5,6 +5,7 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
+#include "app/shell/settings.h"
 #include "business/amounts.h"
 #include "business/order_fulfilment.h"
 #include "database/db.h"
@@ -108,8 +109,11 @@ MovementPrintRow line_of(const business::CompanySettings& company, const StockMo
         line.load_quantity = row.quantity;
     if (movement.kind != Kind::load)
         line.unload_quantity = row.quantity;
-    line.unit_price = shown(row.unit_price);
-    line.amount = shown(business::multiply_amount_pair_by_quantity(company, row.unit_price, row.quantity));
+    // Where the company prints prices with VAT, the row's VAT-inclusive value stands for its value.
+    const AmountPair& value =
+        (program_config().print_prices_with_vat & 0x1) != 0 ? row.unit_price_with_vat : row.unit_price;
+    line.unit_price = shown(value);
+    line.amount = shown(business::multiply_amount_pair_by_quantity(company, value, row.quantity));
     line.order_number = business::order_number_of_link(row.order_link);
     return line;
 }
@@ -232,8 +236,10 @@ Result print_stock_movement(int32_t record_id, MovementPrintParts parts)
             heading.party.assign_cut(party_of(movement, reads));
         });
         TRY(reads.error());
-        if (parts == MovementPrintParts::movement_and_counterparts)
+        if (parts != MovementPrintParts::counterparts_only)
             TRY(print_rows(run, company, movement, rows));
+        if (parts == MovementPrintParts::movement)
+            return Result{0};
         std::vector<CounterpartGroup> groups = counterpart_groups(company, movement, rows, reads);
         TRY(reads.error()); // no counterpart short of an article that did not read
         return print_counterparts(run, groups);

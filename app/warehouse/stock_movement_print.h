@@ -16,6 +16,7 @@ namespace velto {
 
 enum class MovementPrintParts
 {
+    movement,
     movement_and_counterparts,
     counterparts_only,
 };

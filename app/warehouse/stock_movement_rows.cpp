@@ -43,7 +43,7 @@ const SupplierEntry& active_supplier(const Article& article)
     return article.suppliers[number >= 1 && number <= 3 ? number - 1 : 0];
 }
 
-AmountPair net_sale_price(const business::CompanySettings& company, const Article& article)
+AmountPair get_net_sale_price(const business::CompanySettings& company, const Article& article)
 {
     if (is_blank(article.promotional_discount))
         return article.sale_price;
@@ -62,7 +62,7 @@ void take_stock(const business::CompanySettings& company, StockWorkRow& row, con
                 bool others_goods, const DepotSlotClasses& classes)
 {
     row.stock = business::compute_stock_quantity(company, article.stock[0]);
-    DepotClassSums sums = sum_depot_classes(company, article.stock[0], others_goods, classes);
+    DepotClassSums sums = sum_deposit_class_quantities(company, article.stock[0], others_goods, classes);
     row.available = sums.available;
     row.committed = sums.committed;
     row.held_by_others = sums.held_by_others;
@@ -102,8 +102,8 @@ DepotSlotClasses read_depot_slot_classes()
     return classes;
 }
 
-DepotClassSums sum_depot_classes(const business::CompanySettings& company, const StockBlock& block,
-                                 bool others_goods, const DepotSlotClasses& classes)
+DepotClassSums sum_deposit_class_quantities(const business::CompanySettings& company, const StockBlock& block,
+                                            bool others_goods, const DepotSlotClasses& classes)
 {
     DepotClassSums sums{};
     size_t first = others_goods ? first_others_slot : 0;
@@ -125,10 +125,10 @@ std::optional<size_t> earlier_row_of(std::span<const StockWorkRow> rows, size_t 
 void add_one_unit(const business::CompanySettings& company, StockWorkRow& row)
 {
     row.line.quantity = add(company, row.line.quantity, Quantity(1, 0));
-    quantity_changed(company, row);
+    recompute_mv_row(company, row);
 }
 
-void clear_stock_row(StockWorkRow& row)
+void clear_mv_work_row(StockWorkRow& row)
 {
     row = StockWorkRow{};
     RLClearRecord(record_image(row.line));
@@ -167,25 +167,27 @@ db::Found<Article> find_article_in(std::string_view code, const FixedText<2>& wa
     return {article, 0};
 }
 
-AmountPair price_for_causal(const business::CompanySettings& company, const Article& article,
-                            const std::optional<WarehouseCausal>& causal, StockMovement::Kind kind)
+AmountPair get_article_price_for_causal(const business::CompanySettings& company, const Article& article,
+                                        const std::optional<WarehouseCausal>& causal,
+                                        StockMovement::Kind kind)
 {
     using Type = WarehouseCausal::Type;
     if (causal) {
         Type type = causal->type;
         if (type == Type::return_from_customer || type == Type::takings_sale || type == Type::customer_unload)
-            return net_sale_price(company, article);
+            return get_net_sale_price(company, article);
         if (static_cast<int>(type) >= 1 && static_cast<int>(type) <= 12)
             return active_supplier(article).purchase_price;
     }
-    return kind == StockMovement::Kind::unload ? net_sale_price(company, article)
+    return kind == StockMovement::Kind::unload ? get_net_sale_price(company, article)
                                                : active_supplier(article).purchase_price;
 }
 
-void take_article(const business::CompanySettings& company, StockWorkRow& row, const Article& article,
-                  const AmountPair& unit_price, bool others_goods, const DepotSlotClasses& classes)
+void fill_mv_row_from_article(const business::CompanySettings& company, StockWorkRow& row,
+                              const Article& article, const AmountPair& unit_price, bool others_goods,
+                              const DepotSlotClasses& classes)
 {
-    clear_stock_row(row);
+    clear_mv_work_row(row);
     row.line.article_code = article.code;
     row.description = article.description;
     row.line.description.assign_cut(article.description.view());
@@ -216,8 +218,8 @@ AmountPair keyed_price(const Article& article, KeyedPrice price)
                                          : article.stock[previous_year_block].last_cost;
 }
 
-AmountPair price_with_vat(const business::CompanySettings& company, const AmountPair& price,
-                          const Percent& rate)
+AmountPair compute_vat_inclusive_price(const business::CompanySettings& company, const AmountPair& price,
+                                       const Percent& rate)
 {
     AmountPair vat;
     vat.lire = business::compute_price_percent_lire(company, rate, price.lire, true);
@@ -225,7 +227,7 @@ AmountPair price_with_vat(const business::CompanySettings& company, const Amount
     return business::add_price_pair_to(company, price, vat);
 }
 
-void quantity_changed(const business::CompanySettings& company, StockWorkRow& row)
+void recompute_mv_row(const business::CompanySettings& company, StockWorkRow& row)
 {
     row.stored.fiscal_quantity = business::scale_quantity_to_unit(
         company, row.line.quantity, row.line.unit.view(), row.unit_factor, row.main_unit.view());
@@ -236,19 +238,21 @@ void quantity_changed(const business::CompanySettings& company, StockWorkRow& ro
 
 void unit_price_changed(const business::CompanySettings& company, StockWorkRow& row)
 {
-    row.stored.unit_price_with_vat = price_with_vat(company, row.line.unit_price, row.stored.vat_rate);
-    quantity_changed(company, row);
+    row.stored.unit_price_with_vat =
+        compute_vat_inclusive_price(company, row.line.unit_price, row.stored.vat_rate);
+    recompute_mv_row(company, row);
 }
 
-void total_changed(const business::CompanySettings& company, StockWorkRow& row)
+void set_unit_value_from_total(const business::CompanySettings& company, StockWorkRow& row)
 {
     // No unit value gives a total over nothing: the values stay, and so does the total they give.
     if (is_zero(row.line.quantity)) {
-        quantity_changed(company, row);
+        recompute_mv_row(company, row);
         return;
     }
     row.line.unit_price = business::divide_price_pair_by_quantity(company, row.line.total, row.line.quantity);
-    row.stored.unit_price_with_vat = price_with_vat(company, row.line.unit_price, row.stored.vat_rate);
+    row.stored.unit_price_with_vat =
+        compute_vat_inclusive_price(company, row.line.unit_price, row.stored.vat_rate);
     row.total_with_vat =
         business::compute_line_amount(company, row.line.quantity, row.stored.unit_price_with_vat);
 }
@@ -264,7 +268,7 @@ StockWorkRow stock_row_of(const business::CompanySettings& company, const StockM
                           const FixedText<2>& warehouse, bool others_goods, const DepotSlotClasses& classes)
 {
     StockWorkRow row{};
-    clear_stock_row(row);
+    clear_mv_work_row(row);
     row.line.article_code = stored.article_code;
     db::Found<Article> article = find_article_in(stored.article_code.view(), warehouse);
     if (failed(article.error))
@@ -342,31 +346,59 @@ Result check_rows_without_article(std::span<const StockWorkRow> rows)
     return 0;
 }
 
-RowAvailability row_availability(const business::CompanySettings& company, std::span<const StockWorkRow> rows,
-                                 size_t index, StockMovement::Kind kind, int title_class)
+RowAvailability compute_mv_row_availability(const business::CompanySettings& company,
+                                            std::span<const StockWorkRow> rows, size_t index,
+                                            StockMovement::Kind kind, MovementTitleClasses titles)
 {
+    using Kind = StockMovement::Kind;
     RowAvailability shown{};
     if (index >= rows.size())
         return shown;
     const StockWorkRow& row = rows[index];
     shown.stock = row.stock;
     shown.classes = {row.available, row.committed, row.held_by_others};
-    bool load = kind == StockMovement::Kind::load;
-    if (!load && kind != StockMovement::Kind::unload)
+    // A transfer's stock is in two warehouses: it is shown as read.
+    if (kind == Kind::between_warehouses)
         return shown;
     int32_t article = row.stored.article_id;
-    // What the card's rows move now, less what the stored movement had moved.
-    Quantity change(0, 0);
+    // What the card's rows move now, and what the stored movement had moved, in the
+    // titles it had then.
+    Quantity now(0, 0), before(0, 0);
     for (const StockWorkRow& other : rows) {
         if (has_article(other) && other.stored.article_id == article)
-            change = add(company, change, other.stored.fiscal_quantity);
+            now = add(company, now, other.stored.fiscal_quantity);
         if (other.stored_article_id == article && article != 0)
-            change = business::subtract_quantity_from(company, change, other.stored_fiscal_quantity);
+            before = add(company, before, other.stored_fiscal_quantity);
     }
-    if (!load)
-        change = business::subtract_quantity_from(company, Quantity(0, 0), change);
-    shown.stock = add(company, shown.stock, change);
-    add_to_class(company, shown.classes, static_cast<int16_t>(title_class), change);
+    auto negative = [&](const Quantity& q) {
+        return business::subtract_quantity_from(company, Quantity(0, 0), q);
+    };
+    auto move = [&](int title_class, const Quantity& q) {
+        add_to_class(company, shown.classes, static_cast<int16_t>(title_class), q);
+    };
+    int stored_exit = titles.stored_exit < 0 ? titles.exit : titles.stored_exit;
+    int stored_entry = titles.stored_entry < 0 ? titles.entry : titles.stored_entry;
+    switch (kind) {
+    case Kind::load:
+        shown.stock = add(company, shown.stock, business::subtract_quantity_from(company, now, before));
+        move(titles.entry, now);
+        move(stored_entry, negative(before));
+        break;
+    case Kind::unload:
+        shown.stock = add(company, shown.stock, business::subtract_quantity_from(company, before, now));
+        move(titles.exit, negative(now));
+        move(stored_exit, before);
+        break;
+    case Kind::between_titles:
+        // The stock stays; it goes from the exit title's class to the entry title's.
+        move(titles.exit, negative(now));
+        move(titles.entry, now);
+        move(stored_exit, before);
+        move(stored_entry, negative(before));
+        break;
+    case Kind::between_warehouses:
+        break;
+    }
     return shown;
 }
 

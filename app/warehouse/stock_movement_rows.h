@@ -74,10 +74,10 @@ DepotSlotClasses read_depot_slot_classes();
 
 // The article's stock in each class, over the slots of the movement's goods:
 // own titles 01-30, or titles 50-59 of the goods of others.
-DepotClassSums sum_depot_classes(const business::CompanySettings& company, const StockBlock& block,
-                                 bool others_goods, const DepotSlotClasses& classes);
+DepotClassSums sum_deposit_class_quantities(const business::CompanySettings& company, const StockBlock& block,
+                                            bool others_goods, const DepotSlotClasses& classes);
 
-void clear_stock_row(StockWorkRow& row);
+void clear_mv_work_row(StockWorkRow& row);
 
 // The movement kind a causal makes: load, unload, between titles or between warehouses.
 StockMovement::Kind kind_of_causal(const WarehouseCausal& causal);
@@ -91,13 +91,15 @@ db::Found<Article> find_article_in(std::string_view code, const FixedText<2>& wa
 
 // The unit value a new row takes: the sale price net of the promotion for
 // returns from customers and sales, the active supplier's price otherwise.
-AmountPair price_for_causal(const business::CompanySettings& company, const Article& article,
-                            const std::optional<WarehouseCausal>& causal, StockMovement::Kind kind);
+AmountPair get_article_price_for_causal(const business::CompanySettings& company, const Article& article,
+                                        const std::optional<WarehouseCausal>& causal,
+                                        StockMovement::Kind kind);
 
 // The row takes the article: its code, description, unit, VAT and stock;
 // quantity zero and the value the causal asks for.
-void take_article(const business::CompanySettings& company, StockWorkRow& row, const Article& article,
-                  const AmountPair& unit_price, bool others_goods, const DepotSlotClasses& classes);
+void fill_mv_row_from_article(const business::CompanySettings& company, StockWorkRow& row,
+                              const Article& article, const AmountPair& unit_price, bool others_goods,
+                              const DepotSlotClasses& classes);
 
 // The price a key asks for the rows of the page: the active supplier's, or
 // the last purchase of the previous year.
@@ -109,15 +111,15 @@ enum class KeyedPrice
 AmountPair keyed_price(const Article& article, KeyedPrice price);
 
 // Price plus VAT at the rate, at unit-price decimals.
-AmountPair price_with_vat(const business::CompanySettings& company, const AmountPair& price,
-                          const Percent& rate);
+AmountPair compute_vat_inclusive_price(const business::CompanySettings& company, const AmountPair& price,
+                                       const Percent& rate);
 
 // After a quantity or unit: the fiscal quantity and both totals.
-void quantity_changed(const business::CompanySettings& company, StockWorkRow& row);
+void recompute_mv_row(const business::CompanySettings& company, StockWorkRow& row);
 // After a unit value: the VAT-inclusive value and both totals.
 void unit_price_changed(const business::CompanySettings& company, StockWorkRow& row);
 // After a row total: the unit values that give it. A row of quantity zero keeps its values.
-void total_changed(const business::CompanySettings& company, StockWorkRow& row);
+void set_unit_value_from_total(const business::CompanySettings& company, StockWorkRow& row);
 // After a VAT rate typed on the details page: the code goes, the VAT-inclusive figures follow.
 void vat_rate_changed(const business::CompanySettings& company, StockWorkRow& row, const Percent& rate);
 
@@ -146,8 +148,16 @@ struct RowAvailability
     Quantity stock;
     DepotClassSums classes;
 };
-RowAvailability row_availability(const business::CompanySettings& company, std::span<const StockWorkRow> rows,
-                                 size_t index, StockMovement::Kind kind, int title_class);
+// The classes of the movement's deposit titles: the one goods leave, the one they enter;
+// and those of the titles as stored, where the stored rows had put their stock (-1: the same).
+struct MovementTitleClasses
+{
+    int exit = 0, entry = 0;
+    int stored_exit = -1, stored_entry = -1;
+};
+RowAvailability compute_mv_row_availability(const business::CompanySettings& company,
+                                            std::span<const StockWorkRow> rows, size_t index,
+                                            StockMovement::Kind kind, MovementTitleClasses titles);
 
 struct MovementTotals
 {

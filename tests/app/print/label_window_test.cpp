@@ -1,7 +1,9 @@
 // The labels of a range of articles: which articles, in which order, and how
 // many labels each, on the page printer (its text shows the codes printed).
+#include "../shell/damaged_record.h"
 #include "app/print/extra_selections.h"
 #include "app/print/label_window.h"
+#include "app/shell/lookups.h"
 #include "archive_print_fixture.h"
 
 namespace velto {
@@ -136,6 +138,22 @@ TEST_F(LabelWindowPrint, WithoutALabelPrinterNothingPrints)
     program_config().label_printer_kind = 0;
     EXPECT_EQ(print_article_labels(request(LabelOrder::code)), 0);
     EXPECT_EQ(printed(), "");
+}
+
+// A movement's labels: each row's article as many times as the row's whole
+// units, none of an article that prints no labels though its units count, and
+// the loop ends with the last row when the whole units fall short of the total.
+TEST_F(LabelWindowPrint, AMovementGivesEachRowsArticleItsWholeUnits)
+{
+    Article silent = *find_by_code(Article::by_code, "A200");
+    silent.print_label = YesNo::no;
+    ASSERT_GT(db::put(silent, silent.header.id), 0);
+    forget_reads_of(Article::archive);
+    auto units = [](const char* text) { return Quantity::from_text(text, 3); };
+    std::vector<MovementLabelRow> rows = {
+        {"A100", units("2.5")}, {"A200", units("1")}, {"A300", units("1.5")}};
+    ASSERT_EQ(print_movement_labels(StockMovement{}, rows), 0);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A100", "A100", "A300"}));
 }
 
 } // namespace

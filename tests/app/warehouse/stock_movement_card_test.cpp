@@ -20,6 +20,7 @@
 #include "database/stock_check.h"
 #include "database/stored_records.h"
 #include "platform/graphics/cursors.h"
+#include "records/agent.h"
 #include "records/archive_catalog.h"
 #include "records/customer_order.h"
 #include "records/customer_order_row.h"
@@ -155,6 +156,7 @@ protected:
         add_causal("CAF", WarehouseCausal::Type::supplier_load, "01", "");
         add_causal("VEN", WarehouseCausal::Type::customer_unload, "", "01");
         add_causal("TRM", WarehouseCausal::Type::between_warehouses, "01", "01");
+        add_causal("CVA", WarehouseCausal::Type::other_loads, "", "");
         add_article("VITE", "SC", "12");
         add_article("A", "", "1", {}, "05.01.002");
         add_article("B", "", "1", {}, "05.01.002");
@@ -449,6 +451,77 @@ TEST_F(StockMovementCardTest, RowsAndHeaderRefuseWhatIsWrong)
     EXPECT_EQ(view->type_header(StockMovementPage::tags::causal_code), msg::causal_unfit_for_document);
 }
 
+// A causal typed puts its titles over those typed before; one that proposes none keeps them.
+TEST_F(StockMovementCardTest, TheCausalTypedProposesItsTitles)
+{
+    start("CAF");
+    EXPECT_EQ(view->header.entry_depot_code.view(), "01");
+    view->header.entry_depot_code.assign_cut("02");
+    view->header.causal_code.assign_cut("CVA");
+    ASSERT_EQ(view->type_header(StockMovementPage::tags::causal_code), 0);
+    EXPECT_EQ(view->header.entry_depot_code.view(), "02");
+    view->header.causal_code.assign_cut("TRM");
+    ASSERT_EQ(view->type_header(StockMovementPage::tags::causal_code), 0);
+    EXPECT_EQ(view->header.entry_depot_code.view(), "01");
+    EXPECT_EQ(view->header.exit_depot_code.view(), "01");
+    EXPECT_EQ(view->header.exit_warehouse_code.view(), "01") << "the company's own";
+}
+
+// The customer typed gives the movement his terms; where agents follow the
+// customer, his agent goes to the rows without one and to the rows typed after.
+TEST_F(StockMovementCardTest, TheCustomerGivesTheMovementHisTermsAndAgent)
+{
+    Agent agent = blank_record<Agent>();
+    agent.code.assign_cut("AG1");
+    add(agent);
+    CustomerSupplier party = blank_record<CustomerSupplier>();
+    party.code.assign_cut("C00002");
+    party.agent_code.assign_cut("AG1");
+    party.transport_mode = static_cast<CustomerSupplier::TransportMode>(2);
+    party.eu_country = EuCountry::be;
+    add(party);
+    SystemStatus status = *db::find_by_id<SystemStatus>(1);
+    status.agent_source.set(SystemStatus::AgentSource::customer);
+    ASSERT_EQ(db::put(status, 1), 1);
+    start("VEN");
+    ASSERT_EQ(view->type_cell(0, tags::article_code, "A"), 0);
+    ASSERT_EQ(view->type_cell(0, tags::quantity, "1"), 0);
+    view->header.party_code.assign_cut("C00002");
+    ASSERT_EQ(view->type_header(StockMovementPage::tags::party_code), 0);
+    EXPECT_EQ(view->figures.agent_code.view(), "AG1") << "the row shown has it at once";
+    ASSERT_EQ(view->type_cell(1, tags::article_code, "B"), 0);
+    ASSERT_EQ(view->type_cell(1, tags::quantity, "1"), 0);
+    int32_t id = save();
+    ASSERT_GT(id, 0);
+    db::FoundCard<StockMovement, StockMovementRow> stored =
+        db::read_card<StockMovement, StockMovementRow>(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored.card->master.transport_mode, 2);
+    EXPECT_EQ(stored.card->master.intra_eu, YesNo::yes);
+    EXPECT_EQ(stored.card->master.destination_code.view(), "C00002");
+    ASSERT_EQ(stored.card->rows.size(), 2u);
+    for (const StockMovementRow& row : stored.card->rows)
+        EXPECT_EQ(row.agent_code.view(), "AG1") << row.row_number;
+}
+
+// Changing the date marks the rows again: lots are kept only from their starting date.
+TEST_F(StockMovementCardTest, TheDateMarksTheRowsAgain)
+{
+    MovementRowLots& lots = movement_row_lots();
+    auto kept = lots.mark;
+    DayNumber start_of_lots = DayNumber::from_date(1, 3, 2026).value();
+    lots.mark = [&](StockWorkRow& row, const StockMovement& movement, size_t) {
+        row.line.lots_mark.assign_cut(movement.date < start_of_lots ? "- " : "  ");
+    };
+    start("CAF");
+    ASSERT_EQ(view->type_cell(0, tags::article_code, "A"), 0);
+    EXPECT_EQ(view->lines[0].lots_mark.view(), "");
+    view->header.date = DayNumber::from_date(27, 2, 2026).value();
+    ASSERT_EQ(view->type_header(StockMovementPage::tags::date), 0);
+    EXPECT_EQ(view->lines[0].lots_mark.view(), "-");
+    lots.mark = kept;
+}
+
 // Ctrl+$ gives the rows of the page their supplier's price; an article without one keeps its row's.
 TEST_F(StockMovementCardTest, CtrlDollarTakesTheSuppliersPrices)
 {
@@ -491,6 +564,17 @@ TEST_F(StockMovementCardTest, MovementsOfDocumentsAndOfPrintedCardsAreLocked)
     ASSERT_EQ(db::put(status, 1), 1);
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->locks[2], msg::movement_in_printed_cards);
+    // The other year's movement says which year it lies in, from either side.
+    made.flags.set(StockMovement::Flags::previous_year);
+    ASSERT_EQ(VDXPutRecordFromRecID(StockMovement::tag, id, &made, sizeof made), id);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[2], msg::previous_year_closed);
+    made.flags.set(StockMovement::Flags::previous_year, false);
+    ASSERT_EQ(VDXPutRecordFromRecID(StockMovement::tag, id, &made, sizeof made), id);
+    company_state().previous_year = true;
+    show_stored_record(*desc, *view, id);
+    company_state().previous_year = false;
+    EXPECT_EQ(view->locks[2], msg::date_outside_working_year);
     // A new movement is refused on that day and taken the day after.
     start_new_record(*desc, *view);
     view->header.date = made.date;
@@ -504,7 +588,7 @@ TEST_F(StockMovementCardTest, RowValuesFollowTheQuantityValueAndTotal)
 {
     business::CompanySettings company = company_settings();
     StockWorkRow row{};
-    clear_stock_row(row);
+    clear_mv_work_row(row);
     row.line.article_code.assign_cut("VITE");
     row.line.unit.assign_cut("SC");
     row.main_unit.assign_cut("PZ");
@@ -516,12 +600,12 @@ TEST_F(StockMovementCardTest, RowValuesFollowTheQuantityValueAndTotal)
     EXPECT_EQ(row.stored.unit_price_with_vat, eur("29.28"));
 
     row.line.total = eur("50");
-    total_changed(company, row);
+    set_unit_value_from_total(company, row);
     EXPECT_EQ(row.line.unit_price, eur("24")) << "no quantity: the value stays";
 
     row.line.quantity = qty("2");
     row.line.total = eur("60");
-    total_changed(company, row);
+    set_unit_value_from_total(company, row);
     EXPECT_EQ(row.line.unit_price, eur("30"));
     EXPECT_EQ(row.stored.unit_price_with_vat, eur("36.6"));
     EXPECT_EQ(row.total_with_vat, eur("73.2")) << "two boxes, not twenty-four pieces";
@@ -703,14 +787,52 @@ TEST(StockMovementRows, DepositClassesCoverTheSlotsOfTheMovementsGoods)
     put("30", "4", 3);
     put("50", "8", 1);
     put("59", "16", 3);
-    DepotClassSums own = sum_depot_classes(company, block, false, classes);
+    DepotClassSums own = sum_deposit_class_quantities(company, block, false, classes);
     EXPECT_EQ(own.available, qty("1"));
     EXPECT_EQ(own.committed, qty("2"));
     EXPECT_EQ(own.held_by_others, qty("4"));
-    DepotClassSums others = sum_depot_classes(company, block, true, classes);
+    DepotClassSums others = sum_deposit_class_quantities(company, block, true, classes);
     EXPECT_EQ(others.available, qty("8"));
     EXPECT_EQ(others.committed, qty("0"));
     EXPECT_EQ(others.held_by_others, qty("16"));
+}
+
+// The stock the details page shows: what the card's rows move now, less what the stored rows had moved.
+TEST(StockMovementRows, AvailabilityFollowsTheRowsOfTheArticle)
+{
+    using Kind = StockMovement::Kind;
+    business::CompanySettings company;
+    StockWorkRow typed{}, stored{};
+    typed.line.article_code.assign_cut("A");
+    typed.stored.article_id = 7;
+    typed.stored.fiscal_quantity = qty("5");
+    typed.stock = qty("20");
+    typed.available = qty("12");
+    typed.committed = qty("8");
+    stored = typed;
+    stored.stored.fiscal_quantity = qty("3");
+    stored.stored_article_id = 7;
+    stored.stored_fiscal_quantity = qty("2"); // stored with 2, now 3
+    StockWorkRow rows[] = {typed, stored};
+    struct Case
+    {
+        Kind kind;
+        MovementTitleClasses titles;
+        std::string_view stock, available, committed;
+    } cases[] = {
+        {Kind::load, {0, 1}, "26", "18", "8"},               // 5 + 3 - 2 in
+        {Kind::load, {0, 2, -1, 1}, "26", "10", "16"},       // its title changed: 8 in, 2 out of the old one
+        {Kind::unload, {2, 0}, "14", "12", "2"},             // out of the committed title
+        {Kind::between_titles, {1, 2}, "20", "6", "14"},     // from available to committed
+        {Kind::between_titles, {1, 1}, "20", "12", "8"},     // one class: nothing moves
+        {Kind::between_warehouses, {1, 2}, "20", "12", "8"}, // shown as read
+    };
+    for (const Case& c : cases) {
+        RowAvailability shown = compute_mv_row_availability(company, rows, 0, c.kind, c.titles);
+        EXPECT_EQ(shown.stock, qty(c.stock)) << static_cast<int>(c.kind);
+        EXPECT_EQ(shown.classes.available, qty(c.available)) << static_cast<int>(c.kind);
+        EXPECT_EQ(shown.classes.committed, qty(c.committed)) << static_cast<int>(c.kind);
+    }
 }
 
 } // namespace
