@@ -135,8 +135,10 @@ public:
             protect_number_fields(desc, false);
         }
     }
+    // The fulfilment window lives as long as the new document it was opened for.
     void new_record(ArchiveDesc& desc, Param form) override
     {
+        close_document_fulfilment();
         ArchiveCard::new_record(desc, form);
         DocumentState& state = document_state();
         state.flags = {};
@@ -149,11 +151,13 @@ public:
     }
     void record_shown(ArchiveDesc& desc) override
     {
+        close_document_fulfilment();
         ArchiveCard::record_shown(desc);
         show_document(desc, false);
     }
     void duplicated(ArchiveDesc& desc) override
     {
+        close_document_fulfilment();
         ArchiveCard::duplicated(desc);
         show_document(desc, true);
     }
@@ -180,7 +184,11 @@ public:
     Result delete_alongside(ArchiveDesc&, int32_t) override { return lots_.remove_found(); }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
-    void closing_window(ArchiveDesc&) override { last_prices().forget(); }
+    void closing_window(ArchiveDesc&) override
+    {
+        close_document_fulfilment();
+        last_prices().forget();
+    }
     void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
     void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_doc_work_row()); }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
@@ -589,6 +597,12 @@ private:
     }
 
     // ---- Customer orders
+
+    static void close_document_fulfilment()
+    {
+        if (order_fulfilment_window_serves(FiscalDocument::tag))
+            close_order_fulfilment_window();
+    }
 
     // The order typed: the whole of what it still has to deliver.
     Result order_typed(ArchiveDesc& desc, Header& page)

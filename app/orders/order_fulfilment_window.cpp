@@ -16,6 +16,7 @@
 #include "app/shell/prompts.h"
 #include "app/shell/text_questions.h"
 #include "app/shell/window_openers.h"
+#include "app/shell/window_routines.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/order_fulfilment.h"
 #include "database/db.h"
@@ -25,6 +26,7 @@
 #include "records/stock_movement.h"
 #include "resources/orders/order_fulfilment_window.h"
 #include "ui/controls/list.h"
+#include "ui/forms/form_filters.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace velto {
 
@@ -50,6 +53,8 @@ struct FulfilmentWindow
     WindowId window = no_window;
     FormRecord* form = nullptr;
     int32_t member = 0;
+    bool shown = true;
+    bool bring_forward = false;
 };
 FulfilmentWindow& fulfilment()
 {
@@ -189,6 +194,27 @@ ArchiveDesc* served_card()
     return get_archive_desc(fulfilment().card);
 }
 
+// The window stands beside the card it serves: hidden behind any other
+// window, and back in front of the card when the card comes back. Its own
+// activation and a box the card opens leave it as it is.
+int32_t follow_front_window(WindowId window, const WindowInfo&, int32_t event, Param*, Param* p2)
+{
+    FulfilmentWindow& state = fulfilment();
+    if (event != window_event_activate || *p2 == 0 || state.window == no_window || window == state.window ||
+        SHIsModalWindow(window))
+        return 0;
+    ArchiveDesc* card = served_card();
+    Member* member = card && card->card_member > 0 ? FMGetMember(card->card_member) : nullptr;
+    bool shown = member && member->window == window;
+    if (shown == state.shown)
+        return 0;
+    state.shown = shown;
+    (void)SHShowWindow(state.window, shown);
+    // Brought in front of the card once the card's own activation is over.
+    state.bring_forward = shown;
+    return 0;
+}
+
 void choose(WindowId window, FormRecord* form)
 {
     FulfilmentWindow& state = fulfilment();
@@ -221,6 +247,7 @@ int32_t order_fulfilment_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         (void)FMSendItemMessage(window, form, items::list, WSet, 0, static_cast<Param>(state.entries.size()));
         // The rows taken now are preceded again by their order's reference.
         document_state().last_referenced_order = 0;
+        (void)FMAddFormFilter(follow_front_window);
         break;
     case form_event_action:
         if ((tag == items::list && p1 != 0) || (tag == items::buts && p2 == items::ripr_button))
@@ -228,7 +255,14 @@ int32_t order_fulfilment_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         else if (tag == items::buts)
             form->close_request = 1;
         break;
+    case form_event_idle:
+        if (std::exchange(state.bring_forward, false)) {
+            SHSelectWindow(window);
+            host::desktop()->raise_window(window);
+        }
+        break;
     case form_event_closed:
+        (void)FMRemoveFormFilter(follow_front_window);
         state = FulfilmentWindow{};
         break;
     default:
@@ -345,11 +379,12 @@ bool order_fulfilment_window_serves(Tag card)
     return order_fulfilment_window_open() && fulfilment().card == card;
 }
 
+// Closed at once: a close asked of a form from outside its own events would
+// wait for an event of its own, which a hidden window never gets.
 void close_order_fulfilment_window()
 {
-    FulfilmentWindow& state = fulfilment();
-    if (state.form)
-        state.form->close_request = 1;
+    if (int32_t member = fulfilment().member; member > 0)
+        (void)close_member_window(member);
 }
 
 std::optional<ListedOrderRows> chosen_fulfilment_rows()
