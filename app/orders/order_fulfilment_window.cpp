@@ -21,6 +21,7 @@
 #include "business/order_fulfilment.h"
 #include "database/db.h"
 #include "platform/host/desktop.h"
+#include "platform/host/draw.h"
 #include "records/customer_order_row.h"
 #include "records/fiscal_document.h"
 #include "records/stock_movement.h"
@@ -180,13 +181,26 @@ std::string heads_text()
            "  " + padded("Da Evad.", 10, true) + "  " + padded("Dispon.", 10, true);
 }
 
-int32_t entry_row_text(const FulfilmentWindow* state, int32_t row, Param out, const Rect*, ListHandle)
+// Each entry is ruled off below it, and an order's heading above it too, so
+// that every order stands apart from the one before.
+void rule_entry(const Rect& rect, bool heading)
+{
+    constexpr Color rule_grey = rgb(160, 160, 160);
+    OSFillRectColor({rect.left, rect.bottom - 1, rect.right, rect.bottom}, &rule_grey);
+    if (heading)
+        OSFillRectColor({rect.left, rect.top, rect.right, rect.top + 1}, &rule_grey);
+}
+
+int32_t entry_row_text(const FulfilmentWindow* state, int32_t row, Param out, const Rect* rect, ListHandle)
 {
     if (row == list_draw_header && out)
         return put_list_text(out, heads_text());
     if (!state || row < 1 || row > static_cast<int32_t>(state->entries.size()))
         return list_no_text;
-    return put_list_text(out, entry_text(state->entries[static_cast<size_t>(row - 1)]));
+    const FulfilmentEntry& entry = state->entries[static_cast<size_t>(row - 1)];
+    if (rect)
+        rule_entry(*rect, entry.heading);
+    return put_list_text(out, entry_text(entry));
 }
 
 ArchiveDesc* served_card()
