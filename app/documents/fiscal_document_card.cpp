@@ -199,8 +199,8 @@ public:
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
     void closing_window(ArchiveDesc&) override
     {
-        last_prices().forget();
         close_document_fulfilment();
+        last_prices().forget();
     }
     void page_changed(ArchiveDesc& desc) override { show_row_details(desc, first_row_shown(desc)); }
     void init_row(ArchiveDesc&, unsigned char* row) override { WorkRows::fill(row, cleared_doc_work_row()); }
@@ -615,6 +615,12 @@ private:
     }
 
     // ---- Customer orders
+
+    static void close_document_fulfilment()
+    {
+        if (order_fulfilment_window_serves(FiscalDocument::tag))
+            close_order_fulfilment_window();
+    }
 
     // The order typed: the whole of what it still has to deliver.
     Result order_typed(ArchiveDesc& desc, Header& page)
@@ -1573,11 +1579,6 @@ private:
                                             DocumentTotalsPage::tags::row_cost,
                                             DocumentTotalsPage::tags::margin,
                                             DocumentTotalsPage::tags::total_cost};
-    static void close_document_fulfilment()
-    {
-        if (order_fulfilment_window_serves(FiscalDocument::tag))
-            close_order_fulfilment_window();
-    }
     static void open_or_beep(Tag archive, int32_t key_number, int32_t key)
     {
         open_archive_at_record_or_beep(archive, key_number, &key, sizeof key, key != 0);

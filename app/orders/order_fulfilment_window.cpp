@@ -16,15 +16,18 @@
 #include "app/shell/prompts.h"
 #include "app/shell/text_questions.h"
 #include "app/shell/window_openers.h"
+#include "app/shell/window_routines.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/order_fulfilment.h"
 #include "database/db.h"
 #include "platform/host/desktop.h"
+#include "platform/host/draw.h"
 #include "records/customer_order_row.h"
 #include "records/fiscal_document.h"
 #include "records/stock_movement.h"
 #include "resources/orders/order_fulfilment_window.h"
 #include "ui/controls/list.h"
+#include "ui/forms/form_filters.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace velto {
 
@@ -50,6 +54,8 @@ struct FulfilmentWindow
     WindowId window = no_window;
     FormRecord* form = nullptr;
     int32_t member = 0;
+    bool shown = true;
+    bool bring_forward = false;
 };
 FulfilmentWindow& fulfilment()
 {
@@ -175,18 +181,52 @@ std::string heads_text()
            "  " + padded("Da Evad.", 10, true) + "  " + padded("Dispon.", 10, true);
 }
 
-int32_t entry_row_text(const FulfilmentWindow* state, int32_t row, Param out, const Rect*, ListHandle)
+// Each entry is ruled off below it, and an order's heading above it too, so
+// that every order stands apart from the one before.
+void rule_entry(const Rect& rect, bool heading)
+{
+    constexpr Color rule_grey = rgb(160, 160, 160);
+    OSFillRectColor({rect.left, rect.bottom - 1, rect.right, rect.bottom}, &rule_grey);
+    if (heading)
+        OSFillRectColor({rect.left, rect.top, rect.right, rect.top + 1}, &rule_grey);
+}
+
+int32_t entry_row_text(const FulfilmentWindow* state, int32_t row, Param out, const Rect* rect, ListHandle)
 {
     if (row == list_draw_header && out)
         return put_list_text(out, heads_text());
     if (!state || row < 1 || row > static_cast<int32_t>(state->entries.size()))
         return list_no_text;
-    return put_list_text(out, entry_text(state->entries[static_cast<size_t>(row - 1)]));
+    const FulfilmentEntry& entry = state->entries[static_cast<size_t>(row - 1)];
+    if (rect)
+        rule_entry(*rect, entry.heading);
+    return put_list_text(out, entry_text(entry));
 }
 
 ArchiveDesc* served_card()
 {
     return get_archive_desc(fulfilment().card);
+}
+
+// The window stands beside the card it serves: hidden behind any other
+// window, and back in front of the card when the card comes back. Its own
+// activation and a box the card opens leave it as it is.
+int32_t follow_front_window(WindowId window, const WindowInfo&, int32_t event, Param*, Param* p2)
+{
+    FulfilmentWindow& state = fulfilment();
+    if (event != window_event_activate || *p2 == 0 || state.window == no_window || window == state.window ||
+        SHIsModalWindow(window))
+        return 0;
+    ArchiveDesc* card = served_card();
+    Member* member = card && card->card_member > 0 ? FMGetMember(card->card_member) : nullptr;
+    bool shown = member && member->window == window;
+    if (shown == state.shown)
+        return 0;
+    state.shown = shown;
+    (void)SHShowWindow(state.window, shown);
+    // Brought in front of the card once the card's own activation is over.
+    state.bring_forward = shown;
+    return 0;
 }
 
 void choose(WindowId window, FormRecord* form)
@@ -221,6 +261,7 @@ int32_t order_fulfilment_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         (void)FMSendItemMessage(window, form, items::list, WSet, 0, static_cast<Param>(state.entries.size()));
         // The rows taken now are preceded again by their order's reference.
         document_state().last_referenced_order = 0;
+        (void)FMAddFormFilter(follow_front_window);
         break;
     case form_event_action:
         if ((tag == items::list && p1 != 0) || (tag == items::buts && p2 == items::ripr_button))
@@ -228,7 +269,14 @@ int32_t order_fulfilment_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         else if (tag == items::buts)
             form->close_request = 1;
         break;
+    case form_event_idle:
+        if (std::exchange(state.bring_forward, false)) {
+            SHSelectWindow(window);
+            host::desktop()->raise_window(window);
+        }
+        break;
     case form_event_closed:
+        (void)FMRemoveFormFilter(follow_front_window);
         state = FulfilmentWindow{};
         break;
     default:
@@ -354,11 +402,12 @@ bool order_fulfilment_window_serves(Tag card)
     return order_fulfilment_window_open() && fulfilment().card == card;
 }
 
+// Closed at once: a close asked of a form from outside its own events would
+// wait for an event of its own, which a hidden window never gets.
 void close_order_fulfilment_window()
 {
-    FulfilmentWindow& state = fulfilment();
-    if (state.form)
-        state.form->close_request = 1;
+    if (int32_t member = fulfilment().member; member > 0)
+        (void)close_member_window(member);
 }
 
 std::optional<ListedOrderRows> chosen_fulfilment_rows()

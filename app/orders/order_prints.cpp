@@ -80,6 +80,16 @@ struct PrintKind<CustomerOrder>
             reads.named(CustomerSupplier::by_code, agreement->customer_code.view());
         return party ? trimmed(party->name.view().substr(0, 20)) : std::string();
     }
+    // What the customer paid ahead: both advance invoices, taxable and VAT, and the deposit.
+    static AmountPair paid(const business::CompanySettings& company, const CustomerOrder& order)
+    {
+        AmountPair paid = order.deposit_paid;
+        for (const AdvanceInvoice& advance : order.advance_invoices)
+            paid = business::add_amount_pair_to(
+                company, paid,
+                business::add_amount_pair_to(company, advance.taxable_amount, advance.vat_amount));
+        return paid;
+    }
     static business::OrderMoney money(const business::CompanySettings& company, const CustomerOrder& order,
                                       std::span<const CustomerOrderRow> rows)
     {
@@ -113,14 +123,18 @@ struct OrderLayout
     Tag name;
     int32_t id = 0;
     Tag heading, row, text_row, vat_heading, vat_line, totals, note;
+    Tag settled; // what was paid ahead and what is still due; none in a layout without it
 };
 
 template <class Report>
 constexpr OrderLayout order_layout(Tag name)
 {
     using S = typename Report::sections;
-    return {name,           Report::id,  S::heading, S::row, S::text_row,
-            S::vat_heading, S::vat_line, S::totals,  S::note};
+    OrderLayout layout{name,           Report::id,  S::heading, S::row, S::text_row,
+                       S::vat_heading, S::vat_line, S::totals,  S::note};
+    if constexpr (requires { S::settled; })
+        layout.settled = S::settled;
+    return layout;
 }
 
 constexpr OrderLayout order_layouts[] = {
@@ -367,6 +381,15 @@ public:
         run_.put(sections_.totals, totals);
         if (!run_.print(sections_.totals))
             return false;
+        if constexpr (requires { Kind::paid(p_.company, p_.order); })
+            if (AmountPair paid = Kind::paid(p_.company, p_.order);
+                sections_.settled && business::is_amount_pair_nonzero(paid)) {
+                totals.paid = p_.shown(paid);
+                totals.due = p_.shown(business::subtract_amount_pair_from(p_.company, money.total, paid));
+                run_.put(sections_.settled, totals);
+                if (!run_.print(sections_.settled))
+                    return false;
+            }
         std::string notes = trimmed(p_.order.notes.view());
         return notes.empty() || (text_note("") && text_note(notes));
     }

@@ -542,7 +542,6 @@ TEST_F(OrdersTest, TheFinalVerificationRepairsWhatMovementRowsNoLongerGive)
     EXPECT_TRUE(found.articles.empty());
 }
 
-} // namespace
 TEST_F(OrdersTest, TheVerificationToldOrderByOrderStopsWhenAsked)
 {
     add_article("A");
@@ -571,4 +570,5 @@ TEST_F(OrdersTest, TheVerificationToldOrderByOrderStopsWhenAsked)
     EXPECT_EQ(found.orders_read, 2);
 }
 
+} // namespace
 } // namespace velto::testing

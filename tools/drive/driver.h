@@ -101,6 +101,7 @@ private:
     Outcome expect_no_file(const Step& step, int phase);
     Outcome answer(const Step& step, int phase);
     Outcome close_front(const Step& step, int phase);
+    Outcome bring_to_front(const Step& step, int phase);
     Outcome restart(const Step& step, int phase);
     Outcome dump(const Step& step, int phase);
     Outcome shot(const Step& step, int phase);

@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -183,6 +185,7 @@ const Driver::StepKind* Driver::kind_of(std::string_view verb)
         {"expect-no-file", 1, 1, &Driver::expect_no_file},
         {"answer", 1, 1, &Driver::answer},
         {"close", 0, 0, &Driver::close_front},
+        {"front", 1, 1, &Driver::bring_to_front},
         {"restart", 0, 0, &Driver::restart},
         {"dump", 0, 0, &Driver::dump},
         {"shot", 1, 1, &Driver::shot},
@@ -669,6 +672,22 @@ Driver::Outcome Driver::close_front(const Step& step, int)
     if (box.isEmpty())
         fail(step.where, "the front window has no close box");
     input_.click(sub, box.center());
+    return Outcome::done;
+}
+
+// The open document window of that title comes to the front, as a person
+// brings a window that others cover to the front from the frame.
+Driver::Outcome Driver::bring_to_front(const Step& step, int)
+{
+    host::QtDesktop* desktop = host::qt_desktop();
+    QMdiSubWindow* found = nullptr;
+    if (desktop && desktop->frame())
+        for (QMdiSubWindow* sub : desktop->frame()->area->subWindowList())
+            if (sub->isVisible() && sub->windowTitle().toStdString() == step.words[0])
+                found = sub;
+    if (!found)
+        fail(step.where, "no open window is titled \"" + step.words[0] + "\"");
+    desktop->frame()->area->setActiveSubWindow(found);
     return Outcome::done;
 }
 

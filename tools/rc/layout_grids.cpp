@@ -320,6 +320,9 @@ static const CodeList* shown_list(const Field& field)
 void GridResolver::resolve_coded(GridCellSource& cell, const Field& field)
 {
     bool looks_up = field.kind == Kind::code || (field.kind == Kind::choice && shown_list(field));
+    if (cell.any_code && field.kind != Kind::code)
+        diagnostics_.error(cell.where, "only a code of another archive keeps a code it lacks; " + cell.field +
+                                           " looks nothing up");
     if (!cell.lookup_message.empty() && !looks_up)
         diagnostics_.error(cell.where,
                            "only a code of another archive or a choice of a code list answers with "
@@ -379,6 +382,11 @@ void GridResolver::resolve_lookup(GridCellSource& cell, const Field& field)
 {
     cell.lookup = field.target;
     cell.lookup_key = field.code_key;
+    // A rule without a message refuses nothing: the code stays as typed.
+    if (cell.any_code) {
+        set_rule(cell, pool_.lookup(0, field.target, field.code_key, description_tag(build_, field.target)));
+        return;
+    }
     const Message* refusal =
         message_named(cell.lookup_message.empty() ? "code_not_found" : cell.lookup_message, cell.where);
     if (refusal)

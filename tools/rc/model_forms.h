@@ -32,6 +32,7 @@ struct GridCellSource
     bool no_label = false;
     bool skip = false, upper = false, password = false, check_box = false;
     bool checked_empty = false; // its check runs when it is emptied too
+    bool any_code = false;      // a code its archive lacks is kept as typed, for the card to judge
     bool list_button = false;   // a choice of a code list drops its entries from a button beside it
     std::string lookup_message; // refused look-ups answer this message
     std::string help;           // the line the card shows while the caret is in the cell

@@ -184,7 +184,8 @@ bool read_cell_word(Words& words, GridCellSource& cell)
     static constexpr Switch switches[] = {
         {"nolabel", &GridCellSource::no_label}, {"skip", &GridCellSource::skip},
         {"upper", &GridCellSource::upper},      {"password", &GridCellSource::password},
-        {"check", &GridCellSource::check_box},  {"emptied", &GridCellSource::checked_empty}};
+        {"check", &GridCellSource::check_box},  {"emptied", &GridCellSource::checked_empty},
+        {"any_code", &GridCellSource::any_code}};
     for (const Switch& s : switches)
         if (words.take(s.word)) {
             cell.*s.flag = true;
@@ -194,7 +195,7 @@ bool read_cell_word(Words& words, GridCellSource& cell)
 }
 
 // `row field [at X Y] [value X Y] [width N] [help "text"] [open_items N] [else message] ["caption"]
-//  [nolabel|skip|upper|password|check|emptied]...`
+//  [nolabel|skip|upper|password|check|emptied|any_code]...`
 GridLine read_row(const Line& line, Diagnostics& diagnostics)
 {
     GridLine row{line.where};

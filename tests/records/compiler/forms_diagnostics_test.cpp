@@ -36,6 +36,8 @@ const BadCase bad_cases[] = {
     {"unknown message", "grid 10 Page of A\n    row link else gone\n", 2, "unknown message 'gone'"},
     {"else on a field that looks nothing up", "grid 10 Page of A\n    row note else code_not_found\n", 2,
      "only a code of another archive or a choice of a code list"},
+    {"any_code on a field that looks nothing up", "grid 10 Page of A\n    row note any_code\n", 2,
+     "only a code of another archive keeps a code it lacks"},
     {"a field shown twice", "grid 10 Page of A\n    row code\n    row code\n", 3, "AACD is shown twice"},
     {"bytes in a grid", "grid 10 Page of A\n    row blob\n", 2, "blob is not shown in a grid"},
     {"an element past the array's end",
