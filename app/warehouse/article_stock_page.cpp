@@ -123,4 +123,46 @@ void update_depot_totals(const business::CompanySettings& company, StandardArtic
         others.held_by_others);
 }
 
+namespace {
+
+size_t worked_year()
+{
+    return company_state().previous_year ? 1 : 0;
+}
+
+} // namespace
+
+void show_article_take_up(const business::CompanySettings& company, StandardArticlePageBuffer& page,
+                          const Article& article)
+{
+    const StockRotation& rotation = article.rotation[worked_year()];
+    const FifoValuation& fifo = article.fifo_valuation[worked_year()];
+    page.rotation_index = rotation.index;
+    page.rotation_date = rotation.date;
+    page.fifo_date = fifo.date;
+    page.fifo_quantity = fifo.quantity;
+    page.fifo_value = fifo.value;
+    update_take_up_figures(company, page);
+}
+
+void store_article_take_up(const StandardArticlePageBuffer& page, Article& article)
+{
+    StockRotation& rotation = article.rotation[worked_year()];
+    FifoValuation& fifo = article.fifo_valuation[worked_year()];
+    rotation.index = page.rotation_index;
+    rotation.date = page.rotation_date;
+    fifo.date = page.fifo_date;
+    fifo.quantity = page.fifo_quantity;
+    fifo.value = page.fifo_value;
+}
+
+void update_take_up_figures(const business::CompanySettings& company, StandardArticlePageBuffer& page)
+{
+    page.analysis_ratio = page.rotation_index.is_zero() ? Quantity{}
+                                                        : divide(Quantity(page.analysis_days, 0),
+                                                                 page.rotation_index, 4, Rounding::half_up);
+    page.fifo_unit_value =
+        business::divide_price_pair_by_quantity(company, page.fifo_value, page.fifo_quantity);
+}
+
 } // namespace velto

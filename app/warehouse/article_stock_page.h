@@ -33,4 +33,12 @@ void show_depot_names(StandardArticlePageBuffer& page, const DepotTable& depots)
 void update_depot_totals(const business::CompanySettings& company, StandardArticlePageBuffer& page,
                          const DepotSlotClasses& classes);
 
+// The worked year's rotation and FIFO figures, and what follows from them;
+// stored back into the same year's entries.
+void show_article_take_up(const business::CompanySettings& company, StandardArticlePageBuffer& page,
+                          const Article& article);
+void store_article_take_up(const StandardArticlePageBuffer& page, Article& article);
+// The analysis period over the rotation index, and the FIFO value of a unit; zero over zero.
+void update_take_up_figures(const business::CompanySettings& company, StandardArticlePageBuffer& page);
+
 } // namespace velto
