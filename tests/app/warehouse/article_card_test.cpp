@@ -18,6 +18,7 @@
 #include "records/product_category.h"
 #include "records/stock_movement_row.h"
 #include "records/system_status.h"
+#include "records/vat_code.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
 
@@ -282,6 +283,128 @@ TEST_F(ArticleCardTest, ACategoryGivesItsMarkupAndLotsAndAGroupIsRefused)
     EXPECT_EQ(view->page.markup_formula.view().substr(0, 2), "25");
     EXPECT_EQ(view->page.sale_price.euro, euros(10000));
     EXPECT_EQ(view->page.lot_management, YesNo::yes);
+}
+
+// A company that keeps accounts takes the category's counter-accounts; any company its commission.
+TEST_F(ArticleCardTest, ACategoryGivesItsCommissionAndToACompanyKeepingAccountsItsAccounts)
+{
+    ProductCategory category = blank_record<ProductCategory>();
+    RLClearRecord(record_image(category));
+    category.code.assign_cut("FEVITI");
+    category.commission_percentage = Percent(5, 0);
+    category.sales_account.assign_cut("60.01.001");
+    category.purchase_account.assign_cut("50.01.001");
+    add(category);
+    for (bool accounts : {false, true}) {
+        company_state().status.flags.set(SystemStatus::Flags::keeps_accounts, accounts);
+        start_new_record(*desc, *view);
+        view->page.category_code.assign_cut("FEVITI");
+        EXPECT_EQ(view->leave(S::category_code), 0);
+        EXPECT_EQ(view->page.commission_percentage, Percent(5, 0));
+        EXPECT_EQ(view->page.sales_account.view(), accounts ? "60.01.001" : "") << accounts;
+        EXPECT_EQ(view->page.purchase_account.view(), accounts ? "50.01.001" : "") << accounts;
+    }
+}
+
+// The flag word's obsolete bit shows as a yes or no, and the rotation and
+// FIFO figures are the worked year's; a save keeps the other year's.
+TEST_F(ArticleCardTest, ObsoleteAndTheYearsRotationAreShownAndStoredByYear)
+{
+    for (bool previous : {false, true}) {
+        std::string code = previous ? "VITE-P" : "VITE-C";
+        Article article = blank_record<Article>();
+        article.code.assign_cut(code);
+        article.kind = Article::Kind::standard;
+        article.flags.set(Article::Flags::obsolete);
+        article.analysis_days = 100;
+        article.rotation[0].index = Quantity(4, 0);
+        article.rotation[1].index = Quantity(5, 0);
+        article.fifo_valuation[previous ? 1 : 0].quantity = Quantity(5, 0);
+        article.fifo_valuation[previous ? 1 : 0].value.euro = euros(1000);
+        int32_t id = add(article);
+
+        company_state().previous_year = previous;
+        show_stored_record(*desc, *view, id);
+        EXPECT_EQ(view->page.obsolete, YesNo::yes) << code;
+        EXPECT_EQ(view->page.rotation_index, Quantity(previous ? 5 : 4, 0)) << code;
+        EXPECT_EQ(view->page.analysis_ratio, Quantity(previous ? 20 : 25, 0)) << code;
+        EXPECT_EQ(view->page.fifo_unit_value.euro.text(), "2") << code;
+        view->page.obsolete = YesNo::no;
+        view->page.analysis_days = 50;
+        EXPECT_EQ(view->leave(S::analysis_days), 0);
+        EXPECT_EQ(view->page.analysis_ratio,
+                  divide(Quantity(50, 0), Quantity(previous ? 5 : 4, 0), 4, Rounding::half_up));
+        view->changed = true;
+        save_card(*desc, *view);
+
+        db::Found<Article> saved = db::find_by_id<Article>(id);
+        ASSERT_TRUE(saved) << code;
+        EXPECT_FALSE(saved->flags.has(Article::Flags::obsolete)) << code;
+        EXPECT_EQ(saved->analysis_days, 50) << code;
+        EXPECT_EQ(saved->rotation[0].index, Quantity(4, 0)) << code;
+        EXPECT_EQ(saved->rotation[1].index, Quantity(5, 0)) << code;
+    }
+    company_state().previous_year = false;
+}
+
+// An article's list price follows its head's by area, or by volume where the head has a depth.
+TEST_F(ArticleCardTest, TheListPriceFollowsTheHeadBySize)
+{
+    Article head = blank_record<Article>();
+    head.code.assign_cut("LASTRA");
+    head.kind = Article::Kind::standard;
+    head.height = Quantity(100, 0);
+    head.width = Quantity(50, 0);
+    head.list_price.euro = euros(4000);
+    add(head);
+    Article flat = head;
+    flat.code.assign_cut("PIANO");
+    flat.width = Quantity();
+    add(flat);
+    struct Case
+    {
+        const char* head;
+        int head_depth, height, width, depth;
+        int64_t wanted; // cents
+    };
+    start_new_record(*desc, *view);
+    for (Case c : {Case{"LASTRA", 0, 200, 50, 0, 8000}, Case{"LASTRA", 0, 50, 25, 0, 1000},
+                   Case{"PIANO", 0, 200, 50, 0, 777}}) {
+        view->page.list_price.euro = euros(777);
+        view->page.main_article_code.assign_cut(c.head);
+        view->page.height = Quantity(c.height, 0);
+        view->page.across = Quantity(c.width, 0);
+        view->page.depth = Quantity(c.depth, 0);
+        EXPECT_EQ(view->leave(S::across), 0);
+        EXPECT_EQ(view->page.list_price.euro, euros(c.wanted)) << c.head << " " << c.height;
+    }
+    Article deep = head;
+    deep.code.assign_cut("BLOCCO");
+    deep.depth = Quantity(10, 0);
+    add(deep);
+    view->page.main_article_code.assign_cut("BLOCCO");
+    view->page.height = Quantity(100, 0);
+    view->page.across = Quantity(50, 0);
+    view->page.depth = Quantity(5, 0);
+    EXPECT_EQ(view->leave(S::depth), 0);
+    EXPECT_EQ(view->page.list_price.euro, euros(2000));
+}
+
+// A sale price the program takes with VAT stays as the price with VAT.
+TEST_F(ArticleCardTest, ASalePriceTypedWithVatKeepsItAndLosesItInTheSalePrice)
+{
+    VatCode vat = blank_record<VatCode>();
+    vat.code.assign_cut("22");
+    vat.rate = Percent(22, 0);
+    add(vat);
+    program_config().prices_typed_with_vat.set(ProgramConfig::PricesTypedWithVat::sale_price);
+    start_new_record(*desc, *view);
+    view->page.vat_code.assign_cut("22");
+    view->page.sale_price.euro = euros(12200);
+    EXPECT_EQ(view->leave(S::sale_price), 0);
+    EXPECT_EQ(view->page.sale_price.euro, euros(10000));
+    EXPECT_EQ(view->page.sale_price_with_vat.euro, euros(12200));
+    program_config().prices_typed_with_vat = {};
 }
 
 } // namespace
