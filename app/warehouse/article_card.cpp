@@ -812,6 +812,14 @@ public:
             open_suppliers(desc);
     }
     void after_save(ArchiveDesc& desc, bool) override;
+    // The real mark-up is worked out on the amounts shown.
+    void currency_changed(ArchiveDesc& desc, bool) override
+    {
+        if (desc.kind == 1)
+            edit_page<StandardPage>(desc, [](const PageEdit<StandardPage>& edit) {
+                update_average_prices(company_settings(), edit.page);
+            });
+    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         Article article = master(desc);

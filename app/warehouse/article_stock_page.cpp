@@ -1,5 +1,6 @@
 #include "app/warehouse/article_stock_page.h"
 
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
@@ -31,10 +32,10 @@ StockBlock year_block_of(const StandardArticlePageBuffer& page)
     return block;
 }
 
-// (average sale price / average cost - 1) x 100, on the amounts of the working currency.
-Percent real_markup(const business::CompanySettings& company, const AmountPair& sale, const AmountPair& cost)
+// (average sale price / average cost - 1) x 100, on the amounts of the currency the card shows.
+Percent real_markup(const AmountPair& sale, const AmountPair& cost)
 {
-    bool euro = company.get_working_currency() == business::Currency::euro;
+    bool euro = shown_currency_euro();
     const Amount& price = euro ? sale.euro : sale.lire;
     const Amount& base = euro ? cost.euro : cost.lire;
     if (price.is_zero() || base.is_zero())
@@ -94,14 +95,18 @@ void show_article_stock(const business::CompanySettings& company, StandardArticl
     page.depot_stock = block.depot_stock;
     page.depot_minimum_stock = article.depot_minimum_stock;
     show_depot_names(page, depots);
+    page.year_stock = business::compute_stock_quantity(company, year_block_of(page));
+    update_average_prices(company, page);
+    update_depot_totals(company, page, depots.classes);
+}
 
+void update_average_prices(const business::CompanySettings& company, StandardArticlePageBuffer& page)
+{
     StockBlock shown = year_block_of(page);
-    page.year_stock = business::compute_stock_quantity(company, shown);
     page.average_cost = business::compute_average_cost(company, shown, business::with_initial_stock);
     page.average_sale_price =
         business::compute_unit_price(company, shown.unloads_quantity, shown.unloads_value);
-    page.real_markup = real_markup(company, page.average_sale_price, page.average_cost);
-    update_depot_totals(company, page, depots.classes);
+    page.real_markup = real_markup(page.average_sale_price, page.average_cost);
 }
 
 void update_depot_totals(const business::CompanySettings& company, StandardArticlePageBuffer& page,

@@ -30,6 +30,9 @@ void show_article_stock(const business::CompanySettings& company, StandardArticl
 // The names alone, for a new article.
 void show_depot_names(StandardArticlePageBuffer& page, const DepotTable& depots);
 // The sums by class of title, and the free and expected stock that follow them.
+// The average cost and sale price of the page's progressives, and the real
+// mark-up between them in the currency the card shows.
+void update_average_prices(const business::CompanySettings& company, StandardArticlePageBuffer& page);
 void update_depot_totals(const business::CompanySettings& company, StandardArticlePageBuffer& page,
                          const DepotSlotClasses& classes);
 

@@ -4,6 +4,8 @@
 
 #include "../cards/card_test.h"
 #include "../cards/test_card_view.h"
+#include "app/cards/card_flows.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/prompts.h"
@@ -405,6 +407,26 @@ TEST_F(ArticleCardTest, ASalePriceTypedWithVatKeepsItAndLosesItInTheSalePrice)
     EXPECT_EQ(view->page.sale_price.euro, euros(10000));
     EXPECT_EQ(view->page.sale_price_with_vat.euro, euros(12200));
     program_config().prices_typed_with_vat = {};
+}
+
+// The real mark-up is worked out on the currency the card shows, again when the user switches it.
+TEST_F(ArticleCardTest, TheRealMarkupFollowsTheCurrencyShown)
+{
+    Article article = blank_record<Article>();
+    article.code.assign_cut("VITE");
+    article.kind = Article::Kind::standard;
+    StockBlock& year = article.stock[0];
+    year.loads_quantity = Quantity(10, 0);
+    year.loads_value = {Amount(200000, 0), euros(10000)}; // 20.000 and 10,00 a unit
+    year.unloads_quantity = Quantity(10, 0);
+    year.unloads_value = {Amount(300000, 0), euros(12000)}; // 30.000 and 12,00 a unit
+    int32_t id = add(article);
+    show_stored_record(*desc, *view, id);
+    for (int shown = 0; shown < 3; ++shown) {
+        EXPECT_EQ(view->page.real_markup, Percent(shown_currency_euro() ? 20 : 50, 0)) << shown;
+        toggle_card_currency(*desc, *view);
+    }
+    follow_working_currency();
 }
 
 } // namespace
