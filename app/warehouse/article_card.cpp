@@ -45,6 +45,7 @@
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
 #include "ui/forms/item_messages.h"
+#include "ui/grid/grid.h"
 
 #include <algorithm>
 #include <array>
@@ -382,11 +383,6 @@ Result account_typed(const FixedText<10>& account)
     return account.empty() ? Result{0} : check_ledger_account(account.view());
 }
 
-Result sales_account_typed(const PageEdit<StandardPage>& edit)
-{
-    return account_typed(edit.page.sales_account);
-}
-
 Result purchase_account_typed(const PageEdit<StandardPage>& edit)
 {
     return account_typed(edit.page.purchase_account);
@@ -439,7 +435,6 @@ constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::sale_price, accepting<sale_price_typed>},
     {S::promotional_discount, promotional_discount_typed},
     {S::vat_code, accepting<sale_price_follows>},
-    {S::sales_account, sales_account_typed},
     {S::purchase_account, purchase_account_typed},
     {S::supplier_article_code, accepting<supplier_article_code_follows>},
     {S::main_article_code, size_typed},
@@ -871,6 +866,9 @@ public:
             typed_row.article_code = named.front().code;
         }
         Result typed = component_typed(typed_row);
+        // Scanned components: a blank code goes back to its own field, a taken one on to the next row's.
+        if (company_state().status.barcode_options.has(CodeOption::scanner) && succeeded(typed))
+            GRSetNextFieldStep(typed_row.article_code.empty() ? 0 : KitRows::fields_per_row);
         (void)write_page(record, *rows);
         show_kit_total(desc, *rows);
         if (CardView* view = card_view_of(desc))
@@ -1088,8 +1086,7 @@ void ArticleCard::query_distributor(ArchiveDesc& desc)
         return;
     std::string_view code = automatic_article_codes() ? page->alternative_code.view() : page->code.view();
     // The distributor knows its own articles by its code, when the company asks so.
-    if (program_config().flags.has(ProgramConfig::Flags::prefixed_article_codes) &&
-        !page->supplier_code.empty() &&
+    if (program_config().flags.has(ProgramConfig::Flags::customer_edition) && !page->supplier_code.empty() &&
         page->supplier_code.view() == xopl_line(xopl_config(), distributor_supplier_line))
         code = page->distributor_code.view();
     Quantity available, second;
