@@ -213,10 +213,21 @@ Result markup_typed(const PageEdit<StandardPage>& edit)
     return chain_from_purchase_price(edit.page);
 }
 
+// The net price follows the sale price as it stands, typed or worked out.
+Result net_price_follows(StandardPage& page)
+{
+    Reads reads;
+    AmountPair net = net_sale_price(company_settings(), page.sale_price, page.promotional_discount.view(),
+                                    discount_table(reads));
+    TRY(reads.error());
+    page.net_price = net;
+    return 0;
+}
+
 Result promotional_discount_typed(const PageEdit<StandardPage>& edit)
 {
     TRY(discount_formula_typed(edit.page.promotional_discount));
-    return chain_from_purchase_price(edit.page);
+    return net_price_follows(edit.page);
 }
 
 // The price with VAT and the net price follow a sale price or a VAT code.
@@ -1036,9 +1047,9 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             page.conditions_date = supplier.conditions_date;
             page.supplier_article_code = supplier.supplier_article_code;
             show_active_list(page, company_state().status.active_price_list, article.header.id);
-            page.net_price = prices_of(page).sale_price;
-            if (Result chained = chain_from_purchase_price(page); failed(chained))
-                report_generic_error(chained);
+            // The stored prices stand as they were typed: only the net price is worked out.
+            if (Result net = net_price_follows(page); failed(net))
+                report_generic_error(net);
             show_article_stock(company_settings(), page, article, read_depot_table());
             show_article_take_up(company_settings(), page, article);
             page.obsolete = article.flags.has(Article::Flags::obsolete) ? YesNo::yes : YesNo::no;

@@ -26,6 +26,12 @@ AmountPair supplier_purchase_price(const business::CompanySettings& company, con
     return less_discount(company, list_price, formula, table);
 }
 
+AmountPair net_sale_price(const business::CompanySettings& company, const AmountPair& sale_price,
+                          std::string_view promotional_discount, const business::DiscountTable& table)
+{
+    return less_discount(company, sale_price, promotional_discount, table);
+}
+
 void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
                         ArticlePrices& prices, const business::DiscountTable& table)
 {
@@ -48,7 +54,7 @@ void update_price_chain(const business::CompanySettings& company, const PriceCha
     if (!is_zero(prices.sale_price)) {
         prices.sale_price_with_vat = business::apply_percent_to_price_pair(
             company, prices.sale_price, input.vat_rate, business::price_plus_percent);
-        prices.net_price = less_discount(company, prices.sale_price, input.promotional_discount, table);
+        prices.net_price = net_sale_price(company, prices.sale_price, input.promotional_discount, table);
     }
 }
 

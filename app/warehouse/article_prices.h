@@ -31,6 +31,9 @@ AmountPair supplier_purchase_price(const business::CompanySettings& company, con
                                    std::string_view formula, const business::DiscountTable& table = {});
 
 // Each step only from a price that is not zero.
+// The sale price less the promotional discount.
+AmountPair net_sale_price(const business::CompanySettings& company, const AmountPair& sale_price,
+                          std::string_view promotional_discount, const business::DiscountTable& table = {});
 void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
                         ArticlePrices& prices, const business::DiscountTable& table = {});
 

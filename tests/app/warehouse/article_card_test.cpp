@@ -429,5 +429,27 @@ TEST_F(ArticleCardTest, TheRealMarkupFollowsTheCurrencyShown)
     follow_working_currency();
 }
 
+// A sale price typed over the list price stands when the article is shown
+// again, and a promotional discount works out the net price from it alone.
+TEST_F(ArticleCardTest, AStoredSalePriceStandsAndThePromotionalDiscountGivesOnlyTheNetPrice)
+{
+    Article article = blank_record<Article>();
+    article.code.assign_cut("VITE");
+    article.kind = Article::Kind::standard;
+    article.list_price.euro = euros(10000);
+    article.suppliers[0].purchase_price.euro = euros(9000);
+    article.sale_price.euro = euros(12000);
+    article.sale_price_with_vat.euro = euros(14640);
+    int32_t id = add(article);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page.sale_price.euro, euros(12000));
+    EXPECT_EQ(view->page.sale_price_with_vat.euro, euros(14640));
+    EXPECT_EQ(view->page.net_price.euro, euros(12000));
+    view->page.promotional_discount.assign_cut("10");
+    EXPECT_EQ(view->leave(S::promotional_discount), 0);
+    EXPECT_EQ(view->page.sale_price.euro, euros(12000));
+    EXPECT_EQ(view->page.net_price.euro, euros(10800));
+}
+
 } // namespace
 } // namespace velto::testing
