@@ -954,7 +954,8 @@ private:
     void choose_active_list(ArchiveDesc& desc, int32_t list_id);
     void open_suppliers(ArchiveDesc& desc);
     // Priced by weight only where the program offers associated articles; the
-    // counter-accounts only in a company that keeps accounts.
+    // counter-accounts only in a company that keeps accounts. The user's
+    // restriction of the suppliers' discounts holds for the active one's too.
     static void lock_company_fields(ArchiveDesc& desc)
     {
         if (desc.kind != 1)
@@ -962,6 +963,8 @@ private:
         lock_card_field(desc, S::priced_by_weight, !(offered_kinds() & associated_kind));
         lock_card_field(desc, S::sales_account, !company_takes_accounts());
         lock_card_field(desc, S::purchase_account, !company_takes_accounts());
+        static constexpr RightOnField supplier_discount_right[] = {{Tag("MGS1"), S::supplier_discount}};
+        apply_rights_to_fields(desc, supplier_discount_right);
     }
     static void offer_suppliers(ArchiveDesc& desc, bool offered)
     {

@@ -451,5 +451,15 @@ TEST_F(ArticleCardTest, AStoredSalePriceStandsAndThePromotionalDiscountGivesOnly
     EXPECT_EQ(view->page.net_price.euro, euros(10800));
 }
 
+// The user's restriction of the suppliers' discounts reaches the active supplier's on the page.
+TEST_F(ArticleCardTest, TheRestrictionOfTheSuppliersDiscountsHoldsForTheActiveOne)
+{
+    company_state().field_options = {{Article::tag, Tag("FM01"), Tag("MGS1"), field_read_only}};
+    start_new_record(*desc, *view);
+    EXPECT_TRUE(view->locked(S::supplier_discount));
+    EXPECT_FALSE(view->locked(S::list_price));
+    company_state().field_options.clear();
+}
+
 } // namespace
 } // namespace velto::testing
