@@ -5,6 +5,7 @@
 #include "app/cards/archive_elements.h"
 #include "app/cards/card_controls.h"
 #include "app/cards/card_flows.h"
+#include "app/cards/card_placement.h"
 #include "app/cards/card_registry.h"
 #include "app/exchange/distributor_query.h"
 #include "app/procedures/stock_checks.h"
@@ -720,12 +721,25 @@ public:
         auto kind = static_cast<int32_t>(card_control_value(desc, kind_popup));
         return kind >= 1 && kind <= 3 ? kind : desc.kind;
     }
-    // Only a kit has rows; the other kinds save none.
+    // Only a kit has rows; the other kinds save none, and their page takes the
+    // room the components would.
     void pages_ready(ArchiveDesc& desc) override
     {
         static constexpr int32_t first_pages[] = {StandardArticlePage::id, KitArticlePage::id,
                                                   AssociatedArticlePage::id};
         desc.page_form_ids[0] = first_pages[desc.kind - 1];
+        bool kit = desc.kind == 2;
+        desc.set(ADF_FM02_SCROLLER, kit);
+        for (Tag item : {card_page_tag(rows_page), card_control::rows_scroller})
+            send_card_control(desc, item, kit ? WShow : WHide);
+        constexpr int32_t margin = 8, top = 64, bottom_over_components = -164, bottom = -36;
+        place_card_item(desc, card_page_tag(1),
+                        {margin, top, -margin, kit ? bottom_over_components : bottom});
+        // Only a standard article has suppliers and list prices.
+        offer_suppliers(desc, desc.kind == 1);
+        send_card_control(desc, extra_buttons, WEnableParts, 0, desc.kind == 1 ? 1 : 0);
+        if (desc.kind != 1)
+            offer_article_prints(desc, false);
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
@@ -733,7 +747,7 @@ public:
         suppliers_ = cleared_record<Article>().suppliers;
         active_ = 1;
         clear_carry_forward_ = false;
-        offer_suppliers(desc, true);
+        offer_suppliers(desc, desc.kind == 1);
         offer_article_prints(desc, false);
         offer_online_query(desc);
         lock_card_field(desc, S::lot_management, false);
@@ -743,7 +757,7 @@ public:
     // "Forn.Attivo" changes the record: only while the card may change it.
     void locked(ArchiveDesc& desc) override
     {
-        offer_suppliers(desc, true);
+        offer_suppliers(desc, desc.kind == 1);
         offer_online_query(desc);
     }
     // A stored article's lots flag changes only once unlocked, with AltGr+Up.
@@ -751,7 +765,7 @@ public:
     {
         ArchiveCard::record_shown(desc);
         clear_carry_forward_ = false;
-        offer_suppliers(desc, desc.edit_state == CARD_LOCKED);
+        offer_suppliers(desc, desc.kind == 1 && desc.edit_state == CARD_LOCKED);
         offer_article_prints(desc, desc.kind == 1);
         offer_online_query(desc);
         if (desc.kind == 1)
