@@ -71,6 +71,23 @@ TEST(ArticlePrices, TheChainRunsFromTheListPriceToThePriceWithVat)
     EXPECT_EQ(prices.sale_price.euro, euros(10000));
 }
 
+// A price typed with VAT, as the list price and the sale price may be, loses it in each half.
+TEST(ArticlePrices, APriceTypedWithVatLosesTheVatItHolds)
+{
+    business::CompanySettings company;
+    AmountPair typed{Amount(122000, 0), euros(12200)};
+    struct Case
+    {
+        int rate;
+        AmountPair wanted;
+    };
+    for (Case c : {Case{22, {Amount(100000, 0), euros(10000)}}, Case{0, typed}, Case{-1, typed}}) {
+        AmountPair net = price_without_vat(company, typed, Percent(c.rate, 0));
+        EXPECT_EQ(net.euro, c.wanted.euro) << c.rate;
+        EXPECT_EQ(net.lire, c.wanted.lire) << c.rate;
+    }
+}
+
 class ArticleCardTest : public OneCardTest<TypedPageView<StandardArticlePageBuffer>>
 {
 protected:
