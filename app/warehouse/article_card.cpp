@@ -1364,10 +1364,15 @@ void ArticleCard::after_save(ArchiveDesc& desc, bool)
                                   "Il prezzo del listino non è stato registrato."_w);
     ListPrice price = stored ? *stored : ListPrice{pending->list_number, article_id, {}, {}};
     Result id = stored ? VDXKey2RecID(ListPrice::tag, 1, key.bytes().data(), 6) : Result{0};
-    if (!stored)
-        if (db::Found<PriceList> list =
-                db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number)))
-            price.currency_code = list->currency_code;
+    if (!stored) {
+        // A list removed since it became the active one takes no prices.
+        db::Found<PriceList> list =
+            db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number));
+        if (!list)
+            return show_write_failure(list.error ? list.error : db::no_record, PriceList::tag,
+                                      "Il prezzo del listino non è stato registrato."_w);
+        price.currency_code = list->currency_code;
+    }
     price.price = pending->price;
     if (Result written = db::put(price, std::max(id, Result{0})); failed(written))
         show_write_failure(written, ListPrice::tag, "Il prezzo del listino non è stato registrato."_w);

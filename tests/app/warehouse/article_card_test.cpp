@@ -137,9 +137,19 @@ TEST_F(ArticleCardTest, AnEditedActiveListPriceMakesTheRowTheListLacks)
     EXPECT_EQ(price->price.euro, euros(8000));
     EXPECT_EQ(price->currency_code.view(), "EU");
 
-    // Typed again, the row is the same one.
+    // Shown again, the price is the row's.
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->page.active_list_price.euro, euros(8000));
+
+    // A list removed since it became the active one takes no price, and the user hears of it.
+    company_state().status.active_price_list = 7;
+    start_new_record(*desc, *view);
+    view->page.active_list_price.euro = euros(5000);
+    EXPECT_EQ(view->leave(S::active_list_price), 0);
+    int32_t other = save_article("VITE-M8");
+    ListPrice::keys::by_list_number_article_id missing{7, other};
+    EXPECT_FALSE(db::find<ListPrice>(1, missing.bytes()));
+    EXPECT_TRUE(reported(PriceList::tag));
 }
 
 TEST_F(ArticleCardTest, AutomaticBarcodesStopAtTheLastNumberOfThePrefix)
