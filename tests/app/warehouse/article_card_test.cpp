@@ -23,7 +23,9 @@
 #include "records/vat_code.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
+#include "ui/grid/grid.h"
 
+#include <array>
 #include <vector>
 
 namespace velto::testing {
@@ -486,6 +488,48 @@ TEST_F(ArticleCardTest, TheRestrictionOfTheSuppliersDiscountsHoldsForTheActiveOn
     EXPECT_TRUE(view->locked(S::supplier_discount));
     EXPECT_FALSE(view->locked(S::list_price));
     company_state().field_options.clear();
+}
+
+// A kit's page and its components, as the card shows them.
+class KitView : public PagesView<PagePreset::blank, KitArticlePageBuffer, std::array<KitRow, 100>>
+{
+public:
+    explicit KitView(ArchiveDesc& desc) : PagesView(desc, "Scheda") {}
+};
+
+class KitCardTest : public OneCardTest<KitView>
+{
+protected:
+    KitCardTest() : OneCardTest(Article::tag, {Article::archive, KitComponent::archive}) {}
+};
+
+// With a scanner a component taken sends the caret on to the next row's code,
+// and a blank code keeps it where the next code is read; without one the caret goes on as typed.
+TEST_F(KitCardTest, AScannedComponentTakesTheCaretToTheNextRow)
+{
+    Article screw = blank_record<Article>();
+    RLClearRecord(record_image(screw));
+    screw.code.assign_cut("VITE");
+    screw.kind = Article::Kind::standard;
+    add(screw);
+    desc->kind = 2;
+    SystemStatus& status = company_state().status;
+    struct Case
+    {
+        bool scanner;
+        const char* code;
+        int32_t step;
+    };
+    for (Case c : {Case{true, "VITE", KitRows::fields_per_row}, Case{true, "", 0}, Case{false, "VITE", 1}}) {
+        status.barcode_options.set(SystemStatus::BarcodeOptions::scanner, c.scanner);
+        start_new_record(*desc, *view);
+        auto& rows = view->buffer<2>();
+        rows[0].article_code.assign_cut(c.code);
+        (void)grid_take_step();
+        EXPECT_EQ(view->type(2, KitRows::tags::article_code, 1), 0) << c.code;
+        EXPECT_EQ(grid_take_step(), c.step) << c.scanner << " " << c.code;
+    }
+    status.barcode_options = {};
 }
 
 } // namespace
