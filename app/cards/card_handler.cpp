@@ -103,6 +103,9 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
     case CARD_EV_PAGE_CHANGED:
         handler.page_changed(desc);
         break;
+    case CARD_EV_CURRENCY:
+        handler.currency_changed(desc, a != 0);
+        break;
     default:
         break;
     }

@@ -86,6 +86,8 @@ public:
     virtual void init_row(ArchiveDesc&, unsigned char* /*row*/) {}
     // The rows page shows another page of the rows (`desc.page`).
     virtual void page_changed(ArchiveDesc&) {}
+    // The card now shows its amounts in the other currency (`second`: the euro).
+    virtual void currency_changed(ArchiveDesc&, bool /*second*/) {}
 
     // A page's fields: a typed field is checked (0 accepts, a message code
     // refuses); a new card's page gets its defaults.

@@ -11,6 +11,7 @@
 #include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_routines.h"
 #include "app/warehouse/article_prices.h"
 #include "database/db.h"
@@ -39,6 +40,7 @@ constexpr Tag page_grid("FM01");
 struct ActiveSupplierState
 {
     std::function<void(const ArticleSuppliers&)> take;
+    Percent vat_rate;
     Page shown{}; // the page as last worked out, to tell what the user changed
 };
 ActiveSupplierState& supplier_state()
@@ -97,6 +99,9 @@ Page worked_out(const Page& before, Page page)
 {
     bool list_changed = !(page.list_price.euro == before.list_price.euro) ||
                         !(page.list_price.lire == before.list_price.lire);
+    if (list_changed &&
+        program_config().prices_typed_with_vat.has(ProgramConfig::PricesTypedWithVat::list_price))
+        page.list_price = price_without_vat(company_settings(), page.list_price, supplier_state().vat_rate);
     Page old = before;
     for_each_line(old, [&](size_t n, auto& old_code, auto&, auto&, auto& old_discount, auto&, auto&) {
         for_each_line(page, [&](size_t m, auto& code, auto& name, auto&, auto& discount, auto& price, auto&) {
@@ -260,6 +265,7 @@ Result open_active_supplier(const ArticleSuppliers& suppliers,
     ActiveSupplierState& state = supplier_state();
     state.take = std::move(take);
     state.shown = page_of(suppliers);
+    state.vat_rate = suppliers.vat_rate;
     Result member = open_dialog_window(window::active_supplier);
     return member > 0 ? Result{0} : member;
 }

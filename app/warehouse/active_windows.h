@@ -17,6 +17,8 @@ struct ArticleSuppliers
     AmountPair list_price;
     int active = 1; // 1 to 3
     std::array<SupplierEntry, 3> entries{};
+    // The rate of the article's VAT code, which a list price typed with VAT loses.
+    Percent vat_rate;
 };
 
 [[nodiscard]] Result open_active_supplier(const ArticleSuppliers& suppliers,

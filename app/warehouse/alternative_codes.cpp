@@ -9,6 +9,7 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/member_procs.h"
 #include "app/shell/window_openers.h"
+#include "app/shell/window_routines.h"
 #include "database/db.h"
 #include "resources/warehouse/alternative_codes.h"
 #include "ui/forms/item_dispatch.h"
@@ -106,10 +107,9 @@ Result open_alternative_codes(std::vector<Article> candidates,
     AlternativeCodes& state = alternative_codes();
     state.candidates = std::move(candidates);
     state.take = std::move(take);
-    int32_t member = FMAddMember(1, Tag("COAL"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
-    if (member <= 0)
-        return member;
-    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window::alternative_codes);
+    // While the choice is open only the company menu is offered.
+    int32_t member = open_dialog_window(window::alternative_codes);
+    return member > 0 ? Result{0} : Result{member};
 }
 
 void register_alternative_codes_window()

@@ -5,6 +5,7 @@
 #include "app/cards/archive_elements.h"
 #include "app/cards/card_controls.h"
 #include "app/cards/card_flows.h"
+#include "app/cards/card_placement.h"
 #include "app/cards/card_registry.h"
 #include "app/exchange/distributor_query.h"
 #include "app/procedures/stock_checks.h"
@@ -45,6 +46,7 @@
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
 #include "ui/forms/item_messages.h"
+#include "ui/grid/grid.h"
 
 #include <algorithm>
 #include <array>
@@ -183,6 +185,23 @@ Result chain_from_purchase_price(StandardPage& page)
     return run_price_chain(page, false);
 }
 
+bool typed_with_vat(ProgramConfig::PricesTypedWithVat price)
+{
+    return program_config().prices_typed_with_vat.has(price);
+}
+
+// A list price the program takes with VAT loses it before the chain runs.
+Result list_price_typed(StandardPage& page)
+{
+    if (typed_with_vat(ProgramConfig::PricesTypedWithVat::list_price)) {
+        Reads reads;
+        Percent rate = vat_rate_of(page, reads);
+        TRY(reads.error());
+        page.list_price = price_without_vat(company_settings(), page.list_price, rate);
+    }
+    return chain_from_list_price(page);
+}
+
 Result supplier_discount_typed(const PageEdit<StandardPage>& edit)
 {
     TRY(discount_formula_typed(edit.page.supplier_discount));
@@ -195,14 +214,25 @@ Result markup_typed(const PageEdit<StandardPage>& edit)
     return chain_from_purchase_price(edit.page);
 }
 
+// The net price follows the sale price as it stands, typed or worked out.
+Result net_price_follows(StandardPage& page)
+{
+    Reads reads;
+    AmountPair net = net_sale_price(company_settings(), page.sale_price, page.promotional_discount.view(),
+                                    discount_table(reads));
+    TRY(reads.error());
+    page.net_price = net;
+    return 0;
+}
+
 Result promotional_discount_typed(const PageEdit<StandardPage>& edit)
 {
     TRY(discount_formula_typed(edit.page.promotional_discount));
-    return chain_from_purchase_price(edit.page);
+    return net_price_follows(edit.page);
 }
 
-// A typed sale price is the start of what follows it.
-Result sale_price_typed(StandardPage& page)
+// The price with VAT and the net price follow a sale price or a VAT code.
+Result sale_price_follows(StandardPage& page)
 {
     ArticlePrices prices = prices_of(page);
     prices.list_price = {};
@@ -214,6 +244,30 @@ Result sale_price_typed(StandardPage& page)
     TRY(reads.error());
     page.sale_price_with_vat = prices.sale_price_with_vat;
     page.net_price = prices.net_price;
+    return 0;
+}
+
+// A typed sale price is the start of what follows it. Typed with VAT, as the
+// program may take it, it stays as the price with VAT and the sale price is
+// what it holds without; the company may round the sale price up to its steps.
+Result sale_price_typed(StandardPage& page)
+{
+    business::CompanySettings company = company_settings();
+    bool with_vat = typed_with_vat(ProgramConfig::PricesTypedWithVat::sale_price);
+    AmountPair typed = page.sale_price;
+    if (with_vat) {
+        Reads reads;
+        Percent rate = vat_rate_of(page, reads);
+        TRY(reads.error());
+        page.sale_price = price_without_vat(company, typed, rate);
+    }
+    if (company.round_prices_to_steps)
+        page.sale_price = business::compute_price_pair_percent(
+            company, page.sale_price, Percent{}, business::price_plus_percent | business::price_to_steps,
+            company.price_steps);
+    TRY(sale_price_follows(page));
+    if (with_vat)
+        page.sale_price_with_vat = typed;
     return 0;
 }
 
@@ -248,6 +302,12 @@ Result category_refused(const Page& page, std::optional<ProductCategory>& catego
     return 0;
 }
 
+// A company that keeps accounts takes an article's counter-accounts from its category, and may type them.
+bool company_takes_accounts()
+{
+    return company_state().status.flags.has(SystemStatus::Flags::keeps_accounts);
+}
+
 template <class Page>
 Result category_typed(const PageEdit<Page>& edit)
 {
@@ -262,8 +322,13 @@ Result standard_category_typed(const PageEdit<StandardPage>& edit)
     if (!category)
         return 0;
     StandardPage& page = edit.page;
+    page.commission_percentage = category->commission_percentage;
     if (edit.is_new() && category->lot_management == YesNo::yes)
         page.lot_management = YesNo::yes;
+    if (company_takes_accounts()) {
+        page.sales_account = category->sales_account;
+        page.purchase_account = category->purchase_account;
+    }
     if (!category->markup_formula.empty() && category->markup_formula.view() != page.markup_formula.view()) {
         page.markup_formula = category->markup_formula;
         TRY(chain_from_purchase_price(page));
@@ -325,6 +390,48 @@ Result supplier_typed(const PageEdit<StandardPage>& edit)
     return chain_from_list_price(page);
 }
 
+Result account_typed(const FixedText<10>& account)
+{
+    return account.empty() ? Result{0} : check_ledger_account(account.view());
+}
+
+Result purchase_account_typed(const PageEdit<StandardPage>& edit)
+{
+    return account_typed(edit.page.purchase_account);
+}
+
+// The company may keep the supplier's article code as the alternative code too.
+void supplier_article_code_follows(StandardPage& page)
+{
+    if (company_state().status.alternative_code_from_supplier == 1)
+        page.alternative_code.assign_cut(page.supplier_article_code.view());
+}
+
+// An article whose list price follows another's by its size; the head's
+// price scaled by the measures of the two.
+Result size_typed(const PageEdit<StandardPage>& edit)
+{
+    StandardPage& page = edit.page;
+    if (page.main_article_code.empty())
+        return 0;
+    db::Found<Article> head =
+        db::find<Article>(Article::by_code.number, db::key_bytes(page.main_article_code.view()));
+    if (head.error)
+        return head.error;
+    if (!head)
+        return 0;
+    if (std::optional<AmountPair> price =
+            list_price_by_size(company_settings(), {page.height, page.across, page.depth},
+                               {head->height, head->width, head->depth}, head->list_price))
+        page.list_price = *price;
+    return 0;
+}
+
+void take_up_follows(StandardPage& page)
+{
+    update_take_up_figures(company_settings(), page);
+}
+
 constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::category_code, standard_category_typed},
     {S::supplier_code, supplier_typed},
@@ -333,13 +440,20 @@ constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::alternative_code, alternative_code_typed<StandardPage>},
     {S::description, accepting<receipt_description_follows>},
     {S::unit_factor, unit_factor_typed},
-    {S::list_price, accepting<chain_from_list_price>},
+    {S::list_price, accepting<list_price_typed>},
     {S::supplier_discount, supplier_discount_typed},
     {S::purchase_price, accepting<chain_from_purchase_price>},
     {S::markup_formula, markup_typed},
     {S::sale_price, accepting<sale_price_typed>},
     {S::promotional_discount, promotional_discount_typed},
-    {S::vat_code, accepting<sale_price_typed>},
+    {S::vat_code, accepting<sale_price_follows>},
+    {S::purchase_account, purchase_account_typed},
+    {S::supplier_article_code, accepting<supplier_article_code_follows>},
+    {S::main_article_code, size_typed},
+    {S::height, size_typed},
+    {S::across, size_typed},
+    {S::depth, size_typed},
+    {S::analysis_days, accepting<take_up_follows>},
 };
 
 // ---- Automatic numbers
@@ -607,12 +721,25 @@ public:
         auto kind = static_cast<int32_t>(card_control_value(desc, kind_popup));
         return kind >= 1 && kind <= 3 ? kind : desc.kind;
     }
-    // Only a kit has rows; the other kinds save none.
+    // Only a kit has rows; the other kinds save none, and their page takes the
+    // room the components would.
     void pages_ready(ArchiveDesc& desc) override
     {
         static constexpr int32_t first_pages[] = {StandardArticlePage::id, KitArticlePage::id,
                                                   AssociatedArticlePage::id};
         desc.page_form_ids[0] = first_pages[desc.kind - 1];
+        bool kit = desc.kind == 2;
+        desc.set(ADF_FM02_SCROLLER, kit);
+        for (Tag item : {card_page_tag(rows_page), card_control::rows_scroller})
+            send_card_control(desc, item, kit ? WShow : WHide);
+        constexpr int32_t margin = 8, top = 64, bottom_over_components = -164, bottom = -36;
+        place_card_item(desc, card_page_tag(1),
+                        {margin, top, -margin, kit ? bottom_over_components : bottom});
+        // Only a standard article has suppliers and list prices.
+        offer_suppliers(desc, desc.kind == 1);
+        send_card_control(desc, extra_buttons, WEnableParts, 0, desc.kind == 1 ? 1 : 0);
+        if (desc.kind != 1)
+            offer_article_prints(desc, false);
     }
     void new_record(ArchiveDesc& desc, Param) override
     {
@@ -620,16 +747,17 @@ public:
         suppliers_ = cleared_record<Article>().suppliers;
         active_ = 1;
         clear_carry_forward_ = false;
-        offer_suppliers(desc, true);
+        offer_suppliers(desc, desc.kind == 1);
         offer_article_prints(desc, false);
         offer_online_query(desc);
         lock_card_field(desc, S::lot_management, false);
+        lock_company_fields(desc);
         send_card_control(desc, kind_popup, WEnableParts, 0, offered_kinds());
     }
     // "Forn.Attivo" changes the record: only while the card may change it.
     void locked(ArchiveDesc& desc) override
     {
-        offer_suppliers(desc, true);
+        offer_suppliers(desc, desc.kind == 1);
         offer_online_query(desc);
     }
     // A stored article's lots flag changes only once unlocked, with AltGr+Up.
@@ -637,11 +765,12 @@ public:
     {
         ArchiveCard::record_shown(desc);
         clear_carry_forward_ = false;
-        offer_suppliers(desc, desc.edit_state == CARD_LOCKED);
+        offer_suppliers(desc, desc.kind == 1 && desc.edit_state == CARD_LOCKED);
         offer_article_prints(desc, desc.kind == 1);
         offer_online_query(desc);
         if (desc.kind == 1)
             lock_card_field(desc, S::lot_management, true);
+        lock_company_fields(desc);
         send_card_control(desc, kind_popup, WEnableParts, 0, 0);
         show_record(desc);
     }
@@ -703,6 +832,14 @@ public:
             open_suppliers(desc);
     }
     void after_save(ArchiveDesc& desc, bool) override;
+    // The real mark-up is worked out on the amounts shown.
+    void currency_changed(ArchiveDesc& desc, bool) override
+    {
+        if (desc.kind == 1)
+            edit_page<StandardPage>(desc, [](const PageEdit<StandardPage>& edit) {
+                update_average_prices(company_settings(), edit.page);
+            });
+    }
     void notes_title(ArchiveDesc& desc, NotesTitle& title) override
     {
         Article article = master(desc);
@@ -754,6 +891,9 @@ public:
             typed_row.article_code = named.front().code;
         }
         Result typed = component_typed(typed_row);
+        // Scanned components: a blank code goes back to its own field, a taken one on to the next row's.
+        if (company_state().status.barcode_options.has(CodeOption::scanner) && succeeded(typed))
+            GRSetNextFieldStep(typed_row.article_code.empty() ? 0 : KitRows::fields_per_row);
         (void)write_page(record, *rows);
         show_kit_total(desc, *rows);
         if (CardView* view = card_view_of(desc))
@@ -827,6 +967,19 @@ private:
     void take_component(ArchiveDesc& desc, size_t row, std::string_view code);
     void choose_active_list(ArchiveDesc& desc, int32_t list_id);
     void open_suppliers(ArchiveDesc& desc);
+    // Priced by weight only where the program offers associated articles; the
+    // counter-accounts only in a company that keeps accounts. The user's
+    // restriction of the suppliers' discounts holds for the active one's too.
+    static void lock_company_fields(ArchiveDesc& desc)
+    {
+        if (desc.kind != 1)
+            return;
+        lock_card_field(desc, S::priced_by_weight, !(offered_kinds() & associated_kind));
+        lock_card_field(desc, S::sales_account, !company_takes_accounts());
+        lock_card_field(desc, S::purchase_account, !company_takes_accounts());
+        static constexpr RightOnField supplier_discount_right[] = {{Tag("MGS1"), S::supplier_discount}};
+        apply_rights_to_fields(desc, supplier_discount_right);
+    }
     static void offer_suppliers(ArchiveDesc& desc, bool offered)
     {
         send_card_control(desc, supplier_button, WEnableParts, 0, offered ? 1 : 0);
@@ -911,10 +1064,12 @@ void ArticleCard::show_record(ArchiveDesc& desc)
             page.conditions_date = supplier.conditions_date;
             page.supplier_article_code = supplier.supplier_article_code;
             show_active_list(page, company_state().status.active_price_list, article.header.id);
-            page.net_price = prices_of(page).sale_price;
-            if (Result chained = chain_from_purchase_price(page); failed(chained))
-                report_generic_error(chained);
+            // The stored prices stand as they were typed: only the net price is worked out.
+            if (Result net = net_price_follows(page); failed(net))
+                report_generic_error(net);
             show_article_stock(company_settings(), page, article, read_depot_table());
+            show_article_take_up(company_settings(), page, article);
+            page.obsolete = article.flags.has(Article::Flags::obsolete) ? YesNo::yes : YesNo::no;
         });
     } else if (desc.kind == 2) {
         KitRowsPage shown{};
@@ -959,8 +1114,7 @@ void ArticleCard::query_distributor(ArchiveDesc& desc)
         return;
     std::string_view code = automatic_article_codes() ? page->alternative_code.view() : page->code.view();
     // The distributor knows its own articles by its code, when the company asks so.
-    if (program_config().flags.has(ProgramConfig::Flags::prefixed_article_codes) &&
-        !page->supplier_code.empty() &&
+    if (program_config().flags.has(ProgramConfig::Flags::customer_edition) && !page->supplier_code.empty() &&
         page->supplier_code.view() == xopl_line(xopl_config(), distributor_supplier_line))
         code = page->distributor_code.view();
     Quantity available, second;
@@ -990,7 +1144,10 @@ void ArticleCard::open_suppliers(ArchiveDesc& desc)
     std::optional<StandardPage> page = read_page<StandardPage>(desc, 1);
     if (!page)
         return;
-    ArticleSuppliers suppliers{page->list_price, active_, suppliers_};
+    Reads reads;
+    ArticleSuppliers suppliers{page->list_price, active_, suppliers_, vat_rate_of(*page, reads)};
+    if (failed(reads.error()))
+        return report_generic_error(reads.error());
     SupplierEntry& active = suppliers.entries[static_cast<size_t>(active_ - 1)];
     active.supplier_code = page->supplier_code;
     active.discount = page->supplier_discount;
@@ -1049,7 +1206,16 @@ void ArticleCard::new_standard_article(const PageEdit<StandardPage>& edit)
     if (edit.desc.has(ADF_COPY))
         return;
     page.unit_factor = Quantity(1, 0);
+    page.minimum_purchase_quantity = Quantity(1, 0);
+    page.minimum_sale_quantity = Quantity(1, 0);
+    page.package_count = 1;
     page.lot_management = YesNo::no;
+    page.priced_by_weight = YesNo::no;
+    page.packed = YesNo::no;
+    page.obsolete = YesNo::no;
+    for (YesNo* flag : {&page.print_label, &page.fiscal_management, &page.stock_management,
+                        &page.print_in_price_list, &page.on_web})
+        *flag = YesNo::yes;
     page.list_number = company_state().status.active_price_list;
     show_depot_names(page, read_depot_table());
 }
@@ -1157,6 +1323,10 @@ void ArticleCard::form_collected(ArchiveDesc& desc)
             supplier.purchase_price = page->purchase_price;
             supplier.conditions_date = page->conditions_date;
             supplier.supplier_article_code = page->supplier_article_code;
+            article.rotation = as_read.rotation;
+            article.fifo_valuation = as_read.fifo_valuation;
+            store_article_take_up(*page, article);
+            article.flags.set(Article::Flags::obsolete, page->obsolete == YesNo::yes);
         }
     }
     set_master(desc, article);
@@ -1194,10 +1364,15 @@ void ArticleCard::after_save(ArchiveDesc& desc, bool)
                                   "Il prezzo del listino non è stato registrato."_w);
     ListPrice price = stored ? *stored : ListPrice{pending->list_number, article_id, {}, {}};
     Result id = stored ? VDXKey2RecID(ListPrice::tag, 1, key.bytes().data(), 6) : Result{0};
-    if (!stored)
-        if (db::Found<PriceList> list =
-                db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number)))
-            price.currency_code = list->currency_code;
+    if (!stored) {
+        // A list removed since it became the active one takes no prices.
+        db::Found<PriceList> list =
+            db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number));
+        if (!list)
+            return show_write_failure(list.error ? list.error : db::no_record, PriceList::tag,
+                                      "Il prezzo del listino non è stato registrato."_w);
+        price.currency_code = list->currency_code;
+    }
     price.price = pending->price;
     if (Result written = db::put(price, std::max(id, Result{0})); failed(written))
         show_write_failure(written, ListPrice::tag, "Il prezzo del listino non è stato registrato."_w);

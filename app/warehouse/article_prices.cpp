@@ -26,6 +26,12 @@ AmountPair supplier_purchase_price(const business::CompanySettings& company, con
     return less_discount(company, list_price, formula, table);
 }
 
+AmountPair net_sale_price(const business::CompanySettings& company, const AmountPair& sale_price,
+                          std::string_view promotional_discount, const business::DiscountTable& table)
+{
+    return less_discount(company, sale_price, promotional_discount, table);
+}
+
 void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
                         ArticlePrices& prices, const business::DiscountTable& table)
 {
@@ -48,8 +54,35 @@ void update_price_chain(const business::CompanySettings& company, const PriceCha
     if (!is_zero(prices.sale_price)) {
         prices.sale_price_with_vat = business::apply_percent_to_price_pair(
             company, prices.sale_price, input.vat_rate, business::price_plus_percent);
-        prices.net_price = less_discount(company, prices.sale_price, input.promotional_discount, table);
+        prices.net_price = net_sale_price(company, prices.sale_price, input.promotional_discount, table);
     }
+}
+
+AmountPair price_without_vat(const business::CompanySettings& company, const AmountPair& price,
+                             const Percent& rate)
+{
+    if (rate <= Percent{})
+        return price;
+    AmountPair net = price;
+    net.lire = price.lire - business::compute_vat_from_gross(company, rate, price.lire, false, true);
+    net.euro = price.euro - business::compute_vat_from_gross(company, rate, price.euro, true, true);
+    return net;
+}
+
+std::optional<AmountPair> list_price_by_size(const business::CompanySettings& company, const ArticleSize& own,
+                                             const ArticleSize& head, const AmountPair& head_list_price)
+{
+    if (head.height.is_zero() || head.width.is_zero())
+        return std::nullopt;
+    constexpr int product_scale = 4;
+    Quantity own_measure = multiply(own.height, own.width, product_scale, Rounding::half_up);
+    Quantity head_measure = multiply(head.height, head.width, product_scale, Rounding::half_up);
+    if (!head.depth.is_zero()) {
+        own_measure = multiply(own_measure, own.depth, product_scale, Rounding::half_up);
+        head_measure = multiply(head_measure, head.depth, product_scale, Rounding::half_up);
+    }
+    Quantity ratio = divide(own_measure, head_measure, 4, Rounding::half_up);
+    return business::multiply_amount_pair_by_quantity(company, head_list_price, ratio);
 }
 
 AmountPair kit_line_amount(const business::CompanySettings& company, const KitLine& line,

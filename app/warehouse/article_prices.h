@@ -8,6 +8,7 @@
 #include "platform/numbers/decimal_value.h"
 #include "platform/text/fixed_text.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -30,8 +31,26 @@ AmountPair supplier_purchase_price(const business::CompanySettings& company, con
                                    std::string_view formula, const business::DiscountTable& table = {});
 
 // Each step only from a price that is not zero.
+// The sale price less the promotional discount.
+AmountPair net_sale_price(const business::CompanySettings& company, const AmountPair& sale_price,
+                          std::string_view promotional_discount, const business::DiscountTable& table = {});
 void update_price_chain(const business::CompanySettings& company, const PriceChainInput& input,
                         ArticlePrices& prices, const business::DiscountTable& table = {});
+
+// A price typed with VAT, without it: each half loses the VAT it holds; a
+// rate of zero or less leaves it as it is.
+AmountPair price_without_vat(const business::CompanySettings& company, const AmountPair& price,
+                             const Percent& rate);
+
+// An article's measures, and those of the article its list price follows.
+struct ArticleSize
+{
+    Quantity height, width, depth;
+};
+// The head's list price scaled by the area (by the volume, where the head has
+// a depth); none where the head has no height or width.
+std::optional<AmountPair> list_price_by_size(const business::CompanySettings& company, const ArticleSize& own,
+                                             const ArticleSize& head, const AmountPair& head_list_price);
 
 struct KitLine
 {

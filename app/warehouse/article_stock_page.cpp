@@ -1,5 +1,6 @@
 #include "app/warehouse/article_stock_page.h"
 
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
 #include "business/amounts.h"
@@ -31,10 +32,10 @@ StockBlock year_block_of(const StandardArticlePageBuffer& page)
     return block;
 }
 
-// (average sale price / average cost - 1) x 100, on the amounts of the working currency.
-Percent real_markup(const business::CompanySettings& company, const AmountPair& sale, const AmountPair& cost)
+// (average sale price / average cost - 1) x 100, on the amounts of the currency the card shows.
+Percent real_markup(const AmountPair& sale, const AmountPair& cost)
 {
-    bool euro = company.get_working_currency() == business::Currency::euro;
+    bool euro = shown_currency_euro();
     const Amount& price = euro ? sale.euro : sale.lire;
     const Amount& base = euro ? cost.euro : cost.lire;
     if (price.is_zero() || base.is_zero())
@@ -94,14 +95,18 @@ void show_article_stock(const business::CompanySettings& company, StandardArticl
     page.depot_stock = block.depot_stock;
     page.depot_minimum_stock = article.depot_minimum_stock;
     show_depot_names(page, depots);
+    page.year_stock = business::compute_stock_quantity(company, year_block_of(page));
+    update_average_prices(company, page);
+    update_depot_totals(company, page, depots.classes);
+}
 
+void update_average_prices(const business::CompanySettings& company, StandardArticlePageBuffer& page)
+{
     StockBlock shown = year_block_of(page);
-    page.year_stock = business::compute_stock_quantity(company, shown);
     page.average_cost = business::compute_average_cost(company, shown, business::with_initial_stock);
     page.average_sale_price =
         business::compute_unit_price(company, shown.unloads_quantity, shown.unloads_value);
-    page.real_markup = real_markup(company, page.average_sale_price, page.average_cost);
-    update_depot_totals(company, page, depots.classes);
+    page.real_markup = real_markup(page.average_sale_price, page.average_cost);
 }
 
 void update_depot_totals(const business::CompanySettings& company, StandardArticlePageBuffer& page,
@@ -121,6 +126,48 @@ void update_depot_totals(const business::CompanySettings& company, StandardArtic
     page.others_total = business::add_quantity_to(
         company, business::add_quantity_to(company, others.available, others.committed),
         others.held_by_others);
+}
+
+namespace {
+
+size_t worked_year()
+{
+    return company_state().previous_year ? 1 : 0;
+}
+
+} // namespace
+
+void show_article_take_up(const business::CompanySettings& company, StandardArticlePageBuffer& page,
+                          const Article& article)
+{
+    const StockRotation& rotation = article.rotation[worked_year()];
+    const FifoValuation& fifo = article.fifo_valuation[worked_year()];
+    page.rotation_index = rotation.index;
+    page.rotation_date = rotation.date;
+    page.fifo_date = fifo.date;
+    page.fifo_quantity = fifo.quantity;
+    page.fifo_value = fifo.value;
+    update_take_up_figures(company, page);
+}
+
+void store_article_take_up(const StandardArticlePageBuffer& page, Article& article)
+{
+    StockRotation& rotation = article.rotation[worked_year()];
+    FifoValuation& fifo = article.fifo_valuation[worked_year()];
+    rotation.index = page.rotation_index;
+    rotation.date = page.rotation_date;
+    fifo.date = page.fifo_date;
+    fifo.quantity = page.fifo_quantity;
+    fifo.value = page.fifo_value;
+}
+
+void update_take_up_figures(const business::CompanySettings& company, StandardArticlePageBuffer& page)
+{
+    page.analysis_ratio = page.rotation_index.is_zero() ? Quantity{}
+                                                        : divide(Quantity(page.analysis_days, 0),
+                                                                 page.rotation_index, 4, Rounding::half_up);
+    page.fifo_unit_value =
+        business::divide_price_pair_by_quantity(company, page.fifo_value, page.fifo_quantity);
 }
 
 } // namespace velto

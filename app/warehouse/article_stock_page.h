@@ -30,7 +30,18 @@ void show_article_stock(const business::CompanySettings& company, StandardArticl
 // The names alone, for a new article.
 void show_depot_names(StandardArticlePageBuffer& page, const DepotTable& depots);
 // The sums by class of title, and the free and expected stock that follow them.
+// The average cost and sale price of the page's progressives, and the real
+// mark-up between them in the currency the card shows.
+void update_average_prices(const business::CompanySettings& company, StandardArticlePageBuffer& page);
 void update_depot_totals(const business::CompanySettings& company, StandardArticlePageBuffer& page,
                          const DepotSlotClasses& classes);
+
+// The worked year's rotation and FIFO figures, and what follows from them;
+// stored back into the same year's entries.
+void show_article_take_up(const business::CompanySettings& company, StandardArticlePageBuffer& page,
+                          const Article& article);
+void store_article_take_up(const StandardArticlePageBuffer& page, Article& article);
+// The analysis period over the rotation index, and the FIFO value of a unit; zero over zero.
+void update_take_up_figures(const business::CompanySettings& company, StandardArticlePageBuffer& page);
 
 } // namespace velto

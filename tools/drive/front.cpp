@@ -293,7 +293,7 @@ bool field_hidden(std::string_view name)
             return;
         int32_t field = first - 1 + (row - 1) * grid->fields_per_row();
         hidden = hidden || (field < grid->total_fields() &&
-                            (!grid->shown(static_cast<int16_t>(field)) ||
+                            (item.has(item_hidden) || !grid->shown(static_cast<int16_t>(field)) ||
                              grid->cell_of_field(static_cast<int16_t>(field)).has(cell_hidden)));
     });
     return hidden;

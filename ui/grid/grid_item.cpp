@@ -4,6 +4,7 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/controls.h"
 #include "platform/text/relative_rect.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
@@ -17,6 +18,14 @@
 
 namespace velto {
 namespace {
+
+// The scroll bars are windows of their own: a hidden grid hides them with it.
+void show_scroll_bars(const FieldGrid* grid, bool shown)
+{
+    for (WindowId bar : {grid->vertical_bar, grid->horizontal_bar})
+        if (bar != no_window)
+            show_control(bar, shown);
+}
 
 constexpr int32_t scroll_area_hit = -60000;
 constexpr int32_t modifier_shift = 1;
@@ -254,6 +263,7 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
         Rect area = item->rect;
         area.right -= scroll_bar_width;
         GRScrollArea(grid, scroll_area_open, area);
+        show_scroll_bars(grid, !item->has(item_hidden));
     }
     return 0;
 }
@@ -272,6 +282,7 @@ void follow_item_size(FieldGrid* grid, FormRecord* form, FormItem* item)
     Rect area = item->rect;
     area.right -= scroll_bar_width;
     GRScrollArea(grid, scroll_area_open, area);
+    show_scroll_bars(grid, !item->has(item_hidden));
     if (grid->current >= 0)
         (void)GRShowField(grid, grid->current);
 }
@@ -617,10 +628,12 @@ int32_t with_grid(const Call& c, int32_t word, Param p1, Param p2)
         bool editing = grid->current >= 0;
         (void)GREndInput(grid, -1);
         FMHideItemRect(c.form, c.item);
+        show_scroll_bars(grid, false);
         return editing ? static_cast<int32_t>(answer_focus_on) : 0;
     }
     case WShow:
         FMShowItemRect(c.form, c.item);
+        show_scroll_bars(grid, true);
         return 0;
     case WPreset:
         GRPresetRecord(grid);

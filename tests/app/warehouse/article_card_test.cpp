@@ -4,6 +4,8 @@
 
 #include "../cards/card_test.h"
 #include "../cards/test_card_view.h"
+#include "app/cards/card_flows.h"
+#include "app/shell/common_pool.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/prompts.h"
@@ -18,9 +20,12 @@
 #include "records/product_category.h"
 #include "records/stock_movement_row.h"
 #include "records/system_status.h"
+#include "records/vat_code.h"
 #include "resources/warehouse/articles.h"
 #include "resources/warehouse/warehouse_messages.h"
+#include "ui/grid/grid.h"
 
+#include <array>
 #include <vector>
 
 namespace velto::testing {
@@ -66,6 +71,23 @@ TEST(ArticlePrices, TheChainRunsFromTheListPriceToThePriceWithVat)
     update_price_chain(company, {"10", "20", "", Percent(22, 0), false}, prices);
     EXPECT_EQ(prices.purchase_price.euro, euros(8000));
     EXPECT_EQ(prices.sale_price.euro, euros(10000));
+}
+
+// A price typed with VAT, as the list price and the sale price may be, loses it in each half.
+TEST(ArticlePrices, APriceTypedWithVatLosesTheVatItHolds)
+{
+    business::CompanySettings company;
+    AmountPair typed{Amount(122000, 0), euros(12200)};
+    struct Case
+    {
+        int rate;
+        AmountPair wanted;
+    };
+    for (Case c : {Case{22, {Amount(100000, 0), euros(10000)}}, Case{0, typed}, Case{-1, typed}}) {
+        AmountPair net = price_without_vat(company, typed, Percent(c.rate, 0));
+        EXPECT_EQ(net.euro, c.wanted.euro) << c.rate;
+        EXPECT_EQ(net.lire, c.wanted.lire) << c.rate;
+    }
 }
 
 class ArticleCardTest : public OneCardTest<TypedPageView<StandardArticlePageBuffer>>
@@ -117,9 +139,19 @@ TEST_F(ArticleCardTest, AnEditedActiveListPriceMakesTheRowTheListLacks)
     EXPECT_EQ(price->price.euro, euros(8000));
     EXPECT_EQ(price->currency_code.view(), "EU");
 
-    // Typed again, the row is the same one.
+    // Shown again, the price is the row's.
     show_stored_record(*desc, *view, id);
     EXPECT_EQ(view->page.active_list_price.euro, euros(8000));
+
+    // A list removed since it became the active one takes no price, and the user hears of it.
+    company_state().status.active_price_list = 7;
+    start_new_record(*desc, *view);
+    view->page.active_list_price.euro = euros(5000);
+    EXPECT_EQ(view->leave(S::active_list_price), 0);
+    int32_t other = save_article("VITE-M8");
+    ListPrice::keys::by_list_number_article_id missing{7, other};
+    EXPECT_FALSE(db::find<ListPrice>(1, missing.bytes()));
+    EXPECT_TRUE(reported(PriceList::tag));
 }
 
 TEST_F(ArticleCardTest, AutomaticBarcodesStopAtTheLastNumberOfThePrefix)
@@ -282,6 +314,222 @@ TEST_F(ArticleCardTest, ACategoryGivesItsMarkupAndLotsAndAGroupIsRefused)
     EXPECT_EQ(view->page.markup_formula.view().substr(0, 2), "25");
     EXPECT_EQ(view->page.sale_price.euro, euros(10000));
     EXPECT_EQ(view->page.lot_management, YesNo::yes);
+}
+
+// A company that keeps accounts takes the category's counter-accounts; any company its commission.
+TEST_F(ArticleCardTest, ACategoryGivesItsCommissionAndToACompanyKeepingAccountsItsAccounts)
+{
+    ProductCategory category = blank_record<ProductCategory>();
+    RLClearRecord(record_image(category));
+    category.code.assign_cut("FEVITI");
+    category.commission_percentage = Percent(5, 0);
+    category.sales_account.assign_cut("60.01.001");
+    category.purchase_account.assign_cut("50.01.001");
+    add(category);
+    for (bool accounts : {false, true}) {
+        company_state().status.flags.set(SystemStatus::Flags::keeps_accounts, accounts);
+        start_new_record(*desc, *view);
+        view->page.category_code.assign_cut("FEVITI");
+        EXPECT_EQ(view->leave(S::category_code), 0);
+        EXPECT_EQ(view->page.commission_percentage, Percent(5, 0));
+        EXPECT_EQ(view->page.sales_account.view(), accounts ? "60.01.001" : "") << accounts;
+        EXPECT_EQ(view->page.purchase_account.view(), accounts ? "50.01.001" : "") << accounts;
+    }
+}
+
+// The flag word's obsolete bit shows as a yes or no, and the rotation and
+// FIFO figures are the worked year's; a save keeps the other year's.
+TEST_F(ArticleCardTest, ObsoleteAndTheYearsRotationAreShownAndStoredByYear)
+{
+    for (bool previous : {false, true}) {
+        std::string code = previous ? "VITE-P" : "VITE-C";
+        Article article = blank_record<Article>();
+        article.code.assign_cut(code);
+        article.kind = Article::Kind::standard;
+        article.flags.set(Article::Flags::obsolete);
+        article.analysis_days = 100;
+        article.rotation[0].index = Quantity(4, 0);
+        article.rotation[1].index = Quantity(5, 0);
+        article.fifo_valuation[previous ? 1 : 0].quantity = Quantity(5, 0);
+        article.fifo_valuation[previous ? 1 : 0].value.euro = euros(1000);
+        int32_t id = add(article);
+
+        company_state().previous_year = previous;
+        show_stored_record(*desc, *view, id);
+        EXPECT_EQ(view->page.obsolete, YesNo::yes) << code;
+        EXPECT_EQ(view->page.rotation_index, Quantity(previous ? 5 : 4, 0)) << code;
+        EXPECT_EQ(view->page.analysis_ratio, Quantity(previous ? 20 : 25, 0)) << code;
+        EXPECT_EQ(view->page.fifo_unit_value.euro.text(), "2") << code;
+        view->page.obsolete = YesNo::no;
+        view->page.analysis_days = 50;
+        EXPECT_EQ(view->leave(S::analysis_days), 0);
+        EXPECT_EQ(view->page.analysis_ratio,
+                  divide(Quantity(50, 0), Quantity(previous ? 5 : 4, 0), 4, Rounding::half_up));
+        view->changed = true;
+        save_card(*desc, *view);
+
+        db::Found<Article> saved = db::find_by_id<Article>(id);
+        ASSERT_TRUE(saved) << code;
+        EXPECT_FALSE(saved->flags.has(Article::Flags::obsolete)) << code;
+        EXPECT_EQ(saved->analysis_days, 50) << code;
+        EXPECT_EQ(saved->rotation[0].index, Quantity(4, 0)) << code;
+        EXPECT_EQ(saved->rotation[1].index, Quantity(5, 0)) << code;
+    }
+    company_state().previous_year = false;
+}
+
+// An article's list price follows its head's by area, or by volume where the head has a depth.
+TEST_F(ArticleCardTest, TheListPriceFollowsTheHeadBySize)
+{
+    Article head = blank_record<Article>();
+    head.code.assign_cut("LASTRA");
+    head.kind = Article::Kind::standard;
+    head.height = Quantity(100, 0);
+    head.width = Quantity(50, 0);
+    head.list_price.euro = euros(4000);
+    add(head);
+    Article flat = head;
+    flat.code.assign_cut("PIANO");
+    flat.width = Quantity();
+    add(flat);
+    struct Case
+    {
+        const char* head;
+        int head_depth, height, width, depth;
+        int64_t wanted; // cents
+    };
+    start_new_record(*desc, *view);
+    for (Case c : {Case{"LASTRA", 0, 200, 50, 0, 8000}, Case{"LASTRA", 0, 50, 25, 0, 1000},
+                   Case{"PIANO", 0, 200, 50, 0, 777}}) {
+        view->page.list_price.euro = euros(777);
+        view->page.main_article_code.assign_cut(c.head);
+        view->page.height = Quantity(c.height, 0);
+        view->page.across = Quantity(c.width, 0);
+        view->page.depth = Quantity(c.depth, 0);
+        EXPECT_EQ(view->leave(S::across), 0);
+        EXPECT_EQ(view->page.list_price.euro, euros(c.wanted)) << c.head << " " << c.height;
+    }
+    Article deep = head;
+    deep.code.assign_cut("BLOCCO");
+    deep.depth = Quantity(10, 0);
+    add(deep);
+    view->page.main_article_code.assign_cut("BLOCCO");
+    view->page.height = Quantity(100, 0);
+    view->page.across = Quantity(50, 0);
+    view->page.depth = Quantity(5, 0);
+    EXPECT_EQ(view->leave(S::depth), 0);
+    EXPECT_EQ(view->page.list_price.euro, euros(2000));
+}
+
+// A sale price the program takes with VAT stays as the price with VAT.
+TEST_F(ArticleCardTest, ASalePriceTypedWithVatKeepsItAndLosesItInTheSalePrice)
+{
+    VatCode vat = blank_record<VatCode>();
+    vat.code.assign_cut("22");
+    vat.rate = Percent(22, 0);
+    add(vat);
+    program_config().prices_typed_with_vat.set(ProgramConfig::PricesTypedWithVat::sale_price);
+    start_new_record(*desc, *view);
+    view->page.vat_code.assign_cut("22");
+    view->page.sale_price.euro = euros(12200);
+    EXPECT_EQ(view->leave(S::sale_price), 0);
+    EXPECT_EQ(view->page.sale_price.euro, euros(10000));
+    EXPECT_EQ(view->page.sale_price_with_vat.euro, euros(12200));
+    program_config().prices_typed_with_vat = {};
+}
+
+// The real mark-up is worked out on the currency the card shows, again when the user switches it.
+TEST_F(ArticleCardTest, TheRealMarkupFollowsTheCurrencyShown)
+{
+    Article article = blank_record<Article>();
+    article.code.assign_cut("VITE");
+    article.kind = Article::Kind::standard;
+    StockBlock& year = article.stock[0];
+    year.loads_quantity = Quantity(10, 0);
+    year.loads_value = {Amount(200000, 0), euros(10000)}; // 20.000 and 10,00 a unit
+    year.unloads_quantity = Quantity(10, 0);
+    year.unloads_value = {Amount(300000, 0), euros(12000)}; // 30.000 and 12,00 a unit
+    int32_t id = add(article);
+    show_stored_record(*desc, *view, id);
+    for (int shown = 0; shown < 3; ++shown) {
+        EXPECT_EQ(view->page.real_markup, Percent(shown_currency_euro() ? 20 : 50, 0)) << shown;
+        toggle_card_currency(*desc, *view);
+    }
+    follow_working_currency();
+}
+
+// A sale price typed over the list price stands when the article is shown
+// again, and a promotional discount works out the net price from it alone.
+TEST_F(ArticleCardTest, AStoredSalePriceStandsAndThePromotionalDiscountGivesOnlyTheNetPrice)
+{
+    Article article = blank_record<Article>();
+    article.code.assign_cut("VITE");
+    article.kind = Article::Kind::standard;
+    article.list_price.euro = euros(10000);
+    article.suppliers[0].purchase_price.euro = euros(9000);
+    article.sale_price.euro = euros(12000);
+    article.sale_price_with_vat.euro = euros(14640);
+    int32_t id = add(article);
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->page.sale_price.euro, euros(12000));
+    EXPECT_EQ(view->page.sale_price_with_vat.euro, euros(14640));
+    EXPECT_EQ(view->page.net_price.euro, euros(12000));
+    view->page.promotional_discount.assign_cut("10");
+    EXPECT_EQ(view->leave(S::promotional_discount), 0);
+    EXPECT_EQ(view->page.sale_price.euro, euros(12000));
+    EXPECT_EQ(view->page.net_price.euro, euros(10800));
+}
+
+// The user's restriction of the suppliers' discounts reaches the active supplier's on the page.
+TEST_F(ArticleCardTest, TheRestrictionOfTheSuppliersDiscountsHoldsForTheActiveOne)
+{
+    company_state().field_options = {{Article::tag, Tag("FM01"), Tag("MGS1"), field_read_only}};
+    start_new_record(*desc, *view);
+    EXPECT_TRUE(view->locked(S::supplier_discount));
+    EXPECT_FALSE(view->locked(S::list_price));
+    company_state().field_options.clear();
+}
+
+// A kit's page and its components, as the card shows them.
+class KitView : public PagesView<PagePreset::blank, KitArticlePageBuffer, std::array<KitRow, 100>>
+{
+public:
+    explicit KitView(ArchiveDesc& desc) : PagesView(desc, "Scheda") {}
+};
+
+class KitCardTest : public OneCardTest<KitView>
+{
+protected:
+    KitCardTest() : OneCardTest(Article::tag, {Article::archive, KitComponent::archive}) {}
+};
+
+// With a scanner a component taken sends the caret on to the next row's code,
+// and a blank code keeps it where the next code is read; without one the caret goes on as typed.
+TEST_F(KitCardTest, AScannedComponentTakesTheCaretToTheNextRow)
+{
+    Article screw = blank_record<Article>();
+    RLClearRecord(record_image(screw));
+    screw.code.assign_cut("VITE");
+    screw.kind = Article::Kind::standard;
+    add(screw);
+    desc->kind = 2;
+    SystemStatus& status = company_state().status;
+    struct Case
+    {
+        bool scanner;
+        const char* code;
+        int32_t step;
+    };
+    for (Case c : {Case{true, "VITE", KitRows::fields_per_row}, Case{true, "", 0}, Case{false, "VITE", 1}}) {
+        status.barcode_options.set(SystemStatus::BarcodeOptions::scanner, c.scanner);
+        start_new_record(*desc, *view);
+        auto& rows = view->buffer<2>();
+        rows[0].article_code.assign_cut(c.code);
+        (void)grid_take_step();
+        EXPECT_EQ(view->type(2, KitRows::tags::article_code, 1), 0) << c.code;
+        EXPECT_EQ(grid_take_step(), c.step) << c.scanner << " " << c.code;
+    }
+    status.barcode_options = {};
 }
 
 } // namespace
