@@ -399,12 +399,14 @@ Result take_type_causals(Header& page, const DocumentType& type)
 
 Result take_warehouse_causal(Header& page)
 {
+    document_state().vat_only = false;
     if (is_blank(page.warehouse_causal_code))
         return 0;
     db::Found<WarehouseCausal> causal =
         find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
     if (!causal)
         return causal.error ? causal.error : msg::table_code_not_found;
+    document_state().vat_only = causal->type == WarehouseCausal::Type::gift_unload;
     page.transport_reason = causal->transport_reason;
     page.exit_warehouse_code = causal->exit_warehouse_code;
     page.entry_warehouse_code = causal->entry_warehouse_code;

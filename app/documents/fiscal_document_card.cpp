@@ -20,6 +20,7 @@
 #include "app/documents/document_receipts.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
+#include "app/documents/document_totals_page.h"
 #include "app/documents/last_prices.h"
 #include "app/documents/parcel_labels.h"
 #include "app/documents/row_pricing.h"
@@ -141,6 +142,7 @@ public:
         DocumentState& state = document_state();
         state.flags = {};
         state.forced_vat_code = {};
+        state.vat_only = false;
         state.maturities = {};
         state.stamp_duty_worked_out = false;
         offer_maturities(desc, {});
@@ -1297,6 +1299,10 @@ private:
         state.type.reset();
         if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view()))
             state.type = *type;
+        Reads reads;
+        state.vat_only = causal_moves_vat_only(document.warehouse_causal_code.view(), reads);
+        if (Result read = reads.error(); failed(read))
+            report_generic_error(read);
         state.zone_code = document.zone_code;
         state.customer_group_code = document.customer_group_code;
         if (db::Found<CustomerSupplier> party =
