@@ -129,6 +129,7 @@ public:
         lots_.clear();
         show_lots_column(desc);
         show_marks(desc, {});
+        show_kind_marks(desc, std::nullopt);
         desc.page1_lock_code = 0;
         offer_maturities(desc, {});
         if (CardView* view = card_view_of(desc)) {
@@ -438,6 +439,7 @@ private:
         bool delivery_note = type->kind == DocumentType::Kind::delivery_note;
         lock_card_field(desc, header_tags::to_be_invoiced, !delivery_note);
         lock_card_field(desc, header_tags::group_delivery_notes, !delivery_note);
+        show_kind_marks(desc, state.type);
         show_marks(desc, marks_of(desc, page));
         return 0;
     }
@@ -1292,6 +1294,12 @@ private:
     {
         current_row_ = 0;
         FiscalDocument document = master(desc);
+        // A copy is of no invoice.
+        if (copy) {
+            document.invoice_number = 0;
+            document.invoice_suffix = {};
+            set_master(desc, document);
+        }
         DocumentState& state = document_state();
         state.flags = copy ? FlagSet<DocFlag>{} : document.flags;
         if (copy)
@@ -1299,6 +1307,7 @@ private:
         state.type.reset();
         if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view()))
             state.type = *type;
+        show_kind_marks(desc, state.type);
         Reads reads;
         state.vat_only = causal_moves_vat_only(document.warehouse_causal_code.view(), reads);
         if (Result read = reads.error(); failed(read))
@@ -1470,7 +1479,7 @@ private:
 
     struct Marks
     {
-        bool confirmed = false, invoiced = false, other_year = false;
+        bool confirmed = false, invoiced = false, deferred = false, other_year = false;
     };
     static Marks marks_of(const ArchiveDesc& desc, const FiscalDocument& document)
     {
@@ -1479,6 +1488,7 @@ private:
             return marks;
         marks.confirmed = document.flags.has(DocFlag::confirmed);
         marks.invoiced = document.invoice_number != 0;
+        marks.deferred = document.flags.has(DocFlag::deferred_invoicing) && document.kind == Kind::invoice;
         marks.other_year = document.flags.has(DocFlag::previous_year) != company_state().previous_year;
         return marks;
     }
@@ -1496,8 +1506,20 @@ private:
                           marks.confirmed ? card::tstd_bit : 0);
         set_control_value(view->window_id(), view->window_form(), card::fatt,
                           marks.invoiced ? card::tfat_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card::diff,
+                          marks.deferred ? card::tidf_bit : 0);
         set_control_value(view->window_id(), view->window_form(), card::ales,
                           marks.other_year ? card::tale_bit : 0);
+    }
+    // A delivery note is marked when an invoice took it, an invoice when it took delivery notes.
+    static void show_kind_marks(const ArchiveDesc& desc, const std::optional<DocumentType>& type)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        bool delivery_note = !type || type->kind == DocumentType::Kind::delivery_note;
+        show_item(view->window_id(), view->window_form(), item::fiscal_document_card::fatt, delivery_note);
+        show_item(view->window_id(), view->window_form(), item::fiscal_document_card::diff, !delivery_note);
     }
     // A confirmed document keeps its type, number and date.
     static void protect_number_fields(ArchiveDesc& desc, bool protect)
