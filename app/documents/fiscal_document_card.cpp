@@ -11,6 +11,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
+#include "app/cards/description_rows.h"
 #include "app/documents/document_hand_overs.h"
 #include "app/documents/document_header.h"
 #include "app/documents/document_kits.h"
@@ -203,7 +204,7 @@ public:
         else if (control == item::fiscal_document_card::xbu1)
             make_shown_einvoice(desc, WorkRows(desc).all());
         else if (control == item::fiscal_document_card::xbu2)
-            (void)command_not_available();
+            open_description_lines(desc);
         else if (control == item::fiscal_document_card::scad)
             open_maturities(desc);
         else if (control == item::fiscal_document_card::poss)
@@ -228,6 +229,11 @@ public:
         if (dialog == lot_entry_tag) {
             if (confirmed)
                 take_row_lots(desc);
+            return;
+        }
+        if (dialog == description_dialog) {
+            if (confirmed && failed(apply_description_lines(desc)))
+                show_message(msg::rows_do_not_fit);
             return;
         }
         if (dialog == receipt_dialog) {
@@ -816,6 +822,7 @@ private:
             show_transport_charge(desc);
         show_row_details(desc, index);
         follow_money(desc);
+        open_pending_description(desc, index);
         return result;
     }
 
@@ -828,7 +835,7 @@ private:
         if (row.line.article_code.view().front() == '#') {
             row.line.article_code.assign_cut(descriptive_code);
             row.flags |= DocWorkRow::filled;
-            (void)command_not_available(); // the descriptive rows' window is not in the program yet
+            description_pending_ = true;
             return 0;
         }
         business::ArticleCode code = row.line.article_code;
@@ -982,6 +989,71 @@ private:
     }
 
     static constexpr Tag kit_dialog{"HMKT"};
+
+    // ---- The descriptive rows window
+
+    struct DescriptiveRows
+    {
+        static DocWorkRow blank() { return cleared_doc_work_row(); }
+        static void mark_in_use(DocWorkRow& row) { row.flags |= DocWorkRow::filled; }
+    };
+    static constexpr Tag description_dialog{"DESC"};
+
+    // The current row's description, and with Ctrl the descriptive rows that
+    // follow it, while the document can change.
+    void open_description_lines(ArchiveDesc& desc, bool from_page = true)
+    {
+        bool editable =
+            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+        if (!editable) {
+            if (host::desktop())
+                host::desktop()->beep();
+            return;
+        }
+        if (from_page)
+            keep_shown_lines(desc);
+        bool more = ctrl_held();
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        // The rows page holds the rows' texts until the document is collected.
+        for (DocWorkRow& row : all)
+            row.stored.description = row.line.description;
+        lines_taken_ = take_description_lines<DocWorkRow>(all, current_row_, more, dialog_values());
+        dialog_card() = &desc;
+        open_card_dialog(more ? description_text_window : description_lines_window);
+    }
+    // The window's lines over the rows taken, more rows made below them (on a
+    // new page when the rows are full) or the ones left over emptied.
+    Result apply_description_lines(ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        std::function<bool(std::vector<DocWorkRow>&)> make_room = [&](std::vector<DocWorkRow>& grown) {
+            if (!add_detail_page_behind(desc, *view))
+                return false;
+            grown = WorkRows(desc).all();
+            return true;
+        };
+        size_t used = lines_up_to_first_blank(dialog_values().description);
+        if (!place_description_lines<DescriptiveRows>(all, current_row_, lines_taken_, dialog_values(),
+                                                      make_room))
+            return msg::rows_do_not_fit;
+        if (used > lines_taken_)
+            lots_.rows_placed(current_row_ + lines_taken_, 0, used - lines_taken_);
+        put_rows(desc, all, current_row_);
+        return 0;
+    }
+    // After a descriptive row's code, the window for its text opens once the cell is checked.
+    void open_pending_description(ArchiveDesc& desc, size_t index)
+    {
+        if (!description_pending_)
+            return;
+        description_pending_ = false;
+        current_row_ = index;
+        open_description_lines(desc, false);
+    }
 
     // The document as the card holds it: the stored record under the header page.
     FiscalDocument shown_master(ArchiveDesc& desc) const
@@ -1543,6 +1615,8 @@ private:
 
     size_t current_row_ = 0;                 // the work row the details show, from 0
     size_t kit_row_ = 0;                     // the row whose kit the kit window asks the number of
+    size_t lines_taken_ = 0;                 // by the descriptive rows window, from the current row on
+    bool description_pending_ = false;       // a descriptive row's code waits for its text
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     DocumentLots lots_;                      // of the rows, by work row
 };

@@ -760,7 +760,9 @@ protected:
                 grown = WorkRows(desc).all();
                 return true;
             };
-        TRY(place_description_lines<Work>(all, current_row_, lines_taken_, dialog_values(), make_room));
+        if (!place_description_lines<OrderDescriptiveRows<Work>>(all, current_row_, lines_taken_,
+                                                                 dialog_values(), make_room))
+            return msg::rows_do_not_fit;
         WorkRows(desc).put_all(all);
         show_detail_page(desc, *view, false);
         view->redisplay_page(lines_page);
