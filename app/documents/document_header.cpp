@@ -40,6 +40,12 @@ using TransportBy = FiscalDocument::TransportBy;
 
 // ---- The header's own checks
 
+// Where the company says so, the agent is the destination's, not the customer's.
+bool agent_from_destination()
+{
+    return company_state().status.document_options.has(SystemStatus::DocumentOptions::destination_agent);
+}
+
 Result date_typed(const PageEdit<Header>& edit)
 {
     TRY(check_date_after_last_of_type(document_state().type, edit.page.date));
@@ -55,8 +61,11 @@ Result destination_typed(const PageEdit<Header>& edit)
         return 0;
     }
     if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
+            find_by_code(CustomerSupplier::by_code, page.destination_code.view())) {
         take_destination(page, *party);
+        if (agent_from_destination())
+            copy_text(page.agent_code, party->agent_code);
+    }
     return 0;
 }
 
@@ -406,6 +415,8 @@ Result take_warehouse_causal(Header& page)
         find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
     if (!causal)
         return causal.error ? causal.error : msg::table_code_not_found;
+    if (const std::optional<DocumentType>& type = document_state().type)
+        TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
     document_state().vat_only = causal->type == WarehouseCausal::Type::gift_unload;
     page.transport_reason = causal->transport_reason;
     page.exit_warehouse_code = causal->exit_warehouse_code;
@@ -433,7 +444,8 @@ void take_customer(Header& page, const CustomerSupplier& party)
     copy_text(page.party_postcode, party.postcode);
     copy_text(page.party_province, party.province);
     copy_text(page.party_vat_number, party.vat_number);
-    copy_text(page.agent_code, party.agent_code);
+    if (!agent_from_destination())
+        copy_text(page.agent_code, party.agent_code);
     copy_text(page.payment_terms_code, party.payment_terms_code);
     copy_text(page.bank_code, party.bank_code);
     copy_text(page.company_bank_code, party.company_bank_code);
@@ -447,6 +459,8 @@ void take_customer(Header& page, const CustomerSupplier& party)
     if (is_blank(page.destination_code)) {
         copy_text(page.destination_code, party.code);
         take_destination(page, party);
+        if (agent_from_destination())
+            copy_text(page.agent_code, party.agent_code);
     }
 }
 

@@ -49,10 +49,12 @@
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "records/agent.h"
 #include "records/carrier.h"
 #include "records/currency.h"
 #include "records/customer_order.h"
 #include "records/customer_supplier.h"
+#include "records/discount_code.h"
 #include "records/document_type.h"
 #include "records/open_item.h"
 #include "records/stock_movement.h"
@@ -63,6 +65,7 @@
 #include "resources/documents/document_orders.h"
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
+#include "resources/orders/supplier_orders.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/tables/table_messages.h"
@@ -89,6 +92,8 @@ using DocFlag = FiscalDocument::Flags;
 using TransportBy = FiscalDocument::TransportBy;
 
 constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
+// The program's option that asks every document for its agent.
+constexpr auto agent_required_option = static_cast<ProgramConfig::ExtraFlags>(0x4000);
 
 size_t first_row_shown(const ArchiveDesc& desc)
 {
@@ -145,6 +150,7 @@ public:
         state.flags = {};
         state.forced_vat_code = {};
         state.vat_only = false;
+        state.discount_class_id = -1;
         state.maturities = {};
         state.stamp_duty_worked_out = false;
         offer_maturities(desc, {});
@@ -289,10 +295,8 @@ public:
                 return result;
             }
             if (field == header_tags::agent_code)
-                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
-                    agent_typed(desc, edit.page);
-                    return Result{0};
-                });
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return agent_typed(desc, edit.page); });
             if (field == header_tags::general_discount)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return general_discount_typed(desc, edit.page);
@@ -341,6 +345,7 @@ public:
         Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
         TRY(state.maturities.terms_failure);
         TRY(check_confirmed_summary(desc, kind));
+        TRY(check_agent_given(desc));
         TRY(check_document_rows_lots(WorkRows(desc).all(), lot_terms(desc)));
         TRY(check_document_rows(WorkRows(desc).all(), kind));
         std::optional<Header> header = read_page<Header>(desc, header_page);
@@ -428,6 +433,17 @@ private:
         return same ? Result{0} : msg::confirmed_summary_changed;
     }
 
+    // Where the program asks for it, no document goes without its agent.
+    static Result check_agent_given(ArchiveDesc& desc)
+    {
+        const ProgramConfig& config = program_config();
+        if (!config.extra_flags.has(agent_required_option) &&
+            !config.flags.has(ProgramConfig::Flags::customer_edition))
+            return 0;
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header && is_blank(header->agent_code) ? msg::agent_required : Result{0};
+    }
+
     // ---- Header follow-ups
 
     Result type_typed(ArchiveDesc& desc, Header& page)
@@ -486,8 +502,54 @@ private:
         }
         state.zone_code = party.zone_code;
         state.customer_group_code = party.group_code;
+        // The customer's discount is the document's, or none.
+        page.general_discount = {};
+        if (db::Found<DiscountCode> discount =
+                find_by_code(DiscountCode::by_code, party.discount_code.view()))
+            copy_text(page.general_discount, discount->discount_formula);
+        recompute_rows(desc, formula_of(page.general_discount), &page);
+        TRY(apply_payment_terms(desc, page));
+        TRY(class_changed(desc, page, discount_class_of(party)));
         update_credit_status(desc, page, &party);
-        return apply_payment_terms(desc, page);
+        if (company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
+            return check_doc_tax_ids(party);
+        return 0;
+    }
+
+    // Another discount class: the rows take its conditions, unless the user
+    // keeps those they have. A class that could not be read changes nothing.
+    Result class_changed(ArchiveDesc& desc, Header& page, const CustomerClass& party_class)
+    {
+        TRY(party_class.error);
+        DocumentState& state = document_state();
+        if (party_class.id == state.discount_class_id)
+            return 0;
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        std::vector<DocWorkRow> all = rows.all();
+        bool priced =
+            std::any_of(all.begin(), all.end(), [](const DocWorkRow& row) { return is_article_row(row); });
+        if (!priced || ask_user(text::discount_class_changed, buttons::no_yes) == 0) {
+            std::vector<FiscalDocumentRow> lines(all.size());
+            for (size_t n = 0; n < all.size(); ++n)
+                copy_by_tag(all[n].line, lines[n]);
+            TRY(reprice_rows_for_class(lines, page.customer_code.stored(), party_class.has_class()));
+            for (size_t n = 0; n < all.size(); ++n) {
+                all[n].line.unit_price = lines[n].unit_price;
+                all[n].line.discount = lines[n].discount;
+                if (is_article_row(all[n]))
+                    compute_work_row(company_settings(), all[n], formula_of(page.general_discount));
+            }
+            rows.put_all(all);
+            if (CardView* view = card_view_of(desc)) {
+                show_detail_page(desc, *view, false);
+                view->redisplay_page(lines_page);
+            }
+            follow_money(desc, &page);
+            show_row_details(desc, current_row_);
+        }
+        state.discount_class_id = party_class.id;
+        return 0;
     }
 
     Result payment_terms_typed(ArchiveDesc& desc, Header& page)
@@ -547,20 +609,28 @@ private:
         desc.set(ADF_CHANGED);
     }
 
-    // The rows without an agent, on every page, take the document's.
-    void agent_typed(ArchiveDesc& desc, const Header& page)
+    // The rows without an agent, on every page, take the document's, with
+    // their commissions where the agent's rates give them.
+    Result agent_typed(ArchiveDesc& desc, const Header& page)
     {
         if (is_blank(page.agent_code))
-            return;
+            return 0;
+        db::Found<Agent> agent = find_by_code(Agent::by_code, page.agent_code.view());
+        if (!agent)
+            return agent.error;
+        int mode = static_cast<int>(company_state().status.commission_mode);
         WorkRows rows(desc);
         for (size_t index = 0; index < rows.size(); ++index) {
             DocWorkRow row = rows.at(index);
             if ((row.flags & DocWorkRow::filled) == 0 || !is_blank(row.stored.agent_code))
                 continue;
             row.stored.agent_code = page.agent_code;
+            if ((mode == 1 || mode == 2) && is_article_row(row))
+                TRY(recompute_commission(desc, row));
             rows.put(index, row);
         }
         show_row_details(desc, current_row_);
+        return 0;
     }
 
     // A net price is no discount of the whole document; a class names its formula.
@@ -786,7 +856,11 @@ private:
         Result result = 0;
         if (field == line_tags::article_code)
             result = article_typed(desc, work, index);
-        else if (field == line_tags::vat_code) {
+        else if (field == line_tags::unit_price) {
+            if (program_config().document_options.has(ProgramConfig::DocumentOptions::unit_price_less_vat))
+                work.line.unit_price =
+                    price_out_of_vat(company, work.line.unit_price, get_vat_rate(work.line.vat_code.view()));
+        } else if (field == line_tags::vat_code) {
             bool coded = !is_blank(work.line.vat_code);
             work.stored.vat_rate = coded ? get_vat_rate(work.line.vat_code.view()) : Percent{};
             work.flags = coded ? (work.flags | DocWorkRow::has_vat_code)
@@ -1386,9 +1460,12 @@ private:
             report_generic_error(read);
         state.zone_code = document.zone_code;
         state.customer_group_code = document.customer_group_code;
+        state.discount_class_id = -1;
         if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
+                find_by_code(CustomerSupplier::by_code, document.customer_code.view())) {
             state.forced_vat_code = party->vat_code;
+            state.discount_class_id = discount_class_of(*party).id;
+        }
         state.maturities = copy ? DocumentMaturities{} : stored_maturities(document);
         state.stamp_duty_worked_out = false;
         show_rows(desc, document, copy);
