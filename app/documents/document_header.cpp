@@ -16,6 +16,7 @@
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/db.h"
+#include "records/accounting_causal.h"
 #include "records/carrier.h"
 #include "records/currency.h"
 #include "records/open_item.h"
@@ -97,7 +98,10 @@ Result accounting_causal_typed(const PageEdit<Header>& edit)
     Result kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
     if (kind <= 0)
         return failed(kind) ? kind : msg::table_code_not_found;
-    return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
+    if (kind != 4 && kind != 5)
+        return msg::causal_not_for_documents;
+    offer_open_item_reference(edit.desc, edit.page);
+    return 0;
 }
 
 // ---- Who carries the goods: the sender, the recipient or carriers, one at a time
@@ -280,6 +284,24 @@ constexpr PageCheck<Header> header_checks[] = {
 };
 
 } // namespace
+
+// An earlier document is named only under a causal of sales that adds to one
+// of the customer's open items or takes from one; a causal that is none of
+// them, or cannot be read, leaves the field as it is.
+void offer_open_item_reference(ArchiveDesc& desc, const Header& page)
+{
+    if (is_blank(page.accounting_causal_code))
+        return;
+    AccountingCausal causal{};
+    Result kind = get_tbcc_kind(page.accounting_causal_code.view(), &causal);
+    if (kind != 4 && kind != 5)
+        return;
+    using Items = AccountingCausal::OpenItemManagement;
+    bool offered = causal.open_item_management == Items::increase_item ||
+                   causal.open_item_management == Items::decrease_item;
+    lock_card_field(desc, header_tags::open_item_reference, !offered);
+    hide_card_field(desc, 1, header_tags::open_item_reference, !offered);
+}
 
 // The destination is a customer: its other address, or its own when it has none.
 void take_destination(Header& page, const CustomerSupplier& party)

@@ -94,6 +94,8 @@ using TransportBy = FiscalDocument::TransportBy;
 constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
 // The program's option that asks every document for its agent.
 constexpr auto agent_required_option = static_cast<ProgramConfig::ExtraFlags>(0x4000);
+// The program's option by which a price typed on a row goes into the customer's discount class.
+constexpr auto class_learns_prices_option = static_cast<ProgramConfig::ExtraFlags>(0x400);
 
 size_t first_row_shown(const ArchiveDesc& desc)
 {
@@ -458,6 +460,7 @@ private:
             page.suffix = type->suffix;
         }
         TRY(take_type_causals(page, *type));
+        offer_open_item_reference(desc, page);
         bool delivery_note = type->kind == DocumentType::Kind::delivery_note;
         lock_card_field(desc, header_tags::to_be_invoiced, !delivery_note);
         lock_card_field(desc, header_tags::group_delivery_notes, !delivery_note);
@@ -860,6 +863,16 @@ private:
             if (program_config().document_options.has(ProgramConfig::DocumentOptions::unit_price_less_vat))
                 work.line.unit_price =
                     price_out_of_vat(company, work.line.unit_price, get_vat_rate(work.line.vat_code.view()));
+            // Where the program says so, the customer's class learns the price typed.
+            if (program_config().extra_flags.has(class_learns_prices_option) &&
+                document_state().discount_class_id >= 0 && is_article_row(work))
+                if (std::optional<Header> header = read_page<Header>(desc, header_page)) {
+                    // No row of the article in the class is no failure.
+                    Result kept = update_discount_class_price(
+                        work.line.article_code.view(), work.line.unit_price, header->customer_code.view());
+                    if (failed(kept) && kept != -1)
+                        report_generic_error(kept);
+                }
         } else if (field == line_tags::vat_code) {
             bool coded = !is_blank(work.line.vat_code);
             work.stored.vat_rate = coded ? get_vat_rate(work.line.vat_code.view()) : Percent{};
@@ -1476,6 +1489,7 @@ private:
             update_expenses_total(edit.page);
             update_advance_totals(edit.page);
             show_transport(edit.page, document.transport_by);
+            offer_open_item_reference(desc, edit.page);
             if (copy) {
                 edit.page.number = state.type ? next_number_of_type(*state.type) : 0;
             }

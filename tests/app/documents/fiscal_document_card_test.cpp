@@ -11,6 +11,7 @@
 #include "app/shell/settings.h"
 #include "database/db.h"
 #include "database/stored_records.h"
+#include "records/accounting_causal.h"
 #include "records/agent.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
@@ -32,8 +33,10 @@
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/messages.h"
+#include "resources/tables/table_messages.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace velto::testing {
 namespace {
@@ -460,8 +463,8 @@ TEST_F(FiscalDocumentCardTest, PriceTypedWithItsVat)
 }
 
 // Rows typed before the customer take its discount class's conditions once
-// the user agrees; another customer without a class takes the rows' discounts
-// away.
+// the user agrees, and may teach the class a price; another customer without
+// a class takes the rows' discounts away.
 TEST_F(FiscalDocumentCardTest, RowsFollowTheCustomersDiscountClass)
 {
     DiscountClass discount_class = blank_record<DiscountClass>();
@@ -473,7 +476,8 @@ TEST_F(FiscalDocumentCardTest, RowsFollowTheCustomersDiscountClass)
     condition.master_id = class_id;
     condition.article_code.assign_cut("VITE");
     condition.net_price = price("7");
-    add(condition);
+    condition.discount.clear();
+    int32_t condition_id = add(condition);
     CustomerSupplier other = blank_record<CustomerSupplier>();
     other.code.assign_cut("C00002");
     other.name.assign_cut("Edilizia Verdi");
@@ -501,14 +505,45 @@ TEST_F(FiscalDocumentCardTest, RowsFollowTheCustomersDiscountClass)
     // The same class again asks nothing.
     ASSERT_EQ(view->type_header(header_tags::customer_code), 0);
     EXPECT_EQ(asked.size(), 1u);
+    // Where the program says so, the price typed goes into the class.
+    ProgramConfig before = program_config();
+    program_config().extra_flags.set(static_cast<ProgramConfig::ExtraFlags>(0x400));
+    view->lines[0].unit_price = price("8");
+    ASSERT_EQ(view->type_cell(0, line_tags::unit_price), 0);
+    program_config() = before;
+    EXPECT_EQ(db::find_by_id<DiscountClassRow>(condition_id)->net_price, price("8"));
 
-    view->lines[0].discount.assign_cut("10");
-    ASSERT_EQ(view->type_cell(0, line_tags::discount), 0);
     view->header.customer_code.assign_cut("C00002");
     ASSERT_EQ(view->type_header(header_tags::customer_code), 0);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(view->lines[0].discount.empty());
-    EXPECT_EQ(view->totals.row_net.euro.text(), "14,00");
+    EXPECT_EQ(view->totals.row_net.euro.text(), "16,00");
+}
+
+// An earlier document is named only under a causal that adds to an open
+// item or takes from one; a causal of no sale is refused.
+TEST_F(FiscalDocumentCardTest, EarlierDocumentOfferedByTheAccountingCausal)
+{
+    using Items = AccountingCausal::OpenItemManagement;
+    for (auto [code, kind, items] :
+         {std::tuple{"FV", AccountingCausal::Kind::customer_invoice, Items::new_item},
+          {"NCR", AccountingCausal::Kind::customer_credit_note, Items::decrease_item},
+          {"GEN", AccountingCausal::Kind::general, Items::none}}) {
+        AccountingCausal causal = blank_record<AccountingCausal>();
+        causal.code.assign_cut(code);
+        causal.kind = kind;
+        causal.open_item_management = items;
+        add(causal);
+    }
+    start("02");
+    view->header.accounting_causal_code.assign_cut("FV");
+    ASSERT_EQ(view->type_header(header_tags::accounting_causal_code), 0);
+    EXPECT_TRUE(view->locked(header_tags::open_item_reference));
+    view->header.accounting_causal_code.assign_cut("NCR");
+    ASSERT_EQ(view->type_header(header_tags::accounting_causal_code), 0);
+    EXPECT_FALSE(view->locked(header_tags::open_item_reference));
+    view->header.accounting_causal_code.assign_cut("GEN");
+    EXPECT_EQ(view->type_header(header_tags::accounting_causal_code), msg::causal_not_for_documents);
 }
 
 } // namespace
