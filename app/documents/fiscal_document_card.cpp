@@ -857,9 +857,12 @@ private:
         DocWorkRow work = rows.at(index);
         work.line = lines[row];
         Result result = 0;
-        if (field == line_tags::article_code)
+        if (field == line_tags::article_code) {
             result = article_typed(desc, work, index);
-        else if (field == line_tags::unit_price) {
+            if (result == 0 && is_article_row(work) &&
+                company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner))
+                count_read_code(desc, lines, work, index);
+        } else if (field == line_tags::unit_price) {
             if (program_config().document_options.has(ProgramConfig::DocumentOptions::unit_price_less_vat))
                 work.line.unit_price =
                     price_out_of_vat(company, work.line.unit_price, get_vat_rate(work.line.vat_code.view()));
@@ -911,6 +914,37 @@ private:
         follow_money(desc);
         open_pending_description(desc, index);
         return result;
+    }
+
+    // Each code read adds a piece: to the first earlier row of its article, on
+    // any page, the row just read being emptied again; else to the row read.
+    void count_read_code(ArchiveDesc& desc, Lines& lines, DocWorkRow& read, size_t index)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        size_t earlier = 0;
+        for (; earlier < index; ++earlier) {
+            const DocWorkRow row = rows.at(earlier);
+            if (is_article_row(row) && row.line.article_code == read.line.article_code)
+                break;
+        }
+        DocWorkRow counted = earlier < index ? rows.at(earlier) : read;
+        counted.line.quantity = business::add_quantity_to(company, counted.line.quantity, Quantity(1, 0));
+        compute_work_row(company, counted, general_discount(desc));
+        counted.stored.fiscal_quantity = counted.line.quantity;
+        counted.stored.fiscal_unit_price = counted.stored.net_unit_price;
+        if (earlier == index) {
+            read = counted;
+            return;
+        }
+        if (host::desktop())
+            host::desktop()->beep();
+        read = cleared_doc_work_row();
+        mark_document_row_lots(counted, lot_terms(desc), lots_.at(earlier));
+        rows.put(earlier, counted);
+        size_t first = first_row_shown(desc);
+        if (earlier >= first && earlier - first < lines.size())
+            lines[earlier - first] = counted.line;
     }
 
     Result article_typed(ArchiveDesc& desc, DocWorkRow& row, size_t index)

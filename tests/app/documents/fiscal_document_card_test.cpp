@@ -546,5 +546,25 @@ TEST_F(FiscalDocumentCardTest, EarlierDocumentOfferedByTheAccountingCausal)
     EXPECT_EQ(view->type_header(header_tags::accounting_causal_code), msg::causal_not_for_documents);
 }
 
+// With a scanner, each code read adds a piece: the same article read again
+// goes to its earlier row, and the row it was read on is empty again.
+TEST_F(FiscalDocumentCardTest, CodesReadWithAScannerCountPieces)
+{
+    change_status(
+        [](SystemStatus& status) { status.barcode_options.set(SystemStatus::BarcodeOptions::scanner); });
+    start("01");
+    for (size_t row : {0u, 1u}) {
+        view->lines[row].article_code.assign_cut("VITE");
+        ASSERT_EQ(view->type_cell(row, line_tags::article_code), 0);
+    }
+    EXPECT_EQ(view->lines[0].quantity, qty("2"));
+    EXPECT_TRUE(view->lines[1].article_code.empty());
+    int32_t id = save();
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored.card->rows.size(), 1u);
+    EXPECT_EQ(stored.card->rows[0].quantity, qty("2"));
+}
+
 } // namespace
 } // namespace velto::testing
