@@ -1,15 +1,18 @@
 #pragma once
 // The descriptive rows window over the rows of a card: the rows it opens on
-// and the rows its lines become. Rows of any card that keep a line with a
-// code and a description and a stored row with its description and print
-// flags; `RowKind` says how a card makes an empty row and marks one in use.
+// and the rows its lines become, and text put under a row as descriptive rows.
+// Rows of any card that keep a line with a code and a description and a
+// stored row with its description and print flags; `RowKind` says how a card
+// makes an empty row, marks one in use and makes a row of text.
 
 #include "app/cards/card_dialogs.h"
 #include "app/cards/card_notes.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +93,42 @@ bool place_description_lines(std::vector<Work>& all, size_t current, size_t take
     for (size_t i = used; i < taken && current + i < all.size(); ++i)
         all[current + i] = RowKind::blank();
     return true;
+}
+
+// The text as descriptive rows under row `at`: into the empty rows that
+// follow it, else with the rows below moving down. When the free rows at the
+// end are too few, `make_room` may give more rows (a new page). How many rows
+// the ones below moved down (0: the text took empty rows); none when the
+// text does not fit, and then nothing changes.
+template <class RowKind, class Work>
+std::optional<size_t> insert_text_rows(std::vector<Work>& all, size_t at, std::span<const std::string> text,
+                                       const std::function<bool(std::vector<Work>&)>& make_room = {})
+{
+    if (text.empty())
+        return 0;
+    auto free_at_end = [&] {
+        size_t free = 0;
+        for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
+            ++free;
+        return free;
+    };
+    bool in_place = at + text.size() < all.size() &&
+                    std::none_of(all.begin() + static_cast<ptrdiff_t>(at + 1),
+                                 all.begin() + static_cast<ptrdiff_t>(at + 1 + text.size()),
+                                 [](const Work& row) { return row_has_code(row); });
+    if (!in_place && free_at_end() < text.size() &&
+        (!make_room || !make_room(all) || free_at_end() < text.size()))
+        return std::nullopt;
+    std::vector<Work> made;
+    for (const std::string& line : text)
+        made.push_back(RowKind::text_row(line));
+    if (in_place) {
+        std::copy(made.begin(), made.end(), all.begin() + static_cast<ptrdiff_t>(at + 1));
+        return 0;
+    }
+    all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
+    all.resize(all.size() - made.size());
+    return made.size();
 }
 
 } // namespace velto

@@ -905,6 +905,7 @@ private:
         }
         lines[row] = work.line;
         rows.put(index, work);
+        place_text_rows(desc, lines, index);
         if (field == line_tags::article_code || field == line_tags::quantity)
             show_package_totals(desc);
         if (field == line_tags::article_code || field == line_tags::quantity ||
@@ -939,6 +940,7 @@ private:
         }
         if (host::desktop())
             host::desktop()->beep();
+        text_rows_.clear();
         read = cleared_doc_work_row();
         mark_document_row_lots(counted, lot_terms(desc), lots_.at(earlier));
         rows.put(earlier, counted);
@@ -978,6 +980,7 @@ private:
                                    document_state().forced_vat_code.view()));
         compute_work_row(company_settings(), filled, general_discount(desc));
         row = filled;
+        text_rows_ = article_text_lines(*stocked);
         return 0;
     }
 
@@ -1117,6 +1120,16 @@ private:
     {
         static DocWorkRow blank() { return cleared_doc_work_row(); }
         static void mark_in_use(DocWorkRow& row) { row.flags |= DocWorkRow::filled; }
+        static DocWorkRow text_row(std::string_view text)
+        {
+            DocWorkRow row = blank();
+            row.line.article_code.assign_cut(descriptive_code);
+            row.line.description.assign_cut(text);
+            row.line.lots_mark.assign_cut("- ");
+            row.stored.description.assign_cut(text);
+            mark_in_use(row);
+            return row;
+        }
     };
     static constexpr Tag description_dialog{"DESC"};
 
@@ -1166,6 +1179,40 @@ private:
         put_rows(desc, all, current_row_);
         return 0;
     }
+    // The article's notes and long description, where the company takes them,
+    // as descriptive rows under its row; `lines` is the rows page being typed.
+    void place_text_rows(ArchiveDesc& desc, Lines& lines, size_t index)
+    {
+        std::vector<std::string> text = std::exchange(text_rows_, {});
+        if (text.empty())
+            return;
+        size_t first = first_row_shown(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            all[first + n].line = lines[n];
+        std::function<bool(std::vector<DocWorkRow>&)> make_room = [&](std::vector<DocWorkRow>& grown) {
+            CardView* view = card_view_of(desc);
+            WorkRows(desc).put_all(grown);
+            if (!view || !add_detail_page_behind(desc, *view))
+                return false;
+            grown = WorkRows(desc).all();
+            return true;
+        };
+        std::optional<size_t> moved =
+            insert_text_rows<DescriptiveRows>(all, index, std::span<const std::string>(text), make_room);
+        if (!moved) {
+            show_message(msg::rows_do_not_fit);
+            return;
+        }
+        if (*moved > 0)
+            lots_.rows_placed(index + 1, 0, *moved);
+        WorkRows(desc).put_all(all);
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            lines[n] = all[first + n].line;
+        if (CardView* view = card_view_of(desc))
+            show_detail_page(desc, *view, false);
+    }
+
     // After a descriptive row's code, the window for its text opens once the cell is checked.
     void open_pending_description(ArchiveDesc& desc, size_t index)
     {
@@ -1742,6 +1789,7 @@ private:
     size_t kit_row_ = 0;                     // the row whose kit the kit window asks the number of
     size_t lines_taken_ = 0;                 // by the descriptive rows window, from the current row on
     bool description_pending_ = false;       // a descriptive row's code waits for its text
+    std::vector<std::string> text_rows_;     // the article's text, for the rows under the one typed
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     DocumentLots lots_;                      // of the rows, by work row
 };

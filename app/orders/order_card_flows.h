@@ -154,12 +154,22 @@ template <class Work>
     return 0;
 }
 
-// How an order's rows take the descriptive rows window's lines.
+// How an order's rows take the descriptive rows window's lines and text put under a row.
 template <class Work>
 struct OrderDescriptiveRows
 {
     static Work blank() { return cleared_order_row<Work>(); }
     static void mark_in_use(Work& row) { row.figures.flags |= OrderRowFigures::in_use; }
+    static Work text_row(std::string_view text)
+    {
+        Work row = blank();
+        row.line.article_code.assign_cut(descriptive_order_code);
+        row.line.description.assign_cut(text);
+        row.stored.description.assign_cut(text);
+        mark_in_use(row);
+        row.figures.article_id = -1;
+        return row;
+    }
 };
 
 // The work rows of a kit's rows: the components as `filled` priced them, with
