@@ -43,6 +43,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/text_questions.h"
 #include "app/shell/window_openers.h"
+#include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
@@ -859,7 +860,7 @@ private:
         Result result = 0;
         if (field == line_tags::article_code) {
             result = article_typed(desc, work, index);
-            if (result == 0 && is_article_row(work) &&
+            if (result == 0 && is_article_row(work) && (work.flags & DocWorkRow::filled) != 0 &&
                 company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner))
                 count_read_code(desc, lines, work, index);
         } else if (field == line_tags::unit_price) {
@@ -972,6 +973,17 @@ private:
             open_card_dialog(kit_window);
             return 0;
         }
+        // A code that several articles share asks which, where the program offers the choice.
+        if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
         db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
@@ -982,6 +994,30 @@ private:
         row = filled;
         text_rows_ = article_text_lines(*stocked);
         return 0;
+    }
+
+    // The article chosen among those a code names goes through the row's checks again, as if typed.
+    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
+    {
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        DocWorkRow row = rows.at(index);
+        row.line.article_code.assign_cut(code);
+        just_chosen_ = true;
+        Result typed = article_typed(desc, row, index);
+        just_chosen_ = false;
+        lots_.at(index).clear();
+        rows.put(index, row);
+        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
+            size_t first = first_row_shown(desc);
+            if (index >= first && index - first < lines->size())
+                (*lines)[index - first] = row.line;
+            place_text_rows(desc, *lines, index);
+        }
+        text_rows_.clear();
+        put_rows(desc, WorkRows(desc).all(), index);
+        if (failed(typed))
+            show_message(typed);
     }
 
     // A row of the article before it is priced: its texts and its stock figures.
@@ -1790,6 +1826,7 @@ private:
     size_t lines_taken_ = 0;                 // by the descriptive rows window, from the current row on
     bool description_pending_ = false;       // a descriptive row's code waits for its text
     std::vector<std::string> text_rows_;     // the article's text, for the rows under the one typed
+    bool just_chosen_ = false;               // the code came from the alternative codes' window
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     DocumentLots lots_;                      // of the rows, by work row
 };
