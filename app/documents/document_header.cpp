@@ -19,6 +19,7 @@
 #include "records/accounting_causal.h"
 #include "records/carrier.h"
 #include "records/currency.h"
+#include "records/delivery_terms.h"
 #include "records/open_item.h"
 #include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
@@ -245,6 +246,12 @@ Result agreement_typed(const PageEdit<Header>& edit)
                                      nullptr);
 }
 
+Result delivery_terms_typed(const PageEdit<Header>& edit)
+{
+    take_delivery_terms(edit.page);
+    return 0;
+}
+
 Result currency_typed(const PageEdit<Header>& edit)
 {
     take_exchange_rate(edit.page);
@@ -273,6 +280,7 @@ constexpr PageCheck<Header> header_checks[] = {
     {Tag("DFT3"), carried_money_typed},
     {Tag("DFT4"), carried_money_typed},
     {header_tags::currency_code, currency_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed},
     {header_tags::charge_expenses, charge_expenses_typed},
     {header_tags::date, date_typed},
     {header_tags::destination_code, destination_typed},
@@ -405,6 +413,16 @@ void update_advance_totals(Header& page)
                                                              page.advance_invoices[1].vat_amount);
 }
 
+// The delivery terms' description beside their code; terms not found leave it.
+void take_delivery_terms(Header& page)
+{
+    if (is_blank(page.delivery_terms_code))
+        return;
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, page.delivery_terms_code.view()))
+        copy_text(page.carriage_text, terms->description);
+}
+
 // A foreign currency's two rates go with the document.
 void take_exchange_rate(Header& page)
 {
@@ -476,6 +494,7 @@ void take_customer(Header& page, const CustomerSupplier& party)
     page.group_delivery_notes = party.group_delivery_notes;
     page.price_list_number = party.price_list_number;
     copy_text(page.delivery_terms_code, party.delivery_terms_code);
+    take_delivery_terms(page);
     copy_text(page.currency_code, party.currency_code);
     take_exchange_rate(page);
     if (is_blank(page.destination_code)) {

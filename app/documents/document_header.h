@@ -51,5 +51,7 @@ void show_transport(DocumentHeaderPageBuffer& page, FiscalDocument::TransportBy 
 void update_advance_totals(DocumentHeaderPageBuffer& page);
 // A foreign currency's two rates; none for the company's own.
 void take_exchange_rate(DocumentHeaderPageBuffer& page);
+// The delivery terms' description beside their code.
+void take_delivery_terms(DocumentHeaderPageBuffer& page);
 
 } // namespace velto
