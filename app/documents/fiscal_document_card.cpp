@@ -393,6 +393,11 @@ protected:
             document.flags.set(DocFlag::previous_year, company_state().previous_year);
             for (DocFlag taken : {DocFlag::deferred_invoicing, DocFlag::from_cash_receipts})
                 document.flags.set(taken, state.flags.has(taken));
+            // No page asks them: a new document is neither intra-EU nor about
+            // earlier years, unless its order says so.
+            for (YesNo* answer : {&document.intra_eu, &document.variation_note})
+                if (*answer != YesNo::yes)
+                    *answer = YesNo::no;
         } else
             document.flags = state.flags;
         if (std::optional<Totals> totals = read_page<Totals>(desc, totals_page)) {

@@ -290,6 +290,8 @@ TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored.card->master.kind, FiscalDocument::Kind::delivery_note);
     EXPECT_EQ(stored.card->master.type_code.str(), "01");
+    EXPECT_EQ(stored.card->master.intra_eu, YesNo::no);
+    EXPECT_EQ(stored.card->master.variation_note, YesNo::no);
     ASSERT_EQ(stored.card->rows.size(), 1u);
     EXPECT_EQ(stored.card->rows[0].fiscal_quantity, qty("5"));
     EXPECT_EQ(stored.card->rows[0].vat_rate, Percent::from_text("22", 2));
@@ -564,6 +566,34 @@ TEST_F(FiscalDocumentCardTest, CodesReadWithAScannerCountPieces)
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored.card->rows.size(), 1u);
     EXPECT_EQ(stored.card->rows[0].quantity, qty("2"));
+}
+
+// Where the company says so, the agent is the destination's: the customer's
+// own while it is its own destination, then another destination's.
+TEST_F(FiscalDocumentCardTest, AgentOfTheDestination)
+{
+    CustomerSupplier party = *find_by_code(CustomerSupplier::by_code, "C00001");
+    party.agent_code.assign_cut("AG01");
+    ASSERT_GT(db::put(party, party.header.id), 0);
+    CustomerSupplier shop = blank_record<CustomerSupplier>();
+    shop.code.assign_cut("C00002");
+    shop.name.assign_cut("Punto vendita Nord");
+    shop.agent_code.assign_cut("AG02");
+    add(shop);
+
+    start("01");
+    EXPECT_EQ(view->header.agent_code.str(), "AG01");
+    view->header.destination_code.assign_cut("C00002");
+    ASSERT_EQ(view->type_header(header_tags::destination_code), 0);
+    EXPECT_EQ(view->header.agent_code.str(), "AG01")
+        << "the customer's agent, the company not asking otherwise";
+
+    change_status([](SystemStatus& status) {
+        status.document_options.set(SystemStatus::DocumentOptions::destination_agent);
+    });
+    ASSERT_EQ(view->type_header(header_tags::destination_code), 0);
+    EXPECT_EQ(view->header.destination_name.str(), "Punto vendita Nord");
+    EXPECT_EQ(view->header.agent_code.str(), "AG02");
 }
 
 } // namespace
