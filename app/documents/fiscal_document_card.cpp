@@ -1626,6 +1626,11 @@ private:
         protect_number_fields(desc, confirmed);
         if (CardView* view = card_view_of(desc); view && marks.other_year)
             set_card_lock_message(desc, *view, msg::previous_year_closed);
+        // An agreement that does not hold for the document's date and customer is told, as when typed.
+        if (Result agreement = check_framework_agreement(document.agreement_code.view(), document.date,
+                                                         document.customer_code.view(), false, nullptr);
+            agreement != 0)
+            show_message(agreement);
     }
 
     // One read of each article however many rows name it: the document and its

@@ -23,6 +23,7 @@
 #include "records/document_type.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
+#include "records/framework_agreement.h"
 #include "records/payment_terms.h"
 #include "records/program_config.h"
 #include "records/stock_movement.h"
@@ -594,6 +595,31 @@ TEST_F(FiscalDocumentCardTest, AgentOfTheDestination)
     ASSERT_EQ(view->type_header(header_tags::destination_code), 0);
     EXPECT_EQ(view->header.destination_name.str(), "Punto vendita Nord");
     EXPECT_EQ(view->header.agent_code.str(), "AG02");
+}
+
+// A stored document whose agreement does not hold for its date or its
+// customer tells so when it is shown.
+TEST_F(FiscalDocumentCardTest, AnAgreementThatNoLongerHoldsIsToldOnShowing)
+{
+    FrameworkAgreement agreement = blank_record<FrameworkAgreement>();
+    agreement.code.assign_cut("AQ1");
+    agreement.customer_code.assign_cut("C00002");
+    agreement.valid_from = day(1);
+    agreement.valid_to = day(31);
+    add(agreement);
+    start("01");
+    type_row(0, "VITE", "1");
+    int32_t id = save();
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card = *stored.card;
+    card.master.agreement_code.assign_cut("AQ1");
+    ASSERT_EQ(db::update_card(card, id), 0);
+
+    std::vector<Result> shown;
+    prompts().show_message = [&](Result code) { shown.push_back(code); };
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(shown, std::vector<Result>{msg::agreement_for_other_party});
 }
 
 } // namespace
