@@ -79,7 +79,8 @@ DocumentMoney refresh_document_summary(ArchiveDesc& desc, std::span<const DocWor
     std::vector<FiscalDocumentRow> stored =
         stored_rows_of(company_settings(), rows, document.general_discount.view());
     DocumentState& state = document_state();
-    DocumentMoney money = compute_document_money(document, stored, state.stamp_duty_worked_out);
+    DocumentMoney money =
+        compute_document_money(document, stored, state.stamp_duty_worked_out, state.vat_only);
     state.stamp_duty_worked_out = money.totals.stamp_duty_worked_out;
     if (std::optional<DocumentVatSummary::Buffer> lines =
             read_page<DocumentVatSummary::Buffer>(desc, vat_page)) {
@@ -191,7 +192,13 @@ Result confirm_shown_document(ArchiveDesc& desc)
         db::read_card<FiscalDocument, FiscalDocumentRow>(desc.record_id);
     if (!stored.card)
         return stored.error ? stored.error : msg::document_not_stored;
-    DocumentMoney money = compute_document_money(stored.card->master, stored.card->rows, false);
+    Reads reads;
+    bool vat_only = causal_moves_vat_only(stored.card->master.warehouse_causal_code.view(), reads);
+    if (Result read = reads.error(); failed(read)) {
+        report_generic_error(read);
+        return read;
+    }
+    DocumentMoney money = compute_document_money(stored.card->master, stored.card->rows, false, vat_only);
     ConfirmationOutcome outcome = confirm_fiscal_document({desc.record_id, figures_of(money)});
     if (outcome != ConfirmationOutcome::refused && succeeded(read_card_record(desc, desc.record_id)))
         show_card_record(desc, *view);

@@ -16,8 +16,10 @@
 #include "business/amounts.h"
 #include "business/charges.h"
 #include "database/db.h"
+#include "records/accounting_causal.h"
 #include "records/carrier.h"
 #include "records/currency.h"
+#include "records/delivery_terms.h"
 #include "records/open_item.h"
 #include "records/warehouse_causal.h"
 #include "resources/cards/cards.h"
@@ -40,6 +42,12 @@ using TransportBy = FiscalDocument::TransportBy;
 
 // ---- The header's own checks
 
+// Where the company says so, the agent is the destination's, not the customer's.
+bool agent_from_destination()
+{
+    return company_state().status.document_options.has(SystemStatus::DocumentOptions::destination_agent);
+}
+
 Result date_typed(const PageEdit<Header>& edit)
 {
     TRY(check_date_after_last_of_type(document_state().type, edit.page.date));
@@ -55,8 +63,11 @@ Result destination_typed(const PageEdit<Header>& edit)
         return 0;
     }
     if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, page.destination_code.view()))
+            find_by_code(CustomerSupplier::by_code, page.destination_code.view())) {
         take_destination(page, *party);
+        if (agent_from_destination())
+            copy_text(page.agent_code, party->agent_code);
+    }
     return 0;
 }
 
@@ -88,7 +99,10 @@ Result accounting_causal_typed(const PageEdit<Header>& edit)
     Result kind = get_tbcc_kind(edit.page.accounting_causal_code.view());
     if (kind <= 0)
         return failed(kind) ? kind : msg::table_code_not_found;
-    return kind == 4 || kind == 5 ? Result{0} : msg::causal_not_for_documents;
+    if (kind != 4 && kind != 5)
+        return msg::causal_not_for_documents;
+    offer_open_item_reference(edit.desc, edit.page);
+    return 0;
 }
 
 // ---- Who carries the goods: the sender, the recipient or carriers, one at a time
@@ -232,6 +246,12 @@ Result agreement_typed(const PageEdit<Header>& edit)
                                      nullptr);
 }
 
+Result delivery_terms_typed(const PageEdit<Header>& edit)
+{
+    take_delivery_terms(edit.page);
+    return 0;
+}
+
 Result currency_typed(const PageEdit<Header>& edit)
 {
     take_exchange_rate(edit.page);
@@ -260,6 +280,7 @@ constexpr PageCheck<Header> header_checks[] = {
     {Tag("DFT3"), carried_money_typed},
     {Tag("DFT4"), carried_money_typed},
     {header_tags::currency_code, currency_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed},
     {header_tags::charge_expenses, charge_expenses_typed},
     {header_tags::date, date_typed},
     {header_tags::destination_code, destination_typed},
@@ -271,6 +292,24 @@ constexpr PageCheck<Header> header_checks[] = {
 };
 
 } // namespace
+
+// An earlier document is named only under a causal of sales that adds to one
+// of the customer's open items or takes from one; a causal that is none of
+// them, or cannot be read, leaves the field as it is.
+void offer_open_item_reference(ArchiveDesc& desc, const Header& page)
+{
+    if (is_blank(page.accounting_causal_code))
+        return;
+    AccountingCausal causal{};
+    Result kind = get_tbcc_kind(page.accounting_causal_code.view(), &causal);
+    if (kind != 4 && kind != 5)
+        return;
+    using Items = AccountingCausal::OpenItemManagement;
+    bool offered = causal.open_item_management == Items::increase_item ||
+                   causal.open_item_management == Items::decrease_item;
+    lock_card_field(desc, header_tags::open_item_reference, !offered);
+    hide_card_field(desc, 1, header_tags::open_item_reference, !offered);
+}
 
 // The destination is a customer: its other address, or its own when it has none.
 void take_destination(Header& page, const CustomerSupplier& party)
@@ -374,6 +413,16 @@ void update_advance_totals(Header& page)
                                                              page.advance_invoices[1].vat_amount);
 }
 
+// The delivery terms' description beside their code; terms not found leave it.
+void take_delivery_terms(Header& page)
+{
+    if (is_blank(page.delivery_terms_code))
+        return;
+    if (db::Found<DeliveryTerms> terms =
+            find_by_code(DeliveryTerms::by_code, page.delivery_terms_code.view()))
+        copy_text(page.carriage_text, terms->description);
+}
+
 // A foreign currency's two rates go with the document.
 void take_exchange_rate(Header& page)
 {
@@ -399,12 +448,16 @@ Result take_type_causals(Header& page, const DocumentType& type)
 
 Result take_warehouse_causal(Header& page)
 {
+    document_state().vat_only = false;
     if (is_blank(page.warehouse_causal_code))
         return 0;
     db::Found<WarehouseCausal> causal =
         find_by_code(WarehouseCausal::by_code, page.warehouse_causal_code.view());
     if (!causal)
         return causal.error ? causal.error : msg::table_code_not_found;
+    if (const std::optional<DocumentType>& type = document_state().type)
+        TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
+    document_state().vat_only = causal->type == WarehouseCausal::Type::gift_unload;
     page.transport_reason = causal->transport_reason;
     page.exit_warehouse_code = causal->exit_warehouse_code;
     page.entry_warehouse_code = causal->entry_warehouse_code;
@@ -431,7 +484,8 @@ void take_customer(Header& page, const CustomerSupplier& party)
     copy_text(page.party_postcode, party.postcode);
     copy_text(page.party_province, party.province);
     copy_text(page.party_vat_number, party.vat_number);
-    copy_text(page.agent_code, party.agent_code);
+    if (!agent_from_destination())
+        copy_text(page.agent_code, party.agent_code);
     copy_text(page.payment_terms_code, party.payment_terms_code);
     copy_text(page.bank_code, party.bank_code);
     copy_text(page.company_bank_code, party.company_bank_code);
@@ -440,11 +494,14 @@ void take_customer(Header& page, const CustomerSupplier& party)
     page.group_delivery_notes = party.group_delivery_notes;
     page.price_list_number = party.price_list_number;
     copy_text(page.delivery_terms_code, party.delivery_terms_code);
+    take_delivery_terms(page);
     copy_text(page.currency_code, party.currency_code);
     take_exchange_rate(page);
     if (is_blank(page.destination_code)) {
         copy_text(page.destination_code, party.code);
         take_destination(page, party);
+        if (agent_from_destination())
+            copy_text(page.agent_code, party.agent_code);
     }
 }
 

@@ -40,6 +40,8 @@ void update_expenses_total(DocumentHeaderPageBuffer& page);
 [[nodiscard]] Result update_collection_charges(DocumentHeaderPageBuffer& page);
 // The maturities window is offered for terms whose maturities are typed by hand.
 void offer_maturities(ArchiveDesc& desc, const FixedText<8>& payment_terms_code);
+// The reference to an earlier document is offered where the accounting causal uses one.
+void offer_open_item_reference(ArchiveDesc& desc, const DocumentHeaderPageBuffer& page);
 
 // Who carries the goods as the page shows it, and the marks of a stored document's.
 FiscalDocument::TransportBy transport_shown(const DocumentHeaderPageBuffer& page);
@@ -49,5 +51,7 @@ void show_transport(DocumentHeaderPageBuffer& page, FiscalDocument::TransportBy 
 void update_advance_totals(DocumentHeaderPageBuffer& page);
 // A foreign currency's two rates; none for the company's own.
 void take_exchange_rate(DocumentHeaderPageBuffer& page);
+// The delivery terms' description beside their code.
+void take_delivery_terms(DocumentHeaderPageBuffer& page);
 
 } // namespace velto

@@ -5,6 +5,7 @@
 // naming the kit. A descriptive row carries text only: its code is sixteen
 // "#", so it has no article, no VAT and moves no stock.
 
+#include "app/cards/description_rows.h"
 #include "app/documents/row_pricing.h"
 #include "business/company_settings.h"
 #include "records/fiscal_document_row.h"
@@ -16,7 +17,6 @@
 
 namespace velto {
 
-inline constexpr std::string_view descriptive_row_code = "################";
 inline constexpr size_t descriptive_line_width = 40;
 // The rows that head a kit's components.
 inline constexpr std::string_view kit_header_code = "#Articolo in Kit";

@@ -1,6 +1,7 @@
 #include "app/documents/document_posting.h"
 
 #include "app/costs/entry_movements.h"
+#include "app/documents/document_totals_page.h"
 #include "app/exchange/auto_export.h"
 #include "app/procedures/posting.h"
 #include "app/shell/company.h"
@@ -98,9 +99,7 @@ bool has_item_of(const std::vector<PostingItem>& items, const FixedText<4>& vat_
 
 bool vat_only(const FiscalDocument& document, Reads& reads)
 {
-    std::optional<WarehouseCausal> causal =
-        reads.named(WarehouseCausal::by_code, document.warehouse_causal_code.view());
-    return causal && causal->type == WarehouseCausal::Type::gift_unload;
+    return causal_moves_vat_only(document.warehouse_causal_code.view(), reads);
 }
 
 struct SummaryTotals

@@ -1,5 +1,6 @@
 #include "app/documents/document_receipts.h"
 
+#include "app/documents/document_rows.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
@@ -88,10 +89,8 @@ db::Found<Article> article_sold(std::string_view code)
 AmountPair unit_price_out_of_vat(const business::CompanySettings& company, const AmountPair& amount,
                                  const Quantity& quantity, const Percent& vat_rate)
 {
-    AmountPair gross = business::divide_price_pair_by_quantity(company, amount, quantity);
-    AmountPair vat{business::compute_vat_from_gross(company, vat_rate, gross.lire, false, true),
-                   business::compute_vat_from_gross(company, vat_rate, gross.euro, true, true)};
-    return business::subtract_price_pair_from(company, gross, vat);
+    return price_out_of_vat(company, business::divide_price_pair_by_quantity(company, amount, quantity),
+                            vat_rate);
 }
 
 } // namespace velto

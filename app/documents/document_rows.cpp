@@ -281,6 +281,16 @@ AmountPair transport_charge(const business::CompanySettings& company, std::span<
     return {};
 }
 
+AmountPair price_out_of_vat(const business::CompanySettings& company, const AmountPair& price,
+                            const Percent& vat_rate)
+{
+    if (vat_rate <= Percent{})
+        return price;
+    AmountPair vat{business::compute_vat_from_gross(company, vat_rate, price.lire, false, true),
+                   business::compute_vat_from_gross(company, vat_rate, price.euro, true, true)};
+    return business::subtract_price_pair_from(company, price, vat);
+}
+
 Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind)
 {
     bool any = false;

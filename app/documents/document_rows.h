@@ -61,6 +61,10 @@ DocWorkRow cleared_doc_work_row();
 void compute_work_row(const business::CompanySettings& company, DocWorkRow& row,
                       std::string_view general_discount);
 
+// A unit price typed with its VAT, without it: each half less the VAT it holds.
+AmountPair price_out_of_vat(const business::CompanySettings& company, const AmountPair& price,
+                            const Percent& vat_rate);
+
 // The rows of a stored document as the VAT summary and the posting need them:
 // flags, VAT code and rate, surcharge and the price step. No record is read.
 std::vector<DocWorkRow> fill_doc_work_rows(const business::CompanySettings& company,

@@ -36,6 +36,8 @@ struct DocumentState
     FixedText<2> zone_code;            // the customer's, kept with the document
     FixedText<4> customer_group_code;  // likewise
     bool second_description = false;   // rows take the article's second description
+    bool vat_only = false;             // the warehouse causal gives the goods away: only their VAT is due
+    int32_t discount_class_id = -1;    // the customer's discount class the rows are priced in; -1 none
     int32_t last_referenced_order = 0; // the customer order whose reference rows the rows hold last
     DocumentMaturities maturities;
     // The stamp duty shown was worked out by the card, not typed: it goes back

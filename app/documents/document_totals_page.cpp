@@ -7,6 +7,7 @@
 #include "business/amounts.h"
 #include "records/payment_terms.h"
 #include "records/program_config.h"
+#include "records/warehouse_causal.h"
 
 namespace velto {
 
@@ -72,7 +73,15 @@ business::SummarySettings summary_settings(bool vat_only)
     settings.old_expenses_rate =
         program_config().extra_flags.has(ProgramConfig::ExtraFlags::old_expenses_rate);
     settings.vat_only = vat_only;
+    settings.keep_summary_when_vat_only =
+        program_config().document_options.has(ProgramConfig::DocumentOptions::gift_taxables);
     return settings;
+}
+
+bool causal_moves_vat_only(std::string_view warehouse_causal_code, Reads& reads)
+{
+    std::optional<WarehouseCausal> causal = reads.named(WarehouseCausal::by_code, warehouse_causal_code);
+    return causal && causal->type == WarehouseCausal::Type::gift_unload;
 }
 
 DocumentMoney compute_document_money(const FiscalDocument& document,

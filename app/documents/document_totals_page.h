@@ -4,6 +4,7 @@
 // the totals, and the maturities the payment terms give them. The card shows
 // them on its summary and totals pages and keeps them in the document.
 
+#include "app/shell/lookups.h"
 #include "business/document_totals.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
@@ -20,6 +21,10 @@ business::DocumentTerms document_terms(std::string_view payment_terms_code);
 // The summary settings of the open company and program for a document whose
 // warehouse causal only moves VAT (or not).
 business::SummarySettings summary_settings(bool vat_only);
+
+// Goods given away move only their VAT: the document's warehouse causal says
+// so. A causal that could not be read stays in `reads`.
+bool causal_moves_vat_only(std::string_view warehouse_causal_code, Reads& reads);
 
 struct DocumentMoney
 {

@@ -11,6 +11,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
+#include "app/cards/description_rows.h"
 #include "app/documents/document_hand_overs.h"
 #include "app/documents/document_header.h"
 #include "app/documents/document_kits.h"
@@ -20,6 +21,7 @@
 #include "app/documents/document_receipts.h"
 #include "app/documents/document_rows.h"
 #include "app/documents/document_state.h"
+#include "app/documents/document_totals_page.h"
 #include "app/documents/last_prices.h"
 #include "app/documents/parcel_labels.h"
 #include "app/documents/row_pricing.h"
@@ -42,16 +44,19 @@
 #include "app/shell/text_questions.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
+#include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "records/agent.h"
 #include "records/carrier.h"
 #include "records/currency.h"
 #include "records/customer_order.h"
 #include "records/customer_supplier.h"
+#include "records/discount_code.h"
 #include "records/document_type.h"
 #include "records/open_item.h"
 #include "records/stock_movement.h"
@@ -62,6 +67,7 @@
 #include "resources/documents/document_orders.h"
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
+#include "resources/orders/supplier_orders.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/tables/table_messages.h"
@@ -88,6 +94,10 @@ using DocFlag = FiscalDocument::Flags;
 using TransportBy = FiscalDocument::TransportBy;
 
 constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
+// The program's option that asks every document for its agent.
+constexpr auto agent_required_option = static_cast<ProgramConfig::ExtraFlags>(0x4000);
+// The program's option by which a price typed on a row goes into the customer's discount class.
+constexpr auto class_learns_prices_option = static_cast<ProgramConfig::ExtraFlags>(0x400);
 
 size_t first_row_shown(const ArchiveDesc& desc)
 {
@@ -138,6 +148,7 @@ public:
         lots_.clear();
         show_lots_column(desc);
         show_marks(desc, {});
+        show_kind_marks(desc, std::nullopt);
         desc.page1_lock_code = 0;
         offer_maturities(desc, {});
         if (CardView* view = card_view_of(desc)) {
@@ -153,6 +164,8 @@ public:
         DocumentState& state = document_state();
         state.flags = {};
         state.forced_vat_code = {};
+        state.vat_only = false;
+        state.discount_class_id = -1;
         state.maturities = {};
         state.stamp_duty_worked_out = false;
         offer_maturities(desc, {});
@@ -225,7 +238,7 @@ public:
         else if (control == item::fiscal_document_card::xbu1)
             make_shown_einvoice(desc, WorkRows(desc).all());
         else if (control == item::fiscal_document_card::xbu2)
-            (void)command_not_available();
+            open_description_lines(desc);
         else if (control == item::fiscal_document_card::scad)
             open_maturities(desc);
         else if (control == item::fiscal_document_card::poss)
@@ -250,6 +263,11 @@ public:
         if (dialog == lot_entry_tag) {
             if (confirmed)
                 take_row_lots(desc);
+            return;
+        }
+        if (dialog == description_dialog) {
+            if (confirmed && failed(apply_description_lines(desc)))
+                show_message(msg::rows_do_not_fit);
             return;
         }
         if (dialog == receipt_dialog) {
@@ -308,10 +326,8 @@ public:
                 return result;
             }
             if (field == header_tags::agent_code)
-                return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
-                    agent_typed(desc, edit.page);
-                    return Result{0};
-                });
+                return edit_page<Header>(
+                    desc, image, [&](const PageEdit<Header>& edit) { return agent_typed(desc, edit.page); });
             if (field == header_tags::general_discount)
                 return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
                     return general_discount_typed(desc, edit.page);
@@ -360,6 +376,7 @@ public:
         Kind kind = state.type ? static_cast<Kind>(state.type->kind) : Kind::delivery_note;
         TRY(state.maturities.terms_failure);
         TRY(check_confirmed_summary(desc, kind));
+        TRY(check_agent_given(desc));
         TRY(check_document_rows_lots(WorkRows(desc).all(), lot_terms(desc)));
         TRY(check_document_rows(WorkRows(desc).all(), kind));
         std::optional<Header> header = read_page<Header>(desc, header_page);
@@ -404,6 +421,11 @@ protected:
             document.flags.set(DocFlag::previous_year, company_state().previous_year);
             for (DocFlag taken : {DocFlag::deferred_invoicing, DocFlag::from_cash_receipts})
                 document.flags.set(taken, state.flags.has(taken));
+            // No page asks them: a new document is neither intra-EU nor about
+            // earlier years, unless its order says so.
+            for (YesNo* answer : {&document.intra_eu, &document.variation_note})
+                if (*answer != YesNo::yes)
+                    *answer = YesNo::no;
         } else
             document.flags = state.flags;
         if (std::optional<Totals> totals = read_page<Totals>(desc, totals_page)) {
@@ -445,6 +467,17 @@ private:
         return same ? Result{0} : msg::confirmed_summary_changed;
     }
 
+    // Where the program asks for it, no document goes without its agent.
+    static Result check_agent_given(ArchiveDesc& desc)
+    {
+        const ProgramConfig& config = program_config();
+        if (!config.extra_flags.has(agent_required_option) &&
+            !config.flags.has(ProgramConfig::Flags::customer_edition))
+            return 0;
+        std::optional<Header> header = read_page<Header>(desc, header_page);
+        return header && is_blank(header->agent_code) ? msg::agent_required : Result{0};
+    }
+
     // ---- Header follow-ups
 
     Result type_typed(ArchiveDesc& desc, Header& page)
@@ -459,9 +492,11 @@ private:
             page.suffix = type->suffix;
         }
         TRY(take_type_causals(page, *type));
+        offer_open_item_reference(desc, page);
         bool delivery_note = type->kind == DocumentType::Kind::delivery_note;
         lock_card_field(desc, header_tags::to_be_invoiced, !delivery_note);
         lock_card_field(desc, header_tags::group_delivery_notes, !delivery_note);
+        show_kind_marks(desc, state.type);
         show_marks(desc, marks_of(desc, page));
         return 0;
     }
@@ -502,8 +537,54 @@ private:
         }
         state.zone_code = party.zone_code;
         state.customer_group_code = party.group_code;
+        // The customer's discount is the document's, or none.
+        page.general_discount = {};
+        if (db::Found<DiscountCode> discount =
+                find_by_code(DiscountCode::by_code, party.discount_code.view()))
+            copy_text(page.general_discount, discount->discount_formula);
+        recompute_rows(desc, formula_of(page.general_discount), &page);
+        TRY(apply_payment_terms(desc, page));
+        TRY(class_changed(desc, page, discount_class_of(party)));
         update_credit_status(desc, page, &party);
-        return apply_payment_terms(desc, page);
+        if (company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
+            return check_doc_tax_ids(party);
+        return 0;
+    }
+
+    // Another discount class: the rows take its conditions, unless the user
+    // keeps those they have. A class that could not be read changes nothing.
+    Result class_changed(ArchiveDesc& desc, Header& page, const CustomerClass& party_class)
+    {
+        TRY(party_class.error);
+        DocumentState& state = document_state();
+        if (party_class.id == state.discount_class_id)
+            return 0;
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        std::vector<DocWorkRow> all = rows.all();
+        bool priced =
+            std::any_of(all.begin(), all.end(), [](const DocWorkRow& row) { return is_article_row(row); });
+        if (!priced || ask_user(text::discount_class_changed, buttons::no_yes) == 0) {
+            std::vector<FiscalDocumentRow> lines(all.size());
+            for (size_t n = 0; n < all.size(); ++n)
+                copy_by_tag(all[n].line, lines[n]);
+            TRY(reprice_rows_for_class(lines, page.customer_code.stored(), party_class.has_class()));
+            for (size_t n = 0; n < all.size(); ++n) {
+                all[n].line.unit_price = lines[n].unit_price;
+                all[n].line.discount = lines[n].discount;
+                if (is_article_row(all[n]))
+                    compute_work_row(company_settings(), all[n], formula_of(page.general_discount));
+            }
+            rows.put_all(all);
+            if (CardView* view = card_view_of(desc)) {
+                show_detail_page(desc, *view, false);
+                view->redisplay_page(lines_page);
+            }
+            follow_money(desc, &page);
+            show_row_details(desc, current_row_);
+        }
+        state.discount_class_id = party_class.id;
+        return 0;
     }
 
     Result payment_terms_typed(ArchiveDesc& desc, Header& page)
@@ -563,20 +644,28 @@ private:
         desc.set(ADF_CHANGED);
     }
 
-    // The rows without an agent, on every page, take the document's.
-    void agent_typed(ArchiveDesc& desc, const Header& page)
+    // The rows without an agent, on every page, take the document's, with
+    // their commissions where the agent's rates give them.
+    Result agent_typed(ArchiveDesc& desc, const Header& page)
     {
         if (is_blank(page.agent_code))
-            return;
+            return 0;
+        db::Found<Agent> agent = find_by_code(Agent::by_code, page.agent_code.view());
+        if (!agent)
+            return agent.error;
+        int mode = static_cast<int>(company_state().status.commission_mode);
         WorkRows rows(desc);
         for (size_t index = 0; index < rows.size(); ++index) {
             DocWorkRow row = rows.at(index);
             if ((row.flags & DocWorkRow::filled) == 0 || !is_blank(row.stored.agent_code))
                 continue;
             row.stored.agent_code = page.agent_code;
+            if ((mode == 1 || mode == 2) && is_article_row(row))
+                TRY(recompute_commission(desc, row));
             rows.put(index, row);
         }
         show_row_details(desc, current_row_);
+        return 0;
     }
 
     // A net price is no discount of the whole document; a class names its formula.
@@ -816,9 +905,26 @@ private:
         DocWorkRow work = rows.at(index);
         work.line = lines[row];
         Result result = 0;
-        if (field == line_tags::article_code)
+        if (field == line_tags::article_code) {
             result = article_typed(desc, work, index);
-        else if (field == line_tags::vat_code) {
+            if (result == 0 && is_article_row(work) && (work.flags & DocWorkRow::filled) != 0 &&
+                company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner))
+                count_read_code(desc, lines, work, index);
+        } else if (field == line_tags::unit_price) {
+            if (program_config().document_options.has(ProgramConfig::DocumentOptions::unit_price_less_vat))
+                work.line.unit_price =
+                    price_out_of_vat(company, work.line.unit_price, get_vat_rate(work.line.vat_code.view()));
+            // Where the program says so, the customer's class learns the price typed.
+            if (program_config().extra_flags.has(class_learns_prices_option) &&
+                document_state().discount_class_id >= 0 && is_article_row(work))
+                if (std::optional<Header> header = read_page<Header>(desc, header_page)) {
+                    // No row of the article in the class is no failure.
+                    Result kept = update_discount_class_price(
+                        work.line.article_code.view(), work.line.unit_price, header->customer_code.view());
+                    if (failed(kept) && kept != -1)
+                        report_generic_error(kept);
+                }
+        } else if (field == line_tags::vat_code) {
             bool coded = !is_blank(work.line.vat_code);
             work.stored.vat_rate = coded ? get_vat_rate(work.line.vat_code.view()) : Percent{};
             work.flags = coded ? (work.flags | DocWorkRow::has_vat_code)
@@ -847,6 +953,7 @@ private:
         }
         lines[row] = work.line;
         rows.put(index, work);
+        place_text_rows(desc, lines, index);
         if (field == line_tags::article_code || field == line_tags::quantity)
             show_package_totals(desc);
         if (field == line_tags::article_code || field == line_tags::quantity ||
@@ -854,7 +961,40 @@ private:
             show_transport_charge(desc);
         show_row_details(desc, index);
         follow_money(desc);
+        open_pending_description(desc, index);
         return result;
+    }
+
+    // Each code read adds a piece: to the first earlier row of its article, on
+    // any page, the row just read being emptied again; else to the row read.
+    void count_read_code(ArchiveDesc& desc, Lines& lines, DocWorkRow& read, size_t index)
+    {
+        business::CompanySettings company = company_settings();
+        WorkRows rows(desc);
+        size_t earlier = 0;
+        for (; earlier < index; ++earlier) {
+            const DocWorkRow row = rows.at(earlier);
+            if (is_article_row(row) && row.line.article_code == read.line.article_code)
+                break;
+        }
+        DocWorkRow counted = earlier < index ? rows.at(earlier) : read;
+        counted.line.quantity = business::add_quantity_to(company, counted.line.quantity, Quantity(1, 0));
+        compute_work_row(company, counted, general_discount(desc));
+        counted.stored.fiscal_quantity = counted.line.quantity;
+        counted.stored.fiscal_unit_price = counted.stored.net_unit_price;
+        if (earlier == index) {
+            read = counted;
+            return;
+        }
+        if (host::desktop())
+            host::desktop()->beep();
+        text_rows_.clear();
+        read = cleared_doc_work_row();
+        mark_document_row_lots(counted, lot_terms(desc), lots_.at(earlier));
+        rows.put(earlier, counted);
+        size_t first = first_row_shown(desc);
+        if (earlier >= first && earlier - first < lines.size())
+            lines[earlier - first] = counted.line;
     }
 
     Result article_typed(ArchiveDesc& desc, DocWorkRow& row, size_t index)
@@ -866,7 +1006,7 @@ private:
         if (row.line.article_code.view().front() == '#') {
             row.line.article_code.assign_cut(descriptive_code);
             row.flags |= DocWorkRow::filled;
-            (void)command_not_available(); // the descriptive rows' window is not in the program yet
+            description_pending_ = true;
             return 0;
         }
         business::ArticleCode code = row.line.article_code;
@@ -880,6 +1020,17 @@ private:
             open_card_dialog(kit_window);
             return 0;
         }
+        // A code that several articles share asks which, where the program offers the choice.
+        if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
+            std::vector<Article> named = find_articles_by_alt_codes(
+                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            if (named.size() >= 2) {
+                ArchiveDesc* card = &desc;
+                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+                    take_chosen_article(*card, index, chosen);
+                });
+            }
+        }
         db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)
             return stocked.error_or(msg::code_not_found);
@@ -888,7 +1039,32 @@ private:
                                    document_state().forced_vat_code.view()));
         compute_work_row(company_settings(), filled, general_discount(desc));
         row = filled;
+        text_rows_ = article_text_lines(*stocked);
         return 0;
+    }
+
+    // The article chosen among those a code names goes through the row's checks again, as if typed.
+    void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
+    {
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        DocWorkRow row = rows.at(index);
+        row.line.article_code.assign_cut(code);
+        just_chosen_ = true;
+        Result typed = article_typed(desc, row, index);
+        just_chosen_ = false;
+        lots_.at(index).clear();
+        rows.put(index, row);
+        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
+            size_t first = first_row_shown(desc);
+            if (index >= first && index - first < lines->size())
+                (*lines)[index - first] = row.line;
+            place_text_rows(desc, *lines, index);
+        }
+        text_rows_.clear();
+        put_rows(desc, WorkRows(desc).all(), index);
+        if (failed(typed))
+            show_message(typed);
     }
 
     // A row of the article before it is priced: its texts and its stock figures.
@@ -1020,6 +1196,115 @@ private:
     }
 
     static constexpr Tag kit_dialog{"HMKT"};
+
+    // ---- The descriptive rows window
+
+    struct DescriptiveRows
+    {
+        static DocWorkRow blank() { return cleared_doc_work_row(); }
+        static void mark_in_use(DocWorkRow& row) { row.flags |= DocWorkRow::filled; }
+        static DocWorkRow text_row(std::string_view text)
+        {
+            DocWorkRow row = blank();
+            row.line.article_code.assign_cut(descriptive_code);
+            row.line.description.assign_cut(text);
+            row.line.lots_mark.assign_cut("- ");
+            row.stored.description.assign_cut(text);
+            mark_in_use(row);
+            return row;
+        }
+    };
+    static constexpr Tag description_dialog{"DESC"};
+
+    // The current row's description, and with Ctrl the descriptive rows that
+    // follow it, while the document can change.
+    void open_description_lines(ArchiveDesc& desc, bool from_page = true)
+    {
+        bool editable =
+            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+        if (!editable) {
+            if (host::desktop())
+                host::desktop()->beep();
+            return;
+        }
+        if (from_page)
+            keep_shown_lines(desc);
+        bool more = ctrl_held();
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        // The rows page holds the rows' texts until the document is collected.
+        for (DocWorkRow& row : all)
+            row.stored.description = row.line.description;
+        lines_taken_ = take_description_lines<DocWorkRow>(all, current_row_, more, dialog_values());
+        dialog_card() = &desc;
+        open_card_dialog(more ? description_text_window : description_lines_window);
+    }
+    // The window's lines over the rows taken, more rows made below them (on a
+    // new page when the rows are full) or the ones left over emptied.
+    Result apply_description_lines(ArchiveDesc& desc)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view)
+            return 0;
+        keep_shown_lines(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        std::function<bool(std::vector<DocWorkRow>&)> make_room = [&](std::vector<DocWorkRow>& grown) {
+            if (!add_detail_page_behind(desc, *view))
+                return false;
+            grown = WorkRows(desc).all();
+            return true;
+        };
+        size_t used = lines_up_to_first_blank(dialog_values().description);
+        if (!place_description_lines<DescriptiveRows>(all, current_row_, lines_taken_, dialog_values(),
+                                                      make_room))
+            return msg::rows_do_not_fit;
+        if (used > lines_taken_)
+            lots_.rows_placed(current_row_ + lines_taken_, 0, used - lines_taken_);
+        put_rows(desc, all, current_row_);
+        return 0;
+    }
+    // The article's notes and long description, where the company takes them,
+    // as descriptive rows under its row; `lines` is the rows page being typed.
+    void place_text_rows(ArchiveDesc& desc, Lines& lines, size_t index)
+    {
+        std::vector<std::string> text = std::exchange(text_rows_, {});
+        if (text.empty())
+            return;
+        size_t first = first_row_shown(desc);
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            all[first + n].line = lines[n];
+        std::function<bool(std::vector<DocWorkRow>&)> make_room = [&](std::vector<DocWorkRow>& grown) {
+            CardView* view = card_view_of(desc);
+            WorkRows(desc).put_all(grown);
+            if (!view || !add_detail_page_behind(desc, *view))
+                return false;
+            grown = WorkRows(desc).all();
+            return true;
+        };
+        std::optional<size_t> moved =
+            insert_text_rows<DescriptiveRows>(all, index, std::span<const std::string>(text), make_room);
+        if (!moved) {
+            show_message(msg::rows_do_not_fit);
+            return;
+        }
+        if (*moved > 0)
+            lots_.rows_placed(index + 1, 0, *moved);
+        WorkRows(desc).put_all(all);
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            lines[n] = all[first + n].line;
+        if (CardView* view = card_view_of(desc))
+            show_detail_page(desc, *view, false);
+    }
+
+    // After a descriptive row's code, the window for its text opens once the cell is checked.
+    void open_pending_description(ArchiveDesc& desc, size_t index)
+    {
+        if (!description_pending_)
+            return;
+        description_pending_ = false;
+        current_row_ = index;
+        open_description_lines(desc, false);
+    }
 
     // The document as the card holds it: the stored record under the header page.
     FiscalDocument shown_master(ArchiveDesc& desc) const
@@ -1332,6 +1617,12 @@ private:
     {
         current_row_ = 0;
         FiscalDocument document = master(desc);
+        // A copy is of no invoice.
+        if (copy) {
+            document.invoice_number = 0;
+            document.invoice_suffix = {};
+            set_master(desc, document);
+        }
         DocumentState& state = document_state();
         state.flags = copy ? FlagSet<DocFlag>{} : document.flags;
         if (copy)
@@ -1339,11 +1630,19 @@ private:
         state.type.reset();
         if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view()))
             state.type = *type;
+        show_kind_marks(desc, state.type);
+        Reads reads;
+        state.vat_only = causal_moves_vat_only(document.warehouse_causal_code.view(), reads);
+        if (Result read = reads.error(); failed(read))
+            report_generic_error(read);
         state.zone_code = document.zone_code;
         state.customer_group_code = document.customer_group_code;
+        state.discount_class_id = -1;
         if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
+                find_by_code(CustomerSupplier::by_code, document.customer_code.view())) {
             state.forced_vat_code = party->vat_code;
+            state.discount_class_id = discount_class_of(*party).id;
+        }
         state.maturities = copy ? DocumentMaturities{} : stored_maturities(document);
         state.stamp_duty_worked_out = false;
         show_rows(desc, document, copy);
@@ -1354,6 +1653,7 @@ private:
             update_expenses_total(edit.page);
             update_advance_totals(edit.page);
             show_transport(edit.page, document.transport_by);
+            offer_open_item_reference(desc, edit.page);
             if (copy) {
                 edit.page.number = state.type ? next_number_of_type(*state.type) : 0;
             }
@@ -1367,6 +1667,11 @@ private:
         protect_number_fields(desc, document.flags.has(DocFlag::confirmed));
         if (CardView* view = card_view_of(desc); view && marks.other_year)
             set_card_lock_message(desc, *view, msg::previous_year_closed);
+        // An agreement that does not hold for the document's date and customer is told, as when typed.
+        if (Result agreement = check_framework_agreement(document.agreement_code.view(), document.date,
+                                                         document.customer_code.view(), false, nullptr);
+            agreement != 0)
+            show_message(agreement);
     }
 
     // One read of each article however many rows name it: the document and its
@@ -1505,7 +1810,7 @@ private:
 
     struct Marks
     {
-        bool confirmed = false, invoiced = false, other_year = false;
+        bool confirmed = false, invoiced = false, deferred = false, other_year = false;
     };
     static Marks marks_of(const ArchiveDesc& desc, const FiscalDocument& document)
     {
@@ -1514,6 +1819,7 @@ private:
             return marks;
         marks.confirmed = document.flags.has(DocFlag::confirmed);
         marks.invoiced = document.invoice_number != 0;
+        marks.deferred = document.flags.has(DocFlag::deferred_invoicing) && document.kind == Kind::invoice;
         marks.other_year = document.flags.has(DocFlag::previous_year) != company_state().previous_year;
         return marks;
     }
@@ -1531,8 +1837,20 @@ private:
                           marks.confirmed ? card::tstd_bit : 0);
         set_control_value(view->window_id(), view->window_form(), card::fatt,
                           marks.invoiced ? card::tfat_bit : 0);
+        set_control_value(view->window_id(), view->window_form(), card::diff,
+                          marks.deferred ? card::tidf_bit : 0);
         set_control_value(view->window_id(), view->window_form(), card::ales,
                           marks.other_year ? card::tale_bit : 0);
+    }
+    // A delivery note is marked when an invoice took it, an invoice when it took delivery notes.
+    static void show_kind_marks(const ArchiveDesc& desc, const std::optional<DocumentType>& type)
+    {
+        CardView* view = card_view_of(desc);
+        if (!view || !view->window_form())
+            return;
+        bool delivery_note = !type || type->kind == DocumentType::Kind::delivery_note;
+        show_item(view->window_id(), view->window_form(), item::fiscal_document_card::fatt, delivery_note);
+        show_item(view->window_id(), view->window_form(), item::fiscal_document_card::diff, !delivery_note);
     }
     // A confirmed document keeps its type, number and date, and one that went
     // into the books the causal and the earlier document it was posted with.
@@ -1592,6 +1910,10 @@ private:
 
     size_t current_row_ = 0;                 // the work row the details show, from 0
     size_t kit_row_ = 0;                     // the row whose kit the kit window asks the number of
+    size_t lines_taken_ = 0;                 // by the descriptive rows window, from the current row on
+    bool description_pending_ = false;       // a descriptive row's code waits for its text
+    std::vector<std::string> text_rows_;     // the article's text, for the rows under the one typed
+    bool just_chosen_ = false;               // the code came from the alternative codes' window
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     DocumentLots lots_;                      // of the rows, by work row
 };

@@ -683,51 +683,21 @@ protected:
         if (text.empty())
             return 0;
         size_t first = first_row_shown(desc);
-        auto typed_rows = [&] {
-            std::vector<Work> all = WorkRows(desc).all();
-            for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
-                all[first + n].line = lines[n];
-            return all;
-        };
-        auto free_at_end = [&](const std::vector<Work>& all) {
-            size_t free = 0;
-            for (size_t i = all.size(); i > at + 1 && !row_has_code(all[i - 1]); --i)
-                ++free;
-            return free;
-        };
-        std::vector<Work> all = typed_rows();
-        // Empty rows right after the article's take the lines where they are.
-        auto from = all.begin() + static_cast<ptrdiff_t>(at + 1);
-        bool in_place =
-            at + text.size() < all.size() && std::none_of(from, from + static_cast<ptrdiff_t>(text.size()),
-                                                          [](const Work& row) { return row_has_code(row); });
-        if (!in_place && free_at_end(all) < text.size()) {
-            CardView* view = card_view_of(desc);
-            if (!Kind::paged || !view)
-                return msg::rows_do_not_fit;
-            WorkRows(desc).put_all(all);
-            if (!add_detail_page_behind(desc, *view))
-                return msg::rows_do_not_fit;
-            all = typed_rows();
-            if (free_at_end(all) < text.size())
-                return msg::rows_do_not_fit;
-        }
-        std::vector<Work> made;
-        for (const std::string& line : text) {
-            Work row = Kind::cleared_row();
-            row.line.article_code.assign_cut(descriptive_order_code);
-            row.line.description.assign_cut(line);
-            row.stored.description.assign_cut(line);
-            row.figures.flags |= OrderRowFigures::in_use;
-            row.figures.article_id = -1;
-            made.push_back(row);
-        }
-        if (in_place)
-            std::copy(made.begin(), made.end(), all.begin() + static_cast<ptrdiff_t>(at + 1));
-        else {
-            all.insert(all.begin() + static_cast<ptrdiff_t>(at + 1), made.begin(), made.end());
-            all.resize(all.size() - made.size());
-        }
+        std::vector<Work> all = WorkRows(desc).all();
+        for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
+            all[first + n].line = lines[n];
+        std::function<bool(std::vector<Work>&)> make_room;
+        if (CardView* view = card_view_of(desc); Kind::paged && view)
+            make_room = [&desc, view](std::vector<Work>& grown) {
+                WorkRows(desc).put_all(grown);
+                if (!add_detail_page_behind(desc, *view))
+                    return false;
+                grown = WorkRows(desc).all();
+                return true;
+            };
+        if (!velto::insert_text_rows<OrderDescriptiveRows<Work>>(all, at, std::span<const std::string>(text),
+                                                                 make_room))
+            return msg::rows_do_not_fit;
         WorkRows(desc).put_all(all);
         for (size_t n = 0; n < lines.size() && first + n < all.size(); ++n)
             lines[n] = all[first + n].line;
@@ -766,7 +736,9 @@ protected:
                 grown = WorkRows(desc).all();
                 return true;
             };
-        TRY(place_description_lines<Work>(all, current_row_, lines_taken_, dialog_values(), make_room));
+        if (!place_description_lines<OrderDescriptiveRows<Work>>(all, current_row_, lines_taken_,
+                                                                 dialog_values(), make_room))
+            return msg::rows_do_not_fit;
         WorkRows(desc).put_all(all);
         show_detail_page(desc, *view, false);
         view->redisplay_page(lines_page);

@@ -11,6 +11,7 @@
 #include "app/cards/card_flows.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
+#include "app/cards/description_rows.h"
 #include "app/documents/document_numbers.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_confirmation.h"
@@ -141,67 +142,23 @@ template <class Work>
     return 0;
 }
 
-// The current row's description into the descriptive rows window, and with
-// `more` the descriptive rows that follow it (12 in all); how many were taken.
+// How an order's rows take the descriptive rows window's lines and text put under a row.
 template <class Work>
-size_t take_description_lines(std::span<const Work> rows, size_t current, bool more, DialogValues& values)
+struct OrderDescriptiveRows
 {
-    values.description = {};
-    values.description_flags.fill(order_row_print_bits);
-    size_t taken = 0;
-    for (size_t index = current; index < rows.size() && taken < (more ? 12u : 1u); ++index) {
-        const Work& row = rows[index];
-        if (index > current && !is_descriptive_row(row))
-            break;
-        std::string_view text = row.stored.description.stored();
-        text = text.substr(0, std::min(text.find('\0'), description_width));
-        std::copy(text.begin(), text.end(), values.description.begin() + taken * description_width);
-        values.description_flags[taken] = row.stored.flags.bits() & order_row_print_bits;
-        ++taken;
+    static Work blank() { return cleared_order_row<Work>(); }
+    static void mark_in_use(Work& row) { row.figures.flags |= OrderRowFigures::in_use; }
+    static Work text_row(std::string_view text)
+    {
+        Work row = blank();
+        row.line.article_code.assign_cut(descriptive_order_code);
+        row.line.description.assign_cut(text);
+        row.stored.description.assign_cut(text);
+        mark_in_use(row);
+        row.figures.article_id = -1;
+        return row;
     }
-    return taken;
-}
-
-// The window's lines over the `taken` rows from `current`, more rows made
-// below them or the ones left over emptied. When the free rows at the end
-// cannot take the lines added, `make_room` may give more rows (a new page);
-// without it, or when it cannot, the lines do not fit and nothing changes.
-template <class Work>
-Result place_description_lines(std::vector<Work>& all, size_t current, size_t taken,
-                               const DialogValues& values,
-                               const std::function<bool(std::vector<Work>&)>& make_room = {})
-{
-    size_t used = lines_up_to_first_blank(values.description);
-    ptrdiff_t added = static_cast<ptrdiff_t>(used) - static_cast<ptrdiff_t>(taken);
-    size_t after = current + taken;
-    if (added > 0) {
-        size_t free_at_end = 0;
-        for (size_t i = all.size(); i > after && !row_has_code(all[i - 1]); --i)
-            ++free_at_end;
-        if (free_at_end < static_cast<size_t>(added) && (!make_room || !make_room(all)))
-            return msg::rows_do_not_fit;
-        all.insert(all.begin() + static_cast<ptrdiff_t>(after), static_cast<size_t>(added),
-                   cleared_order_row<Work>());
-        all.resize(all.size() - static_cast<size_t>(added));
-    }
-    for (size_t i = 0; i < used && current + i < all.size(); ++i) {
-        Work& row = all[current + i];
-        if (i >= taken) {
-            row = cleared_order_row<Work>();
-            row.line.article_code.assign_cut(descriptive_order_code);
-        } else if (!row_has_code(row))
-            row.line.article_code.assign_cut(descriptive_order_code);
-        row.figures.flags |= OrderRowFigures::in_use;
-        std::string_view line(values.description.data() + i * description_width, description_width);
-        line = line.substr(0, line.find('\0'));
-        row.line.description.assign_cut(line);
-        row.stored.description.assign_cut(line);
-        row.stored.flags.set_bits(values.description_flags[i] & order_row_print_bits);
-    }
-    for (size_t i = used; i < taken && current + i < all.size(); ++i)
-        all[current + i] = cleared_order_row<Work>();
-    return 0;
-}
+};
 
 // The work rows of a kit's rows: the components as `filled` priced them, with
 // the kit's quantity, price and discount and `reprice` applied; the text rows

@@ -191,17 +191,6 @@ std::vector<std::string> article_text_lines(const Article& article)
     return lines;
 }
 
-size_t lines_up_to_first_blank(const DescriptionBlock& lines)
-{
-    size_t used = 0;
-    for (; used < description_lines; ++used) {
-        std::string_view line(lines.data() + used * description_width, description_width);
-        if (line.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos)
-            break;
-    }
-    return used;
-}
-
 Result take_advance_invoice(AdvanceInvoice& advance)
 {
     if (advance.document_id == 0)

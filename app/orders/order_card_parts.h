@@ -106,9 +106,6 @@ std::string notes_date(DayNumber date);
 // description, the blank ones left out.
 std::vector<std::string> article_text_lines(const Article& article);
 
-// The lines of the descriptive rows window up to its first blank one.
-size_t lines_up_to_first_blank(const DescriptionBlock& lines);
-
 // The kit's rows from `at` on, within the page [first, page_end); the rows
 // after it move down into the page's free rows at its end, which the room
 // check has counted.

@@ -8,17 +8,24 @@
 #include "app/cards/card_flows.h"
 #include "app/documents/document_rows.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "database/db.h"
 #include "database/stored_records.h"
+#include "records/accounting_causal.h"
+#include "records/agent.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
 #include "records/deposit_title.h"
+#include "records/discount_class.h"
+#include "records/discount_class_row.h"
 #include "records/discount_code.h"
 #include "records/document_type.h"
 #include "records/fiscal_document.h"
 #include "records/fiscal_document_row.h"
+#include "records/framework_agreement.h"
 #include "records/payment_terms.h"
+#include "records/program_config.h"
 #include "records/stock_movement.h"
 #include "records/system_status.h"
 #include "records/vat_code.h"
@@ -27,8 +34,10 @@
 #include "resources/documents/document_totals.h"
 #include "resources/documents/documents.h"
 #include "resources/shell/messages.h"
+#include "resources/tables/table_messages.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace velto::testing {
 namespace {
@@ -110,9 +119,15 @@ protected:
         sale.exit_depot_code.assign_cut("01");
         sale.transport_reason.assign_cut("Vendita");
         add(sale);
+        WarehouseCausal back = blank_record<WarehouseCausal>();
+        back.code.assign_cut("RCL");
+        back.goods_kind = WarehouseCausal::GoodsKind::own;
+        back.type = WarehouseCausal::Type::return_from_customer;
+        back.entry_depot_code.assign_cut("01");
+        add(back);
         add_type("01", DocumentType::Kind::delivery_note, 0, {});
         add_type("02", DocumentType::Kind::invoice, 7, day(5));
-        add_type("03", DocumentType::Kind::credit_note, -1, {});
+        add_type("03", DocumentType::Kind::credit_note, -1, {}, "RCL");
         DiscountCode discount = blank_record<DiscountCode>();
         discount.code.assign_cut("A1");
         discount.discount_formula.assign_cut("10+5");
@@ -153,7 +168,8 @@ protected:
         add(terms);
     }
     // The archive comes with its types, which are changed and never added.
-    static void add_type(std::string_view code, DocumentType::Kind kind, int32_t last, DayNumber last_date)
+    static void add_type(std::string_view code, DocumentType::Kind kind, int32_t last, DayNumber last_date,
+                         std::string_view causal = "VEN")
     {
         db::Found<DocumentType> found = find_by_code(DocumentType::by_code, code);
         DocumentType type = found ? *found : blank_record<DocumentType>();
@@ -161,12 +177,22 @@ protected:
         type.kind = kind;
         type.last_number[0] = last;
         type.last_date[0] = last_date;
-        type.warehouse_causal_code.assign_cut("VEN");
+        type.warehouse_causal_code.assign_cut(causal);
         type.accounting_causal_code = {}; // the journal is not this test's
         if (found)
             ASSERT_GT(db::put(type, found->header.id), 0);
         else
             add(type);
+    }
+
+    // The company's status changed, as stored and as the shell holds it.
+    template <class Change>
+    static void change_status(Change edit)
+    {
+        SystemStatus status = *db::find_by_id<SystemStatus>(1);
+        edit(status);
+        ASSERT_EQ(db::put(status, 1), 1);
+        edit(company_state().status);
     }
 
     void start(std::string_view type)
@@ -216,6 +242,10 @@ TEST_F(FiscalDocumentCardTest, TypeProposesItsNumberCausalAndDateOrder)
     ASSERT_EQ(view->type_header(header_tags::type_code), 0);
     EXPECT_EQ(view->header.number, 8);
     EXPECT_EQ(find_by_code(DocumentType::by_code, "02")->last_number[0], 7);
+    // A credit note takes goods back: a sale's causal does not fit it.
+    EXPECT_EQ(view->header.warehouse_causal_code.str(), "RCL");
+    view->header.warehouse_causal_code.assign_cut("VEN");
+    EXPECT_EQ(view->type_header(header_tags::warehouse_causal_code), msg::causal_unfit_for_document);
 
     view->header.date = day(4);
     EXPECT_EQ(view->type_header(header_tags::date), msg::date_before_last_document);
@@ -261,6 +291,8 @@ TEST_F(FiscalDocumentCardTest, RowsSavedShownAgainAndMovingTheStock)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored.card->master.kind, FiscalDocument::Kind::delivery_note);
     EXPECT_EQ(stored.card->master.type_code.str(), "01");
+    EXPECT_EQ(stored.card->master.intra_eu, YesNo::no);
+    EXPECT_EQ(stored.card->master.variation_note, YesNo::no);
     ASSERT_EQ(stored.card->rows.size(), 1u);
     EXPECT_EQ(stored.card->rows[0].fiscal_quantity, qty("5"));
     EXPECT_EQ(stored.card->rows[0].vat_rate, Percent::from_text("22", 2));
@@ -336,7 +368,7 @@ TEST_F(FiscalDocumentCardTest, QuantityBelowTheMinimumSale)
     EXPECT_EQ(asked.size(), 2u);
 }
 
-// A copy of a confirmed document starts unconfirmed, and belongs to no order.
+// A copy of a confirmed document starts unconfirmed, and belongs to no order nor invoice.
 TEST_F(FiscalDocumentCardTest, CopyOfAConfirmedDocumentStartsAfresh)
 {
     start("02");
@@ -347,12 +379,14 @@ TEST_F(FiscalDocumentCardTest, CopyOfAConfirmedDocumentStartsAfresh)
     ASSERT_TRUE(stored);
     db::CardOf<FiscalDocument, FiscalDocumentRow> confirmed = *stored.card;
     confirmed.master.flags.set(FiscalDocument::Flags::confirmed);
+    confirmed.master.invoice_number = 12;
     confirmed.rows[0].order_id = 44;
     confirmed.rows[0].order_row_number = 3;
     ASSERT_EQ(db::update_card(confirmed, id), 0);
 
     show_stored_record(*desc, *view, id);
     duplicate_card(*desc, *view);
+    EXPECT_EQ(card_master<FiscalDocument>(*desc).invoice_number, 0);
     EXPECT_EQ(view->lines[0].order_id, 0);
     EXPECT_EQ(view->header.number, 8);
     int32_t copy = save();
@@ -363,6 +397,229 @@ TEST_F(FiscalDocumentCardTest, CopyOfAConfirmedDocumentStartsAfresh)
     ASSERT_EQ(made.card->rows.size(), 1u);
     EXPECT_EQ(made.card->rows[0].order_id, 0);
     EXPECT_EQ(made.card->rows[0].order_row_number, 0);
+}
+
+// The customer brings its discount; the agent typed afterwards reaches the
+// rows without one, with its commission; where the company checks them, a
+// customer without the tax ids its kind needs is told, and where the program
+// asks for an agent no document goes without one.
+TEST_F(FiscalDocumentCardTest, CustomerDiscountAgentAndTaxIds)
+{
+    CustomerSupplier party = *find_by_code(CustomerSupplier::by_code, "C00001");
+    party.discount_code.assign_cut("A1");
+    party.natural_person = YesNo::yes;
+    party.tax_code.clear();
+    party.vat_number.clear();
+    ASSERT_GT(db::put(party, party.header.id), 0);
+    Agent agent = blank_record<Agent>();
+    agent.code.assign_cut("AG01");
+    agent.commission_percent = Percent::from_text("5", 2);
+    add(agent);
+    change_status([](SystemStatus& status) { status.commission_mode = 1; });
+
+    start("02");
+    EXPECT_EQ(view->header.general_discount.str(), "10+5");
+    type_row(0, "VITE", "2");
+    EXPECT_EQ(view->totals.row_net.euro, Amount::from_text("20", 2));
+
+    ProgramConfig before = program_config();
+    program_config().extra_flags.set(static_cast<ProgramConfig::ExtraFlags>(0x4000)); // agent required
+    Result shown = 0;
+    prompts().show_message = [&](Result code) { shown = code; };
+    save_card(*desc, *view);
+    EXPECT_EQ(shown, msg::agent_required);
+    program_config() = before;
+
+    view->header.agent_code.assign_cut("AG01");
+    ASSERT_EQ(view->type_header(header_tags::agent_code), 0);
+    int32_t id = save();
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored.card->rows.size(), 1u);
+    EXPECT_EQ(stored.card->rows[0].agent_code.str(), "AG01");
+    EXPECT_EQ(stored.card->rows[0].fixed_commission, Percent::from_text("5", 2));
+
+    change_status([](SystemStatus& status) {
+        status.document_options.set(SystemStatus::DocumentOptions::check_tax_numbers);
+    });
+    start_new_record(*desc, *view);
+    view->header.customer_code.assign_cut("C00001");
+    EXPECT_EQ(view->type_header(header_tags::customer_code), msg::tax_ids_missing);
+}
+
+// Prices typed with their VAT, where the program says so, lose it on the row.
+TEST_F(FiscalDocumentCardTest, PriceTypedWithItsVat)
+{
+    ProgramConfig before = program_config();
+    program_config().document_options.set(ProgramConfig::DocumentOptions::unit_price_less_vat);
+    start("02");
+    type_row(0, "VITE", "1");
+    view->lines[0].unit_price = price("122");
+    EXPECT_EQ(view->type_cell(0, line_tags::unit_price), 0);
+    EXPECT_EQ(view->lines[0].unit_price, price("100"));
+    view->lines[0].vat_code = {};
+    ASSERT_EQ(view->type_cell(0, line_tags::vat_code), 0);
+    view->lines[0].unit_price = price("122");
+    EXPECT_EQ(view->type_cell(0, line_tags::unit_price), 0);
+    EXPECT_EQ(view->lines[0].unit_price, price("122")) << "a row without VAT keeps its price";
+    program_config() = before;
+}
+
+// Rows typed before the customer take its discount class's conditions once
+// the user agrees, and may teach the class a price; another customer without
+// a class takes the rows' discounts away.
+TEST_F(FiscalDocumentCardTest, RowsFollowTheCustomersDiscountClass)
+{
+    DiscountClass discount_class = blank_record<DiscountClass>();
+    discount_class.party_code.assign_cut("C00001");
+    discount_class.group_code.clear();
+    discount_class.kind = DiscountClass::Kind::party;
+    int32_t class_id = add(discount_class);
+    DiscountClassRow condition = blank_record<DiscountClassRow>();
+    condition.master_id = class_id;
+    condition.article_code.assign_cut("VITE");
+    condition.net_price = price("7");
+    condition.discount.clear();
+    int32_t condition_id = add(condition);
+    CustomerSupplier other = blank_record<CustomerSupplier>();
+    other.code.assign_cut("C00002");
+    other.name.assign_cut("Edilizia Verdi");
+    other.group_code.clear();
+    add(other);
+
+    std::vector<std::string> asked;
+    prompts().ask_text = [&](std::string_view text, Tag) {
+        asked.emplace_back(text);
+        return 0;
+    };
+    start_new_record(*desc, *view);
+    view->header.type_code.assign_cut("02");
+    ASSERT_EQ(view->type_header(header_tags::type_code), 0);
+    type_row(0, "VITE", "2");
+    view->lines[0].discount.assign_cut("10");
+    ASSERT_EQ(view->type_cell(0, line_tags::discount), 0);
+    EXPECT_EQ(view->lines[0].unit_price, price("10"));
+
+    view->header.customer_code.assign_cut("C00001");
+    ASSERT_EQ(view->type_header(header_tags::customer_code), 0);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(view->lines[0].unit_price, price("7"));
+    EXPECT_EQ(view->totals.row_net.euro.text(), "12,60") << "the net price keeps the row's discount";
+    // The same class again asks nothing.
+    ASSERT_EQ(view->type_header(header_tags::customer_code), 0);
+    EXPECT_EQ(asked.size(), 1u);
+    // Where the program says so, the price typed goes into the class.
+    ProgramConfig before = program_config();
+    program_config().extra_flags.set(static_cast<ProgramConfig::ExtraFlags>(0x400));
+    view->lines[0].unit_price = price("8");
+    ASSERT_EQ(view->type_cell(0, line_tags::unit_price), 0);
+    program_config() = before;
+    EXPECT_EQ(db::find_by_id<DiscountClassRow>(condition_id)->net_price, price("8"));
+
+    view->header.customer_code.assign_cut("C00002");
+    ASSERT_EQ(view->type_header(header_tags::customer_code), 0);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(view->lines[0].discount.empty());
+    EXPECT_EQ(view->totals.row_net.euro.text(), "16,00");
+}
+
+// An earlier document is named only under a causal that adds to an open
+// item or takes from one; a causal of no sale is refused.
+TEST_F(FiscalDocumentCardTest, EarlierDocumentOfferedByTheAccountingCausal)
+{
+    using Items = AccountingCausal::OpenItemManagement;
+    for (auto [code, kind, items] :
+         {std::tuple{"FV", AccountingCausal::Kind::customer_invoice, Items::new_item},
+          {"NCR", AccountingCausal::Kind::customer_credit_note, Items::decrease_item},
+          {"GEN", AccountingCausal::Kind::general, Items::none}}) {
+        AccountingCausal causal = blank_record<AccountingCausal>();
+        causal.code.assign_cut(code);
+        causal.kind = kind;
+        causal.open_item_management = items;
+        add(causal);
+    }
+    start("02");
+    view->header.accounting_causal_code.assign_cut("FV");
+    ASSERT_EQ(view->type_header(header_tags::accounting_causal_code), 0);
+    EXPECT_TRUE(view->locked(header_tags::open_item_reference));
+    view->header.accounting_causal_code.assign_cut("NCR");
+    ASSERT_EQ(view->type_header(header_tags::accounting_causal_code), 0);
+    EXPECT_FALSE(view->locked(header_tags::open_item_reference));
+    view->header.accounting_causal_code.assign_cut("GEN");
+    EXPECT_EQ(view->type_header(header_tags::accounting_causal_code), msg::causal_not_for_documents);
+}
+
+// With a scanner, each code read adds a piece: the same article read again
+// goes to its earlier row, and the row it was read on is empty again.
+TEST_F(FiscalDocumentCardTest, CodesReadWithAScannerCountPieces)
+{
+    change_status(
+        [](SystemStatus& status) { status.barcode_options.set(SystemStatus::BarcodeOptions::scanner); });
+    start("01");
+    for (size_t row : {0u, 1u}) {
+        view->lines[row].article_code.assign_cut("VITE");
+        ASSERT_EQ(view->type_cell(row, line_tags::article_code), 0);
+    }
+    EXPECT_EQ(view->lines[0].quantity, qty("2"));
+    EXPECT_TRUE(view->lines[1].article_code.empty());
+    int32_t id = save();
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored.card->rows.size(), 1u);
+    EXPECT_EQ(stored.card->rows[0].quantity, qty("2"));
+}
+
+// Where the company says so, the agent is the destination's: the customer's
+// own while it is its own destination, then another destination's.
+TEST_F(FiscalDocumentCardTest, AgentOfTheDestination)
+{
+    CustomerSupplier party = *find_by_code(CustomerSupplier::by_code, "C00001");
+    party.agent_code.assign_cut("AG01");
+    ASSERT_GT(db::put(party, party.header.id), 0);
+    CustomerSupplier shop = blank_record<CustomerSupplier>();
+    shop.code.assign_cut("C00002");
+    shop.name.assign_cut("Punto vendita Nord");
+    shop.agent_code.assign_cut("AG02");
+    add(shop);
+
+    start("01");
+    EXPECT_EQ(view->header.agent_code.str(), "AG01");
+    view->header.destination_code.assign_cut("C00002");
+    ASSERT_EQ(view->type_header(header_tags::destination_code), 0);
+    EXPECT_EQ(view->header.agent_code.str(), "AG01")
+        << "the customer's agent, the company not asking otherwise";
+
+    change_status([](SystemStatus& status) {
+        status.document_options.set(SystemStatus::DocumentOptions::destination_agent);
+    });
+    ASSERT_EQ(view->type_header(header_tags::destination_code), 0);
+    EXPECT_EQ(view->header.destination_name.str(), "Punto vendita Nord");
+    EXPECT_EQ(view->header.agent_code.str(), "AG02");
+}
+
+// A stored document whose agreement does not hold for its date or its
+// customer tells so when it is shown.
+TEST_F(FiscalDocumentCardTest, AnAgreementThatNoLongerHoldsIsToldOnShowing)
+{
+    FrameworkAgreement agreement = blank_record<FrameworkAgreement>();
+    agreement.code.assign_cut("AQ1");
+    agreement.customer_code.assign_cut("C00002");
+    agreement.valid_from = day(1);
+    agreement.valid_to = day(31);
+    add(agreement);
+    start("01");
+    type_row(0, "VITE", "1");
+    int32_t id = save();
+    auto stored = db::read_card<FiscalDocument, FiscalDocumentRow>(id);
+    ASSERT_TRUE(stored);
+    db::CardOf<FiscalDocument, FiscalDocumentRow> card = *stored.card;
+    card.master.agreement_code.assign_cut("AQ1");
+    ASSERT_EQ(db::update_card(card, id), 0);
+
+    std::vector<Result> shown;
+    prompts().show_message = [&](Result code) { shown.push_back(code); };
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(shown, std::vector<Result>{msg::agreement_for_other_party});
 }
 
 } // namespace
