@@ -146,6 +146,9 @@ std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDes
     if (!field)
         return std::nullopt;
     described->field = *field;
+    // The pair keeps the path it was named by: saved as its first element, it would come back as the lire half.
+    if (pair)
+        described->path = path_of(slot);
     ListColumn column = column_of(*described);
     if (slot.last_word != 0)
         column.format = slot.last_word;

@@ -249,6 +249,15 @@ TEST_F(Columns, AnAmountPairColumnShowsTheShownCurrency)
     set_shown_currency_euro(false);
     EXPECT_EQ(row(), "236225");
     follow_working_currency();
+
+    // Kept in the settings as the company closes, and read back, it is still the whole pair.
+    int32_t next = 2;
+    save_list_columns(*bills, next);
+    build_list_columns(*bills);
+    ASSERT_EQ(bills->columns.size(), 1u);
+    set_shown_currency_euro(true);
+    EXPECT_EQ(row(), "122,00");
+    follow_working_currency();
 }
 
 TEST(ColumnOptions, AWidthBelowOneChangesNothing)
