@@ -168,6 +168,10 @@ const BadCase bad_cases[] = {
      "form 10 page PAGE\n    buttons bar\n        BUT1 \"Registra\"\nwindow 10 a \"A\" form page size 700 "
      "511\n",
      4, "window 10 is 511 pixels high, past the 510"},
+    {"a list column without a caption",
+     "record B DBBB size 40\n    26 code code 6 BBCD \"Codice\"\n    32 plain text 8 BBPL\n    columns code "
+     "plain\n",
+     4, "'plain' has no tag and caption, so B's lists could not show it"},
     {"rows shown beyond the rows", "grid 10 Rows of A rows 4 shown 9\n    row code\n", 1, "rows N shown M"},
     {"a rows grid too big for its offsets",
      "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 3000 shown 10\n    row n\n", 3,
