@@ -142,7 +142,7 @@ const BadCase bad_cases[] = {
     {"sideways rows whose bar leaves them too little height",
      "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2 sideways\n    row t\n"
      "form 10 page PAGE\n    grid FM02 Rows at 8 8 -8 70\nwindow 10 a \"A\" form page size 300 200\n",
-     6, "the rows of FM02 and the bar under them are 84 pixels high, past the 62 that window 10 gives them"},
+     6, "the rows of FM02 and the bar under them are 76 pixels high, past the 62 that window 10 gives them"},
     {"sideways rows whose bar the window's bottom cuts",
      "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2 sideways\n    row t\n"
      "form 10 page PAGE\n    grid FM02 Rows at 8 -100 -8 -30\nwindow 10 a \"A\" form page size 300 150\n",
