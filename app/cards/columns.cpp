@@ -26,8 +26,37 @@ struct GroupState
     int32_t repetitions = 0; // below 2: not repeated
 };
 
+// How the records keep an amount pair: two amounts, lire then euro.
+bool is_amount_pair(const FieldDesc& field)
+{
+    return field.type() == FieldType::decimal && field.size == sizeof(Amount) && field.count == 2;
+}
+
+// Whether a walk gives an amount pair as its two halves, or as one field that shows the half of the
+// currency amounts are shown in: a list column of one half would stay blank in the other currency.
+enum class Pairs
+{
+    halves,
+    whole,
+};
+
+// The pair named without its element; its halves share one caption.
+int32_t describe_pair(const FieldDesc& pair, Tag group, int32_t repetition,
+                      const CardDescHandle& descriptions, const FieldVisitor& visit)
+{
+    CardDescPath path = card_desc_path(pair.tag, 0, group, repetition);
+    auto described = find_card_description(descriptions, path);
+    if (!described)
+        described = find_card_description(descriptions, card_desc_path(pair.tag, 1, group, repetition));
+    if (!described)
+        return 0;
+    described->path = path;
+    described->field = pair;
+    return visit(*described);
+}
+
 int32_t describe_elements(const FieldDesc& field, const GroupState& group, const CardDescHandle& descriptions,
-                          const FieldVisitor& visit)
+                          Pairs pairs, const FieldVisitor& visit)
 {
     bool repeated = group.members_left > 0 && group.repetitions >= 2;
     int32_t repetitions = repeated ? group.repetitions : 1;
@@ -36,6 +65,10 @@ int32_t describe_elements(const FieldDesc& field, const GroupState& group, const
     for (int32_t r = 1; r <= repetitions; ++r) {
         FieldDesc at = field;
         at.offset = static_cast<uint16_t>(field.offset + (r - 1) * group.stride);
+        if (pairs == Pairs::whole && is_amount_pair(field)) {
+            sum += describe_pair(at, repeated ? group.tag : Tag(), repeated ? r : 0, descriptions, visit);
+            continue;
+        }
         for (int32_t e = 1; e <= elements; ++e) {
             FieldDesc element = at;
             element.offset = static_cast<uint16_t>(at.offset + (e - 1) * field.size);
@@ -92,21 +125,6 @@ CardDescPath first_element(const CardDescPath& path)
     return card_desc_path(Tag(static_cast<uint32_t>(path.items[0])), 1, Tag(), 0);
 }
 
-// How the records keep an amount pair: two amounts, lire then euro.
-bool is_amount_pair(const FieldDesc& field)
-{
-    return field.type() == FieldType::decimal && field.size == sizeof(Amount) && field.count == 2;
-}
-
-// A pair named alone stays whole, so that it shows the currency amounts are shown in.
-std::optional<FieldDesc> pair_named_alone(const ArchiveDesc& desc, Tag tag)
-{
-    auto named = std::ranges::find(desc.master_layout[0], tag, &FieldDesc::tag);
-    if (named == desc.master_layout[0].end() || !is_amount_pair(*named))
-        return std::nullopt;
-    return *named;
-}
-
 bool is_coded(const FieldDesc& field)
 {
     return field.type() == FieldType::coded_text || field.type() == FieldType::coded_number;
@@ -129,21 +147,33 @@ void head_described_column(ListColumn& column, const CardDescHandle& description
                 column.caption.begin());
 }
 
+// The caption of a pair named without its element is its halves'.
+std::optional<DescribedField> pair_description(const CardDescHandle& descriptions, const CardDescPath& path)
+{
+    CardDescPath first = path;
+    first.items[static_cast<size_t>(first.length)] = 1;
+    ++first.length;
+    auto described = find_card_description(descriptions, first);
+    if (described)
+        described->path = path;
+    return described;
+}
+
 std::optional<ListColumn> settings_column(const ArchiveDesc& desc, const CardDescHandle& descriptions,
                                           const ColumnSettings::Column& slot)
 {
     CardDescPath path = path_of(slot);
+    auto field = locate_card_path(desc.master_layout[0], path);
     auto described = find_card_description(descriptions, path);
-    std::optional<FieldDesc> pair;
+    if (!described && field && is_amount_pair(*field) &&
+        path.length < static_cast<int32_t>(path.items.size()))
+        described = pair_description(descriptions, path);
     if (!described && path.length == 1) {
-        pair = pair_named_alone(desc, slot.tag);
         path = first_element(path);
         described = find_card_description(descriptions, path);
+        field = locate_card_path(desc.master_layout[0], path);
     }
-    auto field = described ? locate_card_path(desc.master_layout[0], path) : std::nullopt;
-    if (field && pair)
-        field = pair;
-    if (!field)
+    if (!described || !field)
         return std::nullopt;
     described->field = *field;
     ListColumn column = column_of(*described);
@@ -257,18 +287,10 @@ CardDescPath card_desc_path(Tag field, int32_t element, Tag group, int32_t repet
     return CardDescPath{3, {tag(group), repetition, tag(field)}};
 }
 
-Result walk_card_fields(std::span<const FieldDesc> layout, const FieldVisitor& visit)
-{
-    SDStore* store = card_descriptions_source();
-    if (!store)
-        return GEN_ERR_NOT_READY;
-    CardDescHandle descriptions;
-    TRY(open_card_desc(descriptions, *store));
-    return walk_card_fields(layout, descriptions, visit);
-}
+namespace {
 
-Result walk_card_fields(std::span<const FieldDesc> layout, const CardDescHandle& descriptions,
-                        const FieldVisitor& visit)
+Result walk_fields(std::span<const FieldDesc> layout, const CardDescHandle& descriptions, Pairs pairs,
+                   const FieldVisitor& visit)
 {
     GroupState group;
     int32_t sum = 0;
@@ -277,11 +299,39 @@ Result walk_card_fields(std::span<const FieldDesc> layout, const CardDescHandle&
             group = {field.tag, field.inner_count(), field.size, field.count};
             continue;
         }
-        sum += describe_elements(field, group, descriptions, visit);
+        sum += describe_elements(field, group, descriptions, pairs, visit);
         if (group.members_left > 0 && --group.members_left == 0)
             group = GroupState{};
     }
     return sum;
+}
+
+Result walk_fields(std::span<const FieldDesc> layout, Pairs pairs, const FieldVisitor& visit)
+{
+    SDStore* store = card_descriptions_source();
+    if (!store)
+        return GEN_ERR_NOT_READY;
+    CardDescHandle descriptions;
+    TRY(open_card_desc(descriptions, *store));
+    return walk_fields(layout, descriptions, pairs, visit);
+}
+
+} // namespace
+
+Result walk_card_fields(std::span<const FieldDesc> layout, const FieldVisitor& visit)
+{
+    return walk_fields(layout, Pairs::halves, visit);
+}
+
+Result walk_card_fields(std::span<const FieldDesc> layout, const CardDescHandle& descriptions,
+                        const FieldVisitor& visit)
+{
+    return walk_fields(layout, descriptions, Pairs::halves, visit);
+}
+
+Result walk_list_fields(std::span<const FieldDesc> layout, const FieldVisitor& visit)
+{
+    return walk_fields(layout, Pairs::whole, visit);
 }
 
 int32_t describe_field(const FieldDesc& field, int32_t element, Tag group, int32_t repetition,
@@ -339,7 +389,13 @@ std::optional<FieldDesc> locate_card_path(std::span<const FieldDesc> layout, con
         bool repeated = group.members_left > 0 && group.repetitions >= 2;
         int32_t elements = field.count >= 2 ? field.count : 1;
         int32_t repetitions = repeated ? group.repetitions : 1;
-        for (int32_t r = 1; r <= repetitions && !located; ++r)
+        for (int32_t r = 1; r <= repetitions && !located; ++r) {
+            if (is_amount_pair(field) &&
+                card_desc_path(field.tag, 0, repeated ? group.tag : Tag(), repeated ? r : 0) == path) {
+                FieldDesc pair = field;
+                pair.offset = static_cast<uint16_t>(field.offset + (r - 1) * group.stride);
+                located = pair;
+            }
             for (int32_t e = 1; e <= elements && !located; ++e)
                 if (card_desc_path(field.tag, field.count >= 2 ? e : 0, repeated ? group.tag : Tag(),
                                    repeated ? r : 0) == path) {
@@ -349,6 +405,7 @@ std::optional<FieldDesc> locate_card_path(std::span<const FieldDesc> layout, con
                     element.count = 1;
                     located = element;
                 }
+        }
         if (located)
             return located;
         if (group.members_left > 0 && --group.members_left == 0)
@@ -465,7 +522,7 @@ ColumnChooser::ColumnChooser(ArchiveDesc& desc) : desc_(desc), saved_(desc.colum
 {
     if (!desc_.fields.empty())
         return;
-    walked_ = walk_card_fields(desc_.master_layout[0], [&](const DescribedField& described) {
+    walked_ = walk_list_fields(desc_.master_layout[0], [&](const DescribedField& described) {
         return add_field_entry(desc_.fields, described);
     });
     if (failed(walked_)) {

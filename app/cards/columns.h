@@ -41,6 +41,9 @@ using FieldVisitor = std::function<int32_t(const DescribedField&)>;
 [[nodiscard]] Result walk_card_fields(std::span<const FieldDesc> layout, const FieldVisitor& visit);
 [[nodiscard]] Result walk_card_fields(std::span<const FieldDesc> layout, const CardDescHandle& descriptions,
                                       const FieldVisitor& visit);
+// The walk that offers a list's columns: as the one above, but an amount pair is one field, named without
+// its element, that shows the half of the currency amounts are shown in.
+[[nodiscard]] Result walk_list_fields(std::span<const FieldDesc> layout, const FieldVisitor& visit);
 // One element: the visitor's answer, or 0 without a description.
 int32_t describe_field(const FieldDesc& field, int32_t element, Tag group, int32_t repetition,
                        const CardDescHandle& descriptions, const FieldVisitor& visit);
@@ -50,7 +53,8 @@ int32_t add_field_entry(std::vector<ListColumn>& entries, const DescribedField& 
 // What a column shows of its field: an amount pair kept whole shows the half
 // of the currency that amounts are shown in.
 FieldDesc shown_column_field(const FieldDesc& field);
-// The element of the layout a path names, its offset moved there.
+// The element of the layout a path names, its offset moved there; a pair named without its element is
+// the whole pair.
 std::optional<FieldDesc> locate_card_path(std::span<const FieldDesc> layout, const CardDescPath& path);
 // The description of a path; none when it has no entry.
 std::optional<DescribedField> find_card_description(const CardDescHandle& descriptions,

@@ -127,9 +127,10 @@ size_t count_order_kit_rows(const FixedText<16>& kit_code)
     db::ExplodedKit kit;
     if (failed(db::explode_kit(company_settings(), kit_code, Quantity(1, 0), kit)))
         return 0;
-    size_t needed = std::min(kit.parts.size(), most_components);
+    size_t components = std::min(kit.parts.size(), most_components);
+    size_t needed = components;
     if (writes_extended_descriptions())
-        for (size_t n = 0; n < needed; ++n) {
+        for (size_t n = 0; n < components; ++n) {
             const db::KitPart& part = kit.parts[n];
             if (!part.article)
                 return needed; // the count ends at a component that cannot be read

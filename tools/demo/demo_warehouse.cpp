@@ -362,6 +362,15 @@ OrderCard supplier_order(const MovementCard& load, int32_t number)
     order.master.date = load.master.date.plus_days(-7);
     order.master.delivery_date = load.master.date;
     order.master.supplier_code = load.master.party_code;
+    // Named as the card names it once the supplier's code is typed, for the list and the print.
+    db::Found<CustomerSupplier> party = db::find<CustomerSupplier>(
+        CustomerSupplier::by_code.number, db::key_bytes(load.master.party_code.stored()));
+    if (party) {
+        SupplierOrder& o = order.master;
+        o.party_name = party->name, o.party_name_2 = party->name_2, o.party_address = party->address;
+        o.party_town = party->town, o.party_postcode = party->postcode, o.party_province = party->province;
+        o.party_vat_number = party->vat_number;
+    }
     order.master.warehouse_causal_code.assign_cut("CAF");
     order.master.entry_warehouse_code.assign_cut("01");
     order.master.entry_depot_code.assign_cut("01");

@@ -70,6 +70,7 @@ Cell cell_of(FieldGrid* grid, int16_t index)
                                                                       grid->origin.top - grid->scroll.y);
     cell.spot.at = QPoint(r.left + 3, r.top + 3);
     cell.spot.shown = grid->clip.contains(Point{r.left + 3, r.top + 3});
+    cell.spot.whole = cell.spot.shown && r.right <= grid->clip.right && r.left >= grid->clip.left;
     return cell;
 }
 

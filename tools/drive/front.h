@@ -36,6 +36,7 @@ struct Spot
     bool shown = false; // false when it is scrolled out of view
     std::string value;  // as the person sees it, without padding blanks
     bool caret = false; // the field being edited
+    bool whole = false; // the whole cell is in view, none of it scrolled out
 };
 std::optional<Spot> find_field(std::string_view name);
 std::optional<Spot> find_cell(std::string_view name); // of a grid only

@@ -625,10 +625,31 @@ QScrollBar* bar_beside(QWidget* view, QPoint at)
     return nearest;
 }
 
+// The horizontal scroll bar nearest under a point of the front view, whose ends the point lies beyond
+// when it is scrolled out sideways.
+QScrollBar* bar_under(QWidget* view, QPoint at)
+{
+    QScrollBar* nearest = nullptr;
+    int nearest_top = 0;
+    for (QScrollBar* bar : view->findChildren<QScrollBar*>()) {
+        if (bar->orientation() != Qt::Horizontal || !bar->isVisible())
+            continue;
+        QRect place(bar->mapTo(view, QPoint(0, 0)), bar->size());
+        if (place.top() <= at.y())
+            continue;
+        if (!nearest || place.top() < nearest_top) {
+            nearest = bar;
+            nearest_top = place.top();
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 // Brings a grid's cell into view as a person would: with the arrows of the
-// scroll bar beside the grid, a row at a time.
+// scroll bar beside the grid, a row at a time, or of the bar under it, for a
+// column scrolled out sideways.
 Driver::Outcome Driver::scroll(const Step& step, int phase)
 {
     constexpr int64_t key_limit = 400;
@@ -641,10 +662,20 @@ Driver::Outcome Driver::scroll(const Step& step, int phase)
     std::optional<Spot> target = find_cell(name);
     if (!target && !field_hidden(name))
         fail(step.where, "the front window has no field " + name);
-    if (target && target->shown)
+    QScrollBar* under = target ? bar_under(front_view(), target->at) : nullptr;
+    if (target && target->shown && (target->whole || !under))
         return Outcome::done;
     if (phase > key_limit)
         fail(step.where, "the field " + name + " cannot be scrolled into view");
+    if (under) {
+        QRect place(under->mapTo(front_view(), QPoint(0, 0)), under->size());
+        if (target->shown || target->at.x() < place.left() || target->at.x() > place.right()) {
+            bool right = target->at.x() > place.center().x();
+            input_.click(under, middle(bar_part(under, right ? QStyle::SC_ScrollBarAddLine
+                                                             : QStyle::SC_ScrollBarSubLine)));
+            return Outcome::more;
+        }
+    }
     std::string column = name.substr(0, open);
     auto cell = [&](int64_t n) { return find_cell(column + "[" + std::to_string(n) + "]"); };
     int64_t first_shown = 0;

@@ -182,8 +182,10 @@ std::string grid_bytes(const Grid& grid)
     out.i16(decorated ? static_cast<int>(strings.out.size()) : -1).i16(static_cast<int>(fonts_at)).i32(0);
     out.i16(per_row).i16(grid.rows).i16(per_row).i16(shown);
     out.i16(repeated ? grid.record->size : 0).i16(repeated ? row_text : 0).i16(0).i16(cell_count);
-    // A grid that scrolls in its item says how tall it is: the item's width, its own height.
-    std::array<int, 4> none{}, whole{0, 0, grid.width, grid.height}, tall{0, 0, 0, grid.height};
+    // A grid that scrolls in its item says how tall it is: the item's width, its own height; one that
+    // scrolls sideways says its width too.
+    std::array<int, 4> none{}, whole{0, 0, grid.width, grid.height},
+        tall{0, 0, grid.sideways ? grid.width : 0, grid.height};
     for (const std::array<int, 4>& r :
          {grid.scrolled ? tall : none, grid.outer.value_or(whole), grid.second.value_or(none)})
         out.rect(r[0], r[1], r[2], r[3]);

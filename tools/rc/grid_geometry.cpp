@@ -326,11 +326,12 @@ void GridResolver::place_table(Grid& grid)
                            "with its rows expanded the layout takes " + std::to_string(expanded) +
                                " bytes, past the 32767 its offsets reach: show fewer rows or columns");
     grid.width = margin + 2 + column * char_width + buttons * list_button_width + margin;
-    grid.height = margin + (grid.shown + 1) * pitch + 1 + margin;
-    if (grid.width > max_row_width)
+    // Rows that scroll sideways give the margin under the last row to the bar that stands there.
+    grid.height = margin + (grid.shown + 1) * pitch + 1 + (grid.sideways ? 0 : margin);
+    if (grid.width > max_row_width && !grid.sideways)
         diagnostics_.error(line.where, "the columns are " + std::to_string(grid.width) +
                                            " pixels wide, past " + std::to_string(max_row_width) +
-                                           ": give some a smaller width");
+                                           ": give some a smaller width, or scroll the grid sideways");
 }
 
 } // namespace velto::rc

@@ -368,17 +368,36 @@ void check_window_fits(const WindowSource& window, Diagnostics& diagnostics)
         past(height, "high", metrics::max_window_height, "an 800 by 600 screen");
 }
 
-// A grid does not scroll sideways: its fields or columns must fit the place that the window gives it, though
-// the margin after the last one may go. A page taller than its place scrolls, and its bar takes room too.
+// A grid's fields or columns must fit the place that the window gives it, though the margin after the last
+// one may go. A page taller than its place scrolls, and its bar takes room too. A rows grid that scrolls
+// sideways may be wider, but its rows and the bar under them must fit the item's height, so that it never
+// scrolls both ways.
 void check_grids_fit(const WindowSource& window, Diagnostics& diagnostics)
 {
     auto [width, height] = window_size(window);
     auto edge = [](int x, int whole) { return x < 0 ? whole + x : x; };
     for (const ItemSource& item : window.resolved->items) {
-        if (item.kind != ItemKind::grid || !item.rect || !item.layout)
+        if (item.kind != ItemKind::grid || !item.layout)
             continue;
         const Grid& grid = *item.layout;
+        if (grid.sideways && !item.rect) {
+            diagnostics.error(item.where, "the grid " + item.tag +
+                                              " scrolls sideways: it needs its rectangle, at L T R B");
+            continue;
+        }
+        if (!item.rect)
+            continue;
         const auto& rect = *item.rect;
+        if (grid.sideways) {
+            int tall = edge(rect[3], height) - edge(rect[1], height);
+            if (grid.height + metrics::scroll_width > tall)
+                diagnostics.error(item.where, "the rows of " + item.tag + " and the bar under them are " +
+                                                  std::to_string(grid.height + metrics::scroll_width) +
+                                                  " pixels high, past the " + std::to_string(tall) +
+                                                  " that window " + std::to_string(window.number) +
+                                                  " gives them");
+            continue;
+        }
         int place = edge(rect[2], width) - edge(rect[0], width);
         if (!grid.repeated() && grid.height > edge(rect[3], height) - edge(rect[1], height))
             place -= metrics::scroll_width;

@@ -83,6 +83,7 @@ struct Grid
     uint16_t flags = 0x4000;   // layout flags: field notifications
     std::optional<std::array<int, 4>> outer, second; // pinned; else the grid's own rectangle and none
     std::vector<GridSection> sections;
+    bool sideways = false; // wider than its item, it scrolls under a horizontal bar
 
     // Resolved:
     const Record* record = nullptr;

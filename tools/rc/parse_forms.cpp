@@ -274,7 +274,7 @@ std::optional<std::array<int, 4>> read_rect(Words& words)
     return rect;
 }
 
-// `grid N Name [of Record | from Record] [rows N shown N] [nowrap] [return_stays]`
+// `grid N Name [of Record | from Record] [rows N shown N] [sideways] [nowrap] [return_stays]`
 void read_grid(const Line& line, const std::string& unit, Build& build, Diagnostics& diagnostics)
 {
     auto grid = std::make_unique<Grid>();
@@ -305,17 +305,22 @@ void read_grid(const Line& line, const std::string& unit, Build& build, Diagnost
             if (!rect)
                 return;
             (outer ? grid->outer : grid->second) = rect;
+        } else if (words.take("sideways")) {
+            grid->sideways = true;
         } else if (words.take("nowrap")) {
             grid->flags |= 0x0200;
         } else if (words.take("return_stays")) {
             grid->flags |= 0x0800;
         } else {
-            return (void)words.fail("of, from, rows, nowrap or return_stays");
+            return (void)words.fail("of, from, rows, sideways, nowrap or return_stays");
         }
     }
     std::vector<Line> own_fields, shown_fields;
     read_grid_body(line, *grid, own_fields, shown_fields, diagnostics);
-    if (!grid->of.empty() && !grid->from.empty())
+    if (grid->sideways && !grid->repeated())
+        diagnostics.error(line.where,
+                          "only a rows grid scrolls sideways: a page keeps to its window's width");
+    else if (!grid->of.empty() && !grid->from.empty())
         diagnostics.error(line.where,
                           "a grid shows a record (of) or keeps its own buffer of a record's fields "
                           "(from), not both");

@@ -782,6 +782,11 @@ private:
             else if (column.described && field->kind != Kind::code)
                 diagnostics_.error(record.columns_where,
                                    "'" + column.field + "' looks up no archive, so it has no description");
+            // The list finds a column by its caption: without one it would stay away from every list.
+            else if (field->tag.empty() || field->caption.empty())
+                diagnostics_.error(record.columns_where, "'" + column.field +
+                                                             "' has no tag and caption, so " + record.name +
+                                                             "'s lists could not show it");
         }
     }
 

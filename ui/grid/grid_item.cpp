@@ -216,6 +216,24 @@ void store_in_record(FormRecord* form, FormItem* item, FieldGrid* grid)
     std::memcpy(form->record + offset, &grid, sizeof grid);
 }
 
+// A grid fitted to its item has the bars it needs there, and keeps those it `had`: one at the right
+// when it is taller, one under it when it is wider, whose room the height then lacks.
+void scroll_in_item(FieldGrid* grid, const Rect& item, int32_t had = 0)
+{
+    const Rect& whole = grid->layout->grid_rect;
+    bool wide = whole.width() > item.width() || (had & grid_bar_horizontal);
+    bool tall = whole.height() > item.height() - (wide ? scroll_bar_width : 0) || (had & grid_bar_vertical);
+    if (!wide && !tall)
+        return;
+    Rect area = item;
+    if (tall)
+        area.right -= scroll_bar_width;
+    if (wide)
+        area.bottom -= scroll_bar_width;
+    GRScrollArea(grid, scroll_area_open, area,
+                 (tall ? grid_bar_vertical : 0) | (wide ? grid_bar_horizontal : 0));
+}
+
 int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
 {
     GridItem& state = grid_item_made(item);
@@ -259,10 +277,8 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
         GRPresetRecord(grid);
     else
         GRRefreshFields(grid);
-    if ((flags & grid_item_fit) && layout.grid_rect.height() > item->rect.height()) {
-        Rect area = item->rect;
-        area.right -= scroll_bar_width;
-        GRScrollArea(grid, scroll_area_open, area);
+    if (flags & grid_item_fit) {
+        scroll_in_item(grid, item->rect);
         show_scroll_bars(grid, !item->has(item_hidden));
     }
     return 0;
@@ -278,10 +294,9 @@ void follow_item_size(FieldGrid* grid, FormRecord* form, FormItem* item)
         return;
     grid->visible_area = item->rect;
     // The bar's range starts where the grid stood when it was made: made again from the top.
+    int32_t had = GRHasScrollBars(grid);
     (void)GRScrollHome(grid);
-    Rect area = item->rect;
-    area.right -= scroll_bar_width;
-    GRScrollArea(grid, scroll_area_open, area);
+    scroll_in_item(grid, item->rect, had);
     show_scroll_bars(grid, !item->has(item_hidden));
     if (grid->current >= 0)
         (void)GRShowField(grid, grid->current);

@@ -39,6 +39,14 @@ void close_area(FieldGrid* grid)
     GRSetClipRect(grid, nullptr);
 }
 
+// A bar whose range runs from where the grid stands over the `hidden` pixels its area does not show.
+WindowId new_bar(FieldGrid* grid, uint32_t direction, const Rect& bar, int32_t offset, int32_t hidden)
+{
+    int32_t maximum = hidden > 0 ? offset + hidden : offset;
+    return OSNewScrollBar(grid->window, scroll_bar_wanted | direction, host_rect(bar), true, true, offset,
+                          offset, maximum, grid->control_id);
+}
+
 // How far a span must move to lie inside the visible one, with a margin.
 int32_t change_to_show(int32_t begin, int32_t end, int32_t visible_begin, int32_t visible_end)
 {
@@ -56,18 +64,20 @@ void GRSetClipRect(FieldGrid* grid, const Rect* rect)
     grid->clip = rect ? *rect : no_clip;
 }
 
-void GRScrollArea(FieldGrid* grid, int32_t mode, const Rect& rect)
+void GRScrollArea(FieldGrid* grid, int32_t mode, const Rect& rect, int32_t bars)
 {
     close_area(grid);
     if (mode != scroll_area_open)
         return;
     GRSetClipRect(grid, &rect);
-    int32_t offset = grid->scroll.y;
-    int32_t range = grid->origin.height() - rect.height() - 1;
-    int32_t maximum = range > 0 ? offset + range : offset;
-    Rect bar{rect.right, rect.top, rect.right + scroll_bar_width, rect.bottom + 1};
-    grid->vertical_bar = OSNewScrollBar(grid->window, scroll_bar_wanted | scroll_bar_vertical, host_rect(bar),
-                                        true, true, offset, offset, maximum, grid->control_id);
+    if (bars & grid_bar_vertical)
+        grid->vertical_bar = new_bar(grid, scroll_bar_vertical,
+                                     {rect.right, rect.top, rect.right + scroll_bar_width, rect.bottom + 1},
+                                     grid->scroll.y, grid->origin.height() - rect.height() - 1);
+    if (bars & grid_bar_horizontal)
+        grid->horizontal_bar =
+            new_bar(grid, 0, {rect.left, rect.bottom, rect.right + 1, rect.bottom + scroll_bar_width},
+                    grid->scroll.x, grid->origin.width() - rect.width());
 }
 
 int32_t GRHasScrollBars(const FieldGrid* grid)

@@ -1,6 +1,7 @@
 #pragma once
-// A grid taller than the place it is shown in scrolls by pixels inside a
-// scrolling area: a clip rectangle with a vertical bar at its right.
+// A grid taller or wider than the place it is shown in scrolls by pixels inside
+// a scrolling area: a clip rectangle with a vertical bar at its right, a
+// horizontal one under it, or both.
 
 #include "platform/shell/window_table.h"
 #include "ui/grid/grid.h"
@@ -21,8 +22,14 @@ inline constexpr int32_t scroll_wheel_step = 40;
 inline constexpr int32_t show_margin = 5;
 inline constexpr Rect no_clip{-16000, -16000, 16000, 16000};
 
-void GRScrollArea(FieldGrid* grid, int32_t mode, const Rect& rect);
-// Bit 0 a vertical bar, bit 1 a horizontal one.
+// The bars of a scrolling area, as GRHasScrollBars answers them.
+enum GridScrollBars : int32_t
+{
+    grid_bar_vertical = 1,
+    grid_bar_horizontal = 2,
+};
+// `rect` is what the grid shows; the bars stand outside it.
+void GRScrollArea(FieldGrid* grid, int32_t mode, const Rect& rect, int32_t bars = grid_bar_vertical);
 int32_t GRHasScrollBars(const FieldGrid* grid);
 void GRScrollToBars(FieldGrid* grid);
 // Brings the 0-based field's cell into view; answers the vertical change.

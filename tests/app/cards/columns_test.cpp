@@ -81,6 +81,43 @@ TEST(CardFields, EveryElementAndRepetitionIsDescribedWithItsPath)
     }
 }
 
+// The list's walk offers an amount pair once, whole, alone or in each repetition of a group: a column of
+// one half would stay blank in the other currency. The path leads back to the whole pair.
+TEST(CardFields, TheListsWalkOffersAnAmountPairWhole)
+{
+    const FieldDesc pairs[] = {
+        {"CODE", 0, 6, 26, 1},
+        {"AMNT", 11, 8, 32, 2},
+        {"ROWS", field_group_mark | 1, 16, 48, 2},
+        {"RAMT", 11, 8, 48, 2},
+    };
+    CardDescriptions descriptions;
+    descriptions.add("CODE", 6, "Codice");
+    descriptions.add("AMNT[1]", 0x20000 | 14, "Importo");
+    descriptions.add("AMNT[2]", 0x20000 | 14, "Importo");
+    for (int r = 1; r <= 2; ++r)
+        for (int half = 1; half <= 2; ++half)
+            descriptions.add("ROWS[" + std::to_string(r) + "].RAMT[" + std::to_string(half) + "]",
+                             0x20000 | 14, "Rata");
+
+    std::vector<DescribedField> halves, listed;
+    ASSERT_EQ(walk_card_fields(pairs, [&](const DescribedField& d) { return halves.push_back(d), 1; }), 7);
+    ASSERT_EQ(walk_list_fields(pairs, [&](const DescribedField& d) { return listed.push_back(d), 1; }), 4);
+    EXPECT_EQ(halves[1].field.count, 1);
+    EXPECT_EQ(listed[1].path, card_desc_path(tag("AMNT"), 0, Tag(), 0));
+    EXPECT_EQ(listed[1].caption, "Importo");
+    EXPECT_EQ(listed[3].path, card_desc_path(tag("RAMT"), 0, tag("ROWS"), 2));
+    EXPECT_EQ(listed[3].caption, "Rata");
+    for (const DescribedField& described : listed) {
+        auto located = locate_card_path(pairs, described.path);
+        ASSERT_TRUE(located);
+        EXPECT_EQ(located->offset, described.field.offset);
+        EXPECT_EQ(located->count, described.field.count);
+    }
+    EXPECT_EQ(listed[3].field.offset, 48 + 16);
+    EXPECT_EQ(listed[3].field.count, 2);
+}
+
 TEST(CardFields, WithoutDescriptionsTheWalkFails)
 {
     card_descriptions_store() = nullptr;
@@ -245,6 +282,37 @@ TEST_F(Columns, AnAmountPairColumnShowsTheShownCurrency)
         return shown.substr(first, shown.find_last_not_of(' ') + 1 - first);
     };
     set_shown_currency_euro(true);
+    EXPECT_EQ(row(), "122,00");
+    set_shown_currency_euro(false);
+    EXPECT_EQ(row(), "236225");
+    follow_working_currency();
+
+    // Kept in the settings as the company closes, and read back, it is still the whole pair.
+    int32_t next = 2;
+    save_list_columns(*bills, next);
+    build_list_columns(*bills);
+    ASSERT_EQ(bills->columns.size(), 1u);
+    set_shown_currency_euro(true);
+    EXPECT_EQ(row(), "122,00");
+
+    // The chooser offers it once, whole, and so it comes back from the settings too.
+    {
+        ColumnChooser chooser(*bills);
+        auto offered = std::ranges::count_if(
+            chooser.fields(), [](const ListColumn& c) { return caption_of(c) == "Importo effetto"; });
+        ASSERT_EQ(offered, 1);
+        auto pair = std::ranges::find_if(
+            chooser.fields(), [](const ListColumn& c) { return caption_of(c) == "Importo effetto"; });
+        chooser.keep_fixed_columns();
+        bills->columns.clear();
+        chooser.add_field(static_cast<int32_t>(pair - chooser.fields().begin()) + 1);
+    }
+    ASSERT_EQ(bills->columns.size(), 1u);
+    EXPECT_EQ(row(), "122,00");
+    next = 2;
+    save_list_columns(*bills, next);
+    build_list_columns(*bills);
+    ASSERT_EQ(bills->columns.size(), 1u);
     EXPECT_EQ(row(), "122,00");
     set_shown_currency_euro(false);
     EXPECT_EQ(row(), "236225");

@@ -11,6 +11,7 @@ namespace velto::testing {
 namespace {
 
 using Work = CustomerOrderWorkRow;
+using Kind = OrderDescriptiveRows<Work>;
 
 std::vector<Work> rows_of(std::initializer_list<std::pair<size_t, std::string_view>> coded)
 {
@@ -50,7 +51,7 @@ TEST(OrderDescriptionLines, TheLinesReplaceTheirRowsAndPushTheRestDown)
 {
     std::vector<Work> rows = rows_of({{0, "A"}, {1, "B"}});
     DialogValues lines = window_lines({"Articolo A", "colore rosso", "consegna al magazzino 2"});
-    ASSERT_EQ(place_description_lines<Work>(rows, 0, 1, lines), 0);
+    ASSERT_TRUE(place_description_lines<Kind>(rows, 0, 1, lines));
     EXPECT_EQ(code_of(rows[0]), "A") << "the article keeps its row and takes the first line";
     EXPECT_EQ(text_of(rows[0]), "Articolo A");
     for (size_t i : {1u, 2u}) {
@@ -66,7 +67,7 @@ TEST(OrderDescriptionLines, FewerLinesBlankTheRowsNoLongerNeeded)
 {
     std::vector<Work> rows =
         rows_of({{0, "################"}, {1, "################"}, {2, "################"}, {3, "B"}});
-    ASSERT_EQ(place_description_lines<Work>(rows, 0, 3, window_lines({"una riga sola"})), 0);
+    ASSERT_TRUE(place_description_lines<Kind>(rows, 0, 3, window_lines({"una riga sola"})));
     EXPECT_EQ(text_of(rows[0]), "una riga sola");
     EXPECT_EQ(code_of(rows[1]), "");
     EXPECT_EQ(code_of(rows[2]), "");
@@ -79,11 +80,11 @@ TEST(OrderDescriptionLines, LinesTheRowsCannotHoldChangeNothing)
     std::vector<Work> rows = rows_of({{0, "A"}, {97, "B"}});
     std::vector<Work> before = rows;
     DialogValues lines = window_lines({"uno", "due", "tre", "quattro", "cinque"});
-    EXPECT_EQ(place_description_lines<Work>(rows, 97, 1, lines), msg::rows_do_not_fit);
+    EXPECT_FALSE(place_description_lines<Kind>(rows, 97, 1, lines));
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(code_of(rows[i]) + text_of(rows[i]), code_of(before[i]) + text_of(before[i])) << i;
     DialogValues three = window_lines({"uno", "due", "tre"});
-    EXPECT_EQ(place_description_lines<Work>(rows, 97, 1, three), 0) << "two more rows are there";
+    EXPECT_TRUE(place_description_lines<Kind>(rows, 97, 1, three)) << "two more rows are there";
     EXPECT_EQ(text_of(rows[99]), "tre");
 }
 

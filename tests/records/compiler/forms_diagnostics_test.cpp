@@ -134,6 +134,21 @@ const BadCase bad_cases[] = {
      "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2\n    row t\nform 10 page PAGE\n"
      "    grid FM02 Rows at 8 8 -8 100\nwindow 10 a \"A\" form page size 300 200\n",
      6, "the columns of FM02 are 297 pixels wide, past the 284 that window 10 gives them"},
+    // A rows grid that scrolls sideways may be wider than its place, but not scroll both ways.
+    {"a page that scrolls sideways", "grid 10 Page of A sideways\n    row name\n", 1,
+     "only a rows grid scrolls sideways"},
+    {"sideways rows placed in the flow",
+     "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2 sideways\n    row t\n"
+     "form 10 page PAGE\n    grid FM02 Rows\nwindow 10 a \"A\" form page size 300 200\n",
+     6, "the grid FM02 scrolls sideways: it needs its rectangle"},
+    {"sideways rows whose bar leaves them too little height",
+     "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2 sideways\n    row t\n"
+     "form 10 page PAGE\n    grid FM02 Rows at 8 8 -8 70\nwindow 10 a \"A\" form page size 300 200\n",
+     6, "the rows of FM02 and the bar under them are 76 pixels high, past the 62 that window 10 gives them"},
+    {"sideways rows whose bar the window's bottom cuts",
+     "group R size 40\n    t text 40 RRTT\ngrid 10 Rows of R rows 4 shown 2 sideways\n    row t\n"
+     "form 10 page PAGE\n    grid FM02 Rows at 8 -100 -8 -30\nwindow 10 a \"A\" form page size 300 150\n",
+     6, "past the 70 that window 10 gives them"},
     {"a page pinned narrower than its fields",
      "grid 10 Page of A\n    row name\nform 10 page PAGE\n    grid FM01 Page at 8 8 400 60\n"
      "window 10 a \"A\" form page\n",
@@ -155,6 +170,10 @@ const BadCase bad_cases[] = {
      "form 10 page PAGE\n    buttons bar\n        BUT1 \"Registra\"\nwindow 10 a \"A\" form page size 700 "
      "511\n",
      4, "window 10 is 511 pixels high, past the 510"},
+    {"a list column without a caption",
+     "record B DBBB size 40\n    26 code code 6 BBCD \"Codice\"\n    32 plain text 8 BBPL\n    columns code "
+     "plain\n",
+     4, "'plain' has no tag and caption, so B's lists could not show it"},
     {"rows shown beyond the rows", "grid 10 Rows of A rows 4 shown 9\n    row code\n", 1, "rows N shown M"},
     {"a rows grid too big for its offsets",
      "group R size 2\n    n i16 RRNN\ngrid 10 Rows of R rows 3000 shown 10\n    row n\n", 3,
@@ -327,6 +346,13 @@ TEST(FormsCompiler, ValidGridsPass)
     // A field of its own may be called group: only a title makes a group.
     run = compile(std::string(base) + "grid 11 Own\n    group text 2 OWGR \"Gruppo\"\n    group \"Dati\"\n"
                                       "        row group\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // Rows wider than their window scroll sideways when the rows and the bar under them fit its height.
+    run = compile(std::string(base) +
+                  "group R size 200\n    a text 40 RRTA\n    b text 40 RRTB\n    c text 40 RRTC\n"
+                  "    d text 40 RRTD\n    e text 40 RRTE\ngrid 10 Rows of R rows 4 shown 2 sideways\n"
+                  "    row a, b, c, d, e\nform 10 page PAGE\n    grid FM02 Rows at 8 8 -8 92\n"
+                  "window 10 a \"A\" form page size 300 200\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     // A view and buttons side by side in a rectangle of their own.
     run =

@@ -428,6 +428,67 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
     EXPECT_EQ(GRHasScrollBars(grid), 0);
 }
 
+// Rows of a code, a description and a quantity far to the right, wider than their item: they scroll
+// sideways under a bar, and the caret taken into a column out of sight brings the column into sight.
+TEST_F(GridItemTest, WideRowsScrollSidewaysToTheCaret)
+{
+    test::FormSpec spec = test::hundred_rows();
+    spec.fields.push_back({Tag("RQTA"), 0, 8, 26, 1});
+    spec.cells.push_back({0, 0, 400, 5, "", 8, 8, 8, 0x8000, 0, 8});
+    spec.row_step = 34;
+    spec.grid = Rect{0, 0, 480, 200};
+    open(spec, grid_item_data_bound | grid_item_fit, {10, 10, 250, 226});
+    ASSERT_NE(grid->horizontal_bar, no_window);
+    EXPECT_EQ(grid->vertical_bar, no_window) << "the rows fit the item's height with the bar under them";
+    EXPECT_EQ(grid->clip, (Rect{10, 10, 250, 210}));
+    host::Rect bar = desktop.controls[grid->horizontal_bar].spec.rect;
+    EXPECT_EQ(bar.top, 210);
+    EXPECT_EQ(bar.bottom, 226);
+    EXPECT_EQ(bar.left, 10);
+
+    auto in_sight = [&](int32_t field) {
+        Rect cell = grid->cell_rects[static_cast<size_t>(field - 1 - grid->first_shown)].rect.offset(
+            grid->origin.left - grid->scroll.x, grid->origin.top - grid->scroll.y);
+        return cell.left >= grid->clip.left && cell.right <= grid->clip.right;
+    };
+    ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
+    EXPECT_EQ(grid->scroll.x, 0);
+    EXPECT_FALSE(in_sight(3));
+    (void)key(char_tab);
+    (void)key(char_tab);
+    ASSERT_EQ(GRGetCurrentField(grid), 3);
+    EXPECT_GT(grid->scroll.x, 0);
+    EXPECT_TRUE(in_sight(3));
+    EXPECT_EQ(grid->scroll.y, 0);
+    // The pixels moved with the heads and the rows: as a full drawing shows them.
+    QImage scrolled = canvas.image.copy();
+    GRUpdate(grid);
+    EXPECT_EQ(scrolled, canvas.image);
+
+    (void)key(char_tab); // the next row's code, back at the left
+    ASSERT_EQ(GRGetCurrentField(grid), 4);
+    EXPECT_TRUE(in_sight(4));
+    (void)key(uint32_t{char_tab} | key_shift);
+    EXPECT_TRUE(in_sight(3));
+    (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
+    EXPECT_EQ(grid->scroll.x, 0);
+
+    // The bar moves the rows; a click on a column it has half hidden brings the column whole into sight.
+    ControlNotification notice{host::control_horizontal_scroll, host::scroll_page_down,
+                               Param(grid->horizontal_bar)};
+    (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
+    EXPECT_EQ(notice.handled, 1);
+    EXPECT_EQ(grid->scroll.x, scroll_page_step);
+    ASSERT_FALSE(in_sight(4));
+    Rect code = grid->cell_rects[3].rect.offset(grid->origin.left - grid->scroll.x, grid->origin.top);
+    EventRecord event;
+    event.position = {code.right - 3, code.top + 3};
+    EXPECT_EQ(FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event)),
+              int32_t(answer_consumed));
+    EXPECT_EQ(GRGetCurrentField(grid), 4);
+    EXPECT_TRUE(in_sight(4));
+}
+
 } // namespace
 } // namespace velto
 
