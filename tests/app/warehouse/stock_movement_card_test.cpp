@@ -647,6 +647,16 @@ TEST_F(StockMovementCardTest, ARowsLotsGoWithTheMovement)
         EXPECT_TRUE(db::find_by_id<StockMovement>(movement)) << "the delete was undone";
         reports().clear();
     }
+    {
+        // Lots that cannot be read leave the movement only shown: a save would store its rows without them.
+        DamagedRecord damaged(archive_path, LotMovementRow::tag);
+        forget_reads_of(LotMovementRow::archive);
+        reports().clear();
+        show_stored_record(*desc, *view, movement);
+        EXPECT_FALSE(reports().empty()) << "the failed read is told";
+        EXPECT_EQ(view->locks[1], msg::card_part_not_read);
+        reports().clear();
+    }
     int32_t lot_movements = 0;
     for (const LotMovement& stored_lots : testing::stored_records<LotMovement>(LotMovement::by_id.number))
         lot_movements += stored_lots.header.id > 0;
