@@ -518,8 +518,9 @@ protected:
             return 0;
         }
         if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            std::vector<Article> named;
+            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
+                                           article.barcode.view(), named));
             if (named.size() >= 2) {
                 ArchiveDesc* card = &desc;
                 size_t index = typed_row_;

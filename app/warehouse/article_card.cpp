@@ -518,14 +518,18 @@ Result component_typed(KitRow& row)
 
 // The articles a typed code names: by their own code first, then by
 // alternative code or barcode; what the found article's other codes name too.
-std::vector<Article> articles_named(std::string_view typed)
+// A read that failed is the answer.
+Result articles_named(std::string_view typed, std::vector<Article>& named)
 {
+    named.clear();
     if (typed.find_first_not_of(' ') == std::string_view::npos)
-        return {};
+        return 0;
     db::Found<Article> own = db::find<Article>(Article::by_code.number, db::key_bytes(typed));
+    TRY(own.error);
     if (!own)
-        return find_articles_by_alt_codes(typed, "", "");
-    return find_articles_by_alt_codes(own->code.view(), own->alternative_code.view(), own->barcode.view());
+        return find_articles_by_alt_codes(typed, "", "", named);
+    return find_articles_by_alt_codes(own->code.view(), own->alternative_code.view(), own->barcode.view(),
+                                      named);
 }
 
 // ---- Associated articles
@@ -745,7 +749,9 @@ public:
         if (desc.kind != 2)
             return (*rows)[row].article_code.empty() ? Result{0} : msg::components_only_in_kits;
         KitRow& typed_row = (*rows)[row];
-        if (std::vector<Article> named = articles_named(typed_row.article_code.view()); named.size() > 1) {
+        std::vector<Article> named;
+        TRY(articles_named(typed_row.article_code.view(), named));
+        if (named.size() > 1) {
             ArchiveDesc* card = &desc;
             return open_alternative_codes(std::move(named), [this, card, row](std::string_view code) {
                 take_component(*card, row, code);
