@@ -197,9 +197,13 @@ void report_generic_error(Result code);
 // Reads the company's status and fixed data again from the server.
 void refresh_local_status();
 void refresh_local_fixed_codes();
+// The status read again, for a caller that must not go on from the copy it has: a read
+// that failed is reported, and answered.
+[[nodiscard]] Result read_local_status();
 
 // The number a new record of a numbered archive takes: one past the counter of the company's
-// status that its record declares, as the server holds it now.
+// status that its record declares, as the server holds it now; 0 when the status cannot be
+// read (which is reported).
 int32_t next_number(const ArchiveLayout& archive);
 template <class Record>
 int32_t next_number()

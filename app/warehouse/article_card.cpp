@@ -383,9 +383,14 @@ NextNumbers prepare_numbers()
 {
     NextNumbers next;
     if (automatic_article_codes()) {
-        refresh_local_status();
-        (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
-        next.article = get_last_article_number() + 1;
+        // Counters that cannot be read propose nothing, never a number already given.
+        if (failed(read_local_status()))
+            return next;
+        Result common = VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
+        if (failed(common) && common != db::no_record)
+            report_read_failure(common, CommonData::tag);
+        else
+            next.article = get_last_article_number() + 1;
     }
     const SystemStatus& status = company_state().status;
     if (automatic_barcodes())
@@ -403,7 +408,9 @@ void use_up_numbers(const NextNumbers& next)
             show_write_failure(updated, Article::tag, "Il numero dell'articolo non è stato registrato."_w);
     if (!automatic_barcodes() && !automatic_distributor_codes())
         return;
-    refresh_local_status();
+    // Written back over a status that could not be read, the copy would undo newer counters.
+    if (failed(read_local_status()))
+        return;
     SystemStatus& status = company_state().status;
     if (automatic_barcodes() && next.barcode > 0 && next.barcode <= 999)
         status.last_barcode_number = static_cast<int16_t>(next.barcode);
