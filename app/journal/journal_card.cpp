@@ -337,10 +337,15 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     rows_to_page<PageRow>(std::span<const typename Types::SentRow>(sent), std::span<PageRow>(rows));
     paged.put_all(rows);
     if constexpr (std::is_same_v<PageRow, GeneralPageRow>)
-        for (const GeneralPageRow& row : rows) {
-            mark_withholding(row.debit_account.view(), EntryFlags::withholding_debit, false);
-            mark_withholding(row.credit_account.view(), EntryFlags::withholding_credit, false);
-        }
+        for (const GeneralPageRow& row : rows)
+            for (Result marked :
+                 {mark_withholding(row.debit_account.view(), EntryFlags::withholding_debit, false),
+                  mark_withholding(row.credit_account.view(), EntryFlags::withholding_credit, false)})
+                if (failed(marked) && succeeded(state_.unread)) {
+                    // Whether the entry bears withholding cannot be told: it is only shown.
+                    report_read_failure(marked, CustomerSupplier::tag);
+                    state_.unread = marked;
+                }
     GeneralEntryHeader entry = master(desc);
     rebuild_costs(desc, entry.header.id, entry.registration_date);
     if constexpr (requires { card_master<typename Types::Header>(desc).installments; }) {

@@ -259,6 +259,37 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
     desc->record_id = 0;
 }
 
+// A supplier that cannot be read is not one without withholding: the account
+// is refused as typed, and a stored entry naming it is only shown, since a
+// save would drop its mark.
+TEST_F(JournalWindowTest, ASupplierThatCannotBeReadIsNotOneWithoutWithholding)
+{
+    add_supplier("F00001", YesNo::yes, "P00001");
+    std::string code(first_record<CustomerSupplier>().code.view());
+    ASSERT_EQ(code, "F00001") << "the one damaged";
+    DamagedRecord damaged(archive_path, CustomerSupplier::tag);
+    forget_reads_of(CustomerSupplier::archive);
+    start(EntryKind::general);
+    reports().clear();
+    EXPECT_TRUE(failed(type_account(0, Tag("RNDA"), code)));
+
+    start(EntryKind::general);
+    GeneralEntryHeader stored{};
+    stored.kind = 1;
+    set_card_master(*desc, stored);
+    GeneralEntryRow row{};
+    row.debit_account.assign_cut("07.02.004");
+    row.credit_account.assign_cut(code);
+    ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
+    desc->record_id = 7;
+    reports().clear();
+    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    EXPECT_EQ(desc->lock_code, msg::entry_not_read);
+    EXPECT_FALSE(reports().empty()) << "the failed read is told";
+    desc->record_id = 0;
+    reports().clear();
+}
+
 // An account that moves the fixed assets marks the entry, typed in a row, proposed by the causal into a
 // blank cell, or brought by the party; the mark stays whatever is typed after it.
 TEST_F(JournalWindowTest, AFixedAssetAccountMarksTheEntry)
