@@ -91,6 +91,16 @@ std::optional<R> shown_record(const RecordKey<R>& key, std::string_view code)
     return found.record;
 }
 
+// The record of an id, as shown_record answers for a code.
+template <typename R>
+std::optional<R> shown_record_by_id(int32_t id)
+{
+    db::Found<R> found = db::find_by_id<R>(id);
+    if (failed(found.error))
+        report_read_failure(found.error, R::tag);
+    return found.record;
+}
+
 // 1 when a record has the code, 0 when none has, or the failed read.
 template <typename R>
 [[nodiscard]] Result code_found(const RecordKey<R>& key, std::string_view code)

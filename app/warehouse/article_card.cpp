@@ -496,8 +496,7 @@ KitRow row_of(const KitComponent& component)
     row.quantity = component.quantity;
     row.unit_price = component.unit_price;
     row.discount = component.discount;
-    if (db::Found<Article> article =
-            db::find<Article>(Article::by_code.number, db::key_bytes(component.article_code.view())))
+    if (std::optional<Article> article = shown_record(Article::by_code, component.article_code.view()))
         row.description.assign_cut(article->description.view());
     return row;
 }
