@@ -406,10 +406,16 @@ Result plu_update_job(CashRegisterFrontEnd& front, bool clear_log)
     TRY(reg_get_plu_format(&front.interface, &format));
     std::array<unsigned char, 256> record{};
     format.record = record.data();
-    progress_box_open(front.progress, nullptr, "Aggiornamento PLU...", log.records);
     FiscalMeter meter = *current_meter();
-    if (db::Found<FiscalMeter> stored = find_by_code(FiscalMeter::by_code, meter.code.view()))
+    // A meter that cannot be read would send from a mark other than its own.
+    db::Found<FiscalMeter> stored = find_by_code(FiscalMeter::by_code, meter.code.view());
+    if (failed(stored.error)) {
+        report_read_failure(stored.error, FiscalMeter::tag);
+        return stored.error;
+    }
+    if (stored)
         meter = *stored;
+    progress_box_open(front.progress, nullptr, "Aggiornamento PLU...", log.records);
     int32_t delivered = meter.last_plu_sent;
     Result result = 0;
     (void)reg_lock(&front.interface);
@@ -456,7 +462,8 @@ Result plu_log_delete_job(CashRegisterFrontEnd& front)
     progress_box_open(front.progress, nullptr, "Cancellazione record di aggiornamento...", 3);
     Result result = clear_change_log();
     if (succeeded(result))
-        if (db::Found<FiscalMeter> stored = find_by_code(FiscalMeter::by_code, current_meter()->code.view()))
+        if (std::optional<FiscalMeter> stored =
+                shown_record(FiscalMeter::by_code, current_meter()->code.view()))
             *current_meter() = *stored;
     progress_box_close(front.progress);
     return result;

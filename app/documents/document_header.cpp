@@ -234,8 +234,7 @@ Result agreement_typed(const PageEdit<Header>& edit)
 
 Result currency_typed(const PageEdit<Header>& edit)
 {
-    take_exchange_rate(edit.page);
-    return 0;
+    return take_exchange_rate(edit.page);
 }
 
 constexpr PageCheck<Header> header_checks[] = {
@@ -375,14 +374,15 @@ void update_advance_totals(Header& page)
 }
 
 // A foreign currency's two rates go with the document.
-void take_exchange_rate(Header& page)
+Result take_exchange_rate(Header& page)
 {
     page.exchange_rate = {};
-    if (!is_blank(page.currency_code))
-        if (db::Found<Currency> currency = find_by_code(Currency::by_code, page.currency_code.view())) {
-            page.exchange_rate.lire = currency->lire_rate;
-            page.exchange_rate.euro = currency->euro_rate;
-        }
+    db::Found<Currency> currency = record_named(Currency::by_code, page.currency_code.view());
+    if (currency) {
+        page.exchange_rate.lire = currency->lire_rate;
+        page.exchange_rate.euro = currency->euro_rate;
+    }
+    return currency.error;
 }
 
 std::span<const PageCheck<DocumentHeaderPageBuffer>> document_header_checks()
@@ -441,7 +441,8 @@ void take_customer(Header& page, const CustomerSupplier& party)
     page.price_list_number = party.price_list_number;
     copy_text(page.delivery_terms_code, party.delivery_terms_code);
     copy_text(page.currency_code, party.currency_code);
-    take_exchange_rate(page);
+    if (Result read = take_exchange_rate(page); failed(read))
+        report_read_failure(read, Currency::tag);
     if (is_blank(page.destination_code)) {
         copy_text(page.destination_code, party.code);
         take_destination(page, party);
