@@ -477,7 +477,8 @@ FixedText<4> JournalCard::agent_of_row(const GeneralEntryRow& row)
     for (const auto& account : {row.debit_account, row.credit_account}) {
         if (!business::is_party_account(business::classify_account_code(account.view())))
             continue;
-        if (auto party = find_by_code(CustomerSupplier::by_code, account.view().substr(0, 6)))
+        if (std::optional<CustomerSupplier> party =
+                shown_record(CustomerSupplier::by_code, account.view().substr(0, 6)))
             return party->agent_code;
     }
     return {};

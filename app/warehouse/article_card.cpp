@@ -1206,10 +1206,16 @@ void ArticleCard::after_save(ArchiveDesc& desc, bool)
                                   "Il prezzo del listino non è stato registrato."_w);
     ListPrice price = stored ? *stored : ListPrice{pending->list_number, article_id, {}, {}};
     Result id = stored ? VDXKey2RecID(ListPrice::tag, 1, key.bytes().data(), 6) : Result{0};
-    if (!stored)
-        if (db::Found<PriceList> list =
-                db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number)))
+    if (!stored) {
+        // A list that cannot be read would leave the new row without its currency.
+        db::Found<PriceList> list =
+            db::find<PriceList>(PriceList::by_number.number, db::key_bytes(pending->list_number));
+        if (failed(list.error))
+            return show_write_failure(list.error, ListPrice::tag,
+                                      "Il prezzo del listino non è stato registrato."_w);
+        if (list)
             price.currency_code = list->currency_code;
+    }
     price.price = pending->price;
     if (Result written = db::put(price, std::max(id, Result{0})); failed(written))
         show_write_failure(written, ListPrice::tag, "Il prezzo del listino non è stato registrato."_w);
