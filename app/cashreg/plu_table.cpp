@@ -69,16 +69,18 @@ std::string department_text(const CashRegisterFrontEnd& front, bool category_fou
     return text;
 }
 
-std::optional<AmountPair> price_list_price(const Article& article, const SystemStatus& status)
+// The active list's price when the register sells at it; a list price that cannot be read is the
+// failure, never the article's own price in its place.
+db::Found<AmountPair> price_list_price(const Article& article, const SystemStatus& status)
 {
     if (status.cash_register_price_kind != 5)
-        return std::nullopt;
+        return {};
     ListPrice::keys::by_list_number_article_id key{status.active_price_list, article.header.id};
     db::Found<ListPrice> found =
         db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes());
     if (!found)
-        return std::nullopt;
-    return found->price;
+        return {std::nullopt, found.error};
+    return {found->price, 0};
 }
 
 // The change log's article image over a cleared article.
@@ -191,7 +193,8 @@ Result plu_record_from_article(CashRegisterFrontEnd& front, const Article& artic
             priced = &primary;
         }
     }
-    std::optional<AmountPair> listed = price_list_price(*priced, status);
+    db::Found<AmountPair> listed = price_list_price(*priced, status);
+    TRY(listed.error);
     // The change log's image stops before the promotion's fields.
     DayNumber today = from_log ? DayNumber() : DTGetToday();
     Article shown = *priced;
