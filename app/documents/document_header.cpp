@@ -132,7 +132,7 @@ Result carrier_code_typed(const PageEdit<Header>& edit, const FixedText<2>& code
 {
     if (is_blank(code))
         line = {};
-    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+    else if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, code.view()))
         line.assign_cut(carrier->description.view());
     return transport_typed(edit, !is_blank(line));
 }

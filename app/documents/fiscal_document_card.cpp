@@ -465,7 +465,7 @@ private:
         // The customer's carrier carries the goods.
         if (!is_blank(party.carrier_code)) {
             copy_text(page.carrier_code, party.carrier_code);
-            if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view()))
+            if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view()))
                 page.carrier_name.assign_cut(carrier->description.view());
             show_transport(page, TransportBy::carrier);
         }
@@ -1294,14 +1294,23 @@ private:
         state.flags = copy ? FlagSet<DocFlag>{} : document.flags;
         if (copy)
             state.flags.set(DocFlag::previous_year, company_state().previous_year);
-        state.type.reset();
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view()))
-            state.type = *type;
+        // Without its type or its customer a change could not be numbered or priced as stored: the
+        // document is only shown.
+        Result unread = 0;
+        db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view());
+        state.type = type.record;
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, document.customer_code.view());
+        if (party)
+            state.forced_vat_code = party->vat_code;
+        for (auto [read, archive] :
+             {std::pair{type.error, DocumentType::tag}, {party.error, CustomerSupplier::tag}})
+            if (failed(read)) {
+                report_read_failure(read, archive);
+                unread = read;
+            }
         state.zone_code = document.zone_code;
         state.customer_group_code = document.customer_group_code;
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, document.customer_code.view()))
-            state.forced_vat_code = party->vat_code;
         state.maturities = copy ? DocumentMaturities{} : stored_maturities(document);
         state.stamp_duty_worked_out = false;
         show_rows(desc, document, copy);
@@ -1326,6 +1335,8 @@ private:
         protect_number_fields(desc, confirmed);
         if (CardView* view = card_view_of(desc); view && marks.other_year)
             set_card_lock_message(desc, *view, msg::previous_year_closed);
+        if (CardView* view = card_view_of(desc); view && failed(unread))
+            set_card_lock_message(desc, *view, msg::card_part_not_read);
     }
 
     // One read of each article however many rows name it: the document and its
