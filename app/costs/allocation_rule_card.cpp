@@ -120,8 +120,8 @@ void propose_account_description(Header& header)
 {
     if (!header.description.empty())
         return;
-    db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, header.code.view());
-    if (account && (*account).level == LedgerAccount::Level::sub_account)
+    std::optional<LedgerAccount> account = shown_record(LedgerAccount::by_code, header.code.view());
+    if (account && account->level == LedgerAccount::Level::sub_account)
         header.description.assign_cut(account->description.view());
 }
 

@@ -304,7 +304,7 @@ Result JournalCard::show_header_deferred_vat(Page& page) const
 void JournalCard::put_party_counter_account(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
-    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, shown_party(desc));
+    std::optional<CustomerSupplier> party = shown_record(CustomerSupplier::by_code, shown_party(desc));
     if (!view || !view->has_page(2) || !party || party->counter_account_code.empty())
         return;
     RecordImage rows = view->page_image(2);

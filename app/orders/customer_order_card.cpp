@@ -763,6 +763,8 @@ private:
         }
         db::Found<PaymentTerms> terms = find_by_code(PaymentTerms::by_code, p.payment_terms_code.view());
         if (!terms) {
+            if (failed(terms.error))
+                report_read_failure(terms.error, PaymentTerms::tag); // no maturities from terms unread
             show_first_maturities(p);
             return;
         }

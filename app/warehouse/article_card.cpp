@@ -579,6 +579,9 @@ void show_active_list(StandardPage& page, int16_t number, int32_t article_id)
     ListPrice::keys::by_list_number_article_id key{number, article_id};
     db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
     db::Found<PriceList> list = db::find<PriceList>(PriceList::by_number.number, db::key_bytes(number));
+    for (auto [read, archive] : {std::pair{price.error, ListPrice::tag}, {list.error, PriceList::tag}})
+        if (failed(read))
+            report_read_failure(read, archive);
     if (!price || !list)
         return;
     page.active_list_price = price->price;
@@ -942,7 +945,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
 
 void ArticleCard::choose_active_list(ArchiveDesc& desc, int32_t list_id)
 {
-    db::Found<PriceList> list = db::find_by_id<PriceList>(list_id);
+    std::optional<PriceList> list = shown_record_by_id<PriceList>(list_id);
     if (!list)
         return;
     int16_t number = list->number;
