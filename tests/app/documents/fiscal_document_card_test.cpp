@@ -78,14 +78,6 @@ public:
     Totals& totals = buffer<4>();
 };
 
-std::vector<ArchiveLayout> every_stored_archive()
-{
-    std::vector<ArchiveLayout> layouts;
-    for (const ArchiveLayout* layout : stored_archives())
-        layouts.push_back(*layout);
-    return layouts;
-}
-
 class FiscalDocumentCardTest : public OneCardTest<DocumentView>
 {
 protected:

@@ -187,6 +187,21 @@ protected:
         return view->type(2, Tag("RNCP"), 1);
     }
 
+    // A stored general entry of one row, debit 07.02.004 and credit `credit`, shown as the list shows it.
+    void show_stored_row(std::string_view credit)
+    {
+        start(EntryKind::general);
+        GeneralEntryHeader stored{};
+        stored.kind = 1;
+        set_card_master(*desc, stored);
+        GeneralEntryRow row{};
+        row.debit_account.assign_cut("07.02.004");
+        row.credit_account.assign_cut(credit);
+        ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
+        desc->record_id = 7;
+        (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    }
+
     uint32_t collected_flags()
     {
         (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
@@ -245,16 +260,7 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
     }
 
     // A stored general entry is marked by the suppliers of its rows as it is shown.
-    start(EntryKind::general);
-    GeneralEntryHeader stored{};
-    stored.kind = 1;
-    set_card_master(*desc, stored);
-    GeneralEntryRow row{};
-    row.debit_account.assign_cut("07.02.004");
-    row.credit_account.assign_cut("F00002");
-    ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
-    desc->record_id = 7;
-    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    show_stored_row("F00002");
     EXPECT_EQ(collected_flags() & (debit | credit), credit);
     desc->record_id = 0;
 }
@@ -273,17 +279,8 @@ TEST_F(JournalWindowTest, ASupplierThatCannotBeReadIsNotOneWithoutWithholding)
     reports().clear();
     EXPECT_TRUE(failed(type_account(0, Tag("RNDA"), code)));
 
-    start(EntryKind::general);
-    GeneralEntryHeader stored{};
-    stored.kind = 1;
-    set_card_master(*desc, stored);
-    GeneralEntryRow row{};
-    row.debit_account.assign_cut("07.02.004");
-    row.credit_account.assign_cut(code);
-    ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
-    desc->record_id = 7;
     reports().clear();
-    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    show_stored_row(code);
     EXPECT_EQ(desc->lock_code, msg::entry_not_read);
     EXPECT_FALSE(reports().empty()) << "the failed read is told";
     desc->record_id = 0;

@@ -4,7 +4,6 @@
 #include "../shell/damaged_record.h"
 #include "app/cards/card_flows.h"
 #include "database/cards.h"
-#include "records/archive_catalog.h"
 #include "records/article.h"
 #include "records/customer_order.h"
 #include "records/customer_order_row.h"
@@ -23,14 +22,6 @@ class OrderView : public PagesView<PagePreset::blank, CustomerOrderHeaderPageBuf
 public:
     explicit OrderView(ArchiveDesc& desc) : PagesView(desc, "Ordini da Clienti") {}
 };
-
-std::vector<ArchiveLayout> every_stored_archive()
-{
-    std::vector<ArchiveLayout> layouts;
-    for (const ArchiveLayout* layout : stored_archives())
-        layouts.push_back(*layout);
-    return layouts;
-}
 
 class CustomerOrderCardTest : public OneCardTest<OrderView>
 {

@@ -120,14 +120,6 @@ private:
     }
 };
 
-std::vector<ArchiveLayout> every_stored_archive()
-{
-    std::vector<ArchiveLayout> layouts;
-    for (const ArchiveLayout* layout : stored_archives())
-        layouts.push_back(*layout);
-    return layouts;
-}
-
 class StockMovementCardTest : public OneCardTest<MovementView>
 {
 protected:
