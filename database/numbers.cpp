@@ -114,8 +114,14 @@ Result Server::assign_number(const Context& context, Bytes& record, int32_t prop
     ScratchBytes counted, before; // the counters' record, read and written at every add
     Bytes& counters = counted.bytes;
     bool held = false;
-    bool has_counters = status_context.desc && counters_id &&
-                        succeeded(counters_record(status_context, counters_id, counters, held));
+    bool has_counters = false;
+    if (status_context.desc && counters_id) {
+        // Counters that cannot be read are not counters at 0: numbering would start from 1 again.
+        Result read = counters_record(status_context, counters_id, counters, held);
+        if (failed(read) && read != no_record)
+            return read;
+        has_counters = succeeded(read);
+    }
     int32_t counter = has_counters ? load_field<int32_t>(counters, desc.counter_offset) : 0;
     int32_t number = proposed > 0 ? proposed : counter + 1;
     if (proposed > 0 && in_use(number))

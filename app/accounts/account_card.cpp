@@ -67,7 +67,7 @@ Result show_parent(std::string_view code, int level, FixedText<N>& field)
     db::Found<LedgerAccount> parent = find_parent(code, level);
     if (!parent) {
         field.clear();
-        return msg::upper_level_missing;
+        return parent.error_or(msg::upper_level_missing);
     }
     field.assign_cut(parent->description.view());
     return 0;
@@ -102,9 +102,12 @@ Result show_sub_parents(const SubEdit& edit)
 {
     SubAccountPageBuffer& page = edit.page;
     TRY(show_parent(page.code.view(), 2, page.account));
-    if (edit.is_new())
-        if (db::Found<LedgerAccount> account = find_parent(page.code.view(), 2))
+    if (edit.is_new()) {
+        db::Found<LedgerAccount> account = find_parent(page.code.view(), 2);
+        TRY(account.error);
+        if (account)
             page.group_code = account->group_code;
+    }
     return show_parent(page.code.view(), 1, page.master);
 }
 
@@ -124,16 +127,18 @@ Result sub_balance_typed(const SubEdit& edit)
 // An EU item must be a detail of a group of the master account's type.
 Result eu_item_typed(const SubEdit& edit)
 {
+    // What cannot be read refuses the item rather than let it pass unchecked.
     db::Found<EuBalanceItem> item = find_by_code(EuBalanceItem::by_code, edit.page.eu_item_code.view());
     if (!item)
-        return 0;
+        return item.error;
     if ((*item).level != EuBalanceItem::Level::detail)
         return msg::eu_item_not_detail;
     db::Found<LedgerAccount> master = find_parent(edit.page.code.view(), 1);
     if (!master)
-        return 0;
+        return master.error;
     std::string_view code = item->code.view();
     db::Found<EuBalanceItem> top = find_by_code(EuBalanceItem::by_code, code.substr(0, code.find('.')));
+    TRY(top.error);
     if (top && static_cast<int>((*top).section) != static_cast<int>((*master).master_type))
         return msg::eu_item_other_type;
     return 0;

@@ -186,9 +186,10 @@ Result zone_typed(const PartyEdit& edit)
 {
     if (edit.page.zone_code.empty() || !edit.page.agent_code.empty())
         return 0;
-    if (db::Found<Zone> zone = find_by_code(Zone::by_code, edit.page.zone_code.view()))
+    db::Found<Zone> zone = find_by_code(Zone::by_code, edit.page.zone_code.view());
+    if (zone)
         edit.page.agent_code = zone->agent_code;
-    return 0;
+    return zone.error;
 }
 
 void lock_payee(const PartyEdit& edit)

@@ -138,7 +138,7 @@ Result party_changed(const Edit& edit)
     Page& page = edit.page;
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party_code.view());
     if (!party)
-        return 0;
+        return party.error;
     page.tax_code = party->tax_code;
     page.vat_number = party->vat_number;
     page.private_subject = party->natural_person;

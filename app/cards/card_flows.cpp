@@ -71,6 +71,7 @@ void clear_card(ArchiveDesc& desc, CardView& view)
     desc.page = 0;
     desc.set(ADF_CHANGED | ADF_COPY | ADF_NOTES_CHANGED, false);
     desc.notes.clear();
+    desc.unread_record = false;
 }
 
 bool has_entries(Tag tag)
@@ -158,6 +159,27 @@ Result write_with_alongside(ArchiveDesc& desc, bool new_record)
     return written;
 }
 
+// A record that could not be read is only shown, blank: nothing typed over it is written.
+bool refused_as_unread(const ArchiveDesc& desc)
+{
+    if (desc.unread_record)
+        show_message(msg::card_not_read);
+    return desc.unread_record;
+}
+
+// The place in the list of a record that could not be read (the failure told as it happened): not
+// a new card, but a blank one that stays shut.
+void show_unread_record(ArchiveDesc& desc, CardView& view, int32_t id)
+{
+    desc.header = RecordHeader{};
+    desc.record_id = id;
+    desc.unread_record = true;
+    for_each_page(view, &CardView::preset_page);
+    for_each_page(view, &CardView::redisplay_page);
+    show_page_label(desc, view);
+    start_card_editing(desc, view);
+}
+
 bool write_saved_card(ArchiveDesc& desc, CardView& view, bool new_record)
 {
     Result written = write_with_alongside(desc, new_record);
@@ -202,7 +224,7 @@ void move_in_list(ArchiveDesc& desc, CardView& view, int32_t step)
 
 void edit_record(ArchiveDesc& desc, CardView& view)
 {
-    if (!right_granted(desc, Right::modify))
+    if (refused_as_unread(desc) || !right_granted(desc, Right::modify))
         return;
     lock_card_record(desc, view, true);
     desc.page = 0;
@@ -317,8 +339,10 @@ Result load_card_record(ArchiveDesc& desc, CardView& view, int32_t id)
 void show_stored_record(ArchiveDesc& desc, CardView& view, int32_t id)
 {
     clear_card(desc, view);
-    if (failed(load_card_record(desc, view, id)))
+    if (failed(load_card_record(desc, view, id))) {
+        show_unread_record(desc, view, id);
         return;
+    }
     show_page_label(desc, view);
     start_card_editing(desc, view);
     // A user who may only consult sees the record without taking its lock.
@@ -390,7 +414,7 @@ void save_card(ArchiveDesc& desc, CardView& view)
         return;
     bool new_record = desc.record_id == 0;
     // The save itself is what the rights guard, not only the Edit button.
-    if (!right_granted(desc, new_record ? Right::add : Right::modify))
+    if (refused_as_unread(desc) || !right_granted(desc, new_record ? Right::add : Right::modify))
         return;
     if (!table_save_confirmed(desc, new_record) || !card_checks_passed(desc))
         return;
@@ -432,7 +456,8 @@ void duplicate_card(ArchiveDesc& desc, CardView& view)
         show_message(msg::cannot_duplicate_or_delete);
         return;
     }
-    if (!right_granted(desc, Right::add) || !leave_card_record(desc, view, Tag("ULMO")))
+    if (refused_as_unread(desc) || !right_granted(desc, Right::add) ||
+        !leave_card_record(desc, view, Tag("ULMO")))
         return;
     collect_card_form(desc, view);
     card_message(desc, view, card_new_record);

@@ -55,7 +55,9 @@ void set_card_lock_message(ArchiveDesc& desc, CardView& view, Result code)
     if (code != -1)
         desc.lock_code = code;
     Result effective = desc.lock_code;
-    if (desc.edit_state == CARD_EDITING)
+    if (desc.unread_record)
+        effective = msg::card_not_read;
+    else if (desc.edit_state == CARD_EDITING)
         effective = may_modify_records(desc) ? msg::card_held_elsewhere : msg::right_missing;
     lock_card_pages(desc, view, effective);
 }

@@ -69,16 +69,18 @@ std::string department_text(const CashRegisterFrontEnd& front, bool category_fou
     return text;
 }
 
-std::optional<AmountPair> price_list_price(const Article& article, const SystemStatus& status)
+// The active list's price when the register sells at it; a list price that cannot be read is the
+// failure, never the article's own price in its place.
+db::Found<AmountPair> price_list_price(const Article& article, const SystemStatus& status)
 {
     if (status.cash_register_price_kind != 5)
-        return std::nullopt;
+        return {};
     ListPrice::keys::by_list_number_article_id key{status.active_price_list, article.header.id};
     db::Found<ListPrice> found =
         db::find<ListPrice>(ListPrice::by_list_number_article_id.number, key.bytes());
     if (!found)
-        return std::nullopt;
-    return found->price;
+        return {std::nullopt, found.error};
+    return {found->price, 0};
 }
 
 // The change log's article image over a cleared article.
@@ -191,7 +193,8 @@ Result plu_record_from_article(CashRegisterFrontEnd& front, const Article& artic
             priced = &primary;
         }
     }
-    std::optional<AmountPair> listed = price_list_price(*priced, status);
+    db::Found<AmountPair> listed = price_list_price(*priced, status);
+    TRY(listed.error);
     // The change log's image stops before the promotion's fields.
     DayNumber today = from_log ? DayNumber() : DTGetToday();
     Article shown = *priced;
@@ -406,10 +409,16 @@ Result plu_update_job(CashRegisterFrontEnd& front, bool clear_log)
     TRY(reg_get_plu_format(&front.interface, &format));
     std::array<unsigned char, 256> record{};
     format.record = record.data();
-    progress_box_open(front.progress, nullptr, "Aggiornamento PLU...", log.records);
     FiscalMeter meter = *current_meter();
-    if (db::Found<FiscalMeter> stored = find_by_code(FiscalMeter::by_code, meter.code.view()))
+    // A meter that cannot be read would send from a mark other than its own.
+    db::Found<FiscalMeter> stored = find_by_code(FiscalMeter::by_code, meter.code.view());
+    if (failed(stored.error)) {
+        report_read_failure(stored.error, FiscalMeter::tag);
+        return stored.error;
+    }
+    if (stored)
         meter = *stored;
+    progress_box_open(front.progress, nullptr, "Aggiornamento PLU...", log.records);
     int32_t delivered = meter.last_plu_sent;
     Result result = 0;
     (void)reg_lock(&front.interface);
@@ -456,7 +465,8 @@ Result plu_log_delete_job(CashRegisterFrontEnd& front)
     progress_box_open(front.progress, nullptr, "Cancellazione record di aggiornamento...", 3);
     Result result = clear_change_log();
     if (succeeded(result))
-        if (db::Found<FiscalMeter> stored = find_by_code(FiscalMeter::by_code, current_meter()->code.view()))
+        if (std::optional<FiscalMeter> stored =
+                shown_record(FiscalMeter::by_code, current_meter()->code.view()))
             *current_meter() = *stored;
     progress_box_close(front.progress);
     return result;

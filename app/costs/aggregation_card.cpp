@@ -25,16 +25,17 @@ using tags = AggregationMembers::tags;
 
 constexpr int header_page = 1, members_page = 2;
 
+// What a stored member shows of what it names; a read that failed is told as it happens.
 std::string centre_description(std::string_view code)
 {
-    db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, code);
-    return centre ? std::string(centre->description.view()) : std::string();
+    std::optional<CostCentre> centre = shown_record(CostCentre::by_code, code);
+    return centre ? centre->description.str() : std::string();
 }
 
-std::optional<std::string> aggregation_description(std::string_view code)
+std::string aggregation_description(std::string_view code)
 {
-    db::Found<CostCentreAggregation> found = find_by_code(CostCentreAggregation::by_code, code);
-    return found ? std::optional(std::string(found->description.view())) : std::nullopt;
+    std::optional<CostCentreAggregation> found = shown_record(CostCentreAggregation::by_code, code);
+    return found ? found->description.str() : std::string();
 }
 
 AggregationMember member_of(const CostCentreAggregationRow& row)
@@ -47,7 +48,7 @@ AggregationMember member_of(const CostCentreAggregationRow& row)
     member.share_percent = row.share_percent;
     member.description.assign_cut(member.kind == Kind::cost_centre
                                       ? centre_description(row.cost_centre_code.view())
-                                      : aggregation_description(row.aggregation_code.view()).value_or(""));
+                                      : aggregation_description(row.aggregation_code.view()));
     return member;
 }
 
@@ -85,12 +86,18 @@ std::vector<CostCentreAggregationRow> rows_of(const Members& members)
 
 Result aggregation_typed(AggregationMember& member, std::string_view kept_code)
 {
-    if (ca_contains(kept_code, member.aggregation_code.view(), read_stored_aggregation))
+    // An aggregation that cannot be read is refused, not taken for one without the card's.
+    Result contained = ca_contains(kept_code, member.aggregation_code.view(), read_stored_aggregation);
+    TRY(contained);
+    if (contained > 0)
         return msg::aggregation_cycle;
     if (!member.cost_centre_code.empty())
         return msg::aggregation_row_has_centre;
-    if (std::optional<std::string> description = aggregation_description(member.aggregation_code.view())) {
-        member.description.assign_cut(*description);
+    db::Found<CostCentreAggregation> found =
+        find_by_code(CostCentreAggregation::by_code, member.aggregation_code.view());
+    TRY(found.error);
+    if (found) {
+        member.description.assign_cut(found->description.view());
         member.kind = Kind::aggregation;
     }
     return 0;
@@ -100,7 +107,9 @@ Result centre_typed(AggregationMember& member)
 {
     if (!member.aggregation_code.empty())
         return msg::aggregation_row_has_aggregation;
-    if (db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, member.cost_centre_code.view())) {
+    db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, member.cost_centre_code.view());
+    TRY(centre.error);
+    if (centre) {
         member.description.assign_cut(centre->description.view());
         member.kind = Kind::cost_centre;
     }

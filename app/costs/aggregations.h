@@ -3,6 +3,7 @@
 // aggregations. Stored data may hold aggregations that contain one another,
 // so every walk remembers where it has been.
 
+#include "database/db.h"
 #include "platform/core/error.h"
 #include "platform/numbers/decimal_value.h"
 
@@ -22,8 +23,10 @@ struct AggregationPart
     Percent share;
 };
 
-// The members of an aggregation in row order; none when it does not exist.
-using AggregationReader = std::function<std::optional<std::vector<AggregationPart>>(std::string_view code)>;
+// The members of an aggregation in row order; none when it does not exist,
+// and the read that failed in `error`.
+using AggregationParts = db::Found<std::vector<AggregationPart>>;
+using AggregationReader = std::function<AggregationParts(std::string_view code)>;
 
 // A centre an aggregation expands to; `partial` when its share is not 100.
 struct AggregatedCentre
@@ -33,15 +36,19 @@ struct AggregatedCentre
     Percent share;
 };
 
-// Whether `code` is `aggregation` itself or is reached from it through nested members.
-bool ca_contains(std::string_view code, std::string_view aggregation, const AggregationReader& read);
+// 1 when `code` is `aggregation` itself or is reached from it through nested
+// members, 0 when not, or the read that failed: no check passes on an
+// aggregation it could not read.
+[[nodiscard]] Result ca_contains(std::string_view code, std::string_view aggregation,
+                                 const AggregationReader& read);
 
-// The centres of the aggregation, a nested one expanded in its place without
-// its own share; an aggregation met again inside itself is not expanded twice.
-std::vector<AggregatedCentre> expand_ca_aggregation(std::string_view aggregation,
-                                                    const AggregationReader& read);
+// The centres of the aggregation into `out`, a nested one expanded in its
+// place without its own share; an aggregation met again inside itself is not
+// expanded twice. A read that failed ends it and is answered.
+[[nodiscard]] Result expand_ca_aggregation(std::string_view aggregation, const AggregationReader& read,
+                                           std::vector<AggregatedCentre>& out);
 
 // The aggregations of the open company.
-std::optional<std::vector<AggregationPart>> read_stored_aggregation(std::string_view code);
+AggregationParts read_stored_aggregation(std::string_view code);
 
 } // namespace velto

@@ -117,7 +117,7 @@ AllocationRow allocation_row(const AllocationDialogRow& shown, size_t place, std
         row.cost_centre_description = kept.cost_centre_description;
     }
     row.cost_centre_code = shown.cost_centre_code;
-    if (auto centre = find_by_code(CostCentre::by_code, shown.cost_centre_code.view()))
+    if (std::optional<CostCentre> centre = shown_record(CostCentre::by_code, shown.cost_centre_code.view()))
         row.cost_centre_description.assign_cut(centre->description.view());
     row.account_code = shown.account;
     row.share = shown.share;
@@ -193,7 +193,7 @@ Result centre_typed(AllocationDialogRow& row)
     }
     db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, row.cost_centre_code.view());
     if (!centre)
-        return msg::code_not_found;
+        return centre.error_or(msg::code_not_found);
     row.description.assign_cut(centre->description.view());
     // An empty row shows no flags; one with a centre says no until told otherwise.
     for (YesNo* flag : {&row.out_of_budget, &row.repeatable})

@@ -43,7 +43,7 @@ void put_page(CardView& view, int page, const Buffer& typed)
 
 std::string centre_description(std::string_view code)
 {
-    db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, code);
+    std::optional<CostCentre> centre = shown_record(CostCentre::by_code, code);
     return centre ? std::string(centre->description.view()) : std::string();
 }
 
@@ -68,7 +68,8 @@ void clear_line(AllocationRuleLine& line)
 }
 
 // Every line names a centre that exists and shows its description; a
-// line without a centre is emptied.
+// line without a centre is emptied. A centre that cannot be read refuses the
+// lines as one that is missing does, with the failure.
 Result settle_lines(Lines& lines)
 {
     Result result = 0;
@@ -79,7 +80,7 @@ Result settle_lines(Lines& lines)
         }
         db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, line.cost_centre_code.view());
         if (!centre)
-            result = msg::code_not_found;
+            result = failed(result) ? result : centre.error_or(msg::code_not_found);
         else
             line.description.assign_cut(centre->description.view());
     }
@@ -119,8 +120,8 @@ void propose_account_description(Header& header)
 {
     if (!header.description.empty())
         return;
-    db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, header.code.view());
-    if (account && (*account).level == LedgerAccount::Level::sub_account)
+    std::optional<LedgerAccount> account = shown_record(LedgerAccount::by_code, header.code.view());
+    if (account && account->level == LedgerAccount::Level::sub_account)
         header.description.assign_cut(account->description.view());
 }
 

@@ -239,8 +239,11 @@ public:
         : run_(run), options_(options), sums_(options)
     {
         if (aggregation_scope(options.scope))
-            list_ = expand_ca_aggregation(aggregation_code_of(options), read_stored_aggregation);
+            list_error_ =
+                expand_ca_aggregation(aggregation_code_of(options), read_stored_aggregation, list_.emplace());
     }
+    // The aggregation's centres that could not all be read: nothing is printed of them.
+    Result list_error() const { return list_error_; }
 
     Result by_account();
     Result by_centre();
@@ -264,6 +267,7 @@ private:
     const CentreBalanceOptions& options_;
     RowSums sums_;
     std::optional<std::vector<AggregatedCentre>> list_;
+    Result list_error_ = 0;
     int32_t position_ = 0;
     Part part_ = Part::whole;
     HeldLine master_, account_;
@@ -512,8 +516,9 @@ Result CentreBalancePrint::by_aggregation()
         if (!to.empty() && std::string_view(to) < aggregation.code.view())
             break;
         Totals direct, indirect;
-        for (const AggregatedCentre& member :
-             expand_ca_aggregation(aggregation.code.view(), read_stored_aggregation)) {
+        std::vector<AggregatedCentre> members;
+        TRY(expand_ca_aggregation(aggregation.code.view(), read_stored_aggregation, members));
+        for (const AggregatedCentre& member : members) {
             auto centre = find_by_code(CostCentre::by_code, member.cost_centre_code);
             TRY(centre.error);
             bool moved = false;
@@ -718,18 +723,20 @@ Result print_centre_balance(const CentreBalanceOptions& options)
         heading.period.assign_cut(period_of(options));
     });
     CentreBalancePrint print(run, options);
-    Result printed = 0;
-    switch (options.scope) {
-    case CentreBalanceScope::by_centre:
-    case CentreBalanceScope::aggregation_summary:
-        printed = print.by_centre();
-        break;
-    case CentreBalanceScope::by_aggregation:
-        printed = print.by_aggregation();
-        break;
-    default:
-        printed = print.by_account();
-        break;
+    Result printed = print.list_error();
+    if (succeeded(printed)) {
+        switch (options.scope) {
+        case CentreBalanceScope::by_centre:
+        case CentreBalanceScope::aggregation_summary:
+            printed = print.by_centre();
+            break;
+        case CentreBalanceScope::by_aggregation:
+            printed = print.by_aggregation();
+            break;
+        default:
+            printed = print.by_account();
+            break;
+        }
     }
     if (failed(printed) && printed != print_stopped) {
         report_generic_error(printed);

@@ -217,7 +217,9 @@ Result CentreLedgerPrint::account(const LedgerAccount& account)
             break;
         db::Found<CostCentreMovement> movement = db::find_by_id<CostCentreMovement>(row.master_id);
         if (!movement) {
-            report_generic_error(failed(movement.error) ? movement.error : db::no_record);
+            // One that cannot be read ends the print: its rows would be missing from the totals.
+            TRY(movement.error);
+            report_generic_error(db::no_record);
             continue;
         }
         TRY(this->row(row, *movement));

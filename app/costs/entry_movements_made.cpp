@@ -27,21 +27,24 @@ struct PostedSide
     std::span<const PresetCostCentre> presets;
 };
 
-// A VAT row's cost: its taxable and the share of its VAT that cannot be deducted.
+// A VAT row's cost: its taxable and the share of its VAT that cannot be deducted. A VAT code
+// that cannot be read is the answer: the taxable alone would be a cost too low.
 template <class Row>
-Amount cost_of(const Row& row)
+Result cost_of(const Row& row, Amount& cost)
 {
+    cost = row.taxable;
     db::Found<VatCode> code = find_by_code(VatCode::by_code, row.vat_code.view());
+    TRY(code.error);
     if (!code || code->non_deductible_percentage.is_zero())
-        return row.taxable;
+        return 0;
     Amount kept =
         business::compute_percent_of_amount(company_settings(), code->non_deductible_percentage, row.vat);
-    return business::add_amount_2d(row.taxable, kept);
+    cost = business::add_amount_2d(row.taxable, kept);
+    return 0;
 }
 
-std::vector<PostedSide> sides_of(std::span<const GeneralEntryRow> rows)
+Result sides_of(std::span<const GeneralEntryRow> rows, std::vector<PostedSide>& sides)
 {
-    std::vector<PostedSide> sides;
     for (size_t i = 0; i < rows.size(); ++i) {
         const GeneralEntryRow& row = rows[i];
         auto number = static_cast<int16_t>(i + 1);
@@ -50,24 +53,23 @@ std::vector<PostedSide> sides_of(std::span<const GeneralEntryRow> rows)
         sides.push_back({number, 1, row.credit_account.view(), row.credit_amount, row.description.view(),
                          row.allocation_rule_code.view(), row.preset_cost_centres});
     }
-    return sides;
+    return 0;
 }
 
 template <class Row>
-std::vector<PostedSide> sides_of(std::span<const Row> rows)
+Result sides_of(std::span<const Row> rows, std::vector<PostedSide>& sides)
 {
-    std::vector<PostedSide> sides;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         Amount amount;
         if constexpr (requires { row.takings; })
             amount = row.takings;
         else
-            amount = cost_of(row);
+            TRY(cost_of(row, amount));
         sides.push_back({static_cast<int16_t>(i + 1), 0, row.counter_account.view(), amount,
                          row.description.view(), row.allocation_rule_code.view(), row.preset_cost_centres});
     }
-    return sides;
+    return 0;
 }
 
 std::vector<PresetShare> presets_of(std::span<const PresetCostCentre> presets)
@@ -111,7 +113,9 @@ Result make_movement(const Header& entry, std::span<const Row> rows, bool row_pr
             date = entry.document_date;
     std::deque<Allocation> allocations; // the sides point into them: no moves
     std::vector<EntrySideAllocation> sides;
-    for (const PostedSide& posted : sides_of(rows)) {
+    std::vector<PostedSide> posted_sides;
+    TRY(sides_of(rows, posted_sides));
+    for (const PostedSide& posted : posted_sides) {
         Result master = get_mastro_type(posted.account);
         TRY(master);
         if (master != 3 && master != 4)

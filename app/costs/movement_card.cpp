@@ -134,7 +134,7 @@ Result centre_typed(MovementLine& line)
     }
     db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, line.cost_centre_code.view());
     if (!centre)
-        return msg::code_not_found;
+        return centre.error_or(msg::code_not_found);
     line.centre_description.assign_cut(centre->description.view());
     return 0;
 }

@@ -32,9 +32,11 @@ MovementWorkRow work_row_of(const CostCentreMovementRow& stored)
     row.line.cost_centre_code = stored.cost_centre_code;
     row.line.account_code = stored.account_code;
     row.line.amount = stored.amount;
-    if (db::Found<CostCentre> centre = find_by_code(CostCentre::by_code, stored.cost_centre_code.view()))
+    // What a stored row shows beside its codes; a read that failed is told as it happens.
+    if (std::optional<CostCentre> centre = shown_record(CostCentre::by_code, stored.cost_centre_code.view()))
         row.line.centre_description.assign_cut(centre->description.view());
-    if (db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, stored.account_code.view()))
+    if (std::optional<LedgerAccount> account =
+            shown_record(LedgerAccount::by_code, stored.account_code.view()))
         row.line.account_description.assign_cut(account->description.view());
     return row;
 }

@@ -146,7 +146,7 @@ Result carrier_code_typed(const PageEdit<Header>& edit, const FixedText<2>& code
 {
     if (is_blank(code))
         line = {};
-    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+    else if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, code.view()))
         line.assign_cut(carrier->description.view());
     return transport_typed(edit, !is_blank(line));
 }
@@ -254,8 +254,7 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
 
 Result currency_typed(const PageEdit<Header>& edit)
 {
-    take_exchange_rate(edit.page);
-    return 0;
+    return take_exchange_rate(edit.page);
 }
 
 constexpr PageCheck<Header> header_checks[] = {
@@ -424,14 +423,15 @@ void take_delivery_terms(Header& page)
 }
 
 // A foreign currency's two rates go with the document.
-void take_exchange_rate(Header& page)
+Result take_exchange_rate(Header& page)
 {
     page.exchange_rate = {};
-    if (!is_blank(page.currency_code))
-        if (db::Found<Currency> currency = find_by_code(Currency::by_code, page.currency_code.view())) {
-            page.exchange_rate.lire = currency->lire_rate;
-            page.exchange_rate.euro = currency->euro_rate;
-        }
+    db::Found<Currency> currency = record_named(Currency::by_code, page.currency_code.view());
+    if (currency) {
+        page.exchange_rate.lire = currency->lire_rate;
+        page.exchange_rate.euro = currency->euro_rate;
+    }
+    return currency.error;
 }
 
 std::span<const PageCheck<DocumentHeaderPageBuffer>> document_header_checks()
@@ -496,7 +496,8 @@ void take_customer(Header& page, const CustomerSupplier& party)
     copy_text(page.delivery_terms_code, party.delivery_terms_code);
     take_delivery_terms(page);
     copy_text(page.currency_code, party.currency_code);
-    take_exchange_rate(page);
+    if (Result read = take_exchange_rate(page); failed(read))
+        report_read_failure(read, Currency::tag);
     if (is_blank(page.destination_code)) {
         copy_text(page.destination_code, party.code);
         take_destination(page, party);

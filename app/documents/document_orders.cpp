@@ -314,7 +314,8 @@ void copy_order_header(const CustomerOrder& order, Header& page)
     copy_text(page.company_bank_code, order.company_bank_code);
     page.price_list_number = order.price_list_number;
     copy_text(page.currency_code, order.currency_code);
-    take_exchange_rate(page);
+    if (Result read = take_exchange_rate(page); failed(read))
+        report_read_failure(read, Currency::tag);
     copy_text(page.general_discount, order.general_discount);
     page.charge_expenses = order.charge_expenses;
     page.group_delivery_notes = order.group_delivery_notes;

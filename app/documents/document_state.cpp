@@ -21,20 +21,24 @@ int year_slot()
 }
 
 // The type whose counter a type uses: its own, or the one it shares.
-std::optional<DocumentType> numbering_type(const DocumentType& type)
+db::Found<DocumentType> numbering_type(const DocumentType& type)
 {
     if (type.last_number[year_slot()] != -1)
-        return type;
+        return {type, 0};
     std::string_view shared = type.kind == DocumentType::Kind::delivery_note ? "01" : "02";
-    db::Found<DocumentType> found = find_by_code(DocumentType::by_code, shared);
-    return found ? std::optional(*found) : std::nullopt;
+    return find_by_code(DocumentType::by_code, shared);
 }
 
 } // namespace
 
 int32_t next_number_of_type(const DocumentType& type)
 {
-    std::optional<DocumentType> counting = numbering_type(type);
+    db::Found<DocumentType> counting = numbering_type(type);
+    // A counter that cannot be read proposes no number, never number 1 again.
+    if (failed(counting.error)) {
+        report_read_failure(counting.error, DocumentType::tag);
+        return 0;
+    }
     return counting ? std::max(counting->last_number[year_slot()], 0) + 1 : 1;
 }
 
@@ -42,7 +46,8 @@ Result check_date_after_last_of_type(const std::optional<DocumentType>& type, Da
 {
     if (!type || date.is_null())
         return 0;
-    std::optional<DocumentType> counting = numbering_type(*type);
+    db::Found<DocumentType> counting = numbering_type(*type);
+    TRY(counting.error); // a date is not let through on a type that could not be read
     DayNumber last = counting ? counting->last_date[year_slot()] : DayNumber{};
     return !last.is_null() && date < last ? msg::date_before_last_document : Result{0};
 }

@@ -526,7 +526,7 @@ private:
         // The customer's carrier carries the goods.
         if (!is_blank(party.carrier_code)) {
             copy_text(page.carrier_code, party.carrier_code);
-            if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view()))
+            if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view()))
                 page.carrier_name.assign_cut(carrier->description.view());
             show_transport(page, TransportBy::carrier);
         }
@@ -1022,8 +1022,9 @@ private:
         }
         // A code that several articles share asks which, where the program offers the choice.
         if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            std::vector<Article> named;
+            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
+                                           article.barcode.view(), named));
             if (named.size() >= 2) {
                 ArchiveDesc* card = &desc;
                 return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
@@ -1627,9 +1628,11 @@ private:
         state.flags = copy ? FlagSet<DocFlag>{} : document.flags;
         if (copy)
             state.flags.set(DocFlag::previous_year, company_state().previous_year);
-        state.type.reset();
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view()))
-            state.type = *type;
+        // Without its type or its customer a change could not be numbered or priced as stored: the
+        // document is only shown.
+        Result unread = 0;
+        db::Found<DocumentType> type = find_by_code(DocumentType::by_code, document.type_code.view());
+        state.type = type.record;
         show_kind_marks(desc, state.type);
         Reads reads;
         state.vat_only = causal_moves_vat_only(document.warehouse_causal_code.view(), reads);
@@ -1638,11 +1641,18 @@ private:
         state.zone_code = document.zone_code;
         state.customer_group_code = document.customer_group_code;
         state.discount_class_id = -1;
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, document.customer_code.view())) {
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, document.customer_code.view());
+        if (party) {
             state.forced_vat_code = party->vat_code;
             state.discount_class_id = discount_class_of(*party).id;
         }
+        for (auto [read, archive] :
+             {std::pair{type.error, DocumentType::tag}, {party.error, CustomerSupplier::tag}})
+            if (failed(read)) {
+                report_read_failure(read, archive);
+                unread = read;
+            }
         state.maturities = copy ? DocumentMaturities{} : stored_maturities(document);
         state.stamp_duty_worked_out = false;
         show_rows(desc, document, copy);
@@ -1672,6 +1682,8 @@ private:
                                                          document.customer_code.view(), false, nullptr);
             agreement != 0)
             show_message(agreement);
+        if (CardView* view = card_view_of(desc); view && failed(unread))
+            set_card_lock_message(desc, *view, msg::card_part_not_read);
     }
 
     // One read of each article however many rows name it: the document and its

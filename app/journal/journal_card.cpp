@@ -337,10 +337,15 @@ void JournalCard::show_rows(ArchiveDesc& desc, Types)
     rows_to_page<PageRow>(std::span<const typename Types::SentRow>(sent), std::span<PageRow>(rows));
     paged.put_all(rows);
     if constexpr (std::is_same_v<PageRow, GeneralPageRow>)
-        for (const GeneralPageRow& row : rows) {
-            mark_withholding(row.debit_account.view(), EntryFlags::withholding_debit, false);
-            mark_withholding(row.credit_account.view(), EntryFlags::withholding_credit, false);
-        }
+        for (const GeneralPageRow& row : rows)
+            for (Result marked :
+                 {mark_withholding(row.debit_account.view(), EntryFlags::withholding_debit, false),
+                  mark_withholding(row.credit_account.view(), EntryFlags::withholding_credit, false)})
+                if (failed(marked) && succeeded(state_.unread)) {
+                    // Whether the entry bears withholding cannot be told: it is only shown.
+                    report_read_failure(marked, CustomerSupplier::tag);
+                    state_.unread = marked;
+                }
     GeneralEntryHeader entry = master(desc);
     rebuild_costs(desc, entry.header.id, entry.registration_date);
     if constexpr (requires { card_master<typename Types::Header>(desc).installments; }) {
@@ -472,7 +477,8 @@ FixedText<4> JournalCard::agent_of_row(const GeneralEntryRow& row)
     for (const auto& account : {row.debit_account, row.credit_account}) {
         if (!business::is_party_account(business::classify_account_code(account.view())))
             continue;
-        if (auto party = find_by_code(CustomerSupplier::by_code, account.view().substr(0, 6)))
+        if (std::optional<CustomerSupplier> party =
+                shown_record(CustomerSupplier::by_code, account.view().substr(0, 6)))
             return party->agent_code;
     }
     return {};

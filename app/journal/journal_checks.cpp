@@ -104,20 +104,22 @@ Result check_header_party(std::string_view party, const AccountingCausal& causal
     return business::classify_account_code(party) == wanted ? Result{0} : msg::party_wrong_side;
 }
 
-bool bears_withholding(std::string_view account, bool needs_payee)
+Result bears_withholding(std::string_view account, bool needs_payee)
 {
     if (business::classify_account_code(account) != business::AccountKind::supplier)
-        return false;
+        return 0;
     db::Found<CustomerSupplier> supplier = find_by_code(CustomerSupplier::by_code, account.substr(0, 6));
+    TRY(supplier.error);
     return supplier && supplier->subject_to_withholding == YesNo::yes &&
            (!needs_payee || !supplier->payee_code.empty());
 }
 
-bool moves_fixed_assets(std::string_view account)
+Result moves_fixed_assets(std::string_view account)
 {
     if (account.empty() || business::is_party_account(business::classify_account_code(account)))
-        return false;
+        return 0;
     db::Found<LedgerAccount> ledger = find_by_code(LedgerAccount::by_code, account);
+    TRY(ledger.error);
     return ledger && ledger->moves_fixed_assets == YesNo::yes;
 }
 
@@ -167,11 +169,12 @@ Result check_deferred_vat_number(int32_t number)
     return failed(found) ? found : found > 0 ? Result{0} : msg::code_not_found;
 }
 
-bool deferred_vat_of_other_party(int32_t number, std::string_view party)
+Result deferred_vat_of_other_party(int32_t number, std::string_view party)
 {
     if (number == 0)
-        return false;
+        return 0;
     db::Found<DeferredVat> found = db::find<DeferredVat>(1, db::key_bytes(number));
+    TRY(found.error);
     return found && found->party_code.view() != party;
 }
 

@@ -27,9 +27,10 @@ namespace velto {
 // A document's customer for a sale, its supplier for a purchase.
 [[nodiscard]] Result check_header_party(std::string_view party, const AccountingCausal& causal);
 // A supplier whose fees bear withholding tax; a document's own supplier must also name its payee.
-bool bears_withholding(std::string_view account, bool needs_payee);
-// A sub-account whose movements change the fixed assets.
-bool moves_fixed_assets(std::string_view account);
+// 1 when it does, 0 when not, or the failed read.
+[[nodiscard]] Result bears_withholding(std::string_view account, bool needs_payee);
+// A sub-account whose movements change the fixed assets: 1, 0, or the failed read.
+[[nodiscard]] Result moves_fixed_assets(std::string_view account);
 
 // How a causal treats open items and VAT, to notice a stored entry changing them; none for a
 // blank causal. It is worked out from the causal as read, whose failed read its reader reports.
@@ -62,8 +63,8 @@ bool settles_deferred_vat(const AccountingCausal& causal);
 bool names_foreign_supplier(std::string_view party, std::string_view eu_customer);
 // A deferred-VAT reference, when given, names a record on file.
 [[nodiscard]] Result check_deferred_vat_number(int32_t number);
-// A deferred VAT record that belongs to a party other than this one.
-bool deferred_vat_of_other_party(int32_t number, std::string_view party);
+// A deferred VAT record that belongs to a party other than this one: 1, 0, or the failed read.
+[[nodiscard]] Result deferred_vat_of_other_party(int32_t number, std::string_view party);
 
 // The protocol the causal's register proposes for a date; 0 when it has no register. A date the
 // register is printed up to is refused, with the number it would have had; a register that could

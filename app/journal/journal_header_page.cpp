@@ -158,7 +158,7 @@ Result JournalCard::header_field(ArchiveDesc& desc, Page& page, Tag field)
              if constexpr (requires { p.item_reference; })
                  if (!p.item_reference.empty()) {
                      TRY(header_item_typed(p.party.view(), p.item_reference.view()));
-                     card.show_header_deferred_vat(p);
+                     TRY(card.show_header_deferred_vat(p));
                  }
              return 0;
          }},
@@ -254,49 +254,57 @@ Result JournalCard::party_accepted(Page& page)
     TRY(check_header_party(page.party.view(), state_.causal));
     db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.party.view());
     if (!party)
-        return msg::code_not_found;
+        return party.error_or(msg::code_not_found);
     // The party's terms and agent replace what the document held: it is now made out to another.
     page.payment_terms = party->payment_terms_code;
     page.agent = party->agent_code;
-    mark_withholding(page.party.view(), EntryFlags::withholding_credit, true);
+    TRY(mark_withholding(page.party.view(), EntryFlags::withholding_credit, true));
     if constexpr (std::is_same_v<Page, EuHeaderPageBuffer>)
         page.currency = party->currency_code;
     page.item_reference.assign_cut(header_item_reference(page.party.view()));
-    show_header_deferred_vat(page);
-    return 0;
+    return show_header_deferred_vat(page);
 }
 
-void JournalCard::mark_withholding(std::string_view account, EntryFlags side, bool needs_payee)
+Result JournalCard::mark_withholding(std::string_view account, EntryFlags side, bool needs_payee)
 {
-    if (!bears_withholding(account, needs_payee))
-        return;
+    Result bears = bears_withholding(account, needs_payee);
+    if (bears <= 0)
+        return bears;
     state_.added_flags &=
         ~(flag_bit(EntryFlags::withholding_debit) | flag_bit(EntryFlags::withholding_credit));
     state_.added_flags |= flag_bit(side);
+    return 0;
 }
 
-void JournalCard::mark_fixed_asset(std::string_view account)
+Result JournalCard::mark_fixed_asset(std::string_view account)
 {
-    if (moves_fixed_assets(account))
+    Result moves = moves_fixed_assets(account);
+    if (moves > 0)
         state_.added_flags |= flag_bit(EntryFlags::fixed_asset_account);
+    return moves < 0 ? moves : Result{0};
 }
 
 // A party whose item brings no deferred VAT drops a link to another party's record; one of its own stays.
 template <class Page>
-void JournalCard::show_header_deferred_vat(Page& page) const
+Result JournalCard::show_header_deferred_vat(Page& page) const
 {
-    if (std::optional<DeferredVat> deferred =
-            item_deferred_vat(page.party.view(), page.item_reference.view()))
+    db::Found<DeferredVat> deferred = item_deferred_vat(page.party.view(), page.item_reference.view());
+    TRY(deferred.error);
+    if (deferred) {
         page.deferred_vat = deferred->header.id;
-    else if (deferred_vat_of_other_party(page.deferred_vat, page.party.view()))
+        return 0;
+    }
+    Result other = deferred_vat_of_other_party(page.deferred_vat, page.party.view());
+    if (other > 0)
         page.deferred_vat = 0;
+    return other < 0 ? other : Result{0};
 }
 
 // A party's counter account fills a blank first row, as a typed one would.
 void JournalCard::put_party_counter_account(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
-    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, shown_party(desc));
+    std::optional<CustomerSupplier> party = shown_record(CustomerSupplier::by_code, shown_party(desc));
     if (!view || !view->has_page(2) || !party || party->counter_account_code.empty())
         return;
     RecordImage rows = view->page_image(2);
@@ -310,7 +318,8 @@ void JournalCard::put_party_counter_account(ArchiveDesc& desc)
     });
     if (!put)
         return;
-    mark_fixed_asset(party->counter_account_code.view());
+    if (Result marked = mark_fixed_asset(party->counter_account_code.view()); failed(marked))
+        report_read_failure(marked, LedgerAccount::tag);
     keep_detail_page(desc, rows);
     show_account_name(desc, party->counter_account_code.view(), debit_account_shown);
     allocate_proposed_rows(desc);
@@ -376,7 +385,8 @@ void JournalCard::propose_account(Cell& cell, const Proposed& proposed)
     if (!cell.empty() || proposed.empty())
         return;
     cell = proposed;
-    mark_fixed_asset(cell.view());
+    if (Result marked = mark_fixed_asset(cell.view()); failed(marked))
+        report_read_failure(marked, LedgerAccount::tag);
 }
 
 // The causal's proposed accounts fill the rows left blank, and its description the first row's.
@@ -389,8 +399,11 @@ void JournalCard::propose_rows(Rows& rows)
         auto& row = rows[i];
         if constexpr (requires { row.debit_account; }) {
             // A proposed supplier marks the entry even where the row already names an account.
-            mark_withholding(proposed.debit_account.view(), EntryFlags::withholding_debit, false);
-            mark_withholding(proposed.credit_account.view(), EntryFlags::withholding_credit, false);
+            for (Result marked :
+                 {mark_withholding(proposed.debit_account.view(), EntryFlags::withholding_debit, false),
+                  mark_withholding(proposed.credit_account.view(), EntryFlags::withholding_credit, false)})
+                if (failed(marked))
+                    report_read_failure(marked, CustomerSupplier::tag);
             propose_account(row.debit_account, proposed.debit_account);
             propose_account(row.credit_account, proposed.credit_account);
         } else if constexpr (requires { row.takings; }) {

@@ -245,15 +245,14 @@ bool JournalCard::makes_vat_fall_due() const
 
 // The deferred VAT of a document shares its item's key; only a causal that makes VAT fall due
 // looks for it.
-std::optional<DeferredVat> JournalCard::item_deferred_vat(std::string_view party,
-                                                          std::string_view reference) const
+db::Found<DeferredVat> JournalCard::item_deferred_vat(std::string_view party,
+                                                      std::string_view reference) const
 {
     if (!makes_vat_fall_due() || party_of(party).empty())
-        return std::nullopt;
+        return {};
     std::string key = key_text(party_of(party), party_width) + key_text(reference, reference_width);
-    db::Found<DeferredVat> found = db::find<DeferredVat>(
-        DeferredVat::by_party_code_document_year_document_number.number, db::key_bytes(key));
-    return found ? std::optional<DeferredVat>(*found) : std::nullopt;
+    return db::find<DeferredVat>(DeferredVat::by_party_code_document_year_document_number.number,
+                                 db::key_bytes(key));
 }
 
 // A collection names the deferred VAT of the item it settles and proposes what is still due.
@@ -262,8 +261,9 @@ Result JournalCard::deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& 
     if (linked != 0 || row.item_reference.empty())
         return linked;
     std::string_view debit = row.debit_account.view(), credit = row.credit_account.view();
-    std::optional<DeferredVat> deferred =
+    db::Found<DeferredVat> deferred =
         item_deferred_vat(party_of(debit).empty() ? credit : debit, row.item_reference.view());
+    TRY(deferred.error);
     CardView* view = card_view_of(desc);
     if (!deferred || !view || !view->has_page(1))
         return 0;

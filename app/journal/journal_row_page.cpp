@@ -102,7 +102,7 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
              if (r.account.empty())
                  return 0;
              TRY(check_ledger_account(r.account.view()));
-             card.mark_fixed_asset(r.account.view());
+             TRY(card.mark_fixed_asset(r.account.view()));
              show_account_name(d, r.account.view(), debit_account_shown);
              // A purchase's counter-entries are costs, in debit; the others' revenues, in credit.
              return check_account_side(r.account.view(), card.is_purchase_causal());
@@ -110,7 +110,7 @@ Result JournalCard::row_field(ArchiveDesc& desc, Row& row, Tag field)
         {DocumentRowTags::foreign_taxable,
          [](JournalCard& card, ArchiveDesc& d, Row& r, Tag f) -> Result {
              if constexpr (requires { r.foreign_taxable; })
-                 r.taxable = in_working_currency(d, r.foreign_taxable);
+                 TRY(in_working_currency(d, r.foreign_taxable, r.taxable));
              return vat_typed(card, d, r, f);
          }},
         {DocumentRowTags::taxable, vat_typed},
@@ -135,8 +135,9 @@ Result JournalCard::account_accepted(ArchiveDesc& desc, std::string_view account
 {
     TRY(check_row_account_code(account));
     bool debit = shown_in == debit_account_shown;
-    mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit, false);
-    mark_fixed_asset(account);
+    TRY(mark_withholding(account, debit ? EntryFlags::withholding_debit : EntryFlags::withholding_credit,
+                         false));
+    TRY(mark_fixed_asset(account));
     // A sub-account on its unusual side is a question; what follows waits for the answer.
     TRY(check_account_side(account, debit));
     show_account_name(desc, account, shown_in);
@@ -167,15 +168,19 @@ bool JournalCard::typed_with_vat(const Row& row, Tag field)
 }
 
 // A foreign amount at the header currency's rate.
-Amount JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign)
+Result JournalCard::in_working_currency(ArchiveDesc& desc, const Amount& foreign, Amount& out)
 {
+    out = foreign;
     CardView* view = card_view_of(desc);
     if (!view || !view->has_page(1))
-        return foreign;
+        return 0;
     EuHeaderPageBuffer header =
         read_page<EuHeaderPageBuffer>(view->page_image(1)).value_or(EuHeaderPageBuffer{});
+    // A currency that cannot be read gives no amount: one taken without its rate would be wrong.
     db::Found<Currency> currency = find_by_code(Currency::by_code, header.currency.view());
-    return foreign_in_working_currency(company_settings(), currency ? &*currency : nullptr, foreign);
+    TRY(currency.error);
+    out = foreign_in_working_currency(company_settings(), currency ? &*currency : nullptr, foreign);
+    return 0;
 }
 
 bool JournalCard::is_purchase_causal() const

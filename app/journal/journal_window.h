@@ -311,9 +311,10 @@ private:
     template <class Page>
     Result party_accepted(Page& page);
     // A supplier whose fees bear withholding marks the entry on its side; the entry keeps one side's mark.
-    void mark_withholding(std::string_view account, EntryFlags side, bool needs_payee);
+    // An account that could not be read marks nothing and is answered: the mark would be lost unseen.
+    [[nodiscard]] Result mark_withholding(std::string_view account, EntryFlags side, bool needs_payee);
     // An account that moves the fixed assets marks the entry for the asset procedures.
-    void mark_fixed_asset(std::string_view account);
+    [[nodiscard]] Result mark_fixed_asset(std::string_view account);
     template <class Page>
     [[nodiscard]] Result put_collection_causal(Page& page);
     // The header fields the causal and the party open: the open item, the collection causal, the
@@ -339,7 +340,7 @@ private:
     template <class Row>
     static bool typed_with_vat(const Row& row, Tag field);
     bool is_purchase_causal() const;
-    static Amount in_working_currency(ArchiveDesc& desc, const Amount& foreign);
+    [[nodiscard]] static Result in_working_currency(ArchiveDesc& desc, const Amount& foreign, Amount& out);
     static void show_account_name(ArchiveDesc& desc, std::string_view account, Tag shown_in);
     static void show_row_number(ArchiveDesc& desc, int32_t number);
     // The row the caret enters shows its accounts and its number in the header.
@@ -361,9 +362,9 @@ private:
     static Result header_item_typed(std::string_view party, std::string_view reference);
     // The deferred VAT of the item a document settles is named in its header, whose VAT stays its own.
     template <class Page>
-    void show_header_deferred_vat(Page& page) const;
+    [[nodiscard]] Result show_header_deferred_vat(Page& page) const;
     bool makes_vat_fall_due() const;
-    std::optional<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
+    db::Found<DeferredVat> item_deferred_vat(std::string_view party, std::string_view reference) const;
     Result deferred_vat_shown(ArchiveDesc& desc, const GeneralPageRow& row, Result linked);
     // Alt with an arrow: the item the document opens (up) or the one the caret's row settles (down),
     // shown in its card.

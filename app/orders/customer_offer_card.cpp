@@ -91,7 +91,8 @@ Result offer_delivery_terms_typed(const PageEdit<Header>& edit)
     Header& p = edit.page;
     if (is_blank(p.delivery_terms_code))
         return 0;
-    if (db::Found<DeliveryTerms> terms = find_by_code(DeliveryTerms::by_code, p.delivery_terms_code.view())) {
+    if (std::optional<DeliveryTerms> terms =
+            shown_record(DeliveryTerms::by_code, p.delivery_terms_code.view())) {
         p.carriage_text.assign_cut(terms->description.view());
         copy_text(p.delivery_terms_text, terms->description_2);
     }
@@ -330,7 +331,8 @@ private:
         copy_text(p.payment_terms_code, party.payment_terms_code);
         copy_text(p.currency_code, party.currency_code);
         p.general_discount = {};
-        if (db::Found<DiscountCode> code = find_by_code(DiscountCode::by_code, party.discount_code.view()))
+        if (std::optional<DiscountCode> code =
+                shown_record(DiscountCode::by_code, party.discount_code.view()))
             copy_text(p.general_discount, code->discount_formula);
         p.charge_expenses = party.charge_expenses;
         if (company_state().status.transport_charge_mode.bits() <= 1)
@@ -338,7 +340,7 @@ private:
         update_expenses_total(p);
         copy_text(p.delivery_terms_code, party.delivery_terms_code);
         (void)offer_delivery_terms_typed(PageEdit<Header>{desc, p});
-        if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
+        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
             p.carrier_code = carrier->code;
             p.carrier_name.assign_cut(carrier->description.view());
             p.by_sender = {}, p.by_recipient = {};
@@ -479,8 +481,7 @@ private:
         CustomerOffer offer = master(desc);
         confirmed_ = !copy && offer.flags.has(CustomerOffer::Flags::confirmed);
         type_.reset();
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, offer.type_code.view()))
-            type_ = *type;
+        type_ = shown_record(DocumentType::by_code, offer.type_code.view());
         show_rows(desc);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             Header& page = edit.page;

@@ -143,17 +143,18 @@ Result destination_typed(const PageEdit<Header>& edit)
         destination_fields(p).clear();
         return 0;
     }
-    if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, p.destination_code.view())) {
+    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, p.destination_code.view());
+    if (party) {
         take_destination(p, *party);
         if (agent_from_destination())
             copy_text(p.agent_code, party->agent_code);
     }
-    return 0;
+    return party.error;
 }
 
 // The causal's transport reason, warehouses, titles and invoicing; a causal not found leaves them. One
-// that does not suit the kind of document the order goes into is refused, as the document would refuse it.
+// that does not suit the kind of document the order goes into is refused, as the document would refuse it;
+// so is one, or a type, that cannot be read.
 Result causal_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
@@ -162,10 +163,13 @@ Result causal_typed(const PageEdit<Header>& edit)
     db::Found<WarehouseCausal> causal =
         find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
-        return 0;
-    if (p.fulfilment_kind != FulfilmentKind::stock_movement && !is_blank(p.document_type_code))
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, p.document_type_code.view()))
+        return causal.error;
+    if (p.fulfilment_kind != FulfilmentKind::stock_movement && !is_blank(p.document_type_code)) {
+        db::Found<DocumentType> type = find_by_code(DocumentType::by_code, p.document_type_code.view());
+        TRY(type.error);
+        if (type)
             TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
+    }
     copy_text(p.transport_reason, causal->transport_reason);
     p.exit_warehouse_code = causal->exit_warehouse_code;
     p.entry_warehouse_code = causal->entry_warehouse_code;
@@ -659,7 +663,8 @@ private:
         copy_text(p.currency_code, party.currency_code);
         copy_text(p.einvoice_office_code, party.einvoice_office_code);
         p.general_discount = {};
-        if (db::Found<DiscountCode> code = find_by_code(DiscountCode::by_code, party.discount_code.view()))
+        if (std::optional<DiscountCode> code =
+                shown_record(DiscountCode::by_code, party.discount_code.view()))
             copy_text(p.general_discount, code->discount_formula);
         p.charge_expenses = party.charge_expenses;
         p.group_delivery_notes = party.group_delivery_notes;
@@ -668,7 +673,7 @@ private:
         update_expenses_total(p);
         copy_text(p.delivery_terms_code, party.delivery_terms_code);
         (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
-        if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
+        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
             p.carrier_code = carrier->code;
             p.carrier_name.assign_cut(carrier->description.view());
             p.by_sender = {}, p.by_recipient = {};
@@ -714,10 +719,17 @@ private:
         if (p.credit_status == CreditStatus::authorised)
             return;
         std::optional<CustomerSupplier> read;
-        if (!given)
-            if (db::Found<CustomerSupplier> found =
-                    find_by_code(CustomerSupplier::by_code, p.customer_code.view()))
-                read = *found;
+        if (!given) {
+            db::Found<CustomerSupplier> found =
+                find_by_code(CustomerSupplier::by_code, p.customer_code.view());
+            if (failed(found.error)) {
+                // A customer whose credit cannot be read is not one within it: the order waits.
+                report_read_failure(found.error, CustomerSupplier::tag);
+                p.credit_status = CreditStatus::to_authorise;
+                return;
+            }
+            read = found.record;
+        }
         const CustomerSupplier* party = given ? given : (read ? &*read : nullptr);
         if (!party) {
             p.credit_status = CreditStatus::within_credit;
@@ -754,6 +766,8 @@ private:
         }
         db::Found<PaymentTerms> terms = find_by_code(PaymentTerms::by_code, p.payment_terms_code.view());
         if (!terms) {
+            if (failed(terms.error))
+                report_read_failure(terms.error, PaymentTerms::tag); // no maturities from terms unread
             show_first_maturities(p);
             return;
         }
@@ -1328,10 +1342,9 @@ private:
     {
         CustomerOrder order = master(desc);
         take_shown_order(order, copy);
-        state_.terms.reset();
-        if (db::Found<PaymentTerms> terms =
-                find_by_code(PaymentTerms::by_code, order.payment_terms_code.view()))
-            state_.terms = *terms;
+        db::Found<PaymentTerms> terms = find_by_code(PaymentTerms::by_code, order.payment_terms_code.view());
+        order_.keep_unread(terms.error, PaymentTerms::tag);
+        state_.terms = terms.record;
         state_.installments = order.installments;
         show_rows(desc, order, copy);
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {

@@ -49,6 +49,7 @@
 #include "business/discount_formula.h"
 #include "platform/graphics/cursors.h"
 #include "records/document_type.h"
+#include "resources/cards/cards.h"
 #include "resources/shell/warehouse_messages.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
@@ -78,6 +79,16 @@ struct OrderShown
     bool party_has_class = false;
     int32_t class_id = -1;       // the party's discount class the rows were priced with; -1 none
     FixedText<10> party_account; // in the customer edition, the party's counter account
+    Result unread = 0;           // a read that failed as the stored order was shown: it is only shown
+    // A failed read is told as it happens; the first one stays.
+    void keep_unread(Result read, Tag archive)
+    {
+        if (!failed(read))
+            return;
+        report_read_failure(read, archive);
+        if (succeeded(unread))
+            unread = read;
+    }
 };
 
 // The card of a record whose hundred rows (or pages of them) it keeps as
@@ -363,17 +374,22 @@ protected:
         current_row_ = 0;
         order_.flags = copy == RowCopy::none ? order.flags : FlagSet<OrderFlag>{};
         order_.type.reset();
-        if (db::Found<DocumentType> type = find_by_code(DocumentType::by_code, order.type_code.view()))
-            order_.type = *type;
+        order_.unread = 0;
+        // Without its type or its party's conditions a change could not be priced or numbered as
+        // stored: the order is only shown.
+        db::Found<DocumentType> type = find_by_code(DocumentType::by_code, order.type_code.view());
+        order_.keep_unread(type.error, DocumentType::tag);
+        order_.type = type.record;
         order_.party_vat_code = {};
         order_.party_has_class = false;
         order_.class_id = -1;
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, Kind::party_code(order).view())) {
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, Kind::party_code(order).view());
+        order_.keep_unread(party.error, CustomerSupplier::tag);
+        if (party) {
             order_.party_vat_code = party->vat_code;
             CustomerClass party_class = discount_class_of(*party);
-            if (failed(party_class.error))
-                report_read_failure(party_class.error, DiscountClass::tag);
+            order_.keep_unread(party_class.error, DiscountClass::tag);
             order_.party_has_class = party_class.has_class();
             order_.class_id = party_class.id;
             if (order_card_options().edition)
@@ -423,6 +439,8 @@ protected:
         show_marks(desc, confirmed, stored && order_.flags.has(OrderFlag::fulfilled));
         protect_number_fields(desc, confirmed);
         enable_commands(desc, stored);
+        if (CardView* view = card_view_of(desc); view && failed(order_.unread))
+            set_card_lock_message(desc, *view, msg::card_part_not_read);
     }
     void show_marks(const ArchiveDesc& desc, bool confirmed, bool fulfilled) const
     {
@@ -524,8 +542,9 @@ protected:
             return 0;
         }
         if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            std::vector<Article> named;
+            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
+                                           article.barcode.view(), named));
             if (named.size() >= 2) {
                 ArchiveDesc* card = &desc;
                 size_t index = typed_row_;

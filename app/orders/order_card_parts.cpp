@@ -107,7 +107,7 @@ bool carrier_by_code(FixedText<50>& field, FixedText<2>* code)
     std::string_view text = field.view();
     if (!text.starts_with("="))
         return false;
-    db::Found<Carrier> carrier = find_by_code(Carrier::by_code, text.substr(1, 2));
+    std::optional<Carrier> carrier = shown_record(Carrier::by_code, text.substr(1, 2));
     if (!carrier)
         return false;
     field.assign_cut(carrier->description.view());

@@ -57,8 +57,8 @@ Result delivery_terms_typed(const PageEdit<Header>& edit)
 {
     if (is_blank(edit.page.delivery_terms_code))
         return 0;
-    if (db::Found<DeliveryTerms> terms =
-            find_by_code(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
+    if (std::optional<DeliveryTerms> terms =
+            shown_record(DeliveryTerms::by_code, edit.page.delivery_terms_code.view()))
         edit.page.carriage_text.assign_cut(terms->description.view());
     return 0;
 }
@@ -123,7 +123,7 @@ Result carrier_code_typed(const PageEdit<Header>& edit, FixedText<2>& code, Fixe
 {
     if (is_blank(code))
         line = {};
-    else if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, code.view()))
+    else if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, code.view()))
         line.assign_cut(carrier->description.view());
     return transport_typed(edit, !is_blank(line));
 }

@@ -429,14 +429,15 @@ private:
         copy_text(p.company_bank_code, party.company_bank_code);
         copy_text(p.currency_code, party.currency_code);
         p.general_discount = {};
-        if (db::Found<DiscountCode> code = find_by_code(DiscountCode::by_code, party.discount_code.view()))
+        if (std::optional<DiscountCode> code =
+                shown_record(DiscountCode::by_code, party.discount_code.view()))
             copy_text(p.general_discount, code->discount_formula);
         p.charge_expenses = party.charge_expenses;
         p.transport_expenses = party.transport_expenses;
         update_expenses_total(p);
         copy_text(p.delivery_terms_code, party.delivery_terms_code);
         (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
-        if (db::Found<Carrier> carrier = find_by_code(Carrier::by_code, party.carrier_code.view())) {
+        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
             p.carrier_name.assign_cut(carrier->description.view());
             p.by_sender = {}, p.by_recipient = {};
         }
@@ -461,7 +462,8 @@ private:
     {
         if (is_blank(p.payment_terms_code) || !is_blank(p.general_discount))
             return;
-        if (db::Found<PaymentTerms> terms = find_by_code(PaymentTerms::by_code, p.payment_terms_code.view()))
+        if (std::optional<PaymentTerms> terms =
+                shown_record(PaymentTerms::by_code, p.payment_terms_code.view()))
             if (!is_blank(terms->discount_formula)) {
                 copy_text(p.general_discount, terms->discount_formula);
                 recompute_rows(desc, p);

@@ -96,7 +96,7 @@ Result supplier_changed(const PayeeEdit& edit)
 // A causal with INPS certifies the contributions too.
 void causal_changed(Payee& payee)
 {
-    db::Found<FeeCausal> causal = find_by_code(FeeCausal::by_code, payee.causal_code.view());
+    std::optional<FeeCausal> causal = shown_record(FeeCausal::by_code, payee.causal_code.view());
     if (causal && causal->inps_managed == YesNo::yes)
         payee.certificate_kind = CertificateKind::with_inps_and_inail;
 }

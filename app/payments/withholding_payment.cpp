@@ -124,7 +124,9 @@ Result fees_still_free(const PaymentFees& rows, int32_t payment_number)
     for (const PaymentFeeLine& row : rows) {
         if (row.fee_number == 0)
             continue;
+        // A fee that cannot be read is not one still free: it may be in another payment.
         db::Found<FeeOrPayment> fee = db::find_by_id<FeeOrPayment>(row.fee_number);
+        TRY(fee.error);
         if (fee && fee->payment_number != 0 && fee->payment_number != payment_number)
             return msg::fee_already_in_payment;
     }

@@ -48,7 +48,8 @@ Tag body_section_of(int16_t format)
 
 int16_t category_department(const Article& article)
 {
-    auto category = find_by_code(ProductCategory::by_code, article.category_code.view());
+    std::optional<ProductCategory> category =
+        shown_record(ProductCategory::by_code, article.category_code.view());
     return category ? category->department : 0;
 }
 

@@ -192,6 +192,7 @@ struct ArchiveDesc
     int16_t edit_state = CARD_IDLE;
     int32_t lock_code = 0;       // the message the pages are locked with; 0 open
     int32_t page1_lock_code = 0; // FM01 stays locked with it while editing
+    bool unread_record = false;  // the record shown could not be read: nothing may be written from it
     int32_t modifiers = 0;
 
     // The record in the card.

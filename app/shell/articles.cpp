@@ -165,8 +165,8 @@ struct Candidates
 
 } // namespace
 
-std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
-                                                std::string_view barcode)
+Result find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
+                                  std::string_view barcode, std::vector<Article>& found)
 {
     Candidates candidates;
     candidates.own_code(code);
@@ -184,9 +184,8 @@ std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::stri
     };
     other(alternative, {code});
     other(barcode, {code, alternative});
-    if (failed(candidates.error))
-        report_read_failure(candidates.error, Article::tag);
-    return candidates.found;
+    found = failed(candidates.error) ? std::vector<Article>{} : std::move(candidates.found);
+    return candidates.error;
 }
 
 Result read_article_notes(std::string& notes, size_t max_size, std::string_view article_code, bool pad)

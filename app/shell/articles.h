@@ -24,13 +24,14 @@ namespace velto {
 // circle, or the read that failed.
 [[nodiscard]] Result reach_group_head(business::ArticleCode& code, Article& article, Result missing);
 
-// Every article a code may name: the one whose own code it is first, then
-// those with it as alternative code or barcode, each once. `code` is the
-// own code of the article found, `alternative` and `barcode` that article's
-// other codes, looked up too unless blank or the same. A failed read ends the
-// collecting and is shown, keeping what was found.
-std::vector<Article> find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
-                                                std::string_view barcode);
+// Every article a code may name, into `found`: the one whose own code it is
+// first, then those with it as alternative code or barcode, each once. `code`
+// is the own code of the article found, `alternative` and `barcode` that
+// article's other codes, looked up too unless blank or the same. A failed read
+// ends the collecting and is the answer: a choice without the article it could
+// not read would pass for the whole one.
+[[nodiscard]] Result find_articles_by_alt_codes(std::string_view code, std::string_view alternative,
+                                                std::string_view barcode, std::vector<Article>& found);
 
 // The article's notes, at most `max_size` bytes; with `pad` blank-filled to
 // whole lines of 40 characters first. -1 when they cannot be read.

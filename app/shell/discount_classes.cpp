@@ -63,19 +63,19 @@ Result condition_in(const DiscountClass& discount_class, const Article& article,
 
 std::string party_name(std::string_view code)
 {
-    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, code);
+    std::optional<CustomerSupplier> party = shown_record(CustomerSupplier::by_code, code);
     return party ? party->name.str() : std::string();
 }
 
 std::string category_description(std::string_view code)
 {
-    db::Found<ProductCategory> category = find_by_code(ProductCategory::by_code, code);
+    std::optional<ProductCategory> category = shown_record(ProductCategory::by_code, code);
     return category ? category->description.str() : std::string();
 }
 
 std::string article_description(std::string_view code)
 {
-    db::Found<Article> article = find_by_code(Article::by_code, code);
+    std::optional<Article> article = shown_record(Article::by_code, code);
     return article ? article->description.str() : std::string();
 }
 

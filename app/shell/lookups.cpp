@@ -58,14 +58,16 @@ DayNumber working_year_end(const Company& company)
     return company_state().previous_year ? company.previous_year_end : company.current_year_end;
 }
 
+// A read that failed is reported and answered; the copy stays as it was.
 template <typename R>
-void refresh(R& record)
+Result refresh(R& record)
 {
     db::Found<R> found = db::find_by_id<R>(company_state().company_index + 1);
     if (found)
         record = *found;
     else if (found.error)
         report_read_failure(found.error, R::tag);
+    return found.error;
 }
 
 } // namespace
@@ -354,17 +356,24 @@ void report_read_failure(Result failure, Tag archive)
 
 void refresh_local_status()
 {
-    refresh(company_state().status);
+    (void)refresh(company_state().status);
+}
+
+Result read_local_status()
+{
+    return refresh(company_state().status);
 }
 
 void refresh_local_fixed_codes()
 {
-    refresh(company_state().fixed);
+    (void)refresh(company_state().fixed);
 }
 
 int32_t next_number(const ArchiveLayout& archive)
 {
-    refresh_local_status();
+    // A counter that cannot be read proposes no number, never one already given.
+    if (failed(read_local_status()))
+        return 0;
     const SystemStatus& status = company_state().status;
     int32_t last = 0;
     if (archive.numbered && archive.counter_offset + sizeof last <= sizeof status)

@@ -91,6 +91,16 @@ std::optional<R> shown_record(const RecordKey<R>& key, std::string_view code)
     return found.record;
 }
 
+// The record of an id, as shown_record answers for a code.
+template <typename R>
+std::optional<R> shown_record_by_id(int32_t id)
+{
+    db::Found<R> found = db::find_by_id<R>(id);
+    if (failed(found.error))
+        report_read_failure(found.error, R::tag);
+    return found.record;
+}
+
 // 1 when a record has the code, 0 when none has, or the failed read.
 template <typename R>
 [[nodiscard]] Result code_found(const RecordKey<R>& key, std::string_view code)
@@ -197,9 +207,13 @@ void report_generic_error(Result code);
 // Reads the company's status and fixed data again from the server.
 void refresh_local_status();
 void refresh_local_fixed_codes();
+// The status read again, for a caller that must not go on from the copy it has: a read
+// that failed is reported, and answered.
+[[nodiscard]] Result read_local_status();
 
 // The number a new record of a numbered archive takes: one past the counter of the company's
-// status that its record declares, as the server holds it now.
+// status that its record declares, as the server holds it now; 0 when the status cannot be
+// read (which is reported).
 int32_t next_number(const ArchiveLayout& archive);
 template <class Record>
 int32_t next_number()

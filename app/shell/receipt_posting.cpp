@@ -98,8 +98,12 @@ void set_receipt_rows_poster(ReceiptRowsPoster installed)
 Result post_queued_receipt(int32_t receipt_id)
 {
     db::Found<Receipt> receipt = db::find_by_id<Receipt>(receipt_id);
-    if (!receipt)
+    if (!receipt) {
+        // A receipt that cannot be read ends the round as a failed posting does, and says so.
+        if (failed(receipt.error))
+            show_write_failure(receipt.error, Tag("SCAR"), receipt_not_posted);
         return receipt.error;
+    }
     business::Receipt built;
     if (Result read = rebuild(*receipt, built); failed(read))
         return show_write_failure(read, Tag("SCAR"), receipt_not_posted), read;

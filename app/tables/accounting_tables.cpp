@@ -187,7 +187,7 @@ void show_upper_levels(EuPage& page)
         dot = code.find('.', dot == std::string_view::npos ? 0 : dot + 1);
         if (dot == std::string_view::npos)
             continue;
-        if (db::Found<EuBalanceItem> item = find_by_code(EuBalanceItem::by_code, code.substr(0, dot)))
+        if (std::optional<EuBalanceItem> item = shown_record(EuBalanceItem::by_code, code.substr(0, dot)))
             shown[upper]->assign_cut(item->description.view());
     }
 }

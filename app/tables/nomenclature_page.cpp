@@ -132,7 +132,8 @@ void shown(const CombinedNomenclature& record, Page& page)
     auto given = parts_of(page);
     auto level = static_cast<size_t>(level_of(page));
     for (size_t above = 1; above < level; ++above)
-        if (db::Found<CombinedNomenclature> parent = find_parent(given, above))
+        if (std::optional<CombinedNomenclature> parent =
+                shown_record(CombinedNomenclature::by_code, trimmed_field(code_of(given, above))))
             description_of_level(page, above)->assign_cut(parent->description.view());
 }
 

@@ -4,6 +4,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
+#include "app/shell/lookups.h"
 #include "app/shell/menus.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
@@ -294,7 +295,7 @@ public:
         (void)edit_page<Page>(record, [&](Page& typed) {
             // A new user is proposed the number after the last one given, as the server has it now.
             if (desc.record_id == 0)
-                if (db::Found<CommonData> common = db::find_by_id<CommonData>(1))
+                if (std::optional<CommonData> common = shown_record_by_id<CommonData>(1))
                     typed.number = common->last_user_number + 1;
             typed.company = static_cast<int16_t>(state_.company);
             return Result{0};

@@ -97,11 +97,16 @@ std::string name_of(const VatReturn& model)
                                    model.first_name.stored());
 }
 
-std::optional<VatReturn> stored_model(int32_t number)
+// None for a number not in the table; a model that cannot be read is reported
+// and answered, as no empty form may be printed in its place.
+db::Found<VatReturn> stored_model(int32_t number)
 {
     if (number <= 0)
-        return std::nullopt;
-    return db::find_by_id<VatReturn>(number).record;
+        return {};
+    db::Found<VatReturn> model = db::find_by_id<VatReturn>(number);
+    if (failed(model.error))
+        report_print_failure(model.error);
+    return model;
 }
 
 } // namespace
@@ -262,13 +267,15 @@ void fill_annual_page(const VatReturn& model, AnnualModelPage& page)
 Result print_periodic_model(int32_t number)
 {
     using Sections = PeriodicVatModel::sections;
+    db::Found<VatReturn> model = stored_model(number);
+    TRY(model.error);
     PrintRun run({.busy = periodic_command, .report = periodic_command, .layout = PeriodicVatModel::id});
     if (!run)
         return run.result();
     (void)run.heading(Sections::heading);
     PeriodicModelPage first{};
     PeriodicModelSecondPage second{};
-    if (std::optional<VatReturn> model = stored_model(number))
+    if (model)
         fill_periodic_pages(*model, first, second);
     run.put(Sections::first_page, first);
     if (run.print(Sections::first_page) && succeeded(run.new_page())) {
@@ -282,12 +289,14 @@ Result print_periodic_model(int32_t number)
 Result print_annual_model(int32_t number)
 {
     using Sections = AnnualVatModel::sections;
+    db::Found<VatReturn> model = stored_model(number);
+    TRY(model.error);
     PrintRun run({.busy = annual_command, .report = annual_command, .layout = AnnualVatModel::id});
     if (!run)
         return run.result();
     (void)run.heading(Sections::heading);
     AnnualModelPage page{};
-    if (std::optional<VatReturn> model = stored_model(number))
+    if (model)
         fill_annual_page(*model, page);
     run.put(Sections::page, page);
     (void)run.print(Sections::page);
@@ -296,7 +305,8 @@ Result print_annual_model(int32_t number)
 
 Result print_vat_model(int32_t number)
 {
-    std::optional<VatReturn> model = stored_model(number);
+    db::Found<VatReturn> model = stored_model(number);
+    TRY(model.error);
     return model && !is_periodic_model(*model) ? print_annual_model(number) : print_periodic_model(number);
 }
 

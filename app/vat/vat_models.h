@@ -21,7 +21,8 @@ void fill_annual_page(const VatReturn& model, AnnualModelPage& page);
 // that fill the page from their own figures.
 void fill_periodic_boxes(PeriodicModelPage& page);
 
-// The stored model on its form; a number not in the table prints the form empty.
+// The stored model on its form; a number not in the table prints the form empty, and a model
+// that cannot be read prints nothing (which is reported).
 Result print_periodic_model(int32_t number);
 Result print_annual_model(int32_t number);
 // The form of the model's kind.

@@ -497,9 +497,14 @@ NextNumbers prepare_numbers()
 {
     NextNumbers next;
     if (automatic_article_codes()) {
-        refresh_local_status();
-        (void)VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
-        next.article = get_last_article_number() + 1;
+        // Counters that cannot be read propose nothing, never a number already given.
+        if (failed(read_local_status()))
+            return next;
+        Result common = VDXUpdate_Local_CmmnData(&company_state().common, sizeof company_state().common);
+        if (failed(common) && common != db::no_record)
+            report_read_failure(common, CommonData::tag);
+        else
+            next.article = get_last_article_number() + 1;
     }
     const SystemStatus& status = company_state().status;
     if (automatic_barcodes())
@@ -517,7 +522,9 @@ void use_up_numbers(const NextNumbers& next)
             show_write_failure(updated, Article::tag, "Il numero dell'articolo non è stato registrato."_w);
     if (!automatic_barcodes() && !automatic_distributor_codes())
         return;
-    refresh_local_status();
+    // Written back over a status that could not be read, the copy would undo newer counters.
+    if (failed(read_local_status()))
+        return;
     SystemStatus& status = company_state().status;
     if (automatic_barcodes() && next.barcode > 0 && next.barcode <= 999)
         status.last_barcode_number = static_cast<int16_t>(next.barcode);
@@ -603,8 +610,7 @@ KitRow row_of(const KitComponent& component)
     row.quantity = component.quantity;
     row.unit_price = component.unit_price;
     row.discount = component.discount;
-    if (db::Found<Article> article =
-            db::find<Article>(Article::by_code.number, db::key_bytes(component.article_code.view())))
+    if (std::optional<Article> article = shown_record(Article::by_code, component.article_code.view()))
         row.description.assign_cut(article->description.view());
     return row;
 }
@@ -632,14 +638,18 @@ Result component_typed(KitRow& row)
 
 // The articles a typed code names: by their own code first, then by
 // alternative code or barcode; what the found article's other codes name too.
-std::vector<Article> articles_named(std::string_view typed)
+// A read that failed is the answer.
+Result articles_named(std::string_view typed, std::vector<Article>& named)
 {
+    named.clear();
     if (typed.find_first_not_of(' ') == std::string_view::npos)
-        return {};
+        return 0;
     db::Found<Article> own = db::find<Article>(Article::by_code.number, db::key_bytes(typed));
+    TRY(own.error);
     if (!own)
-        return find_articles_by_alt_codes(typed, "", "");
-    return find_articles_by_alt_codes(own->code.view(), own->alternative_code.view(), own->barcode.view());
+        return find_articles_by_alt_codes(typed, "", "", named);
+    return find_articles_by_alt_codes(own->code.view(), own->alternative_code.view(), own->barcode.view(),
+                                      named);
 }
 
 // ---- Associated articles
@@ -683,6 +693,9 @@ void show_active_list(StandardPage& page, int16_t number, int32_t article_id)
     ListPrice::keys::by_list_number_article_id key{number, article_id};
     db::Found<ListPrice> price = db::find<ListPrice>(1, key.bytes());
     db::Found<PriceList> list = db::find<PriceList>(PriceList::by_number.number, db::key_bytes(number));
+    for (auto [read, archive] : {std::pair{price.error, ListPrice::tag}, {list.error, PriceList::tag}})
+        if (failed(read))
+            report_read_failure(read, archive);
     if (!price || !list)
         return;
     page.active_list_price = price->price;
@@ -882,7 +895,9 @@ public:
         if (desc.kind != 2)
             return (*rows)[row].article_code.empty() ? Result{0} : msg::components_only_in_kits;
         KitRow& typed_row = (*rows)[row];
-        if (std::vector<Article> named = articles_named(typed_row.article_code.view()); named.size() > 1) {
+        std::vector<Article> named;
+        TRY(articles_named(typed_row.article_code.view(), named));
+        if (named.size() > 1) {
             ArchiveDesc* card = &desc;
             return open_alternative_codes(std::move(named), [this, card, row](std::string_view code) {
                 take_component(*card, row, code);
@@ -1085,7 +1100,7 @@ void ArticleCard::show_record(ArchiveDesc& desc)
 
 void ArticleCard::choose_active_list(ArchiveDesc& desc, int32_t list_id)
 {
-    db::Found<PriceList> list = db::find_by_id<PriceList>(list_id);
+    std::optional<PriceList> list = shown_record_by_id<PriceList>(list_id);
     if (!list)
         return;
     int16_t number = list->number;

@@ -307,8 +307,9 @@ private:
         describe_class_line(line, article.description.view());
         if (chosen || (program_config().offer_alternative_codes & 0x1) == 0)
             return 0;
-        std::vector<Article> named = find_articles_by_alt_codes(
-            article.code.view(), article.alternative_code.view(), article.barcode.view());
+        std::vector<Article> named;
+        TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
+                                       article.barcode.view(), named));
         if (named.size() < 2)
             return 0;
         ArchiveDesc* card = &desc;

@@ -187,7 +187,7 @@ private:
         size_t shown = std::min(all.size(), lines.size());
         for (size_t n = 0; n < shown; ++n) {
             lines[n].lot_id = all[n].lot_id;
-            if (db::Found<Lot> lot = db::find_by_id<Lot>(all[n].lot_id))
+            if (std::optional<Lot> lot = shown_record_by_id<Lot>(all[n].lot_id))
                 show_lot(lines[n], *lot);
             lines[n].quantity = all[n].quantity;
         }

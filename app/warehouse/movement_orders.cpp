@@ -31,12 +31,16 @@ struct Rates
     Decimal<8> lire, euro;
 };
 
-std::optional<Rates> rates_of(const FixedText<2>& currency_code)
+// None for the company's own currency or one not on file; a failed read goes to `read`, as the
+// prices would otherwise be taken unconverted.
+std::optional<Rates> rates_of(const FixedText<2>& currency_code, Result& read)
 {
+    read = 0;
     if (currency_code.empty())
         return std::nullopt;
     db::Found<Currency> currency =
         db::find<Currency>(Currency::by_code.number, db::key_bytes(currency_code.stored()));
+    read = currency.error;
     if (!currency)
         return std::nullopt;
     return Rates{currency->lire_rate, currency->euro_rate};
@@ -170,7 +174,9 @@ Result order_to_take(const business::CompanySettings& company, const Order& orde
     out = {};
     take_common_header(order, out);
     Result read = 0;
-    out.rows = rows_to_take<Row>(company, order.header.id, rates_of(order.currency_code), read);
+    std::optional<Rates> rates = rates_of(order.currency_code, read);
+    TRY(read);
+    out.rows = rows_to_take<Row>(company, order.header.id, rates, read);
     return read;
 }
 

@@ -833,8 +833,9 @@ private:
         row.line.article_code = code;
         // A code that several articles share asks which one is meant; the chosen one is typed anew.
         if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
-            std::vector<Article> named = find_articles_by_alt_codes(
-                article.code.view(), article.alternative_code.view(), article.barcode.view());
+            std::vector<Article> named;
+            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
+                                           article.barcode.view(), named));
             if (named.size() >= 2) {
                 ArchiveDesc* card = &desc;
                 return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
@@ -1118,8 +1119,9 @@ private:
         kind_ = movement.kind;
         show_lots_column(desc);
         causal_.reset();
-        if (db::Found<WarehouseCausal> causal =
-                find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
+        db::Found<WarehouseCausal> causal =
+            find_by_code(WarehouseCausal::by_code, movement.causal_code.view());
+        if (causal)
             causal_ = *causal;
         stored_titles_.reset();
         if (copy)
@@ -1130,10 +1132,21 @@ private:
         }
         party_.reset();
         party_agent_ = {};
-        if (db::Found<CustomerSupplier> party =
-                find_by_code(CustomerSupplier::by_code, movement.party_code.view()))
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, movement.party_code.view());
+        if (party)
             party_agent_.assign_cut(party->agent_code.view());
-        show_rows(desc, movement, copy);
+        Result lots_read = show_rows(desc, movement, copy);
+        // Without its causal, its party or its lots a change could not be told from what is stored: it is
+        // only shown.
+        for (auto [read, archive] : {std::pair{causal.error, WarehouseCausal::tag},
+                                     {party.error, CustomerSupplier::tag},
+                                     {lots_read, LotMovement::tag}})
+            if (failed(read)) {
+                report_read_failure(read, archive);
+                if (CardView* view = card_view_of(desc))
+                    set_card_lock_message(desc, *view, msg::card_part_not_read);
+            }
     }
     // A copy is made by nobody's document and belongs to no order.
     static void start_copy(ArchiveDesc& desc)
@@ -1164,15 +1177,15 @@ private:
         if (CardView* view = card_view_of(desc); view && reason != 0)
             set_card_lock_message(desc, *view, reason);
     }
-    void show_rows(ArchiveDesc& desc, const StockMovement& movement, bool copy)
+    // The read of the rows' lots that failed, told by the caller.
+    Result show_rows(ArchiveDesc& desc, const StockMovement& movement, bool copy)
     {
         business::CompanySettings company = company_settings();
         std::vector<StockMovementRow> stored = rows(desc);
         WorkRows rows(desc);
         FixedText<2> warehouse = article_warehouse(movement);
         StoredMovementLots lots;
-        if (Result read = read_movement_lots(movement.header.id, stored.size(), lots); failed(read))
-            (void)report_error(read, Tag("LOMH"), db::result_text(read), 0);
+        Result lots_read = read_movement_lots(movement.header.id, stored.size(), lots);
         lots_ = std::move(lots.rows);
         lot_movement_ = copy ? 0 : lots.lot_movement;
         // A copy moves its lots anew: none of them is stored yet.
@@ -1200,6 +1213,7 @@ private:
             show_page_label(desc, *view);
         }
         show_figures(desc, 0);
+        return lots_read;
     }
 
     struct Marks

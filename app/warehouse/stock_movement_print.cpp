@@ -48,12 +48,12 @@ std::string trimmed(std::string_view text)
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
-std::string title_of(const StockMovement& movement)
+std::string title_of(const StockMovement& movement, Reads& reads)
 {
     std::string title = "Movimento di magazzino n. " + std::to_string(movement.header.id) + " del " +
                         day_text(movement.date) + "   Causale " + trimmed(movement.causal_code.view());
-    if (db::Found<WarehouseCausal> causal =
-            find_by_code(WarehouseCausal::by_code, movement.causal_code.view()))
+    if (std::optional<WarehouseCausal> causal =
+            reads.named(WarehouseCausal::by_code, movement.causal_code.view()))
         title += " " + trimmed(causal->description.view());
     return title;
 }
@@ -230,7 +230,7 @@ Result print_stock_movement(int32_t record_id, MovementPrintParts parts)
     return print_report(request, Sections::heading, [&](PrintRun& run) -> Result {
         Reads reads;
         run.edit<StockMovementPrintHeading>(Sections::heading, [&](StockMovementPrintHeading& heading) {
-            heading.title.assign_cut(title_of(movement));
+            heading.title.assign_cut(title_of(movement, reads));
             heading.documents.assign_cut(documents_of(movement));
             heading.warehouses.assign_cut(warehouses_of(movement));
             heading.party.assign_cut(party_of(movement, reads));

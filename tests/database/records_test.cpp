@@ -2,6 +2,7 @@
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "hidden_key_lists.h"
+#include "raw_sql.h"
 #include "records/article.h"
 #include "records/bank.h"
 #include "records/system_status.h"
@@ -338,6 +339,22 @@ TEST_F(Records, NumbersComeFromTheCounterAndSkipNumbersInUse)
     ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 1, status.data(), 946), 1);
     ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
     EXPECT_EQ(+sent.number, 3);
+}
+
+// Counters that cannot be read are not counters at 0: the add is refused
+// rather than number from 1 again, which hands out a deleted record's number.
+TEST_F(Records, ACounterThatCannotBeReadNumbersNothing)
+{
+    std::vector<unsigned char> status(946, 0);
+    ASSERT_EQ(VDXPutRecordFromRecID(db::status_tag, 0, status.data(), 946), 1);
+    Entry sent;
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
+    db::Server::instance().unload();
+    run_raw(file_, "UPDATE records_" + db::status_tag.text() + " SET data = x'00'");
+    load();
+    EXPECT_TRUE(failed(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent)));
+    EXPECT_EQ(count(Entry::tag), 2);
 }
 
 // In one transaction numbers are handed out in a run; a number written over

@@ -4,6 +4,7 @@
 #include "app/cards/card_notes.h"
 #include "app/cards/card_requests.h"
 #include "app/shell/common_pool.h"
+#include "app/shell/damaged_record.h"
 #include "app/shell/lookups.h"
 #include "app/shell/window_openers.h"
 #include "card_fixture.h"
@@ -172,6 +173,36 @@ TEST_F(CardTest, ARecordLockedElsewhereStaysReadOnly)
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, Tag("LOCK"));
     EXPECT_NE(questions[0].detail, "") << "the message names who holds it";
+}
+
+// A record that cannot be read is not shown as a new card, nor with the last
+// one's data: the card stays on it, blank and shut, and says why.
+TEST_F(CardTest, ARecordThatCannotBeReadIsShownShutNotAsANewCard)
+{
+    int32_t damaged_id = stored_bank("B00001", "Banca illeggibile");
+    int32_t sound_id = stored_bank("B00002", "Banca di Prova");
+    recount_card_list(*desc);
+    card_message(*desc, *view, card_show_record, sound_id);
+    DamagedRecord damaged(archive_path, Bank::tag);
+    forget_reads_of(Bank::archive);
+    reports().clear();
+
+    card_message(*desc, *view, card_show_record, damaged_id);
+    EXPECT_FALSE(reports().empty()) << "the failed read is told";
+    EXPECT_EQ(desc->record_id, damaged_id) << "not a new card";
+    EXPECT_EQ(view->locks[1], msg::card_not_read);
+    EXPECT_EQ(view->page.description, "") << "nothing of the record shown before stays";
+
+    press_card_button(*desc, *view, card_button_edit);
+    view->type("B00001", "Scritta sopra");
+    save_card(*desc, *view);
+    duplicate_card(*desc, *view);
+    EXPECT_EQ(messages, (std::vector<Result>{msg::card_not_read, msg::card_not_read, msg::card_not_read}));
+    EXPECT_EQ(desc->record_count, 2) << "neither written over nor added";
+
+    card_message(*desc, *view, card_show_record, sound_id);
+    EXPECT_EQ(view->page.description, "Banca di Prova");
+    EXPECT_NE(view->locks[1], msg::card_not_read);
 }
 
 TEST_F(CardTest, LeavingAChangedCardAsksFirst)

@@ -13,6 +13,7 @@
 #include "app/cards/card_view.h"
 #include "database/db.h"
 #include "platform/numbers/decimal_value.h"
+#include "records/archive_catalog.h"
 #include "test_card_view.h"
 
 #include <functional>
@@ -33,6 +34,15 @@ inline AmountPair whole_euros(int64_t whole)
 inline Result ignore_card_events(ArchiveDesc&, CardEvent, Param, Param)
 {
     return 0;
+}
+
+// Every archive the program stores, for a card whose rules reach into many of them.
+inline std::vector<ArchiveLayout> every_stored_archive()
+{
+    std::vector<ArchiveLayout> layouts;
+    for (const ArchiveLayout* layout : stored_archives())
+        layouts.push_back(*layout);
+    return layouts;
 }
 
 // The cards of `archives`, registered as the program registers them at start.

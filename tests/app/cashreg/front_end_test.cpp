@@ -8,6 +8,7 @@
 #include "app/cashreg/simulated_register.h"
 #include "app/shell/company.h"
 #include "app/shell/config_form.h"
+#include "app/shell/damaged_record.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
 #include "app/shell/starter_fixture.h"
@@ -17,6 +18,7 @@
 #include "platform/host/dialogs.h"
 #include "records/article_change.h"
 #include "records/fiscal_meter.h"
+#include "records/list_price.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -197,6 +199,34 @@ TEST_F(CashRegisterFrontEndTest, ActivationLoadsTheArticlesAndAReceiptIsCollecte
               0);
     EXPECT_EQ(rows, 2);
     EXPECT_TRUE(alerts.shown.empty());
+}
+
+// A list price that cannot be read is not the article's own price: no record
+// of it goes to the register.
+TEST_F(CashRegisterFrontEndTest, AListPriceThatCannotBeReadMakesNoPluRecord)
+{
+    EXPECT_EQ(db::Server::instance().describe(db::archive_desc(ListPrice::archive)), 0);
+    company_state().status.cash_register_price_kind = 5;
+    company_state().status.active_price_list = 1;
+    add_article(1);
+    Article article = *find_by_code(Article::by_code, "80012301");
+    ListPrice listed{};
+    listed.list_number = 1;
+    listed.article_id = article.header.id;
+    listed.price.euro = Amount(900, 2);
+    ASSERT_GT(db::put(listed, 0), 0);
+    ASSERT_EQ(velto::testing::stored_records<ListPrice>(ListPrice::by_list_number_article_id.number).size(),
+              1u)
+        << "the one damaged";
+    ASSERT_EQ(init_cash_register(), 0);
+    PluDescriptor format = rch_format();
+    std::array<unsigned char, 256> record{};
+    format.record = record.data();
+    ASSERT_GT(plu_record_from_article(cash_register(), article, false, format, true), 0);
+
+    velto::testing::DamagedRecord damaged(archive_path, ListPrice::tag);
+    velto::testing::forget_reads_of(ListPrice::archive);
+    EXPECT_TRUE(failed(plu_record_from_article(cash_register(), article, false, format, true)));
 }
 
 TEST_F(CashRegisterFrontEndTest, ASilentPortLeavesTheRegisterInactive)

@@ -1,4 +1,5 @@
 #include "app/costs/aggregations.h"
+#include "database/results.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -23,24 +24,31 @@ AggregationPart nested(const char* code)
     return {true, code, share("100")};
 }
 
-// Aggregations kept in memory, with a count of the reads.
+// Aggregations kept in memory, with a count of the reads; one named `damaged` cannot be read.
 struct Stored
 {
     std::map<std::string, std::vector<AggregationPart>> aggregations;
+    std::string damaged;
     mutable int reads = 0;
 
     AggregationReader reader() const
     {
-        return [this](std::string_view code) -> std::optional<std::vector<AggregationPart>> {
+        return [this](std::string_view code) -> AggregationParts {
             ++reads;
+            if (code == damaged)
+                return {std::nullopt, db::storage_failure};
             auto found = aggregations.find(std::string(code));
-            return found == aggregations.end() ? std::nullopt : std::optional(found->second);
+            return found == aggregations.end() ? AggregationParts{} : AggregationParts{found->second, 0};
         };
     }
 };
 
-std::string described(const std::vector<AggregatedCentre>& centres)
+// The centres an aggregation expands to, or the failure that ended it.
+std::string expanded(std::string_view aggregation, const Stored& stored)
 {
+    std::vector<AggregatedCentre> centres;
+    if (Result read = expand_ca_aggregation(aggregation, stored.reader(), centres); failed(read))
+        return "failed " + std::to_string(read);
     std::string out;
     for (const AggregatedCentre& entry : centres)
         out += entry.cost_centre_code + (entry.partial ? " " + entry.share.text() : "") + ";";
@@ -51,8 +59,8 @@ TEST(Aggregations, NestedAggregationsExpandInPlaceWithoutTheirOwnShare)
 {
     Stored stored{{{"A", {centre("X"), nested("B"), centre("W", "25")}},
                    {"B", {centre("Y", "50"), centre("Z", "50")}}}};
-    EXPECT_EQ(described(expand_ca_aggregation("A", stored.reader())), "X;Y 50,00;Z 50,00;W 25,00;");
-    EXPECT_TRUE(expand_ca_aggregation("NONE", stored.reader()).empty());
+    EXPECT_EQ(expanded("A", stored), "X;Y 50,00;Z 50,00;W 25,00;");
+    EXPECT_EQ(expanded("NONE", stored), "");
 }
 
 TEST(Aggregations, ContainmentIsFoundAtAnyDepth)
@@ -68,7 +76,7 @@ TEST(Aggregations, ContainmentIsFoundAtAnyDepth)
         {"X", "A", false}, {"A", "Z", false}, {"A   ", "A", true}, {"", "B", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ca_contains(c.code, c.aggregation, stored.reader()), c.contained)
+        EXPECT_EQ(ca_contains(c.code, c.aggregation, stored.reader()), c.contained ? 1 : 0)
             << c.code << " in " << c.aggregation;
 }
 
@@ -77,11 +85,22 @@ TEST(Aggregations, ContainmentIsFoundAtAnyDepth)
 TEST(Aggregations, AggregationsThatContainEachOtherEndTheWalk)
 {
     Stored stored{{{"A", {centre("X"), nested("B")}}, {"B", {centre("Y"), nested("A"), nested("B")}}}};
-    EXPECT_EQ(described(expand_ca_aggregation("A", stored.reader())), "X;Y;");
-    EXPECT_FALSE(ca_contains("Q", "A", stored.reader()));
+    EXPECT_EQ(expanded("A", stored), "X;Y;");
+    EXPECT_EQ(ca_contains("Q", "A", stored.reader()), 0);
     stored.reads = 0;
-    EXPECT_FALSE(ca_contains("Q", "B", stored.reader()));
+    EXPECT_EQ(ca_contains("Q", "B", stored.reader()), 0);
     EXPECT_EQ(stored.reads, 2);
+}
+
+// A nested aggregation that cannot be read is not one without members: a
+// check for a loop would let the loop through, and a print would leave its
+// centres out.
+TEST(Aggregations, ANestedAggregationThatCannotBeReadIsTheAnswer)
+{
+    Stored stored{{{"A", {centre("X"), nested("B")}}, {"C", {centre("Y")}}}, "B"};
+    EXPECT_EQ(expanded("A", stored), "failed " + std::to_string(db::storage_failure));
+    EXPECT_EQ(ca_contains("Q", "A", stored.reader()), db::storage_failure);
+    EXPECT_EQ(ca_contains("Q", "C", stored.reader()), 0) << "one that does not reach it is answered";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // consultancy costs given to PROD on 1 February and 10 March, and to COMM on
 // 10 March from the journal and on 15 March by hand.
 #include "../print/archive_print_fixture.h"
+#include "../shell/damaged_record.h"
 #include "app/costs/centre_ledgers.h"
 #include "app/costs/centre_lists.h"
 #include "app/print/print_run.h"
@@ -144,6 +145,18 @@ TEST_F(CentrePrints, AnAccountWithRowsOnlyBeforeThePeriodPrintsNothing)
     ASSERT_EQ(print_centre_ledgers({.from = day(1, 4)}), 0);
     EXPECT_EQ(printed().find("07.02.004"), std::string::npos) << printed();
     EXPECT_NE(printed().find("Nessun movimento dei centri di costo"), std::string::npos) << printed();
+}
+
+// A movement that cannot be read is not one whose rows are orphans: they
+// would be missing from the totals, so the ledger is refused.
+TEST_F(CentrePrints, AMovementThatCannotBeReadRefusesTheLedger)
+{
+    DamagedRecord damaged(archive_path, CostCentreMovement::tag);
+    forget_reads_of(CostCentreMovement::archive);
+    reports().clear();
+    EXPECT_TRUE(failed(print_centre_ledgers({})));
+    EXPECT_FALSE(reports().empty());
+    reports().clear();
 }
 
 TEST_F(CentrePrints, TheMovementListTakesTheCausalsThatBeginWithTheFilter)

@@ -8,6 +8,7 @@
 #include "records/cost_centre.h"
 #include "records/ledger_account.h"
 #include "records/system_status.h"
+#include "records/vat_code.h"
 #include "storage/layout/record.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ protected:
     {
         ShellTest::SetUp();
         for (const ArchiveLayout& layout : {CostCentreMovement::archive, CostCentreMovementRow::archive,
-                                            CostCentre::archive, LedgerAccount::archive})
+                                            CostCentre::archive, LedgerAccount::archive, VatCode::archive})
             EXPECT_EQ(db::Server::instance().describe(db::archive_desc(layout)), 0);
         ASSERT_EQ(open(), 0);
         for (const char* code : {"PROD", "COMM"}) {
@@ -187,6 +188,33 @@ TEST_F(EntryMovementsTest, AnImportedEntryGivesEachCostAndRevenueTheCentresItCar
     Allocation revenue = side_allocation(5, 1, MovementSide::credit, euro("100,00"), false);
     ASSERT_EQ(revenue.size(), 2u);
     EXPECT_EQ(revenue[1].value, euro("30,00"));
+}
+
+// A VAT code that cannot be read leaves the cost unknown: the taxable alone
+// would leave out the VAT that cannot be deducted, so no movement is made.
+TEST_F(EntryMovementsTest, AVatCodeThatCannotBeReadMakesNoMovement)
+{
+    start_cost_centres(DayNumber::from_date(1, 3, 2026).value());
+    VatEntryHeader entry{};
+    set_member(entry.header, &RecordHeader::id, 7);
+    entry.registration_date = DayNumber::from_date(10, 3, 2026).value();
+    VatEntryRow row{};
+    RLClearRecord(record_image(row));
+    row.counter_account.assign_cut("07.02.004");
+    VatCode partly = blank_record<VatCode>();
+    partly.code.assign_cut("22P");
+    partly.rate = Percent::from_text("22", 2);
+    partly.non_deductible_percentage = Percent::from_text("50", 2);
+    add(partly);
+    row.vat_code = partly.code;
+    row.taxable = euro("100,00");
+    row.vat = euro("22,00");
+    row.preset_cost_centres[0].cost_centre_code.assign_cut("PROD");
+    row.preset_cost_centres[0].amount = euro("100,00");
+    DamagedRecord damaged(archive_path, VatCode::tag);
+    forget_reads_of(VatCode::archive);
+    EXPECT_TRUE(failed(create_mc_from_pn(entry, std::span(&row, 1), true)));
+    EXPECT_EQ(movement_of_entry(7), 0);
 }
 
 TEST_F(EntryMovementsTest, AnEntryBeforeTheStartOfCostCentresMakesNoMovement)

@@ -2,6 +2,7 @@
 // three pages in place of the window.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
 #include "app/cards/card_pages.h"
@@ -149,6 +150,15 @@ TEST_F(MovementCardTest, ARowNamesAnExistingCentreAndACostOrRevenueSubAccount)
     start_new_record(*desc, *view);
     view->lines[0].cost_centre_code.assign_cut("NOCE");
     EXPECT_EQ(view->type_line(0, MovementLines::tags::cost_centre_code, 1), msg::code_not_found);
+    {
+        // One that cannot be read is neither taken nor said to be missing.
+        FixedText<16> damaged_code = first_record<CostCentre>().code;
+        DamagedRecord damaged(archive_path, CostCentre::tag);
+        forget_reads_of(CostCentre::archive);
+        view->lines[0].cost_centre_code = damaged_code;
+        Result typed = view->type_line(0, MovementLines::tags::cost_centre_code, 1);
+        EXPECT_TRUE(failed(typed)) << typed;
+    }
     view->lines[0].account_code.assign_cut("07");
     EXPECT_EQ(view->type_line(0, MovementLines::tags::account_code, 3), msg::not_a_three_level_account);
     view->lines[0].account_code.assign_cut("01.01.001");

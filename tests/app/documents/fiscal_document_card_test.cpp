@@ -15,6 +15,7 @@
 #include "records/agent.h"
 #include "records/archive_catalog.h"
 #include "records/article.h"
+#include "records/currency.h"
 #include "records/customer_supplier.h"
 #include "records/deposit_title.h"
 #include "records/discount_class.h"
@@ -85,14 +86,6 @@ public:
     Lines& lines = buffer<2>();
     Totals& totals = buffer<4>();
 };
-
-std::vector<ArchiveLayout> every_stored_archive()
-{
-    std::vector<ArchiveLayout> layouts;
-    for (const ArchiveLayout* layout : stored_archives())
-        layouts.push_back(*layout);
-    return layouts;
-}
 
 class FiscalDocumentCardTest : public OneCardTest<DocumentView>
 {
@@ -344,6 +337,26 @@ TEST_F(FiscalDocumentCardTest, AnArticlePricedFromARecordThatCannotBeReadIsRefus
     EXPECT_TRUE(failed(view->type_cell(0, line_tags::article_code)));
     EXPECT_TRUE(view->lines[0].description.empty());
     EXPECT_TRUE(view->totals.row_net.euro.is_zero());
+}
+
+// A currency that cannot be read would leave the document at no rate: it is
+// refused as typed, and its rates are not kept from the one before.
+TEST_F(FiscalDocumentCardTest, ACurrencyThatCannotBeReadIsRefused)
+{
+    start("01");
+    Currency foreign = blank_record<Currency>();
+    foreign.code.assign_cut("US");
+    foreign.euro_rate = Decimal<8>(11000, 4);
+    add(foreign);
+    std::string code(first_record<Currency>().code.view());
+    view->header.currency_code.assign_cut(code);
+    ASSERT_EQ(view->type_header(header_tags::currency_code), 0);
+    EXPECT_FALSE(view->header.exchange_rate.euro.is_zero());
+
+    DamagedRecord damaged(archive_path, Currency::tag);
+    forget_reads_of(Currency::archive);
+    EXPECT_TRUE(failed(view->type_header(header_tags::currency_code)));
+    EXPECT_TRUE(view->header.exchange_rate.euro.is_zero());
 }
 
 // Below the article's minimum sale the user is asked, and may take the minimum.

@@ -187,6 +187,21 @@ protected:
         return view->type(2, Tag("RNCP"), 1);
     }
 
+    // A stored general entry of one row, debit 07.02.004 and credit `credit`, shown as the list shows it.
+    void show_stored_row(std::string_view credit)
+    {
+        start(EntryKind::general);
+        GeneralEntryHeader stored{};
+        stored.kind = 1;
+        set_card_master(*desc, stored);
+        GeneralEntryRow row{};
+        row.debit_account.assign_cut("07.02.004");
+        row.credit_account.assign_cut(credit);
+        ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
+        desc->record_id = 7;
+        (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    }
+
     uint32_t collected_flags()
     {
         (void)send_card_event(*desc, CARD_EV_FORM_COLLECTED);
@@ -245,18 +260,31 @@ TEST_F(JournalWindowTest, AWithholdingSupplierMarksTheSideItStandsOn)
     }
 
     // A stored general entry is marked by the suppliers of its rows as it is shown.
-    start(EntryKind::general);
-    GeneralEntryHeader stored{};
-    stored.kind = 1;
-    set_card_master(*desc, stored);
-    GeneralEntryRow row{};
-    row.debit_account.assign_cut("07.02.004");
-    row.credit_account.assign_cut("F00002");
-    ASSERT_TRUE(set_card_rows<GeneralEntryRow>(*desc, std::span<const GeneralEntryRow>(&row, 1)));
-    desc->record_id = 7;
-    (void)send_card_event(*desc, CARD_EV_RECORD_SHOWN);
+    show_stored_row("F00002");
     EXPECT_EQ(collected_flags() & (debit | credit), credit);
     desc->record_id = 0;
+}
+
+// A supplier that cannot be read is not one without withholding: the account
+// is refused as typed, and a stored entry naming it is only shown, since a
+// save would drop its mark.
+TEST_F(JournalWindowTest, ASupplierThatCannotBeReadIsNotOneWithoutWithholding)
+{
+    add_supplier("F00001", YesNo::yes, "P00001");
+    std::string code(first_record<CustomerSupplier>().code.view());
+    ASSERT_EQ(code, "F00001") << "the one damaged";
+    DamagedRecord damaged(archive_path, CustomerSupplier::tag);
+    forget_reads_of(CustomerSupplier::archive);
+    start(EntryKind::general);
+    reports().clear();
+    EXPECT_TRUE(failed(type_account(0, Tag("RNDA"), code)));
+
+    reports().clear();
+    show_stored_row(code);
+    EXPECT_EQ(desc->lock_code, msg::entry_not_read);
+    EXPECT_FALSE(reports().empty()) << "the failed read is told";
+    desc->record_id = 0;
+    reports().clear();
 }
 
 // An account that moves the fixed assets marks the entry, typed in a row, proposed by the causal into a

@@ -2,6 +2,7 @@
 // the cost centres an account takes and the sign a causal gives an open item
 // were once worked out as if the record were not there.
 #include "app/documents/document_numbers.h"
+#include "app/documents/document_state.h"
 #include "app/journal/journal_costs.h"
 #include "app/payments/open_items.h"
 #include "app/shell/damaged_record.h"
@@ -51,6 +52,17 @@ TEST_F(FailedLookups, ADocumentTypeThatCannotBeReadGivesNoNumberAndSaysWhy)
     reports().clear();
     EXPECT_FALSE(DocumentNumber::reserve(code));
     EXPECT_FALSE(reports().empty()) << "not a confirmation refused without a word";
+    reports().clear();
+
+    // A type that numbers with its counter proposes no number, never number 1
+    // again, and lets no date through unchecked.
+    ASSERT_TRUE(code == "01" || code == "02") << code;
+    DocumentType lending{};
+    lending.kind = code == "01" ? DocumentType::Kind::delivery_note : DocumentType::Kind::invoice;
+    lending.last_number = {-1, -1};
+    EXPECT_EQ(next_number_of_type(lending), 0);
+    EXPECT_FALSE(reports().empty());
+    EXPECT_TRUE(failed(check_date_after_last_of_type(lending, DayNumber::from_date(10, 3, 2026).value())));
     reports().clear();
 }
 

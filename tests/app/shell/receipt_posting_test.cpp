@@ -1,5 +1,6 @@
 #include "app/shell/idle.h"
 #include "app/shell/receipt_posting.h"
+#include "damaged_record.h"
 #include "database/cards.h"
 #include "database/hidden_key_lists.h"
 #include "records/receipt.h"
@@ -120,6 +121,24 @@ TEST_F(ReceiptPosting, AReceiptWhoseRowsOrCustomerCannotBeReadIsNotPosted)
     testing::hide_key_lists(archive_path, false);
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(last_posted(), 0) << "posting again from there misses nothing";
+    EXPECT_TRUE(testing::reported(Tag("SCAR")));
+}
+
+// A damaged receipt is not one that is not there: it stops the round, told.
+TEST_F(ReceiptPosting, AReceiptThatCannotBeReadStopsTheRoundAndIsTold)
+{
+    int32_t damaged_id = receipt({{Operation::sale, "VITE"}});
+    int32_t later = receipt({{Operation::sale, "DADO"}});
+    for (int32_t id : {damaged_id, later})
+        ASSERT_TRUE(queue_receipt(id));
+    program_state().archive_open = true;
+    program_config().receipt_movement_mode.set_bits(2);
+    testing::DamagedRecord damaged(archive_path, Receipt::tag);
+    testing::forget_reads_of(Receipt::archive);
+    testing::reports().clear();
+    run_idle_jobs();
+    EXPECT_TRUE(posted.empty()) << "the later one is not posted past it";
+    EXPECT_EQ(last_posted(), 0);
     EXPECT_TRUE(testing::reported(Tag("SCAR")));
 }
 

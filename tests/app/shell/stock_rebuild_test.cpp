@@ -128,6 +128,14 @@ TEST_F(StockRebuild, TheNextMovementNumberFollowsTheServersCounter)
     change(company_state().status, [](SystemStatus& s) { s.last_movement_number = 41; });
     company_state().status.last_movement_number = 0;
     EXPECT_EQ(next_number<StockMovement>(), 42);
+
+    // A status that cannot be read proposes none, not the copy's next.
+    DamagedRecord damaged(archive_path, SystemStatus::tag);
+    forget_reads_of(SystemStatus::archive);
+    reports().clear();
+    EXPECT_EQ(next_number<StockMovement>(), 0);
+    EXPECT_FALSE(reports().empty());
+    reports().clear();
 }
 
 class Articles : public StarterTest

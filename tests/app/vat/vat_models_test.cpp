@@ -1,6 +1,7 @@
 // The VAT models: a model is stored with the number the server gives it, and
 // its forms show each amount in its box, spaced, with the person's name.
 #include "../procedures/procedures_fixture.h"
+#include "../shell/damaged_record.h"
 #include "app/vat/vat_models.h"
 
 namespace velto::testing {
@@ -82,6 +83,21 @@ TEST_F(VatModels, PrintsTheStoredModelOnTwoPages)
     std::string text = printed();
     EXPECT_NE(text.find(" 2 2 0 , 0 0"), std::string::npos) << text;
     EXPECT_NE(text.find("impegno alla presentazione"), std::string::npos) << text;
+}
+
+// A model that cannot be read is not one missing from the table: no empty
+// form is printed in its place.
+TEST_F(VatModels, AModelThatCannotBeReadPrintsNoEmptyForm)
+{
+    Result number = add_vat_model(periodic_model());
+    ASSERT_GT(number, 0);
+    DamagedRecord damaged(archive_path, VatReturn::tag);
+    forget_reads_of(VatReturn::archive);
+    reports().clear();
+    EXPECT_TRUE(failed(print_vat_model(number)));
+    EXPECT_TRUE(failed(print_periodic_model(number)));
+    EXPECT_FALSE(reports().empty());
+    reports().clear();
 }
 
 } // namespace

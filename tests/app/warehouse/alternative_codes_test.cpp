@@ -1,6 +1,7 @@
 // The articles a typed code may name: its own article first, then those
 // that carry it as alternative code or barcode, each once.
 
+#include "../shell/damaged_record.h"
 #include "../shell/shell_fixture.h"
 #include "app/shell/articles.h"
 #include "records/article.h"
@@ -34,8 +35,11 @@ protected:
         a.barcode.assign_cut(barcode);
         add(a);
     }
-    static std::string codes(const std::vector<Article>& found)
+    static std::string codes(std::string_view code, std::string_view alternative, std::string_view barcode)
     {
+        std::vector<Article> found;
+        if (Result read = find_articles_by_alt_codes(code, alternative, barcode, found); failed(read))
+            return "failed";
         std::string out;
         for (const Article& a : found)
             out += std::string(a.code.view().substr(0, a.code.view().find(' '))) + " ";
@@ -57,7 +61,17 @@ TEST_F(AlternativeCodesTest, TheOwnCodeComesFirstAndNoArticleTwice)
         {"Z", "", "", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(codes(find_articles_by_alt_codes(c.code, c.alternative, c.barcode)), c.expected) << c.code;
+        EXPECT_EQ(codes(c.code, c.alternative, c.barcode), c.expected) << c.code;
+}
+
+// An article that cannot be read must not drop out of the choice, which
+// would then offer the others as all there is, or none.
+TEST_F(AlternativeCodesTest, AnArticleThatCannotBeReadRefusesTheChoice)
+{
+    DamagedRecord damaged(archive_path, Article::tag); // A
+    forget_reads_of(Article::archive);
+    EXPECT_EQ(codes("B", "A", ""), "failed");
+    EXPECT_EQ(codes("Z", "", ""), "") << "a look-up that does not meet it answers as before";
 }
 
 } // namespace

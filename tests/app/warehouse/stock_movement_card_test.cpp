@@ -121,14 +121,6 @@ private:
     }
 };
 
-std::vector<ArchiveLayout> every_stored_archive()
-{
-    std::vector<ArchiveLayout> layouts;
-    for (const ArchiveLayout* layout : stored_archives())
-        layouts.push_back(*layout);
-    return layouts;
-}
-
 class StockMovementCardTest : public OneCardTest<MovementView>
 {
 protected:
@@ -729,6 +721,16 @@ TEST_F(StockMovementCardTest, ARowsLotsGoWithTheMovement)
         EXPECT_FALSE(reports().empty()) << "the save was undone, and says why";
         EXPECT_TRUE(failed(delete_card_record(*desc, movement)));
         EXPECT_TRUE(db::find_by_id<StockMovement>(movement)) << "the delete was undone";
+        reports().clear();
+    }
+    {
+        // Lots that cannot be read leave the movement only shown: a save would store its rows without them.
+        DamagedRecord damaged(archive_path, LotMovementRow::tag);
+        forget_reads_of(LotMovementRow::archive);
+        reports().clear();
+        show_stored_record(*desc, *view, movement);
+        EXPECT_FALSE(reports().empty()) << "the failed read is told";
+        EXPECT_EQ(view->locks[1], msg::card_part_not_read);
         reports().clear();
     }
     int32_t lot_movements = 0;
