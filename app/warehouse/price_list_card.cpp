@@ -14,7 +14,6 @@
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "records/article.h"
-#include "records/list_price.h"
 #include "records/price_list.h"
 #include "resources/shell/messages.h"
 #include "resources/warehouse/price_lists.h"
@@ -79,11 +78,17 @@ struct PricesNotDone
 };
 
 // A job over every price of a list under a status box; what did not get done is told.
+// The box opens on the articles; the gauge follows the prices the job finds.
 template <class Job>
-void run_over_prices(TextKey text, int32_t total, PricesNotDone not_done, Job job)
+void run_over_prices(TextKey text, PricesNotDone not_done, Job job)
 {
-    StatusBox* box = show_status_box(dictionary_text(text).value_or(""), total);
-    ListPricesOutcome outcome = job([box](int32_t position) { step_status_box(box, position); });
+    int32_t shown = get_record_count(Article::tag);
+    StatusBox* box = show_status_box(dictionary_text(text).value_or(""), shown);
+    ListPricesOutcome outcome = job([box, &shown](int32_t position, int32_t total) {
+        if (total != shown)
+            set_status_box_total(box, shown = total);
+        step_status_box(box, position);
+    });
     if (box)
         close_status_box(box);
     if (failed(outcome.error))
@@ -107,7 +112,7 @@ public:
     {
         PriceList list = master(desc);
         if (new_record)
-            run_over_prices(text::price_list_making, get_record_count(Article::tag),
+            run_over_prices(text::price_list_making,
                             {"I prezzi del listino non sono stati creati."_w,
                              " non sono stati creati: il listino è incompleto."_w},
                             [&](const ListPricesStep& step) {
@@ -127,7 +132,7 @@ public:
     {
         if (deleted_list_ == 0)
             return;
-        run_over_prices(text::price_list_removing, get_record_count(ListPrice::tag),
+        run_over_prices(text::price_list_removing,
                         {"I prezzi del listino non sono stati cancellati."_w,
                          " non sono stati cancellati: restano prezzi di un listino che non esiste più."_w},
                         [&](const ListPricesStep& step) { return remove_list_prices(deleted_list_, step); });

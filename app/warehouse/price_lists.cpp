@@ -53,7 +53,7 @@ ListPricesOutcome make_list_prices(int16_t list_number, std::string_view currenc
         ListPrice row = price;
         ++(succeeded(db::put(row, 0)) ? outcome.done : outcome.failed);
         if (step)
-            step(static_cast<int32_t>(n + 1));
+            step(static_cast<int32_t>(n + 1), static_cast<int32_t>(articles.size()));
     }
     return committed(transaction, outcome);
 }
@@ -77,7 +77,7 @@ ListPricesOutcome remove_list_prices(int16_t list_number, const ListPricesStep& 
     for (size_t n = 0; n < prices.size(); ++n) {
         ++(succeeded(VDXKillArchFromRecID(ListPrice::tag, prices[n])) ? outcome.done : outcome.failed);
         if (step)
-            step(static_cast<int32_t>(n + 1));
+            step(static_cast<int32_t>(n + 1), static_cast<int32_t>(prices.size()));
     }
     return committed(transaction, outcome);
 }

@@ -19,8 +19,8 @@ struct ListPricesOutcome
     Result error = 0; // a walk or commit that failed: nothing is kept
 };
 
-// Called with the position reached, as a status box's gauge takes it.
-using ListPricesStep = std::function<void(int32_t position)>;
+// Called with the position reached and the prices the job goes over, as a status box's gauge takes them.
+using ListPricesStep = std::function<void(int32_t position, int32_t total)>;
 
 // One pass over the articles in one transaction: a zero price in the list's currency for each.
 ListPricesOutcome make_list_prices(int16_t list_number, std::string_view currency_code,

@@ -46,6 +46,17 @@ protected:
         article.description.assign_cut("Viti M6 zincate");
         article.category_code.assign_cut("NOCAT");
         add(article);
+        article.code.assign_cut("DADO-M6");
+        article.description.assign_cut("Dadi M6");
+        article.category_code.assign_cut("VTMT");
+        add(article);
+        article.code.assign_cut("CHIODO-30");
+        article.description.assign_cut("Chiodi 30 mm");
+        article.category_code.assign_cut("NOCAT");
+        add(article);
+        ProductCategory category = blank_record<ProductCategory>();
+        category.code.assign_cut("VTMT");
+        add(category);
         InventoryData data = blank_record<InventoryData>();
         data.article_code.assign_cut("VITE-M6");
         data.years[3].loaded_quantity = Quantity::from_text("12");
@@ -79,6 +90,21 @@ TEST_F(InventoryDataCardTest, ANewRecordNamesAnArticleWithoutInventoryData)
     EXPECT_EQ(view->type(1, InventoryDataPage::tags::article_code), msg::duplicate_code);
     view->header.article_code.assign_cut("NESSUNO");
     EXPECT_EQ(view->type(1, InventoryDataPage::tags::article_code), msg::code_not_found);
+    view->header.article_code.assign_cut("DADO-M6");
+    ASSERT_EQ(view->type(1, InventoryDataPage::tags::article_code), 0);
+    EXPECT_EQ(view->header.description.view(), "Dadi M6");
+    EXPECT_EQ(view->header.category_code.view(), "VTMT");
+}
+
+// A category that names nothing is not taken: the field keeps what it held.
+TEST_F(InventoryDataCardTest, AnArticlesMissingCategoryLeavesTheCategoryAsItWas)
+{
+    start_new_record(*desc, *view);
+    view->header.category_code.assign_cut("ALTRA");
+    view->header.article_code.assign_cut("CHIODO-30");
+    ASSERT_EQ(view->type(1, InventoryDataPage::tags::article_code), 0);
+    EXPECT_EQ(view->header.description.view(), "Chiodi 30 mm");
+    EXPECT_EQ(view->header.category_code.view(), "ALTRA");
 }
 
 } // namespace

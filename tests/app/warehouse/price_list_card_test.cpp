@@ -151,5 +151,19 @@ TEST_F(PriceListCardTest, RemovingPricesOfAListWithNoneDoesNothing)
     EXPECT_EQ(outcome.error, 0);
 }
 
+// The gauge of a removal counts the list's own prices, not those of every list.
+TEST_F(PriceListCardTest, TheRemovalsStepsEndAtTheTotalItGives)
+{
+    (void)save_new_list(5);
+    (void)save_new_list(6);
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    ListPricesOutcome outcome =
+        remove_list_prices(5, [&](int32_t position, int32_t total) { steps.emplace_back(position, total); });
+    ASSERT_EQ(outcome.done, static_cast<int32_t>(articles.size()));
+    ASSERT_EQ(steps.size(), articles.size());
+    EXPECT_EQ(steps.back().first, steps.back().second);
+    EXPECT_EQ(steps.back().second, static_cast<int32_t>(articles.size()));
+}
+
 } // namespace
 } // namespace velto::testing
