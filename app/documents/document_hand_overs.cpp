@@ -10,6 +10,7 @@
 #include "app/documents/document_totals_page.h"
 #include "app/documents/row_pricing.h"
 #include "app/einvoice/einvoice.h"
+#include "app/orders/order_card_parts.h"
 #include "app/shell/commands.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
@@ -19,6 +20,7 @@
 #include "app/shell/text_questions.h"
 #include "app/warehouse/stock_movement_rows.h"
 #include "platform/dates/dates.h"
+#include "records/customer_supplier.h"
 #include "records/record_support.h"
 #include "resources/documents/document_confirmation.h"
 #include "resources/documents/documents.h"
@@ -112,6 +114,13 @@ RowPricingContext row_context(ArchiveDesc& desc, std::string_view forced_vat_cod
     reads.keep_failure(customer_class.error);
     context.customer_has_class = customer_class.has_class();
     context.today = DTGetToday();
+    if (order_card_options().edition) {
+        db::Found<CustomerSupplier> party =
+            find_by_code(CustomerSupplier::by_code, document.customer_code.view());
+        reads.keep_failure(party.error);
+        if (party)
+            context.edition_account = party->counter_account_code;
+    }
     return context;
 }
 

@@ -34,6 +34,7 @@
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/counters.h"
+#include "app/shell/dictionary.h"
 #include "app/shell/discount_classes.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
@@ -1388,9 +1389,8 @@ private:
         document_state().flags.set(DocFlag::from_cash_receipts);
         put_rows(desc, all, at);
         if (!missing.empty())
-            (void)run_message_box(
-                "Articoli dello scontrino non trovati in archivio, non ripresi nel documento:" + missing, 1,
-                buttons::ok);
+            (void)run_message_box(dictionary_text(text::receipt_items_missing).value_or("") + missing, 1,
+                                  buttons::ok);
         return result;
     }
 

@@ -1,5 +1,6 @@
 #include "app/documents/row_pricing.h"
 
+#include "app/orders/order_card_parts.h"
 #include "app/shell/company.h"
 #include "app/shell/company_settings.h"
 #include "app/shell/discount_classes.h"
@@ -247,7 +248,7 @@ void complete_row_from_article(const Article& article, const RowPricingContext& 
                                FiscalDocumentRow& row, Reads& reads)
 {
     row.agent_code = is_blank(article.agent_code.stored()) ? context.agent_code : article.agent_code;
-    row.account_code = article.sales_account;
+    row.account_code = edition_revenue_account(article.sales_account, context.edition_account.view());
     row.category_code = article.category_code;
     row.product_type_code = article.product_type_code;
     row.internal_reference.clear();

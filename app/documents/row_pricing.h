@@ -32,6 +32,9 @@ struct RowPricingContext
     bool second_description = false;
     bool customer_has_class = false;
     DayNumber today;
+    // Customer edition: the customer's counter account, whose group takes the
+    // place of the article's 40.02 revenue group; blank elsewhere.
+    FixedText<10> edition_account;
 };
 
 // The supplier the article is bought from now; the first when it names none.

@@ -143,6 +143,18 @@ TEST_F(RowPricing, PriceListThenDiscountClassThenAgentCommission)
     EXPECT_EQ(net.unit_price.euro.text(), "70,00");
 }
 
+// In the customer edition the 40.02 revenue group is the customer's own.
+TEST_F(RowPricing, TheCustomerEditionTakesTheRevenueGroupOfTheCustomer)
+{
+    Article article = *record_named(Article::by_code, "VITI");
+    article.sales_account.assign_cut("40.02.001");
+    ASSERT_GE(db::put(article, article_id), 0);
+    RowPricingContext edition = context();
+    EXPECT_EQ(priced(edition).account_code.view(), "40.02.001") << "no account of the customer's";
+    edition.edition_account.assign_cut("41.05.009");
+    EXPECT_EQ(priced(edition).account_code.view(), "41.05.001");
+}
+
 TEST_F(RowPricing, APromotionHoldsOnItsFirstAndLastDayOnly)
 {
     Article article = *record_named(Article::by_code, "VITI");
