@@ -95,10 +95,6 @@ using DocFlag = FiscalDocument::Flags;
 using TransportBy = FiscalDocument::TransportBy;
 
 constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
-// The program's option that asks every document for its agent.
-constexpr auto agent_required_option = static_cast<ProgramConfig::ExtraFlags>(0x4000);
-// The program's option by which a price typed on a row goes into the customer's discount class.
-constexpr auto class_learns_prices_option = static_cast<ProgramConfig::ExtraFlags>(0x400);
 
 size_t first_row_shown(const ArchiveDesc& desc)
 {
@@ -472,7 +468,7 @@ private:
     static Result check_agent_given(ArchiveDesc& desc)
     {
         const ProgramConfig& config = program_config();
-        if (!config.extra_flags.has(agent_required_option) &&
+        if (!config.extra_flags.has(ProgramConfig::ExtraFlags::agent_required) &&
             !config.flags.has(ProgramConfig::Flags::customer_edition))
             return 0;
         std::optional<Header> header = read_page<Header>(desc, header_page);
@@ -916,7 +912,7 @@ private:
                 work.line.unit_price =
                     price_out_of_vat(company, work.line.unit_price, get_vat_rate(work.line.vat_code.view()));
             // Where the program says so, the customer's class learns the price typed.
-            if (program_config().extra_flags.has(class_learns_prices_option) &&
+            if (program_config().extra_flags.has(ProgramConfig::ExtraFlags::price_updates_discount_class) &&
                 document_state().discount_class_id >= 0 && is_article_row(work))
                 if (std::optional<Header> header = read_page<Header>(desc, header_page)) {
                     // No row of the article in the class is no failure.

@@ -897,7 +897,8 @@ private:
         update_remaining(company, work);
         lines[row] = work.line;
         rows.put(row, work);
-        if (field == line_tags::unit_price && !result && program_config().extra_flags.bits() & 0x400 &&
+        if (field == line_tags::unit_price && !result &&
+            program_config().extra_flags.has(ProgramConfig::ExtraFlags::price_updates_discount_class) &&
             order_.party_has_class)
             (void)update_discount_class_price(work.line.article_code.view(), work.figures.net_unit_price,
                                               header_of(desc).customer_code.view());

@@ -436,7 +436,7 @@ TEST_F(FiscalDocumentCardTest, CustomerDiscountAgentAndTaxIds)
     EXPECT_EQ(view->totals.row_net.euro, Amount::from_text("20", 2));
 
     ProgramConfig before = program_config();
-    program_config().extra_flags.set(static_cast<ProgramConfig::ExtraFlags>(0x4000)); // agent required
+    program_config().extra_flags.set(ProgramConfig::ExtraFlags::agent_required);
     Result shown = 0;
     prompts().show_message = [&](Result code) { shown = code; };
     save_card(*desc, *view);
@@ -523,7 +523,7 @@ TEST_F(FiscalDocumentCardTest, RowsFollowTheCustomersDiscountClass)
     EXPECT_EQ(asked.size(), 1u);
     // Where the program says so, the price typed goes into the class.
     ProgramConfig before = program_config();
-    program_config().extra_flags.set(static_cast<ProgramConfig::ExtraFlags>(0x400));
+    program_config().extra_flags.set(ProgramConfig::ExtraFlags::price_updates_discount_class);
     view->lines[0].unit_price = price("8");
     ASSERT_EQ(view->type_cell(0, line_tags::unit_price), 0);
     program_config() = before;
