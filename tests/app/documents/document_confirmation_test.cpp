@@ -7,6 +7,7 @@
 #include "app/documents/document_numbers.h"
 #include "app/documents/document_posting.h"
 #include "app/documents/document_print.h"
+#include "app/documents/parcel_labels.h"
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/import_engine.h"
 #include "app/print/print_run.h"
@@ -432,6 +433,35 @@ TEST_F(DocumentConfirmationTest, theTransportPrintsOnceUnderTheTotals)
     }
     d.master.transport_by = By::none;
     EXPECT_EQ(shipping_party_text(d.master), "");
+}
+
+// A label for each package, one when the document gives none, each numbered;
+// only the box of who carries the goods is marked.
+TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarries)
+{
+    FiscalDocument d = invoice().master;
+    for (int16_t packages : {0, -1})
+        EXPECT_EQ((d.package_count = packages, parcel_label_count(d)), 1);
+    d.package_count = 3;
+    EXPECT_EQ(parcel_label_count(d), 3);
+    EXPECT_EQ(parcel_label(d, 2, 3).package_text.view(), "Collo 2 di 3");
+
+    using By = FiscalDocument::TransportBy;
+    struct Case
+    {
+        By by;
+        std::string_view marks;
+    } cases[] = {{By::none, "[ ][ ][ ]"},
+                 {By::sender, "[X][ ][ ]"},
+                 {By::recipient, "[ ][X][ ]"},
+                 {By::carrier, "[ ][ ][X]"}};
+    for (const Case& c : cases) {
+        d.transport_by = c.by;
+        ParcelLabel label = parcel_label(d, 1, 1);
+        std::string marks = std::string(label.sender_mark.view()) + std::string(label.recipient_mark.view()) +
+                            std::string(label.carrier_mark.view());
+        EXPECT_EQ(marks, c.marks) << static_cast<int>(c.by);
+    }
 }
 
 // Where the company prints the lots on a sheet of their own, the lots that the
