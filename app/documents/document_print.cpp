@@ -19,6 +19,7 @@
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/payment_terms.h"
+#include "records/product_category.h"
 #include "records/program_config.h"
 #include "records/stock_movement.h"
 #include "records/vat_code.h"
@@ -211,6 +212,7 @@ public:
                 return false;
             printed_ = business::add_amount_to(p_.company, printed_, line.amount);
             any_row_ = true;
+            add_to_category(row);
             if (row_lots_ && !lots_of_row(n))
                 return false;
         }
@@ -260,7 +262,7 @@ public:
                      ? "%"
                      : ""));
         run_.put(Sections::totals, totals);
-        bool printed = run_.print(Sections::totals) && transport() && maturities() && notes();
+        bool printed = run_.print(Sections::totals) && transport() && quantities() && maturities() && notes();
         // The last page's footer carries nothing.
         end_carrying();
         return printed;
@@ -294,6 +296,43 @@ private:
         return program_config().document_options.has(
                    ProgramConfig::DocumentOptions::bold_delivery_note_rows) &&
                row.description.view().starts_with("DdT nr. ");
+    }
+
+    // Where the company asks it, the quantities of the first five product
+    // categories the rows name; a sixth is left out, as are rows of none.
+    void add_to_category(const FiscalDocumentRow& row)
+    {
+        if ((company_state().status.quantity_subtotals & 1) == 0 || row.fiscal_quantity.is_zero() ||
+            trimmed(row.category_code.view()).empty())
+            return;
+        auto same = [&](const DocumentQuantityLine& line) {
+            return line.category_code.view() == row.category_code.view();
+        };
+        auto bucket = std::ranges::find_if(categories_, same);
+        if (bucket != categories_.end())
+            bucket->quantity = business::add_quantity_to(p_.company, bucket->quantity, row.fiscal_quantity);
+        else if (categories_.size() < max_categories) {
+            DocumentQuantityLine& line = categories_.emplace_back();
+            line.category_code = row.category_code;
+            line.quantity = row.fiscal_quantity;
+        }
+    }
+
+    bool quantities()
+    {
+        if (categories_.empty())
+            return true;
+        if (!run_.print(Sections::quantity_heading))
+            return false;
+        for (DocumentQuantityLine& line : categories_) {
+            if (std::optional<ProductCategory> category =
+                    p_.reads.named(ProductCategory::by_code, line.category_code.view()))
+                line.description.assign_cut(trimmed(category->description.view()));
+            run_.put(Sections::quantity_line, line);
+            if (!run_.print(Sections::quantity_line))
+                return false;
+        }
+        return true;
     }
 
     bool lots_of_row(size_t n)
@@ -365,6 +404,8 @@ private:
     PrintRun& run_;
     const Printed& p_;
     const RowLots* row_lots_;
+    static constexpr size_t max_categories = 5;
+    std::vector<DocumentQuantityLine> categories_;
     Amount printed_;
     bool any_row_ = false;
 };

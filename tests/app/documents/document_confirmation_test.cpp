@@ -435,6 +435,31 @@ TEST_F(DocumentConfirmationTest, theTransportPrintsOnceUnderTheTotals)
     EXPECT_EQ(shipping_party_text(d.master), "");
 }
 
+// Where the company sums quantities by product category, the first five
+// categories the rows name print with their quantities; a sixth does not.
+TEST_F(DocumentConfirmationTest, theQuantitiesOfFiveCategoriesPrintUnderTheTotals)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    for (std::string_view code : {"CAT1", "CAT2", "CAT3", "CAT4", "CAT5", "CAT6", "CAT1"}) {
+        FiscalDocumentRow row = article_row("22", "4", "1", "1");
+        row.category_code.assign_cut(code);
+        d.rows.push_back(row);
+    }
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    EXPECT_EQ(count_of(printed(), "Quantit\xe0 per categoria"), 0) << "not asked";
+
+    change(company_state().status, [](SystemStatus& s) { s.quantity_subtotals = 1; });
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    std::string text = printed();
+    size_t heading = text.find("Quantit\xe0 per categoria");
+    ASSERT_NE(heading, std::string::npos);
+    std::string quantities = text.substr(heading);
+    EXPECT_EQ(count_of(quantities, "CAT"), 5);
+    EXPECT_EQ(count_of(quantities, "CAT6"), 0);
+    EXPECT_EQ(count_of(quantities, "8,"), 1) << "CAT1's two rows of 4";
+}
+
 // A label for each package, one when the document gives none, each numbered;
 // only the box of who carries the goods is marked.
 TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarries)
