@@ -460,6 +460,30 @@ TEST_F(DocumentConfirmationTest, theQuantitiesOfFiveCategoriesPrintUnderTheTotal
     EXPECT_EQ(count_of(quantities, "8,"), 1) << "CAT1's two rows of 4";
 }
 
+// The type's copies, each numbered; a count outside 1 to 99 prints one.
+TEST_F(DocumentConfirmationTest, theTypesCopiesPrintOneAfterAnother)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    struct Case
+    {
+        int16_t copies;
+        int pages;
+    } cases[] = {{0, 1}, {120, 1}, {1, 1}, {3, 3}};
+    for (const Case& c : cases) {
+        DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+        type.copies = c.copies;
+        ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
+        ASSERT_EQ(print_fiscal_document(d, 7), 0);
+        std::string text = printed();
+        EXPECT_EQ(count_of(text, "TOTALE DOCUMENTO"), c.pages) << c.copies;
+        EXPECT_EQ(count_of(text, "Copia "), c.pages > 1 ? c.pages : 0) << c.copies;
+        if (c.pages == 3) {
+            EXPECT_LT(text.find("Copia 2 di 3"), text.find("Copia 3 di 3"));
+        }
+    }
+}
+
 // A label for each package, one when the document gives none, each numbered;
 // only the box of who carries the goods is marked.
 TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarries)
