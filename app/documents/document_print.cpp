@@ -7,16 +7,20 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
+#include "app/shell/settings.h"
 #include "app/warehouse/movement_lots.h"
 #include "business/amounts.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
 #include "platform/core/text.h"
+#include "records/accounting_causal.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/payment_terms.h"
+#include "records/product_category.h"
+#include "records/program_config.h"
 #include "records/stock_movement.h"
 #include "records/vat_code.h"
 #include "resources/documents/document_confirmation.h"
@@ -33,6 +37,8 @@ namespace {
 using Sections = FiscalDocumentPrint::sections;
 using Kind = FiscalDocument::Kind;
 constexpr Tag document_busy("DBDF"), document_report("STDF");
+// The lots of each row of a document, by the row's index.
+using RowLots = std::vector<std::vector<DocumentLotLine>>;
 
 struct Printed
 {
@@ -108,6 +114,45 @@ DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int 
     return h;
 }
 
+// The note on when the VAT falls due, as the regime of the document's
+// accounting causal has it.
+std::string vat_liability_text(const FiscalDocument& document, Reads& reads)
+{
+    using Regime = AccountingCausal::VatManagement;
+    TextKey note = text::immediate_vat_note;
+    if (std::optional<AccountingCausal> causal =
+            reads.named(AccountingCausal::by_code, document.accounting_causal_code.view())) {
+        if (causal->vat_management == Regime::deferred_vat)
+            note = text::deferred_vat_note;
+        else if (causal->vat_management == Regime::cash_vat)
+            note = text::cash_vat_note;
+    }
+    return dictionary_text(note).value_or("");
+}
+
+// Who carries the goods, their look, packages, weight and volume; nothing at
+// all when the document says none of it.
+std::optional<DocumentPrintTransport> transport_of(const FiscalDocument& d)
+{
+    DocumentPrintTransport t{};
+    t.shipping_party.assign_cut(shipping_party_text(d));
+    t.goods_appearance.assign_cut(trimmed(d.goods_appearance.view()));
+    if (d.package_count > 0)
+        t.packages.assign_cut(std::to_string(d.package_count));
+    t.weight.assign_cut(trimmed(d.weight_text.view()));
+    t.volume.assign_cut(trimmed(d.volume_text.view().substr(0, 8)));
+    if (std::string second = trimmed(d.second_carrier_name.view()); !second.empty()) {
+        t.second_carrier_label.assign_cut("Secondo vettore:");
+        t.second_carrier.assign_cut(second);
+    }
+    bool any = !t.shipping_party.view().empty() || !t.goods_appearance.view().empty() ||
+               !t.packages.view().empty() || !t.weight.view().empty() || !t.volume.view().empty() ||
+               !t.second_carrier.view().empty();
+    if (!any)
+        return std::nullopt;
+    return t;
+}
+
 bool printed_row(const FiscalDocument& document, const FiscalDocumentRow& row)
 {
     auto mask = document.kind == Kind::delivery_note ? FiscalDocumentRow::Flags::print_on_delivery_notes
@@ -130,7 +175,10 @@ Amount row_amount(const Printed& p, const FiscalDocumentRow& row)
 class DocumentPages
 {
 public:
-    DocumentPages(PrintRun& run, const Printed& p) : run_(run), p_(p) {}
+    // With `row_lots`, each row's lots follow it.
+    DocumentPages(PrintRun& run, const Printed& p, const RowLots* row_lots)
+        : run_(run), p_(p), row_lots_(row_lots)
+    {}
 
     bool rows()
     {
@@ -143,8 +191,9 @@ public:
             if (row.article_code.view().starts_with("#") || row.quantity.is_zero()) {
                 DocumentPrintText text{};
                 text.text.assign_cut(trimmed(row.description.view()));
-                run_.put(Sections::text_row, text);
-                if (!run_.print(Sections::text_row))
+                auto section = bold_row(row) ? Sections::bold_text_row : Sections::text_row;
+                run_.put(section, text);
+                if (!run_.print(section))
                     return false;
                 continue;
             }
@@ -163,6 +212,9 @@ public:
                 return false;
             printed_ = business::add_amount_to(p_.company, printed_, line.amount);
             any_row_ = true;
+            add_to_category(row);
+            if (row_lots_ && !lots_of_row(n))
+                return false;
         }
         return true;
     }
@@ -210,7 +262,7 @@ public:
                      ? "%"
                      : ""));
         run_.put(Sections::totals, totals);
-        bool printed = run_.print(Sections::totals) && maturities() && notes();
+        bool printed = run_.print(Sections::totals) && transport() && quantities() && maturities() && notes();
         // The last page's footer carries nothing.
         end_carrying();
         return printed;
@@ -236,6 +288,72 @@ private:
     void end_carrying()
     {
         run_.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
+    }
+
+    // The rows that name the delivery note they come from stand out where the program asks it.
+    static bool bold_row(const FiscalDocumentRow& row)
+    {
+        return program_config().document_options.has(
+                   ProgramConfig::DocumentOptions::bold_delivery_note_rows) &&
+               row.description.view().starts_with("DdT nr. ");
+    }
+
+    // Where the company asks it, the quantities of the first five product
+    // categories the rows name; a sixth is left out, as are rows of none.
+    void add_to_category(const FiscalDocumentRow& row)
+    {
+        if ((company_state().status.quantity_subtotals & 1) == 0 || row.fiscal_quantity.is_zero() ||
+            trimmed(row.category_code.view()).empty())
+            return;
+        auto same = [&](const DocumentQuantityLine& line) {
+            return line.category_code.view() == row.category_code.view();
+        };
+        auto bucket = std::ranges::find_if(categories_, same);
+        if (bucket != categories_.end())
+            bucket->quantity = business::add_quantity_to(p_.company, bucket->quantity, row.fiscal_quantity);
+        else if (categories_.size() < max_categories) {
+            DocumentQuantityLine& line = categories_.emplace_back();
+            line.category_code = row.category_code;
+            line.quantity = row.fiscal_quantity;
+        }
+    }
+
+    bool quantities()
+    {
+        if (categories_.empty())
+            return true;
+        if (!run_.print(Sections::quantity_heading))
+            return false;
+        for (DocumentQuantityLine& line : categories_) {
+            if (std::optional<ProductCategory> category =
+                    p_.reads.named(ProductCategory::by_code, line.category_code.view()))
+                line.description.assign_cut(trimmed(category->description.view()));
+            run_.put(Sections::quantity_line, line);
+            if (!run_.print(Sections::quantity_line))
+                return false;
+        }
+        return true;
+    }
+
+    bool lots_of_row(size_t n)
+    {
+        if (n >= row_lots_->size())
+            return true;
+        for (const DocumentLotLine& lot : (*row_lots_)[n]) {
+            run_.put(Sections::row_lot, lot);
+            if (!run_.print(Sections::row_lot))
+                return false;
+        }
+        return true;
+    }
+
+    bool transport()
+    {
+        std::optional<DocumentPrintTransport> transport = transport_of(p_.document.master);
+        if (!transport)
+            return true;
+        run_.put(Sections::transport, *transport);
+        return run_.print(Sections::transport);
     }
 
     bool maturities()
@@ -280,11 +398,14 @@ private:
         const FiscalDocument& d = p_.document.master;
         std::string bank = company_bank_text(d, true, p_.reads);
         return note("") && note(bank.empty() ? "" : "Coordinate bancarie: " + bank) &&
-               note(trimmed(d.notes.view())) && note("Operazione con IVA a esigibilita' immediata");
+               note(trimmed(d.notes.view())) && note(vat_liability_text(d, p_.reads));
     }
 
     PrintRun& run_;
     const Printed& p_;
+    const RowLots* row_lots_;
+    static constexpr size_t max_categories = 5;
+    std::vector<DocumentQuantityLine> categories_;
     Amount printed_;
     bool any_row_ = false;
 };
@@ -298,39 +419,48 @@ int copies_of(const FiscalDocument& document, int32_t& slot, Reads& reads)
     return type && type->copies >= 1 && type->copies <= 99 ? type->copies : 1;
 }
 
-// The lots of the document's article rows, as its stock movement keeps them.
-Result lot_lines_of(const StoredDocument& document, std::vector<DocumentLotLine>& out)
+// The lots each row of the document took, as its stock movement keeps them:
+// one list for every row, the descriptive ones empty.
+
+Result lot_lines_of(const StoredDocument& document, RowLots& out)
 {
-    out.clear();
+    out.assign(document.rows.size(), {});
     db::Found<StockMovement> movement =
         db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(document.id));
     TRY(movement.error);
     if (!movement)
         return 0;
-    std::vector<const FiscalDocumentRow*> article_rows;
-    for (const FiscalDocumentRow& row : document.rows)
-        if (!trimmed(row.article_code.view()).empty() && row.article_code.view().front() != '#')
-            article_rows.push_back(&row);
+    std::vector<size_t> article_rows;
+    for (size_t n = 0; n < document.rows.size(); ++n) {
+        std::string_view code = document.rows[n].article_code.view();
+        if (!trimmed(code).empty() && code.front() != '#')
+            article_rows.push_back(n);
+    }
     StoredMovementLots stored;
     TRY(read_movement_lots(movement->header.id, article_rows.size(), stored));
-    for (size_t n = 0; n < article_rows.size(); ++n)
+    for (size_t n = 0; n < article_rows.size(); ++n) {
+        const FiscalDocumentRow& row = document.rows[article_rows[n]];
         for (const LotEntry& lot : stored.rows[n]) {
-            DocumentLotLine& line = out.emplace_back();
-            line.article_code = article_rows[n]->article_code;
-            line.description = article_rows[n]->description;
+            DocumentLotLine& line = out[article_rows[n]].emplace_back();
+            line.article_code = row.article_code;
+            line.description = row.description;
             line.lot_code = lot.code;
             line.expiry_date = lot.expiry_date;
             line.quantity = lot.quantity;
         }
+    }
     return 0;
 }
 
-// Where the company asks it, the lots the rows took, on a sheet of their own
-// after the document; none is read otherwise.
-Result attached_lots(const StoredDocument& document, std::vector<DocumentLotLine>& out)
+// Where the company prints the lots, on a sheet of their own after the
+// document or as lines under each row, the lots the rows took; none is read
+// otherwise.
+Result printed_lots(const StoredDocument& document, RowLots& out)
 {
     out.clear();
-    if (!company_state().status.lot_printing.has(SystemStatus::LotPrinting::attached_sheet))
+    using Printing = SystemStatus::LotPrinting;
+    const auto& printing = company_state().status.lot_printing;
+    if (!printing.has(Printing::attached_sheet) && !printing.has(Printing::extra_rows))
         return 0;
     Result read = lot_lines_of(document, out);
     if (failed(read))
@@ -338,22 +468,49 @@ Result attached_lots(const StoredDocument& document, std::vector<DocumentLotLine
     return read;
 }
 
+bool lots_under_rows()
+{
+    return company_state().status.lot_printing.has(SystemStatus::LotPrinting::extra_rows);
+}
+
+bool lots_on_a_sheet(const RowLots& lots)
+{
+    return company_state().status.lot_printing.has(SystemStatus::LotPrinting::attached_sheet) &&
+           std::ranges::any_of(lots, [](const auto& row) { return !row.empty(); });
+}
+
 // The sheet of the lots under its own page heading; false once stopped.
-bool print_lots_sheet(PrintRun& run, const std::vector<DocumentLotLine>& lots)
+bool print_lots_sheet(PrintRun& run, const RowLots& lots)
 {
     if (failed(run.new_page()))
         return false;
     (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::lots_heading.value), -1);
     run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
-    for (const DocumentLotLine& lot : lots) {
-        run.put(Sections::lot, lot);
-        if (!run.print(Sections::lot))
-            return false;
-    }
+    for (const auto& row : lots)
+        for (const DocumentLotLine& lot : row) {
+            run.put(Sections::lot, lot);
+            if (!run.print(Sections::lot))
+                return false;
+        }
     return true;
 }
 
 } // namespace
+
+std::string shipping_party_text(const FiscalDocument& document)
+{
+    using By = FiscalDocument::TransportBy;
+    switch (document.transport_by) {
+    case By::sender:
+        return dictionary_text(text::shipped_by_sender).value_or("");
+    case By::recipient:
+        return dictionary_text(text::shipped_by_recipient).value_or("");
+    case By::carrier:
+        return trimmed(document.carrier_name.view());
+    default:
+        return {};
+    }
+}
 
 Result print_fiscal_document(const StoredDocument& document, int32_t number)
 {
@@ -361,8 +518,8 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     Printed p{document};
     int copies = copies_of(document.master, slot, p.reads);
     TRY(p.reads.error());
-    std::vector<DocumentLotLine> lots;
-    TRY(attached_lots(document, lots));
+    RowLots lots;
+    TRY(printed_lots(document, lots));
     PrintRequest request{.busy = document_busy,
                          .report = document_report,
                          .layout = FiscalDocumentPrint::id,
@@ -381,8 +538,9 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
         run.put(Sections::heading, heading);
         run.put(Sections::lots_heading, heading);
         run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
-        DocumentPages pages(run, p);
-        bool whole = pages.rows() && pages.summary() && (lots.empty() || print_lots_sheet(run, lots));
+        DocumentPages pages(run, p, lots_under_rows() ? &lots : nullptr);
+        bool whole =
+            pages.rows() && pages.summary() && (!lots_on_a_sheet(lots) || print_lots_sheet(run, lots));
         TRY(p.reads.error());
         if (!whole)
             return run.stopped() ? print_stopped : run.finish();

@@ -8,7 +8,13 @@
 #include "app/documents/document_figures.h"
 #include "platform/core/error.h"
 
+#include <string>
+
 namespace velto {
+
+// Who carries the goods: the sender, the recipient, or the carrier the
+// document names; empty when it says nobody.
+std::string shipping_party_text(const FiscalDocument& document);
 
 // 0 once every copy printed to its end; print_stopped, or why nothing printed.
 // `number` is the number to show (a document not yet confirmed has none of its own).

@@ -5,6 +5,7 @@
 #include "app/documents/document_fixture.h"
 #include "app/documents/document_print.h"
 #include "app/print/print_state.h"
+#include "app/shell/settings.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 
@@ -77,12 +78,42 @@ TEST_F(DocumentPdf, TheInvoiceReadsAsAnInvoice)
     d.master.vat_total.euro = eur("149.10");
     d.master.total.euro = eur("974.10");
     d.master.notes.assign_cut("Merce resa franco nostro magazzino.");
+    // The row naming the delivery note stands out, as the program is set to print it.
+    FiscalDocumentRow from_note{};
+    from_note.description.assign_cut("DdT nr. 45 del 03/03/26");
+    from_note.flags.set(FiscalDocumentRow::Flags::print_on_other_documents);
+    d.rows.insert(d.rows.begin(), from_note);
+    ProgramConfig::DocumentOptions bold = ProgramConfig::DocumentOptions::bold_delivery_note_rows;
+    program_config().document_options.set(bold);
     std::filesystem::create_directories(VELTO_SCREENSHOTS);
     FileSpec pdf;
     ASSERT_EQ(FAPathToFileSpec(&pdf, VELTO_SCREENSHOTS "/fattura.pdf", false), 0);
     answer_destination_with(PrintDestination::disk, DiskKind::pdf, pdf);
     ASSERT_EQ(print_fiscal_document(d, 12), 0);
+    program_config().document_options.set(bold, false);
     EXPECT_GT(std::filesystem::file_size(VELTO_SCREENSHOTS "/fattura.pdf"), 1000u);
+}
+
+// A delivery note: who carries the goods, their look, packages and weight under the totals.
+TEST_F(DocumentPdf, TheDeliveryNoteSaysWhoCarriesTheGoods)
+{
+    StoredDocument d = stored_invoice();
+    d.master.kind = FiscalDocument::Kind::delivery_note;
+    d.master.type_code.assign_cut("01");
+    d.rows[0].article_code.assign_cut("TRAP18V");
+    d.rows[0].description.assign_cut("Trapano avvitatore 18 V, 2 batterie");
+    d.master.transport_by = FiscalDocument::TransportBy::carrier;
+    d.master.carrier_name.assign_cut("Trasporti Scaligeri Srl - Verona");
+    d.master.goods_appearance.assign_cut("Scatole di cartone");
+    d.master.package_count = 3;
+    d.master.weight_text.assign_cut("12,5 kg");
+    d.master.volume_text.assign_cut("0,2 mc");
+    d.master.second_carrier_name.assign_cut("Autotrasporti Garda - Peschiera");
+    FileSpec pdf;
+    ASSERT_EQ(FAPathToFileSpec(&pdf, VELTO_SCREENSHOTS "/ddt.pdf", false), 0);
+    answer_destination_with(PrintDestination::disk, DiskKind::pdf, pdf);
+    ASSERT_EQ(print_fiscal_document(d, 13), 0);
+    EXPECT_GT(std::filesystem::file_size(VELTO_SCREENSHOTS "/ddt.pdf"), 1000u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The agents' card: a linked supplier's data, a category's base commission,
-// the commissions' total, and an agent code used once.
+// the commissions' total, and an agent code used once and kept.
 
 #include "../cards/card_test.h"
 #include "../cards/test_card_view.h"
@@ -108,11 +108,17 @@ TEST_F(AgentCardTest, TheCommissionsTotalIsFixedPlusVariable)
     EXPECT_EQ(view->page.total_commissions.euro, Amount(125, 0));
 }
 
+// A new agent's code is typed once; a stored agent's code stays as it is.
 TEST_F(AgentCardTest, AnAgentCodeIsUsedOnce)
 {
+    EXPECT_FALSE(view->locked(A::code));
     view->page.code.assign_cut("AG01");
     EXPECT_EQ(view->leave(A::code), msg::duplicate_code);
     EXPECT_EQ(msg::duplicate_code, -2017);
+    show_stored_record(*desc, *view, stored_id);
+    EXPECT_TRUE(view->locked(A::code));
+    start_new_record(*desc, *view);
+    EXPECT_FALSE(view->locked(A::code));
 }
 
 } // namespace

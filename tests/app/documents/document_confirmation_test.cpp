@@ -7,6 +7,7 @@
 #include "app/documents/document_numbers.h"
 #include "app/documents/document_posting.h"
 #include "app/documents/document_print.h"
+#include "app/documents/parcel_labels.h"
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/import_engine.h"
 #include "app/print/print_run.h"
@@ -21,6 +22,7 @@
 #include "database/stored_records.h"
 #include "document_fixture.h"
 #include "platform/files/whole_file.h"
+#include "records/accounting_causal.h"
 #include "records/activity_log.h"
 #include "records/archive_catalog.h"
 #include "records/bill.h"
@@ -368,6 +370,149 @@ TEST_F(DocumentConfirmationTest, thePrintCarriesItsTotalsOverThePages)
     EXPECT_EQ(count_of(text, "Ric. Bancaria"), 2); // the two maturities
 }
 
+// The note on when the VAT falls due follows the regime of the document's
+// accounting causal.
+TEST_F(DocumentConfirmationTest, theVatNoteFollowsTheCausalsRegime)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    using Regime = AccountingCausal::VatManagement;
+    struct Case
+    {
+        Regime regime;
+        std::string_view note;
+    } cases[] = {{Regime::normal, "Operazione con IVA a esigibilita' immediata"},
+                 {Regime::deferred_vat, "Operazione con IVA a esigibilita' differita (art. 7 Dl 185/2008)"},
+                 {Regime::cash_vat, "Oper. con IVA per cassa ai sensi dell\x91"
+                                    "art.32-bis del D.L. 83 del 22/06/2012"}};
+    for (const Case& c : cases) {
+        AccountingCausal causal = *find_by_code(AccountingCausal::by_code, "FV");
+        causal.vat_management = c.regime;
+        ASSERT_TRUE(succeeded(db::put(causal, causal.header.id)));
+        ASSERT_EQ(print_fiscal_document(d, 7), 0);
+        std::string text = printed();
+        EXPECT_EQ(count_of(text, c.note), 1) << static_cast<int>(c.regime);
+        EXPECT_EQ(count_of(text, "esigibilita'") + count_of(text, "per cassa"), 1);
+    }
+}
+
+// Who carries the goods, their look, the packages and the weight print once,
+// after the totals; a document that names none of it prints no such lines.
+TEST_F(DocumentConfirmationTest, theTransportPrintsOnceUnderTheTotals)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    EXPECT_EQ(count_of(printed(), "Trasporto a cura"), 0);
+
+    using By = FiscalDocument::TransportBy;
+    struct Case
+    {
+        By by;
+        std::string_view party;
+    } cases[] = {
+        {By::sender, "Mittente"}, {By::recipient, "Destinatario"}, {By::carrier, "Corriere Veloce Srl"}};
+    for (int n = 0; n < 60; ++n)
+        d.rows.push_back(article_row("22", "1", "1", "1"));
+    d.master.carrier_name.assign_cut("Corriere Veloce Srl");
+    d.master.package_count = 3;
+    d.master.weight_text.assign_cut("12,5 kg");
+    d.master.goods_appearance.assign_cut("Scatole");
+    for (const Case& c : cases) {
+        d.master.transport_by = c.by;
+        EXPECT_EQ(shipping_party_text(d.master), c.party);
+        ASSERT_EQ(print_fiscal_document(d, 7), 0);
+        std::string text = printed();
+        EXPECT_GT(count_of(text, "Pagina"), 1);
+        EXPECT_EQ(count_of(text, "Trasporto a cura"), 1);
+        size_t transport = text.find("Trasporto a cura");
+        EXPECT_GT(transport, text.find("TOTALE DOCUMENTO"));
+        EXPECT_NE(text.find(std::string(c.party), transport), std::string::npos);
+        EXPECT_EQ(count_of(text, "12,5 kg"), 1);
+        EXPECT_EQ(count_of(text, "Scatole"), 1);
+    }
+    d.master.transport_by = By::none;
+    EXPECT_EQ(shipping_party_text(d.master), "");
+}
+
+// Where the company sums quantities by product category, the first five
+// categories the rows name print with their quantities; a sixth does not.
+TEST_F(DocumentConfirmationTest, theQuantitiesOfFiveCategoriesPrintUnderTheTotals)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    for (std::string_view code : {"CAT1", "CAT2", "CAT3", "CAT4", "CAT5", "CAT6", "CAT1"}) {
+        FiscalDocumentRow row = article_row("22", "4", "1", "1");
+        row.category_code.assign_cut(code);
+        d.rows.push_back(row);
+    }
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    EXPECT_EQ(count_of(printed(), "Quantit\xe0 per categoria"), 0) << "not asked";
+
+    change(company_state().status, [](SystemStatus& s) { s.quantity_subtotals = 1; });
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    std::string text = printed();
+    size_t heading = text.find("Quantit\xe0 per categoria");
+    ASSERT_NE(heading, std::string::npos);
+    std::string quantities = text.substr(heading);
+    EXPECT_EQ(count_of(quantities, "CAT"), 5);
+    EXPECT_EQ(count_of(quantities, "CAT6"), 0);
+    EXPECT_EQ(count_of(quantities, "8,"), 1) << "CAT1's two rows of 4";
+}
+
+// The type's copies, each numbered; a count outside 1 to 99 prints one.
+TEST_F(DocumentConfirmationTest, theTypesCopiesPrintOneAfterAnother)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    struct Case
+    {
+        int16_t copies;
+        int pages;
+    } cases[] = {{0, 1}, {120, 1}, {1, 1}, {3, 3}};
+    for (const Case& c : cases) {
+        DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+        type.copies = c.copies;
+        ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
+        ASSERT_EQ(print_fiscal_document(d, 7), 0);
+        std::string text = printed();
+        EXPECT_EQ(count_of(text, "TOTALE DOCUMENTO"), c.pages) << c.copies;
+        EXPECT_EQ(count_of(text, "Copia "), c.pages > 1 ? c.pages : 0) << c.copies;
+        if (c.pages == 3) {
+            EXPECT_LT(text.find("Copia 2 di 3"), text.find("Copia 3 di 3"));
+        }
+    }
+}
+
+// A label for each package, one when the document gives none, each numbered;
+// only the box of who carries the goods is marked.
+TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarries)
+{
+    FiscalDocument d = invoice().master;
+    for (int16_t packages : {0, -1})
+        EXPECT_EQ((d.package_count = packages, parcel_label_count(d)), 1);
+    d.package_count = 3;
+    EXPECT_EQ(parcel_label_count(d), 3);
+    EXPECT_EQ(parcel_label(d, 2, 3).package_text.view(), "Collo 2 di 3");
+
+    using By = FiscalDocument::TransportBy;
+    struct Case
+    {
+        By by;
+        std::string_view marks;
+    } cases[] = {{By::none, "[ ][ ][ ]"},
+                 {By::sender, "[X][ ][ ]"},
+                 {By::recipient, "[ ][X][ ]"},
+                 {By::carrier, "[ ][ ][X]"}};
+    for (const Case& c : cases) {
+        d.transport_by = c.by;
+        ParcelLabel label = parcel_label(d, 1, 1);
+        std::string marks = std::string(label.sender_mark.view()) + std::string(label.recipient_mark.view()) +
+                            std::string(label.carrier_mark.view());
+        EXPECT_EQ(marks, c.marks) << static_cast<int>(c.by);
+    }
+}
+
 // Where the company prints the lots on a sheet of their own, the lots that the
 // document's rows took follow it, under each row's article; a document whose
 // rows took none, or a company that does not ask, prints no sheet.
@@ -408,6 +553,16 @@ TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAs
            [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet, false); });
     ASSERT_EQ(print_fiscal_document(d, 7), 0);
     EXPECT_EQ(count_of(printed(), "L2026-07"), 0);
+
+    // As lines under the rows: the lot follows the row that took it, before the totals.
+    change(company_state().status,
+           [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::extra_rows); });
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    text = printed();
+    EXPECT_EQ(count_of(text, "Lotti e matricole"), 0);
+    EXPECT_EQ(count_of(text, "L2026-07"), 1);
+    EXPECT_LT(text.find("L2026-07"), text.find("TOTALE DOCUMENTO"));
+    EXPECT_GT(text.find("L2026-07"), text.find("300,00")) << "under the second row";
 }
 
 } // namespace
