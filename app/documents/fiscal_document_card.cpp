@@ -1018,16 +1018,14 @@ private:
             return 0;
         }
         // A code that several articles share asks which, where the program offers the choice.
-        if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
-            std::vector<Article> named;
-            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
-                                           article.barcode.view(), named));
-            if (named.size() >= 2) {
-                ArchiveDesc* card = &desc;
-                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+        if (!just_chosen_) {
+            ArchiveDesc* card = &desc;
+            Result offered =
+                offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
                     take_chosen_article(*card, index, chosen);
                 });
-            }
+            if (offered != 0)
+                return offered > 0 ? Result{0} : offered;
         }
         db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
         if (!stocked)

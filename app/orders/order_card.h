@@ -541,17 +541,15 @@ protected:
             ask_kits(desc);
             return 0;
         }
-        if (!just_chosen_ && alternative_codes_offered()) {
-            std::vector<Article> named;
-            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
-                                           article.barcode.view(), named));
-            if (named.size() >= 2) {
-                ArchiveDesc* card = &desc;
-                size_t index = typed_row_;
-                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+        if (!just_chosen_) {
+            ArchiveDesc* card = &desc;
+            size_t index = typed_row_;
+            Result offered =
+                offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
                     take_chosen_article(*card, index, chosen);
                 });
-            }
+            if (offered != 0)
+                return offered > 0 ? Result{0} : offered;
         }
         just_chosen_ = false;
         Header header = header_of(desc);

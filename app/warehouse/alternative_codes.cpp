@@ -4,10 +4,12 @@
 #include "app/cards/list_rows.h"
 #include "app/cards/list_window.h"
 #include "app/shell/archive_desc.h"
+#include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/company.h"
 #include "app/shell/form_controls.h"
 #include "app/shell/member_procs.h"
+#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
 #include "app/shell/window_routines.h"
 #include "database/db.h"
@@ -110,6 +112,19 @@ Result open_alternative_codes(std::vector<Article> candidates,
     // While the choice is open only the company menu is offered.
     int32_t member = open_dialog_window(window::alternative_codes);
     return member > 0 ? Result{0} : Result{member};
+}
+
+Result offer_articles_sharing_codes(const Article& article, std::function<void(std::string_view code)> take)
+{
+    if ((program_config().offer_alternative_codes & 0x1) == 0)
+        return 0;
+    std::vector<Article> named;
+    TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
+                                   article.barcode.view(), named));
+    if (named.size() < 2)
+        return 0;
+    TRY(open_alternative_codes(std::move(named), std::move(take)));
+    return 1;
 }
 
 void register_alternative_codes_window()

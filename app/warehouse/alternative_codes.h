@@ -15,6 +15,12 @@ namespace velto {
 [[nodiscard]] Result open_alternative_codes(std::vector<Article> candidates,
                                             std::function<void(std::string_view code)> take);
 
+// Where the program offers the choice and other articles share `article`'s
+// codes, opens it over them and answers 1; `take` gets the chosen one's code.
+// 0 when there is nothing to choose; a read that failed is the answer.
+[[nodiscard]] Result offer_articles_sharing_codes(const Article& article,
+                                                  std::function<void(std::string_view code)> take);
+
 void register_alternative_codes_window();
 
 } // namespace velto

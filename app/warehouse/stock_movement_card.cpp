@@ -832,16 +832,14 @@ private:
         TRY(reach_group_head(code, article, msg::substitute_not_found));
         row.line.article_code = code;
         // A code that several articles share asks which one is meant; the chosen one is typed anew.
-        if (!just_chosen_ && (program_config().offer_alternative_codes & 0x1) != 0) {
-            std::vector<Article> named;
-            TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
-                                           article.barcode.view(), named));
-            if (named.size() >= 2) {
-                ArchiveDesc* card = &desc;
-                return open_alternative_codes(std::move(named), [this, card, index](std::string_view chosen) {
+        if (!just_chosen_) {
+            ArchiveDesc* card = &desc;
+            Result offered =
+                offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
                     take_chosen_article(*card, index, chosen);
                 });
-            }
+            if (offered != 0)
+                return offered > 0 ? Result{0} : offered;
         }
         just_chosen_ = false;
         if (scans_merge()) {
