@@ -615,9 +615,7 @@ private:
     // The maturities window on the maturities as they stand for the document's totals now.
     void open_maturities(ArchiveDesc& desc)
     {
-        bool editable =
-            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
-        if (!editable) {
+        if (!desc.takes_changes()) {
             if (host::desktop())
                 host::desktop()->beep();
             return;
@@ -1216,9 +1214,7 @@ private:
     // follow it, while the document can change.
     void open_description_lines(ArchiveDesc& desc, bool from_page = true)
     {
-        bool editable =
-            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
-        if (!editable) {
+        if (!desc.takes_changes()) {
             if (host::desktop())
                 host::desktop()->beep();
             return;
@@ -1774,10 +1770,8 @@ private:
     // not on a deferred invoice, nor on a delivery note an invoice has taken.
     bool row_takes_lots(ArchiveDesc& desc, const DocWorkRow& row) const
     {
-        bool editable =
-            (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
-        return editable && is_article_row(row) && row.lot_kind == 2 && master(desc).invoice_number == 0 &&
-               document_keeps_lots(lot_terms(desc));
+        return desc.takes_changes() && is_article_row(row) && row.lot_kind == 2 &&
+               master(desc).invoice_number == 0 && document_keeps_lots(lot_terms(desc));
     }
     void enable_lots_button(ArchiveDesc& desc)
     {

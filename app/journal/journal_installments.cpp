@@ -87,8 +87,7 @@ bool JournalCard::vat_left_out_of_installments(const Page& page) const
 void JournalCard::open_installments(ArchiveDesc& desc)
 {
     CardView* view = card_view_of(desc);
-    bool editable =
-        (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+    bool editable = desc.takes_changes();
     std::optional<PresetInstallments> preset;
     Result failure = 0;
     if (view && view->has_page(1) && editable) {

@@ -400,8 +400,7 @@ std::optional<std::pair<size_t, int>> JournalCard::caret_cost_side(ArchiveDesc& 
     FieldGrid* grid = member ? FMGetItemGrid(member->form, rows_grid) : nullptr;
     EntryKind kind = kind_of(desc);
     // Only an entry being typed, or a stored one this user holds and may change, takes a new split.
-    bool editable =
-        (desc.edit_state == CARD_EDITING_NEW || desc.edit_state == CARD_LOCKED) && desc.lock_code == 0;
+    bool editable = desc.takes_changes();
     if (!grid || !editable || kind == EntryKind::daily_takings || !cost_centres_managed() ||
         !cost_centres_apply(registration_date(desc)))
         return std::nullopt;

@@ -240,6 +240,11 @@ struct ArchiveDesc
     std::string saved_title;
 
     bool has(uint32_t flag) const { return (flags & flag) != 0; }
+    // A new record being typed, or a stored one this user holds and may change.
+    bool takes_changes() const
+    {
+        return (edit_state == CARD_EDITING_NEW || edit_state == CARD_LOCKED) && lock_code == 0;
+    }
     void set(uint32_t flag, bool on = true) { flags = on ? flags | flag : flags & ~flag; }
 };
 
