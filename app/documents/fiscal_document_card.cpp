@@ -966,7 +966,8 @@ private:
         show_row_details(desc, index);
         follow_money(desc);
         open_pending_description(desc, index);
-        if (ask_area) {
+        // A code read onto an earlier row of its article leaves this one empty: nothing to measure.
+        if (ask_area && is_article_row(work)) {
             area_row_ = index;
             dialog_card() = &desc;
             open_card_dialog(area_window);
