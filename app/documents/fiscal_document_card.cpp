@@ -273,6 +273,11 @@ public:
                     show_message(taken);
             return;
         }
+        if (dialog == area_dialog) {
+            if (confirmed)
+                area_given(desc);
+            return;
+        }
         if (dialog != kit_dialog)
             return;
         Result expanded = confirmed ? expand_kit(desc, dialog_values().answer) : clear_kit_row(desc);
@@ -900,8 +905,10 @@ private:
         DocWorkRow work = rows.at(index);
         work.line = lines[row];
         Result result = 0;
+        bool ask_area = false;
         if (field == line_tags::article_code) {
             result = article_typed(desc, work, index);
+            ask_area = result == 0 && std::exchange(area_pending_, false);
             if (result == 0 && is_article_row(work) && (work.flags & DocWorkRow::filled) != 0 &&
                 company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner))
                 count_read_code(desc, lines, work, index);
@@ -957,6 +964,12 @@ private:
         show_row_details(desc, index);
         follow_money(desc);
         open_pending_description(desc, index);
+        // A code read onto an earlier row of its article leaves this one empty: nothing to measure.
+        if (ask_area && is_article_row(work)) {
+            area_row_ = index;
+            dialog_card() = &desc;
+            open_card_dialog(area_window);
+        }
         return result;
     }
 
@@ -994,6 +1007,7 @@ private:
 
     Result article_typed(ArchiveDesc& desc, DocWorkRow& row, size_t index)
     {
+        area_pending_ = false;
         if (!row_has_code(row)) {
             clear_doc_work_row(row);
             return 0;
@@ -1034,8 +1048,53 @@ private:
         compute_work_row(company_settings(), filled, general_discount(desc));
         row = filled;
         text_rows_ = article_text_lines(*stocked);
+        area_pending_ = asks_area(*stocked);
         return 0;
     }
+
+    // The measures given: the row's quantity or its substitute, then the
+    // row's figures again and the measures under it.
+    void area_given(ArchiveDesc& desc)
+    {
+        keep_shown_lines(desc);
+        WorkRows rows(desc);
+        if (area_row_ >= rows.size())
+            return;
+        DocWorkRow row = rows.at(area_row_);
+        db::Found<Article> article = find_article_in(row.line.article_code.view(), rows_warehouse(desc));
+        if (!article) {
+            show_message(article.error_or(msg::code_not_found));
+            return;
+        }
+        AreaOutcome outcome = area_outcome(*article, dialog_values());
+        Result typed = 0;
+        if (!is_blank(outcome.substitute)) {
+            row.line.article_code.assign_cut(outcome.substitute.view());
+            // The substitute comes in with one of it, asking no measures of its own.
+            typed = article_typed(desc, row, area_row_);
+            area_pending_ = false;
+            lots_.at(area_row_).clear();
+        }
+        if (succeeded(typed) && !outcome.quantity.is_zero()) {
+            row.line.quantity = outcome.quantity;
+            compute_work_row(company_settings(), row, general_discount(desc));
+            row.stored.fiscal_quantity = row.line.quantity;
+            row.stored.fiscal_unit_price = row.stored.net_unit_price;
+        }
+        rows.put(area_row_, row);
+        text_rows_ = {outcome.text};
+        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
+            size_t first = first_row_shown(desc);
+            if (area_row_ >= first && area_row_ - first < lines->size())
+                (*lines)[area_row_ - first] = row.line;
+            place_text_rows(desc, *lines, area_row_);
+        }
+        text_rows_.clear();
+        put_rows(desc, WorkRows(desc).all(), area_row_);
+        if (failed(typed))
+            show_message(typed);
+    }
+    static constexpr Tag area_dialog{"SAMU"};
 
     // The article chosen among those a code names goes through the row's checks again, as if typed.
     void take_chosen_article(ArchiveDesc& desc, size_t index, std::string_view code)
@@ -1914,6 +1973,8 @@ private:
     bool description_pending_ = false;       // a descriptive row's code waits for its text
     std::vector<std::string> text_rows_;     // the article's text, for the rows under the one typed
     bool just_chosen_ = false;               // the code came from the alternative codes' window
+    bool area_pending_ = false;              // the article typed is sold by area
+    size_t area_row_ = 0;                    // the row whose base and height the window asks
     std::optional<VatLines> loaded_summary_; // the VAT summary as the document was shown
     DocumentLots lots_;                      // of the rows, by work row
 };

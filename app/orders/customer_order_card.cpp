@@ -104,17 +104,6 @@ constexpr Tag margins_right("VIMA");
 constexpr int32_t document_fulfilment_member = 203, movement_fulfilment_member = 208;
 namespace card_items = item::customer_order_card;
 
-// Whole units at the company's quantity decimals.
-Quantity in_units(int32_t count)
-{
-    return Quantity(count, 0).with_scale(std::max<int>(company_state().status.quantity_decimals, 0),
-                                         Rounding::half_up);
-}
-Quantity one_unit()
-{
-    return in_units(1);
-}
-
 bool delivery_forecast_on()
 {
     return (program_config().extra_flags.bits() & 0x20000) != 0;
@@ -917,12 +906,10 @@ private:
 
     // ---- Quantities by area
 
-    // Base by height is the row's quantity when it is above the article's
-    // threshold; a smaller area goes to the substitute article, one of it.
-    // Either way the measures follow as a descriptive row.
+    // The measures given: the row's quantity or its substitute, then the
+    // row's figures again and the measures under it.
     void area_given(ArchiveDesc& desc)
     {
-        const DialogValues& values = dialog_values();
         keep_shown_lines(desc);
         WorkRows rows(desc);
         if (area_row_ >= rows.size())
@@ -936,19 +923,18 @@ private:
             return;
         }
         business::CompanySettings company = company_settings();
-        Quantity threshold = in_units(article->pack_quantity);
+        AreaOutcome outcome = area_outcome(*article, dialog_values());
         Result typed = 0;
-        if (threshold < values.answer)
-            row.line.quantity = values.answer;
-        else if (!is_blank(article->main_article_code)) {
-            row.line.article_code.assign_cut(article->main_article_code.view());
+        if (!is_blank(outcome.substitute)) {
+            row.line.article_code.assign_cut(outcome.substitute.view());
             typed_row_ = area_row_;
             area_replaced_ = true;
             typed = article_typed(desc, row);
             area_pending_ = false;
             area_replaced_ = false;
-            row.line.quantity = one_unit();
         }
+        if (!outcome.quantity.is_zero())
+            row.line.quantity = outcome.quantity;
         if (succeeded(typed) && !row.line.quantity.is_zero())
             typed = quantity_typed(desc, row);
         price_customer_order_row(company, row, general_discount(desc));
@@ -956,7 +942,7 @@ private:
             return report_generic_error(commissions); // the row stays as it was
         update_remaining(company, row);
         rows.put(area_row_, row);
-        text_rows_pending_ = {values.base.text() + " x " + values.height.text()};
+        text_rows_pending_ = {outcome.text};
         if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page)) {
             (*lines)[area_row_] = row.line;
             place_text_rows(desc, *lines, area_row_);
@@ -1156,7 +1142,7 @@ private:
     void article_filled(CustomerOrderWorkRow&, const Article& article) override
     {
         text_rows_pending_ = article_text_lines(article);
-        area_pending_ = order_card_options().area_quantity && article.packed == YesNo::yes;
+        area_pending_ = asks_area(article);
     }
 
     // ---- The details page

@@ -6,6 +6,7 @@
 #include "app/shell/discount_classes.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
+#include "app/warehouse/stock_movement_rows.h"
 #include "business/discount_formula.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
@@ -37,6 +38,36 @@ OrderCardOptions order_card_options()
         .reference_cost_key = config.flags.has(Flag::automatic_client_disconnect),
         .alternative_codes = (config.offer_alternative_codes & 0x1) != 0,
     };
+}
+
+namespace {
+Quantity in_units(int32_t count)
+{
+    return Quantity(count, 0).with_scale(std::max<int>(company_state().status.quantity_decimals, 0),
+                                         Rounding::half_up);
+}
+} // namespace
+
+Quantity one_unit()
+{
+    return in_units(1);
+}
+
+bool asks_area(const Article& article)
+{
+    return order_card_options().area_quantity && article.packed == YesNo::yes;
+}
+
+AreaOutcome area_outcome(const Article& article, const DialogValues& measures)
+{
+    AreaOutcome outcome{.text = measures.base.text() + " x " + measures.height.text()};
+    if (in_units(article.pack_quantity) < measures.answer)
+        outcome.quantity = measures.answer;
+    else if (!is_blank(article.main_article_code)) {
+        outcome.substitute.assign_cut(article.main_article_code.view());
+        outcome.quantity = one_unit();
+    }
+    return outcome;
 }
 
 FixedText<10> edition_revenue_account(const FixedText<10>& account, std::string_view party_account)

@@ -2,8 +2,9 @@
 // What the cards of every kind of order do alike over their headers and rows:
 // a party's name and address, who carries the goods, the first type of the
 // kind, the general discount, the discount class, the descriptive rows typed
-// in their window and the rows a kit makes room for. The cards differ by the
-// pages and rows they hand in.
+// in their window, the rows a kit makes room for and what the measures of an
+// article sold by area make of its row. The cards differ by the pages and
+// rows they hand in; the fiscal document card takes some of these too.
 
 #include "app/cards/card_dialogs.h"
 #include "business/article_codes.h"
@@ -45,6 +46,21 @@ struct OrderCardOptions
     bool alternative_codes = false;  // a code several articles answer to asks which
 };
 OrderCardOptions order_card_options();
+
+// Where the program asks it, an article sold by area asks its base and height
+// after its code. Base by height above the article's threshold is the row's
+// quantity; a smaller area sends the row to the substitute article the record
+// names, one of it. Either way the measures follow as a descriptive row.
+bool asks_area(const Article& article);
+struct AreaOutcome
+{
+    Quantity quantity;        // the row's quantity; zero leaves it as typed
+    FixedText<16> substitute; // the article the row goes to, blank for none
+    std::string text;         // the measures' descriptive row
+};
+AreaOutcome area_outcome(const Article& article, const DialogValues& measures);
+// One whole unit, at the company's quantity decimals: what the substitute comes in with.
+Quantity one_unit();
 
 // In the customer edition, a revenue sub-account of group 40.02 goes to the
 // customer's own group: the first five characters of its counter account.

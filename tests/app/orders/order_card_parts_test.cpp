@@ -1,6 +1,6 @@
 // What the order cards of the customer edition work out alike: the revenue
-// account a customer's own group takes, and the marks of the agreements an
-// order's rows name.
+// account a customer's own group takes, the marks of the agreements an
+// order's rows name, and what base by height makes of a row.
 
 #include "app/orders/order_card_parts.h"
 
@@ -32,6 +32,36 @@ TEST(EditionRevenueAccount, OnlyGroup4002GoesToTheCustomersGroup)
     for (const Case& c : cases)
         EXPECT_EQ(edition_revenue_account(account(c.article), c.customer).view(), c.expected)
             << c.article << " for " << c.customer;
+}
+
+TEST(AreaOutcome, AboveTheThresholdIsTheQuantityElseOneOfTheSubstitute)
+{
+    struct Case
+    {
+        int16_t threshold;
+        std::string_view substitute;
+        Quantity area, quantity;
+        std::string_view goes_to;
+    } cases[] = {
+        {2, "S", Quantity(300, 2), Quantity(300, 2), ""},
+        {2, "S", Quantity(200, 2), one_unit(), "S"}, // an area just at the threshold is small
+        {2, "S", Quantity(150, 2), one_unit(), "S"},
+        {2, "", Quantity(150, 2), Quantity{}, ""}, // no substitute: the row keeps what was typed
+        {0, "S", Quantity(1, 2), Quantity(1, 2), ""},
+    };
+    for (const Case& c : cases) {
+        Article article{};
+        article.pack_quantity = c.threshold;
+        article.main_article_code.assign_cut(c.substitute);
+        DialogValues measures{};
+        measures.base = Quantity(2000, 3);
+        measures.height = Quantity(1500, 3);
+        measures.answer = c.area;
+        AreaOutcome outcome = area_outcome(article, measures);
+        EXPECT_EQ(outcome.quantity, c.quantity) << c.area.text();
+        EXPECT_EQ(outcome.substitute.view(), c.goes_to) << c.area.text();
+        EXPECT_EQ(outcome.text, "2,000 x 1,500");
+    }
 }
 
 TEST(AgreementMarkers, SayWhetherTheRowsNameOneAgreementSeveralOrAnotherCustomers)
