@@ -106,7 +106,7 @@ namespace card_items = item::customer_order_card;
 
 bool delivery_forecast_on()
 {
-    return (program_config().extra_flags.bits() & 0x20000) != 0;
+    return program_config().extra_flags.has(ProgramConfig::ExtraFlags::delivery_forecast);
 }
 
 // ---- The header's own checks

@@ -148,7 +148,9 @@ std::string quantity_text(const Quantity& quantity, bool zero_shown)
 {
     if (quantity.is_zero() && !zero_shown)
         return {};
-    std::string text = quantity.text();
+    // At the company's decimals, so that a zero reads as the other figures do.
+    int decimals = std::max<int>(company_state().status.quantity_decimals, 0);
+    std::string text = quantity.with_scale(decimals, Rounding::half_up).text();
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
