@@ -970,11 +970,8 @@ private:
         follow_money(desc);
         open_pending_description(desc, index);
         // A code read onto an earlier row of its article leaves this one empty: nothing to measure.
-        if (ask_area && is_article_row(work)) {
-            area_row_ = index;
-            dialog_card() = &desc;
-            open_card_dialog(area_window);
-        }
+        if (ask_area && is_article_row(work))
+            ask_area_of(desc, index);
         return result;
     }
 
@@ -1064,6 +1061,13 @@ private:
         return 0;
     }
 
+    void ask_area_of(ArchiveDesc& desc, size_t index)
+    {
+        area_row_ = index;
+        dialog_card() = &desc;
+        open_card_dialog(area_window);
+    }
+
     // The measures given: the row's quantity or its substitute, then the
     // row's figures again and the measures under it.
     void area_given(ArchiveDesc& desc)
@@ -1130,6 +1134,9 @@ private:
         put_rows(desc, WorkRows(desc).all(), index);
         if (failed(typed))
             show_message(typed);
+        // Chosen or typed, an article sold by area asks its measures.
+        else if (std::exchange(area_pending_, false) && is_article_row(row))
+            ask_area_of(desc, index);
     }
 
     // A row of the article before it is priced: its texts and its stock figures.
