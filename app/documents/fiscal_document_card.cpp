@@ -907,11 +907,16 @@ private:
         Result result = 0;
         bool ask_area = false;
         if (field == line_tags::article_code) {
+            bool emptied = !row_has_code(work);
             result = article_typed(desc, work, index);
             ask_area = result == 0 && std::exchange(area_pending_, false);
+            // With a reader the caret goes on to the next row's code only after a new article.
+            if (emptied && scanner_mode())
+                GRSetNextFieldStep(0);
             if (result == 0 && is_article_row(work) && (work.flags & DocWorkRow::filled) != 0 &&
-                company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner))
-                count_read_code(desc, lines, work, index);
+                scanner_mode())
+                GRSetNextFieldStep(
+                    count_read_code(desc, lines, work, index) ? DocumentRowLines::fields_per_row : 0);
         } else if (field == line_tags::unit_price) {
             if (program_config().document_options.has(ProgramConfig::DocumentOptions::unit_price_less_vat))
                 work.line.unit_price =
@@ -965,17 +970,20 @@ private:
         follow_money(desc);
         open_pending_description(desc, index);
         // A code read onto an earlier row of its article leaves this one empty: nothing to measure.
-        if (ask_area && is_article_row(work)) {
-            area_row_ = index;
-            dialog_card() = &desc;
-            open_card_dialog(area_window);
-        }
+        if (ask_area && is_article_row(work))
+            ask_area_of(desc, index);
         return result;
     }
 
+    static bool scanner_mode()
+    {
+        return company_state().status.barcode_options.has(SystemStatus::BarcodeOptions::scanner);
+    }
+
     // Each code read adds a piece: to the first earlier row of its article, on
-    // any page, the row just read being emptied again; else to the row read.
-    void count_read_code(ArchiveDesc& desc, Lines& lines, DocWorkRow& read, size_t index)
+    // any page, the row just read being emptied again; else to the row read,
+    // and then the answer is true.
+    bool count_read_code(ArchiveDesc& desc, Lines& lines, DocWorkRow& read, size_t index)
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
@@ -992,7 +1000,7 @@ private:
         counted.stored.fiscal_unit_price = counted.stored.net_unit_price;
         if (earlier == index) {
             read = counted;
-            return;
+            return true;
         }
         if (host::desktop())
             host::desktop()->beep();
@@ -1003,6 +1011,7 @@ private:
         size_t first = first_row_shown(desc);
         if (earlier >= first && earlier - first < lines.size())
             lines[earlier - first] = counted.line;
+        return false;
     }
 
     Result article_typed(ArchiveDesc& desc, DocWorkRow& row, size_t index)
@@ -1050,6 +1059,13 @@ private:
         text_rows_ = article_text_lines(*stocked);
         area_pending_ = asks_area(*stocked);
         return 0;
+    }
+
+    void ask_area_of(ArchiveDesc& desc, size_t index)
+    {
+        area_row_ = index;
+        dialog_card() = &desc;
+        open_card_dialog(area_window);
     }
 
     // The measures given: the row's quantity or its substitute, then the
@@ -1118,6 +1134,9 @@ private:
         put_rows(desc, WorkRows(desc).all(), index);
         if (failed(typed))
             show_message(typed);
+        // Chosen or typed, an article sold by area asks its measures.
+        else if (std::exchange(area_pending_, false) && is_article_row(row))
+            ask_area_of(desc, index);
     }
 
     // A row of the article before it is priced: its texts and its stock figures.

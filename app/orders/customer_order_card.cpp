@@ -896,15 +896,19 @@ private:
         refresh_totals(desc);
         refresh_maturities(desc);
         open_pending_description(desc, row);
-        if (ask_area) {
-            area_row_ = row;
-            dialog_card() = &desc;
-            open_card_dialog(area_window);
-        }
+        if (ask_area)
+            ask_area_of(desc, row);
         return result;
     }
 
     // ---- Quantities by area
+
+    void ask_area_of(ArchiveDesc& desc, size_t index)
+    {
+        area_row_ = index;
+        dialog_card() = &desc;
+        open_card_dialog(area_window);
+    }
 
     // The measures given: the row's quantity or its substitute, then the
     // row's figures again and the measures under it.
@@ -992,12 +996,18 @@ private:
     void chosen_article_placed(ArchiveDesc& desc, size_t index) override
     {
         WorkRows rows(desc);
-        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (text_rows_pending_.empty() || !lines || !is_article_row(rows.at(index)))
+        bool ask_area = std::exchange(area_pending_, false);
+        if (!is_article_row(rows.at(index)))
             return;
-        for (size_t n = 0; n < lines->size() && n < rows.size(); ++n)
-            (*lines)[n] = rows.at(n).line;
-        place_text_rows(desc, *lines, index);
+        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
+        if (!text_rows_pending_.empty() && lines) {
+            for (size_t n = 0; n < lines->size() && n < rows.size(); ++n)
+                (*lines)[n] = rows.at(n).line;
+            place_text_rows(desc, *lines, index);
+        }
+        // Chosen or typed, an article sold by area asks its measures.
+        if (ask_area)
+            ask_area_of(desc, index);
     }
 
     // The row is priced as a document's row of the same article would be: the

@@ -6,7 +6,9 @@
 #include "ui/forms/form_resources.h"
 #include "ui/forms/members.h"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace velto {
 
@@ -63,20 +65,37 @@ Rect framework_rect(const host::Rect& rect)
     return Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-// The menus as each open dialog found them.
-std::map<int32_t, MenuBarState>& dialog_menus()
+// The menus as each open dialog found them, in the order the dialogs opened.
+struct DialogMenus
 {
-    static std::map<int32_t, MenuBarState> menus;
+    int32_t member = 0;
+    MenuBarState found;
+};
+std::vector<DialogMenus>& dialog_menus()
+{
+    static std::vector<DialogMenus> menus;
     return menus;
 }
 
+MenuBarState& menus_found_by(int32_t member)
+{
+    return dialog_menus().emplace_back(DialogMenus{member, {}}).found;
+}
+
+// A dialog closing under a later one hands it the menus it found: a dialog
+// opened from another's choice may outlive it, and must not leave the menus locked.
 void give_back_menus(int32_t member)
 {
-    auto found = dialog_menus().find(member);
-    if (found == dialog_menus().end())
+    std::vector<DialogMenus>& menus = dialog_menus();
+    auto found = std::find_if(menus.begin(), menus.end(),
+                              [member](const DialogMenus& open) { return open.member == member; });
+    if (found == menus.end())
         return;
-    unlock_menus(found->second);
-    dialog_menus().erase(found);
+    if (std::next(found) == menus.end())
+        unlock_menus(found->found);
+    else
+        std::next(found)->found = found->found;
+    menus.erase(found);
 }
 
 int32_t dialog_member_proc(int32_t member, int32_t message, Param p1, Param p2)
@@ -96,7 +115,7 @@ int32_t open_dialog_window(int32_t window_id)
                                  dialog_member_proc, 0);
     if (member <= 0)
         return member;
-    lock_menus_except_comp(dialog_menus()[member]);
+    lock_menus_except_comp(menus_found_by(member));
     (void)FMSendMemberMessage(member, MEMBER_MSG_OPEN, 0, window_id);
     // A dialog that could not open, or closed at once, leaves the menus as they were.
     Member* opened = FMGetMember(member);
