@@ -94,52 +94,35 @@ bool is_slot(int64_t slot)
 // flipped bit of that key hides the row, and a check of the books would then
 // report the damage as differences. Every row must follow the one before, lie
 // in a slot that can be, and belong to a record that is there.
-// The rows' keys in order and in their slots, and the record of each row of
-// figures or stock there, in the company's set or the shared one: those are
-// the rows a report would miss and take for zeros. What a row holds is checked
-// as it is read; here only where it lies, so the check reads no row's data and
-// each archive's records are matched in one statement.
 Result Server::check_stock_rows()
 {
     ReadCall call(*this);
     TRY(call.ready());
     sqlite3* connection = statements_->entries.connection();
     sql::ReadTransaction reading(connection);
-    sql::Statement keys(connection, "SELECT rid, warehouse FROM stock");
+    sql::Statement all(connection, "SELECT rid, warehouse, data FROM stock");
     std::pair<int64_t, int64_t> before{INT64_MIN, INT64_MIN};
-    std::vector<int64_t> archives; // a row of each archive that has rows
-    while (keys.step()) {
-        std::pair<int64_t, int64_t> key{keys.integer(0), keys.integer(1)};
+    int64_t record_checked = -1;
+    Bytes data;
+    while (all.step()) {
+        std::pair<int64_t, int64_t> key{all.integer(0), all.integer(1)};
         if (key <= before || !is_slot(key.second))
             return damaged_record;
-        if (archives.empty() || archive_of_row(key.first) != archive_of_row(archives.back()))
-            archives.push_back(key.first);
         before = key;
-    }
-    TRY(sql::result_of(keys.error()));
-    constexpr auto shared_mask = static_cast<int64_t>(~uint64_t{company_limit - 1});
-    for (int64_t row : archives) {
-        if (!statements_->records.has_table_of(row))
+        TRY(expand_checked(all.blob(2), data));
+        if (key.first == record_checked)
+            continue;
+        // The record of a company's own set, or the shared one.
+        auto shared = static_cast<int64_t>(static_cast<uint64_t>(key.first) & ~uint64_t{company_limit - 1});
+        Result found = read_row(key.first, data);
+        if (found == no_record && shared != key.first)
+            found = read_row(shared, data);
+        if (found == no_record)
             return damaged_record;
-        uint64_t first = uint64_t{archive_of_row(row)} << archive_shift;
-        uint64_t last = first | ((uint64_t{1} << archive_shift) - 1);
-        sql::Use strays(statements_->records.strays(row));
-        strays->bind(1, static_cast<int64_t>(first)).bind(2, static_cast<int64_t>(last)).bind(3, shared_mask);
-        strays->bind(4, company_figures_slot);
-        Bytes data;
-        while (strays->step()) {
-            // A record written in this transaction is not in its table yet.
-            int64_t stray = strays->integer(0);
-            Result found = read_row(stray, data);
-            if (found == no_record && (stray & shared_mask) != stray)
-                found = read_row(stray & shared_mask, data);
-            if (found == no_record)
-                return damaged_record;
-            TRY(found);
-        }
-        TRY(sql::result_of(strays->error()));
+        TRY(found);
+        record_checked = key.first;
     }
-    return 0;
+    return sql::result_of(all.error());
 }
 
 Result check_stock_rows()

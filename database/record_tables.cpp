@@ -18,17 +18,13 @@ constexpr const char* texts[] = {
     "SELECT rid, data FROM $ WHERE rid BETWEEN ?1 AND ?2 AND company=?3",
     "SELECT rid, data FROM $ WHERE rid BETWEEN ?1 AND ?2",
     "SELECT rid, company, data FROM $ WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))",
-    "SELECT rid FROM stock AS s WHERE rid BETWEEN ?1 AND ?2 AND (warehouse = ?4 OR warehouse > 0) "
-    "AND NOT EXISTS (SELECT 1 FROM $ WHERE rid = s.rid) AND NOT EXISTS (SELECT 1 FROM $ WHERE rid = (s.rid & "
-    "?3))",
 };
 
 // The names come from archive codes alone, never from a caller's text.
 std::string with_table(std::string_view text, uint32_t code)
 {
     std::string out(text);
-    for (size_t at = out.find('$'); at != std::string::npos; at = out.find('$', at))
-        out.replace(at, 1, records_table(code));
+    out.replace(out.find('$'), 1, records_table(code));
     return out;
 }
 

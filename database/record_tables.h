@@ -67,10 +67,6 @@ public:
     sql::Statement& of_archive(int64_t rid) { return prepared(rid, Kind::of_archive); }
     // ?1 to ?2 the rows, ?3 a company with the shared set, or 0 for all: rid, company, data.
     sql::Statement& of_company(int64_t rid) { return prepared(rid, Kind::of_company); }
-    // ?1 to ?2 the rows of the stock table, ?3 the mask that takes a row to its
-    // record of the shared set, ?4 the slot of the company's figures: the rows
-    // of figures or stock whose record is in neither set: rid.
-    sql::Statement& strays(int64_t rid) { return prepared(rid, Kind::strays); }
     // Whether the archive whose rows `rid` lies among has its table: an id
     // that names no archive of the file, as a damaged key may give, has none.
     bool has_table_of(int64_t rid) const;
@@ -86,7 +82,6 @@ private:
         of_set,
         of_archive,
         of_company,
-        strays,
         count
     };
     struct Archive
