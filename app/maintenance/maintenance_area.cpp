@@ -8,6 +8,8 @@
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/idle.h"
+#include "app/shell/lookups.h"
+#include "app/shell/menus.h"
 #include "app/shell/message_boxes.h"
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
@@ -22,6 +24,7 @@
 #include "platform/graphics/dialogs.h"
 #include "platform/host/desktop.h"
 #include "records/common_data.h"
+#include "records/system_status.h"
 #include "resources/shell/texts.h"
 
 #include <filesystem>
@@ -138,6 +141,19 @@ Result clean_cost_centre_goods()
     return clean_up(Tag("AZMM"), "Aggiornamento RBMM mov. centri di costo...", db::clean_cost_centre_jobs);
 }
 
+// The expert's switch of the two open years, written at once; the menus follow it.
+Result set_double_year(bool two_years)
+{
+    refresh_local_status();
+    SystemStatus status = company_state().status;
+    status.flags.set(SystemStatus::Flags::two_years_open, two_years);
+    if (Result written = VDXWrite_Systatus(&status, sizeof status); failed(written))
+        return told(written, two_years ? Tag("DOPP") : Tag("SING"), "");
+    company_state().status = status;
+    update_archive_menu_items(menu_state_open);
+    return 0;
+}
+
 // ---- The one-time upgrades of an archive's data
 
 constexpr std::string_view groupings_file = "RaggruppamentiCEExbrl.txt";
@@ -205,6 +221,8 @@ void register_maintenance_area()
     register_archive_tool(Tag("AZDM"), clean_car_sca_destinations);
     register_archive_tool(Tag("AZTC"), clean_car_sca_consignment_types);
     register_archive_tool(Tag("AZMM"), clean_cost_centre_goods);
+    register_archive_tool(Tag("DOPP"), [] { return set_double_year(true); });
+    register_archive_tool(Tag("SING"), [] { return set_double_year(false); });
     register_admin(Tag("DJS1"), [] { return export_murra_tables(db::TableExport::standard); });
     register_admin(Tag("DJS2"), [] { return export_murra_tables(db::TableExport::with_edition); });
     idle_jobs().scheduled_export = run_scheduled_murra_export;

@@ -1,6 +1,7 @@
 #pragma once
 // The administrator's tools of the maintenance menus: the restore of a
-// backup, the company dumps, the database status and the table export.
+// backup, the company dumps, the database status, the table export and the
+// switch of the two open years.
 
 namespace velto {
 
