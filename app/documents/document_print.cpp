@@ -1,6 +1,7 @@
 #include "app/documents/document_print.h"
 
 #include "app/documents/document_bills.h"
+#include "app/documents/document_rows.h"
 #include "app/print/address_lines.h"
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
@@ -299,34 +300,25 @@ private:
     }
 
     // Where the company asks it, the quantities of the first five product
-    // categories the rows name; a sixth is left out, as are rows of none.
+    // categories the rows name, as the card shows them.
     void add_to_category(const FiscalDocumentRow& row)
     {
-        if ((company_state().status.quantity_subtotals & 1) == 0 || row.fiscal_quantity.is_zero() ||
-            trimmed(row.category_code.view()).empty())
-            return;
-        auto same = [&](const DocumentQuantityLine& line) {
-            return line.category_code.view() == row.category_code.view();
-        };
-        auto bucket = std::ranges::find_if(categories_, same);
-        if (bucket != categories_.end())
-            bucket->quantity = business::add_quantity_to(p_.company, bucket->quantity, row.fiscal_quantity);
-        else if (categories_.size() < max_categories) {
-            DocumentQuantityLine& line = categories_.emplace_back();
-            line.category_code = row.category_code;
-            line.quantity = row.fiscal_quantity;
-        }
+        if ((company_state().status.quantity_subtotals & 1) != 0)
+            categories_.add(p_.company, row.category_code, row.fiscal_quantity);
     }
 
     bool quantities()
     {
-        if (categories_.empty())
+        if (categories_.slots().empty())
             return true;
         if (!run_.print(Sections::quantity_heading))
             return false;
-        for (DocumentQuantityLine& line : categories_) {
+        for (const CategoryQuantities::Slot& slot : categories_.slots()) {
+            DocumentQuantityLine line{};
+            line.category_code = slot.category_code;
+            line.quantity = slot.quantity;
             if (std::optional<ProductCategory> category =
-                    p_.reads.named(ProductCategory::by_code, line.category_code.view()))
+                    p_.reads.named(ProductCategory::by_code, slot.category_code.view()))
                 line.description.assign_cut(trimmed(category->description.view()));
             run_.put(Sections::quantity_line, line);
             if (!run_.print(Sections::quantity_line))
@@ -404,8 +396,7 @@ private:
     PrintRun& run_;
     const Printed& p_;
     const RowLots* row_lots_;
-    static constexpr size_t max_categories = 5;
-    std::vector<DocumentQuantityLine> categories_;
+    CategoryQuantities categories_;
     Amount printed_;
     bool any_row_ = false;
 };
