@@ -459,6 +459,15 @@ Result printed_lots(const StoredDocument& document, RowLots& out)
     return read;
 }
 
+// Where the program obliterates fiscal documents, each copy's last page is
+// struck out below its last line, so that nothing can be added to it after.
+int32_t document_page_finish()
+{
+    return program_config().document_options.has(ProgramConfig::DocumentOptions::obliterate_documents)
+               ? finish_rule
+               : 0;
+}
+
 bool lots_under_rows()
 {
     return company_state().status.lot_printing.has(SystemStatus::LotPrinting::extra_rows);
@@ -470,10 +479,11 @@ bool lots_on_a_sheet(const RowLots& lots)
            std::ranges::any_of(lots, [](const auto& row) { return !row.empty(); });
 }
 
-// The sheet of the lots under its own page heading; false once stopped.
-bool print_lots_sheet(PrintRun& run, const RowLots& lots)
+// The sheet of the lots under its own page heading, after the document's
+// page finished so; false once stopped.
+bool print_lots_sheet(PrintRun& run, const RowLots& lots, int32_t page_finish)
 {
-    if (failed(run.new_page()))
+    if (failed(run.new_page(page_finish)))
         return false;
     (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::lots_heading.value), -1);
     run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
@@ -520,9 +530,12 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     PrintRun run(request);
     if (!run)
         return run.result();
+    // A copy ends on its sheet of lots, when it has one, and the sheet's footer follows its last lot.
+    int32_t page_finish = document_page_finish();
+    int32_t copy_finish = lots_on_a_sheet(lots) ? finish_footer_below : page_finish;
     for (int copy = 1; copy <= copies; ++copy) {
         if (copy > 1) {
-            TRY(run.new_page());
+            TRY(run.new_page(copy_finish));
             (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
         }
         DocumentPrintHeading heading = heading_of(p, number, copy, copies);
@@ -530,13 +543,13 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
         run.put(Sections::lots_heading, heading);
         run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
         DocumentPages pages(run, p, lots_under_rows() ? &lots : nullptr);
-        bool whole =
-            pages.rows() && pages.summary() && (!lots_on_a_sheet(lots) || print_lots_sheet(run, lots));
+        bool whole = pages.rows() && pages.summary() &&
+                     (!lots_on_a_sheet(lots) || print_lots_sheet(run, lots, page_finish));
         TRY(p.reads.error());
         if (!whole)
             return run.stopped() ? print_stopped : run.finish();
     }
-    return run.finish();
+    return run.finish(copy_finish);
 }
 
 } // namespace velto

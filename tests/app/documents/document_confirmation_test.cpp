@@ -484,6 +484,35 @@ TEST_F(DocumentConfirmationTest, theTypesCopiesPrintOneAfterAnother)
     }
 }
 
+// Where the program obliterates fiscal documents, each copy's page is struck
+// out from below its last line down to its footer; otherwise it is left blank.
+TEST_F(DocumentConfirmationTest, eachCopyIsStruckOutBelowItsLastLineWhereTheProgramObliterates)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+    type.copies = 2;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
+    ProgramConfig before = program_config();
+    for (bool obliterated : {false, true}) {
+        program_config().document_options.set(ProgramConfig::DocumentOptions::obliterate_documents,
+                                              obliterated);
+        ASSERT_EQ(print_fiscal_document(d, 7), 0);
+        std::string text = printed();
+        std::string stroke(40, '*');
+        int strokes = 0;
+        for (size_t at = text.find(stroke); at != std::string::npos;
+             at = text.find(stroke, text.find_first_not_of('*', at)))
+            ++strokes;
+        EXPECT_EQ(strokes, obliterated ? 2 : 0);
+        if (obliterated) {
+            EXPECT_GT(text.find(stroke), text.find("TOTALE DOCUMENTO"));
+            EXPECT_LT(text.find(stroke), text.find("Copia 2 di 2"));
+        }
+    }
+    program_config() = before;
+}
+
 // A label for each package, one when the document gives none, each numbered;
 // only the box of who carries the goods is marked.
 TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarries)
