@@ -479,12 +479,9 @@ bool lots_on_a_sheet(const RowLots& lots)
            std::ranges::any_of(lots, [](const auto& row) { return !row.empty(); });
 }
 
-// The sheet of the lots under its own page heading, after the document's
-// page finished so; false once stopped.
-bool print_lots_sheet(PrintRun& run, const RowLots& lots, int32_t page_finish)
+// The lots under the sheet's own page heading, on the page just begun; false once stopped.
+bool print_lots_page(PrintRun& run, const RowLots& lots)
 {
-    if (failed(run.new_page(page_finish)))
-        return false;
     (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::lots_heading.value), -1);
     run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
     for (const auto& row : lots)
@@ -494,6 +491,105 @@ bool print_lots_sheet(PrintRun& run, const RowLots& lots, int32_t page_finish)
                 return false;
         }
     return true;
+}
+
+// The sheet of the lots after the document's page, finished so; false once stopped.
+bool print_lots_sheet(PrintRun& run, const RowLots& lots, int32_t page_finish)
+{
+    return succeeded(run.new_page(page_finish)) && print_lots_page(run, lots);
+}
+
+// A document printed into a file has its sheet of lots in a file of its own
+// beside it, of the same kind: the document's file stays the document alone.
+std::optional<PrintFile> lots_file_beside(const PrintJobState& printed)
+{
+    if (printed.destination != PrintDestination::disk)
+        return std::nullopt;
+    PrintFile file{printed.disk_kind, printed.output_file};
+    std::string_view name = printed.disk_kind == DiskKind::pdf     ? "_allegato.pdf"
+                            : printed.disk_kind == DiskKind::spool ? "_allegato.spl"
+                                                                   : "_allegato.txt";
+    if (failed(file.spec.set_name(name)))
+        return std::nullopt;
+    return file;
+}
+
+int32_t lot_count(const RowLots& lots)
+{
+    size_t count = 0;
+    for (const auto& row : lots)
+        count += row.size();
+    return static_cast<int32_t>(count);
+}
+
+// The sheet of the lots into its file, a page for each copy of the document.
+Result print_lots_file(const Printed& p, int32_t number, const RowLots& lots, int copies,
+                       const PrintFile& file)
+{
+    PrintRequest request{.busy = document_busy,
+                         .report = document_report,
+                         .layout = FiscalDocumentPrint::id,
+                         .count = lot_count(lots) * copies,
+                         .without_dialog = PrintDestination::disk,
+                         .file = file,
+                         .currency_of = FiscalDocument::tag};
+    PrintRun run(request);
+    if (!run)
+        return run.result();
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (copy > 1)
+            TRY(run.new_page(finish_footer_below));
+        run.put(Sections::lots_heading, heading_of(p, number, copy, copies));
+        if (!print_lots_page(run, lots))
+            return run.stopped() ? print_stopped : run.finish();
+    }
+    return run.finish();
+}
+
+struct Copies
+{
+    int count = 1;
+    int32_t slot = first_print_slot;
+};
+
+// The document's copies, each ended as the program asks. The sheet of the
+// lots follows each copy, unless the document goes into a file: then it is
+// left to `lots_file`, beside it.
+Result print_copies(const Printed& p, int32_t number, const RowLots& lots, Copies copies,
+                    std::optional<PrintFile>& lots_file)
+{
+    PrintRequest request{.busy = document_busy,
+                         .report = document_report,
+                         .layout = FiscalDocumentPrint::id,
+                         .count = static_cast<int32_t>(p.document.rows.size()) * copies.count,
+                         .slot = copies.slot,
+                         .currency_of = FiscalDocument::tag};
+    PrintRun run(request);
+    if (!run)
+        return run.result();
+    if (lots_on_a_sheet(lots))
+        lots_file = lots_file_beside(print_engine().job);
+    bool sheet_after_copies = lots_on_a_sheet(lots) && !lots_file;
+    // A copy ending on its sheet of lots has the sheet's footer right after the last lot.
+    int32_t page_finish = document_page_finish();
+    int32_t copy_finish = sheet_after_copies ? finish_footer_below : page_finish;
+    for (int copy = 1; copy <= copies.count; ++copy) {
+        if (copy > 1) {
+            TRY(run.new_page(copy_finish));
+            (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
+        }
+        DocumentPrintHeading heading = heading_of(p, number, copy, copies.count);
+        run.put(Sections::heading, heading);
+        run.put(Sections::lots_heading, heading);
+        run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
+        DocumentPages pages(run, p, lots_under_rows() ? &lots : nullptr);
+        bool whole = pages.rows() && pages.summary() &&
+                     (!sheet_after_copies || print_lots_sheet(run, lots, page_finish));
+        TRY(p.reads.error());
+        if (!whole)
+            return run.stopped() ? print_stopped : run.finish();
+    }
+    return run.finish(copy_finish);
 }
 
 } // namespace
@@ -521,35 +617,13 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     TRY(p.reads.error());
     RowLots lots;
     TRY(printed_lots(document, lots));
-    PrintRequest request{.busy = document_busy,
-                         .report = document_report,
-                         .layout = FiscalDocumentPrint::id,
-                         .count = static_cast<int32_t>(document.rows.size()) * copies,
-                         .slot = slot,
-                         .currency_of = FiscalDocument::tag};
-    PrintRun run(request);
-    if (!run)
-        return run.result();
-    // A copy ends on its sheet of lots, when it has one, and the sheet's footer follows its last lot.
-    int32_t page_finish = document_page_finish();
-    int32_t copy_finish = lots_on_a_sheet(lots) ? finish_footer_below : page_finish;
-    for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1) {
-            TRY(run.new_page(copy_finish));
-            (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
-        }
-        DocumentPrintHeading heading = heading_of(p, number, copy, copies);
-        run.put(Sections::heading, heading);
-        run.put(Sections::lots_heading, heading);
-        run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
-        DocumentPages pages(run, p, lots_under_rows() ? &lots : nullptr);
-        bool whole = pages.rows() && pages.summary() &&
-                     (!lots_on_a_sheet(lots) || print_lots_sheet(run, lots, page_finish));
-        TRY(p.reads.error());
-        if (!whole)
-            return run.stopped() ? print_stopped : run.finish();
-    }
-    return run.finish(copy_finish);
+    std::optional<PrintFile> lots_file;
+    TRY(print_copies(p, number, lots, {copies, slot}, lots_file));
+    if (!lots_file)
+        return 0;
+    Result sheet = print_lots_file(p, number, lots, copies, *lots_file);
+    TRY(p.reads.error());
+    return sheet;
 }
 
 } // namespace velto

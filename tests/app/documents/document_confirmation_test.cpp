@@ -543,8 +543,10 @@ TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarri
 }
 
 // Where the company prints the lots on a sheet of their own, the lots that the
-// document's rows took follow it, under each row's article; a document whose
-// rows took none, or a company that does not ask, prints no sheet.
+// document's rows took follow it, under each row's article: printed into a
+// file, in a file of their own beside the document's, a page for each copy.
+// A document whose rows took none, or a company that does not ask, prints no
+// sheet.
 TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAsksIt)
 {
     set_confirmation_print(nullptr);
@@ -556,6 +558,7 @@ TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAs
            [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet); });
     ASSERT_EQ(print_fiscal_document(d, 7), 0);
     EXPECT_EQ(count_of(printed(), "Lotti e matricole"), 0) << "no lots, no sheet";
+    EXPECT_EQ(folder.read("_allegato.txt"), "");
 
     db::CardOf<Lot> lot;
     lot.master.article_code.assign_cut(invoice_article);
@@ -572,11 +575,20 @@ TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAs
     lots.rows.push_back(taken);
     ASSERT_GT(db::save_lot_movement(lots, 0), 0);
 
+    DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+    type.copies = 2;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
     ASSERT_EQ(print_fiscal_document(d, 7), 0);
     std::string text = printed();
-    EXPECT_EQ(count_of(text, "Lotti e matricole"), 1);
-    EXPECT_EQ(count_of(text, "L2026-07"), 1);
-    EXPECT_NE(text.find("TOTALE DOCUMENTO"), std::string::npos) << "the document itself still prints";
+    EXPECT_EQ(count_of(text, "TOTALE DOCUMENTO"), 2) << "the document itself still prints";
+    EXPECT_EQ(count_of(text, "L2026-07"), 0);
+    std::string sheet = folder.read("_allegato.txt");
+    EXPECT_EQ(count_of(sheet, "Lotti e matricole"), 2);
+    EXPECT_EQ(count_of(sheet, "L2026-07"), 2);
+    EXPECT_LT(sheet.find("Copia 1 di 2"), sheet.find("Copia 2 di 2"));
+    EXPECT_EQ(count_of(sheet, "TOTALE DOCUMENTO"), 0);
+    type.copies = 1;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
 
     change(company_state().status,
            [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet, false); });
