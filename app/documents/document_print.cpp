@@ -1,6 +1,7 @@
 #include "app/documents/document_print.h"
 
 #include "app/documents/document_bills.h"
+#include "app/documents/document_rows.h"
 #include "app/print/address_lines.h"
 #include "app/print/print_run.h"
 #include "app/shell/company.h"
@@ -299,34 +300,25 @@ private:
     }
 
     // Where the company asks it, the quantities of the first five product
-    // categories the rows name; a sixth is left out, as are rows of none.
+    // categories the rows name, as the card shows them.
     void add_to_category(const FiscalDocumentRow& row)
     {
-        if ((company_state().status.quantity_subtotals & 1) == 0 || row.fiscal_quantity.is_zero() ||
-            trimmed(row.category_code.view()).empty())
-            return;
-        auto same = [&](const DocumentQuantityLine& line) {
-            return line.category_code.view() == row.category_code.view();
-        };
-        auto bucket = std::ranges::find_if(categories_, same);
-        if (bucket != categories_.end())
-            bucket->quantity = business::add_quantity_to(p_.company, bucket->quantity, row.fiscal_quantity);
-        else if (categories_.size() < max_categories) {
-            DocumentQuantityLine& line = categories_.emplace_back();
-            line.category_code = row.category_code;
-            line.quantity = row.fiscal_quantity;
-        }
+        if ((company_state().status.quantity_subtotals & 1) != 0)
+            categories_.add(p_.company, row.category_code, row.fiscal_quantity);
     }
 
     bool quantities()
     {
-        if (categories_.empty())
+        if (categories_.slots().empty())
             return true;
         if (!run_.print(Sections::quantity_heading))
             return false;
-        for (DocumentQuantityLine& line : categories_) {
+        for (const CategoryQuantities::Slot& slot : categories_.slots()) {
+            DocumentQuantityLine line{};
+            line.category_code = slot.category_code;
+            line.quantity = slot.quantity;
             if (std::optional<ProductCategory> category =
-                    p_.reads.named(ProductCategory::by_code, line.category_code.view()))
+                    p_.reads.named(ProductCategory::by_code, slot.category_code.view()))
                 line.description.assign_cut(trimmed(category->description.view()));
             run_.put(Sections::quantity_line, line);
             if (!run_.print(Sections::quantity_line))
@@ -404,8 +396,7 @@ private:
     PrintRun& run_;
     const Printed& p_;
     const RowLots* row_lots_;
-    static constexpr size_t max_categories = 5;
-    std::vector<DocumentQuantityLine> categories_;
+    CategoryQuantities categories_;
     Amount printed_;
     bool any_row_ = false;
 };
@@ -468,6 +459,15 @@ Result printed_lots(const StoredDocument& document, RowLots& out)
     return read;
 }
 
+// Where the program obliterates fiscal documents, each copy's last page is
+// struck out below its last line, so that nothing can be added to it after.
+int32_t document_page_finish()
+{
+    return program_config().document_options.has(ProgramConfig::DocumentOptions::obliterate_documents)
+               ? finish_rule
+               : 0;
+}
+
 bool lots_under_rows()
 {
     return company_state().status.lot_printing.has(SystemStatus::LotPrinting::extra_rows);
@@ -479,11 +479,9 @@ bool lots_on_a_sheet(const RowLots& lots)
            std::ranges::any_of(lots, [](const auto& row) { return !row.empty(); });
 }
 
-// The sheet of the lots under its own page heading; false once stopped.
-bool print_lots_sheet(PrintRun& run, const RowLots& lots)
+// The lots under the sheet's own page heading, on the page just begun; false once stopped.
+bool print_lots_page(PrintRun& run, const RowLots& lots)
 {
-    if (failed(run.new_page()))
-        return false;
     (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::lots_heading.value), -1);
     run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
     for (const auto& row : lots)
@@ -493,6 +491,105 @@ bool print_lots_sheet(PrintRun& run, const RowLots& lots)
                 return false;
         }
     return true;
+}
+
+// The sheet of the lots after the document's page, finished so; false once stopped.
+bool print_lots_sheet(PrintRun& run, const RowLots& lots, int32_t page_finish)
+{
+    return succeeded(run.new_page(page_finish)) && print_lots_page(run, lots);
+}
+
+// A document printed into a file has its sheet of lots in a file of its own
+// beside it, of the same kind: the document's file stays the document alone.
+std::optional<PrintFile> lots_file_beside(const PrintJobState& printed)
+{
+    if (printed.destination != PrintDestination::disk)
+        return std::nullopt;
+    PrintFile file{printed.disk_kind, printed.output_file};
+    std::string_view name = printed.disk_kind == DiskKind::pdf     ? "_allegato.pdf"
+                            : printed.disk_kind == DiskKind::spool ? "_allegato.spl"
+                                                                   : "_allegato.txt";
+    if (failed(file.spec.set_name(name)))
+        return std::nullopt;
+    return file;
+}
+
+int32_t lot_count(const RowLots& lots)
+{
+    size_t count = 0;
+    for (const auto& row : lots)
+        count += row.size();
+    return static_cast<int32_t>(count);
+}
+
+// The sheet of the lots into its file, a page for each copy of the document.
+Result print_lots_file(const Printed& p, int32_t number, const RowLots& lots, int copies,
+                       const PrintFile& file)
+{
+    PrintRequest request{.busy = document_busy,
+                         .report = document_report,
+                         .layout = FiscalDocumentPrint::id,
+                         .count = lot_count(lots) * copies,
+                         .without_dialog = PrintDestination::disk,
+                         .file = file,
+                         .currency_of = FiscalDocument::tag};
+    PrintRun run(request);
+    if (!run)
+        return run.result();
+    for (int copy = 1; copy <= copies; ++copy) {
+        if (copy > 1)
+            TRY(run.new_page(finish_footer_below));
+        run.put(Sections::lots_heading, heading_of(p, number, copy, copies));
+        if (!print_lots_page(run, lots))
+            return run.stopped() ? print_stopped : run.finish();
+    }
+    return run.finish();
+}
+
+struct Copies
+{
+    int count = 1;
+    int32_t slot = first_print_slot;
+};
+
+// The document's copies, each ended as the program asks. The sheet of the
+// lots follows each copy, unless the document goes into a file: then it is
+// left to `lots_file`, beside it.
+Result print_copies(const Printed& p, int32_t number, const RowLots& lots, Copies copies,
+                    std::optional<PrintFile>& lots_file)
+{
+    PrintRequest request{.busy = document_busy,
+                         .report = document_report,
+                         .layout = FiscalDocumentPrint::id,
+                         .count = static_cast<int32_t>(p.document.rows.size()) * copies.count,
+                         .slot = copies.slot,
+                         .currency_of = FiscalDocument::tag};
+    PrintRun run(request);
+    if (!run)
+        return run.result();
+    if (lots_on_a_sheet(lots))
+        lots_file = lots_file_beside(print_engine().job);
+    bool sheet_after_copies = lots_on_a_sheet(lots) && !lots_file;
+    // A copy ending on its sheet of lots has the sheet's footer right after the last lot.
+    int32_t page_finish = document_page_finish();
+    int32_t copy_finish = sheet_after_copies ? finish_footer_below : page_finish;
+    for (int copy = 1; copy <= copies.count; ++copy) {
+        if (copy > 1) {
+            TRY(run.new_page(copy_finish));
+            (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
+        }
+        DocumentPrintHeading heading = heading_of(p, number, copy, copies.count);
+        run.put(Sections::heading, heading);
+        run.put(Sections::lots_heading, heading);
+        run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
+        DocumentPages pages(run, p, lots_under_rows() ? &lots : nullptr);
+        bool whole = pages.rows() && pages.summary() &&
+                     (!sheet_after_copies || print_lots_sheet(run, lots, page_finish));
+        TRY(p.reads.error());
+        if (!whole)
+            return run.stopped() ? print_stopped : run.finish();
+    }
+    return run.finish(copy_finish);
 }
 
 } // namespace
@@ -520,32 +617,13 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     TRY(p.reads.error());
     RowLots lots;
     TRY(printed_lots(document, lots));
-    PrintRequest request{.busy = document_busy,
-                         .report = document_report,
-                         .layout = FiscalDocumentPrint::id,
-                         .count = static_cast<int32_t>(document.rows.size()) * copies,
-                         .slot = slot,
-                         .currency_of = FiscalDocument::tag};
-    PrintRun run(request);
-    if (!run)
-        return run.result();
-    for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1) {
-            TRY(run.new_page());
-            (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
-        }
-        DocumentPrintHeading heading = heading_of(p, number, copy, copies);
-        run.put(Sections::heading, heading);
-        run.put(Sections::lots_heading, heading);
-        run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
-        DocumentPages pages(run, p, lots_under_rows() ? &lots : nullptr);
-        bool whole =
-            pages.rows() && pages.summary() && (!lots_on_a_sheet(lots) || print_lots_sheet(run, lots));
-        TRY(p.reads.error());
-        if (!whole)
-            return run.stopped() ? print_stopped : run.finish();
-    }
-    return run.finish();
+    std::optional<PrintFile> lots_file;
+    TRY(print_copies(p, number, lots, {copies, slot}, lots_file));
+    if (!lots_file)
+        return 0;
+    Result sheet = print_lots_file(p, number, lots, copies, *lots_file);
+    TRY(p.reads.error());
+    return sheet;
 }
 
 } // namespace velto

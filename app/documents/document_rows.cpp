@@ -8,6 +8,7 @@
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace velto {
@@ -227,16 +228,26 @@ std::vector<FiscalDocumentRow> stored_rows_of(const business::CompanySettings& c
     return stored;
 }
 
+namespace {
+
+// A row's quantity in its article's base unit; zero for a row that holds no article.
+Quantity fiscal_quantity_of(const business::CompanySettings& company, const DocWorkRow& row)
+{
+    if ((row.flags & DocWorkRow::filled) == 0 || !is_article_row(row))
+        return {};
+    return business::scale_quantity_to_unit(company, row.line.quantity, row.line.unit.view(), row.unit_factor,
+                                            row.base_unit.view());
+}
+
+} // namespace
+
 PackageTotals package_totals(const business::CompanySettings& company, std::span<const DocWorkRow> rows)
 {
     PackageTotals totals;
     totals.weight = Quantity::from_text("0", 4);
     Quantity packages = quantity_of_int(0, company);
     for (const DocWorkRow& row : rows) {
-        if ((row.flags & DocWorkRow::filled) == 0 || !is_article_row(row))
-            continue;
-        Quantity fiscal = business::scale_quantity_to_unit(company, row.line.quantity, row.line.unit.view(),
-                                                           row.unit_factor, row.base_unit.view());
+        Quantity fiscal = fiscal_quantity_of(company, row);
         if (fiscal.is_zero())
             continue;
         packages = business::add_quantity_to(
@@ -247,6 +258,27 @@ PackageTotals package_totals(const business::CompanySettings& company, std::span
     }
     totals.packages = std::stoi(packages.with_scale(0, Rounding::half_up).text());
     return totals;
+}
+
+void CategoryQuantities::add(const business::CompanySettings& company, const FixedText<6>& category,
+                             const Quantity& quantity)
+{
+    if (quantity.is_zero() || is_blank(category))
+        return;
+    auto slot = std::ranges::find_if(slots_, [&](const Slot& s) { return s.category_code == category; });
+    if (slot != slots_.end())
+        slot->quantity = business::add_quantity_to(company, slot->quantity, quantity);
+    else if (slots_.size() < most)
+        slots_.push_back({category, quantity});
+}
+
+CategoryQuantities category_quantities(const business::CompanySettings& company,
+                                       std::span<const DocWorkRow> rows)
+{
+    CategoryQuantities quantities;
+    for (const DocWorkRow& row : rows)
+        quantities.add(company, row.stored.category_code, fiscal_quantity_of(company, row));
+    return quantities;
 }
 
 AmountPair transport_charge(const business::CompanySettings& company, std::span<const DocWorkRow> rows,

@@ -110,6 +110,28 @@ struct PackageTotals
 };
 PackageTotals package_totals(const business::CompanySettings& company, std::span<const DocWorkRow> rows);
 
+// The quantities rows hold of each product category: a slot for each of the
+// first five categories met, a sixth and a row of none adding to none.
+class CategoryQuantities
+{
+public:
+    static constexpr size_t most = 5;
+    struct Slot
+    {
+        FixedText<6> category_code;
+        Quantity quantity;
+    };
+    void add(const business::CompanySettings& company, const FixedText<6>& category,
+             const Quantity& quantity);
+    const std::vector<Slot>& slots() const { return slots_; }
+
+private:
+    std::vector<Slot> slots_;
+};
+// Over the rows with a fiscal quantity, by their article's category.
+CategoryQuantities category_quantities(const business::CompanySettings& company,
+                                       std::span<const DocWorkRow> rows);
+
 // The transport charge the company works out from the rows: the articles' own
 // transport cost per unit, or the charge of the first bracket the rows' net
 // total falls within (its fixed charge, else its percentage of the total).

@@ -1479,13 +1479,35 @@ private:
 
     void show_package_totals(ArchiveDesc& desc)
     {
-        if (company_state().status.compute_packages_and_weight != 1)
+        bool packages = company_state().status.compute_packages_and_weight == 1;
+        if (!packages && !sums_categories())
             return;
-        PackageTotals totals = package_totals(company_settings(), WorkRows(desc).all());
+        std::vector<DocWorkRow> all = WorkRows(desc).all();
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
-            edit.page.package_count = static_cast<int16_t>(totals.packages);
-            edit.page.weight_text.assign_cut(totals.weight.text());
+            if (packages) {
+                PackageTotals totals = package_totals(company_settings(), all);
+                edit.page.package_count = static_cast<int16_t>(totals.packages);
+                edit.page.weight_text.assign_cut(totals.weight.text());
+            }
+            show_category_quantities(edit.page, all);
         });
+    }
+    static bool sums_categories() { return (company_state().status.quantity_subtotals & 1) != 0; }
+    // Computed, never stored: a document shows them again from its rows when it is read.
+    static void show_category_quantities(Header& page, std::span<const DocWorkRow> rows)
+    {
+        if (!sums_categories())
+            return;
+        CategoryQuantities quantities = category_quantities(company_settings(), rows);
+        for (size_t n = 0; n < page.category_quantities.size(); ++n) {
+            DocumentCategoryQuantity& shown = page.category_quantities[n];
+            shown = {};
+            shown.category_code.assign_cut("");
+            if (n < quantities.slots().size()) {
+                shown.category_code = quantities.slots()[n].category_code;
+                shown.quantity = quantities.slots()[n].quantity;
+            }
+        }
     }
 
     // Below the article's minimum sale the user may take the minimum.
@@ -1727,9 +1749,12 @@ private:
         follow_money(desc);
         offer_maturities(desc, document.payment_terms_code);
         loaded_summary_ = read_page<VatLines>(desc, vat_page);
+        std::vector<DocWorkRow> shown_rows =
+            sums_categories() ? WorkRows(desc).all() : std::vector<DocWorkRow>{};
         edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
             update_expenses_total(edit.page);
             update_advance_totals(edit.page);
+            show_category_quantities(edit.page, shown_rows);
             show_transport(edit.page, document.transport_by);
             offer_open_item_reference(desc, edit.page);
             if (copy) {

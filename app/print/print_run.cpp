@@ -112,6 +112,10 @@ bool PrintRun::choose_destination(const PrintRequest& request)
                PrintDestination::none;
     init_print_job(request.count, request.report);
     print_engine().job.destination = *request.without_dialog;
+    if (request.file) {
+        print_engine().job.disk_kind = request.file->kind;
+        print_engine().job.output_file = request.file->spec;
+    }
     print_engine().job.run = PrintRunState::running;
     print_engine().job.euro = card_shows_euro(request.currency_of);
     set_print_currency_column(print_engine().job.euro);

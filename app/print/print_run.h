@@ -29,6 +29,13 @@ namespace velto {
 
 inline constexpr Result print_stopped = -9955;
 
+// A file a print goes into without asking.
+struct PrintFile
+{
+    DiskKind kind = DiskKind::text;
+    FileSpec spec{};
+};
+
 struct PrintRequest
 {
     Tag busy;   // the print that the busy state names
@@ -42,6 +49,8 @@ struct PrintRequest
     int32_t lines_per_page = 0; // 0: the printer slot's
     // A print that follows a procedure goes there without asking.
     std::optional<PrintDestination> without_dialog;
+    // Such a print to disk: into this file.
+    std::optional<PrintFile> file;
     // Such a print asked for from a card shows pairs in the currency that the
     // archive's open card shows; otherwise in the working year's.
     Tag currency_of;

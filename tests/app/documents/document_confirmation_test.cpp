@@ -484,6 +484,35 @@ TEST_F(DocumentConfirmationTest, theTypesCopiesPrintOneAfterAnother)
     }
 }
 
+// Where the program obliterates fiscal documents, each copy's page is struck
+// out from below its last line down to its footer; otherwise it is left blank.
+TEST_F(DocumentConfirmationTest, eachCopyIsStruckOutBelowItsLastLineWhereTheProgramObliterates)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+    type.copies = 2;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
+    ProgramConfig before = program_config();
+    for (bool obliterated : {false, true}) {
+        program_config().document_options.set(ProgramConfig::DocumentOptions::obliterate_documents,
+                                              obliterated);
+        ASSERT_EQ(print_fiscal_document(d, 7), 0);
+        std::string text = printed();
+        std::string stroke(40, '*');
+        int strokes = 0;
+        for (size_t at = text.find(stroke); at != std::string::npos;
+             at = text.find(stroke, text.find_first_not_of('*', at)))
+            ++strokes;
+        EXPECT_EQ(strokes, obliterated ? 2 : 0);
+        if (obliterated) {
+            EXPECT_GT(text.find(stroke), text.find("TOTALE DOCUMENTO"));
+            EXPECT_LT(text.find(stroke), text.find("Copia 2 di 2"));
+        }
+    }
+    program_config() = before;
+}
+
 // A label for each package, one when the document gives none, each numbered;
 // only the box of who carries the goods is marked.
 TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarries)
@@ -514,8 +543,10 @@ TEST_F(DocumentConfirmationTest, theParcelLabelsNumberEachPackageAndMarkWhoCarri
 }
 
 // Where the company prints the lots on a sheet of their own, the lots that the
-// document's rows took follow it, under each row's article; a document whose
-// rows took none, or a company that does not ask, prints no sheet.
+// document's rows took follow it, under each row's article: printed into a
+// file, in a file of their own beside the document's, a page for each copy.
+// A document whose rows took none, or a company that does not ask, prints no
+// sheet.
 TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAsksIt)
 {
     set_confirmation_print(nullptr);
@@ -527,6 +558,7 @@ TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAs
            [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet); });
     ASSERT_EQ(print_fiscal_document(d, 7), 0);
     EXPECT_EQ(count_of(printed(), "Lotti e matricole"), 0) << "no lots, no sheet";
+    EXPECT_EQ(folder.read("_allegato.txt"), "");
 
     db::CardOf<Lot> lot;
     lot.master.article_code.assign_cut(invoice_article);
@@ -543,11 +575,20 @@ TEST_F(DocumentConfirmationTest, theLotsOfTheRowsFollowOnASheetWhereTheCompanyAs
     lots.rows.push_back(taken);
     ASSERT_GT(db::save_lot_movement(lots, 0), 0);
 
+    DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+    type.copies = 2;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
     ASSERT_EQ(print_fiscal_document(d, 7), 0);
     std::string text = printed();
-    EXPECT_EQ(count_of(text, "Lotti e matricole"), 1);
-    EXPECT_EQ(count_of(text, "L2026-07"), 1);
-    EXPECT_NE(text.find("TOTALE DOCUMENTO"), std::string::npos) << "the document itself still prints";
+    EXPECT_EQ(count_of(text, "TOTALE DOCUMENTO"), 2) << "the document itself still prints";
+    EXPECT_EQ(count_of(text, "L2026-07"), 0);
+    std::string sheet = folder.read("_allegato.txt");
+    EXPECT_EQ(count_of(sheet, "Lotti e matricole"), 2);
+    EXPECT_EQ(count_of(sheet, "L2026-07"), 2);
+    EXPECT_LT(sheet.find("Copia 1 di 2"), sheet.find("Copia 2 di 2"));
+    EXPECT_EQ(count_of(sheet, "TOTALE DOCUMENTO"), 0);
+    type.copies = 1;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
 
     change(company_state().status,
            [](SystemStatus& s) { s.lot_printing.set(SystemStatus::LotPrinting::attached_sheet, false); });

@@ -151,6 +151,33 @@ TEST(DocumentRows, ReopenedRowsKeepTheirWeightAndPackages)
     EXPECT_EQ(again[0].net_unit_price, stored.net_unit_price);
 }
 
+// Each category takes the next free slot of five, counted in the article's
+// base unit; a sixth category, a row of none, a descriptive row and a row
+// without quantity add to none.
+TEST(DocumentRows, QuantitiesOfTheFirstFiveCategories)
+{
+    struct Case
+    {
+        std::string_view code, category, quantity;
+    } cases[] = {{"A", "C1", "2"}, {"B", "C2", "1"}, {"C", "C1", "3"}, {"D", "", "7"},   {"E", "C3", "1"},
+                 {"F", "C4", "1"}, {"G", "C5", "1"}, {"H", "C6", "9"}, {"I", "C2", "0"}, {"#", "C6", "1"}};
+    std::vector<DocWorkRow> rows;
+    for (const Case& c : cases) {
+        DocWorkRow row = row_of(c.code == "#" ? descriptive_code : c.code, c.quantity, "1");
+        row.stored.category_code.assign_cut(c.category);
+        rows.push_back(row);
+    }
+    // Two boxes of twelve.
+    rows[1].line.unit.assign_cut("SC");
+    rows[1].second_unit.assign_cut("SC");
+    rows[1].unit_factor = qty("12");
+    CategoryQuantities quantities = category_quantities(company, rows);
+    std::string slots;
+    for (const CategoryQuantities::Slot& slot : quantities.slots())
+        slots += slot.category_code.str() + "=" + slot.quantity.with_scale(0, Rounding::half_up).text() + " ";
+    EXPECT_EQ(slots, "C1=5 C2=12 C3=1 C4=1 C5=1 ");
+}
+
 TEST(DocumentRows, TransportChargedByArticleOrByBracket)
 {
     std::vector<DocWorkRow> rows{row_of("VITE", "4", "25"), row_of("DADO", "10", "5")};

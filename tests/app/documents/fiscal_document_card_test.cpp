@@ -26,6 +26,7 @@
 #include "records/fiscal_document_row.h"
 #include "records/framework_agreement.h"
 #include "records/payment_terms.h"
+#include "records/product_category.h"
 #include "records/program_config.h"
 #include "records/stock_movement.h"
 #include "records/system_status.h"
@@ -580,6 +581,52 @@ TEST_F(FiscalDocumentCardTest, CodesReadWithAScannerCountPieces)
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored.card->rows.size(), 1u);
     EXPECT_EQ(stored.card->rows[0].quantity, qty("2"));
+}
+
+// Where the company sums quantities by product category, the header shows
+// each category's quantity as the rows change, and again from the rows of
+// the document read back, as nothing of it is stored.
+TEST_F(FiscalDocumentCardTest, CategoryQuantitiesFollowTheRows)
+{
+    for (std::string_view code : {"FE", "UT"}) {
+        ProductCategory category = blank_record<ProductCategory>();
+        category.code.assign_cut(code);
+        add(category);
+    }
+    for (auto [code, category] : {std::pair{"DADO", "FE"}, {"BULL", "FE"}, {"COLL", "UT"}}) {
+        db::CardOf<Article> article;
+        article.master = *find_by_code(Article::by_code, "VITE");
+        article.master.header = {};
+        article.master.code.assign_cut(code);
+        article.master.category_code.assign_cut(category);
+        ASSERT_GT(db::add_card(article), 0);
+    }
+    auto shown = [&] {
+        std::string text;
+        for (const DocumentCategoryQuantity& slot : view->header.category_quantities)
+            text +=
+                slot.category_code.str() + "=" + slot.quantity.with_scale(0, Rounding::half_up).text() + " ";
+        return text;
+    };
+    start("01");
+    type_row(0, "DADO", "5");
+    type_row(1, "COLL", "3");
+    type_row(2, "BULL", "2");
+    EXPECT_EQ(shown(), "=0 =0 =0 =0 =0 ") << "not asked";
+
+    change_status([](SystemStatus& status) { status.quantity_subtotals = 1; });
+    view->lines[1].quantity = qty("4");
+    ASSERT_EQ(view->type_cell(1, line_tags::quantity), 0);
+    EXPECT_EQ(shown(), "FE=7 UT=4 =0 =0 =0 ");
+    view->lines[0].article_code.assign_cut("");
+    ASSERT_EQ(view->type_cell(0, line_tags::article_code), 0);
+    EXPECT_EQ(shown(), "UT=4 FE=2 =0 =0 =0 ") << "in the order of the rows left";
+    type_row(3, "VITE", "9");
+    EXPECT_EQ(shown(), "UT=4 FE=2 =0 =0 =0 ") << "an article of no category";
+
+    int32_t id = save();
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(shown(), "UT=4 FE=2 =0 =0 =0 ");
 }
 
 // Where the company says so, the agent is the destination's: the customer's
