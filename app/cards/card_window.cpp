@@ -105,7 +105,8 @@ public:
     }
     // The scroller stands at the page's first row shown, over as many places as the page has
     // rows past those it shows, whatever moved the rows: the caret, a click or the scroller.
-    // Its moves are counted from there, so a row it brings into view is the row the grid edits.
+    // Its moves are counted from there, so a row it brings into view is the row the grid edits;
+    // a page is the rows in sight.
     void follow_rows(int page, Tag scroller)
     {
         FieldGrid* grid = page_open(page) ? FMGetItemGrid(form_, card_page_tag(page)) : nullptr;
@@ -114,9 +115,10 @@ public:
             return;
         int32_t per_row = grid->fields_per_row();
         int32_t rows = grid->total_fields() / per_row;
-        ScrollBarValues wanted{grid->first_shown / per_row, 0,
-                               std::max(rows - int32_t{grid->layout->visible_rows}, 0)};
-        if (bar->position != wanted.position || bar->minimum != 0 || bar->maximum != wanted.maximum)
+        int32_t in_sight = std::max(int32_t{grid->layout->visible_rows}, 1);
+        ScrollBarValues wanted{grid->first_shown / per_row, 0, std::max(rows - in_sight, 0), in_sight};
+        if (bar->position != wanted.position || bar->minimum != 0 || bar->maximum != wanted.maximum ||
+            bar->page != wanted.page)
             keep_scroll_bar_at(form_, scroller, wanted);
     }
 

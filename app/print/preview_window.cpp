@@ -153,7 +153,7 @@ void show_page_number(const Preview& p)
                    format_text("%ld/%ld", shown_page(p), page_count(p)));
 }
 
-// The view scrolls over the page, a line of 40 pixels or a view's height at a time.
+// The view scrolls over the page, a line of 40 pixels or a view's height (or width) at a time.
 void fit_view_to_page(const Preview& p)
 {
     if (!p.pages || !p.pages->job)
@@ -162,9 +162,11 @@ void fit_view_to_page(const Preview& p)
     Rect content{0, 0, page.right, page.bottom};
     FormItem* view = FMGetItemRecord(p.form, pitem::pmvw);
     int32_t view_height = view ? view->rect.height() : line_step;
+    int32_t view_width = view ? view->rect.width() : line_step;
     (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetScrollArea, 0,
                             reinterpret_cast<Param>(&content));
     (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetVScrollSteps, line_step, view_height);
+    (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetHScrollSteps, line_step, view_width);
 }
 
 void refresh_preview(const Preview& p)

@@ -300,21 +300,20 @@ Result list_to_text(const Rule& rule, const uint8_t* field, size_t size, char* t
                     uint8_t flags)
 {
     auto code = static_cast<uint16_t>(stored_number(field, size));
-    if (code == 0)
-        return shown({}, text, width, flags);
     return shown(code_list_text(rule.list, code).value_or(""), text, width, flags);
 }
 
+// An emptied field is code 0, shown with the list's text for it when it has one.
 Result list_from_text(const Rule& rule, uint8_t* field, size_t size, char* text, size_t length, uint8_t flags)
 {
     if (size < 2)
         return GEN_ERR_BAD_PARAM;
     std::string typed = trimmed(text, length);
-    uint16_t code = typed.empty() ? 0 : code_list_find(rule.list, typed);
-    if (!typed.empty() && code == 0)
+    std::optional<uint16_t> code = typed.empty() ? uint16_t{0} : code_list_find(rule.list, typed);
+    if (!code)
         return rule.code;
-    store_le<uint16_t>(field, 0, code);
-    fit(code ? code_list_text(rule.list, code).value_or(typed) : std::string(), text, length, flags);
+    store_le<uint16_t>(field, 0, *code);
+    fit(code_list_text(rule.list, *code).value_or(*code ? typed : std::string()), text, length, flags);
     return 0;
 }
 

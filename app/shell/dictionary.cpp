@@ -10,9 +10,11 @@
 #include "storage/idtable/id_table.h"
 #include "storage/keystore/store_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace velto {
 namespace {
@@ -35,7 +37,8 @@ struct Dictionary
     RFFile file;
     bool open = false;
     std::map<uint32_t, IdTableRef> tables;
-    SDStore store; // the card descriptions, when the file holds them
+    std::map<int32_t, IdTableRef> choices; // by list, made as a list button first drops them
+    SDStore store;                         // the card descriptions, when the file holds them
     bool store_loaded = false;
 };
 
@@ -177,7 +180,10 @@ void close_data_dictionary()
     Dictionary& d = dictionary();
     for (auto& [id, table] : d.tables)
         SDFreeIdTable(table);
+    for (auto& [list, table] : d.choices)
+        SDFreeIdTable(table);
     d.tables.clear();
+    d.choices.clear();
     if (d.store_loaded)
         SDCloseStore(d.store);
     d.store_loaded = false;
@@ -235,7 +241,7 @@ Result get_doc_kind_title(FiscalDocument::Kind kind, bool long_title, std::strin
 std::optional<std::string> code_list_text(int32_t list, uint16_t code)
 {
     if (code == 0)
-        return std::nullopt;
+        return dictionary_text({code_list_none_texts, code_list_dictionary_id(list).value});
     return dictionary_text({code_list_dictionary_id(list), code});
 }
 
@@ -244,7 +250,40 @@ IdTableRef* code_list_table(int32_t list)
     return find_table(code_list_dictionary_id(list));
 }
 
-uint16_t code_list_find(int32_t list, std::string_view typed)
+IdTableRef* code_list_choices(int32_t list)
+{
+    IdTableRef* table = code_list_table(list);
+    std::optional<std::string> none = code_list_text(list, 0);
+    if (!table || !none || none->empty())
+        return table;
+    Dictionary& d = dictionary();
+    if (auto made = d.choices.find(list); made != d.choices.end())
+        return &made->second;
+    Result count = SDCountIdTableEntries(*table);
+    if (failed(count))
+        return table;
+    std::vector<std::string> texts;
+    for (int32_t position = 1; position <= count; ++position)
+        texts.push_back(entry_text(*table, static_cast<uint32_t>(position)).value_or(""));
+    texts.push_back(*none);
+    size_t longest = 0;
+    for (const std::string& text : texts)
+        longest = std::max(longest, text.size());
+    IdTableRef choices;
+    if (failed(SDNewIdTable(choices, id_table_movable, 0, static_cast<int32_t>(longest),
+                            static_cast<int32_t>(texts.size()))))
+        return table;
+    constexpr uint32_t by_position = 0xFFFFFFFF; // an entry found by its position needs no id
+    for (const std::string& text : texts)
+        if (failed(SDInsertIdTableEntry(choices, by_position, 0, text.data(),
+                                        static_cast<int32_t>(text.size())))) {
+            SDFreeIdTable(choices);
+            return table;
+        }
+    return &d.choices.emplace(list, choices).first->second;
+}
+
+std::optional<uint16_t> code_list_find(int32_t list, std::string_view typed)
 {
     auto folded = [](std::string_view text) {
         std::string out(text);
@@ -253,13 +292,19 @@ uint16_t code_list_find(int32_t list, std::string_view typed)
         return out;
     };
     std::string wanted = folded(typed);
+    auto begins = [&](const std::optional<std::string>& text) {
+        return text && !text->empty() && folded(*text).starts_with(wanted);
+    };
     for (uint16_t code = 1;; ++code) {
         std::optional<std::string> text = code_list_text(list, code);
         if (!text)
-            return 0;
-        if (!text->empty() && folded(*text).starts_with(wanted))
+            break;
+        if (begins(text))
             return code;
     }
+    if (begins(code_list_text(list, 0)))
+        return uint16_t{0};
+    return std::nullopt;
 }
 
 Result dictionary_resource(Tag type, Tag id, MemHandle* handle, int32_t* length)

@@ -52,16 +52,23 @@ std::optional<std::string> dictionary_text(TextKey key);
 // invoice's (also for credit notes and invoice receipts), or the plain "document". A kind without
 // one is reported under CSTR.
 [[nodiscard]] Result get_doc_kind_title(FiscalDocument::Kind kind, bool long_title, std::string* out);
-// The text of a code of code list `list`; code 0 and codes past the list have none.
+// The text of a code of code list `list`; codes past the list have none, and so has code 0 unless
+// the list names it ("Nessuna").
 std::optional<std::string> code_list_text(int32_t list, uint16_t code);
 // The loaded table of code list `list`, its texts by position; null when the dictionary has none.
 IdTableRef* code_list_table(int32_t list);
-// The first code whose text begins with `typed`, compared without case; 0 when none.
-uint16_t code_list_find(int32_t list, std::string_view typed);
+// What the list's button drops: the same entries at their positions, then the text of code 0 where the
+// list names it, so that it can be chosen back.
+IdTableRef* code_list_choices(int32_t list);
+// The first code whose text begins with `typed`, compared without case, code 0 after the others;
+// none when no text does.
+std::optional<uint16_t> code_list_find(int32_t list, std::string_view typed);
 // What the dictionary says of error `number` under `context` (0 for the context's own text).
 std::optional<std::string> context_text(Tag context, int32_t number);
 
 // The resource id of code list N: "l" and three digits, "l002".
 Tag code_list_dictionary_id(int32_t list);
+// The table of the lists' texts for code 0, keyed by the list's resource id.
+inline constexpr Tag code_list_none_texts("lnon");
 
 } // namespace velto

@@ -118,7 +118,7 @@ std::optional<int32_t> code_list_of_rule(int32_t offset)
 IdTableRef* coded_field_table(int32_t offset)
 {
     std::optional<int32_t> list = code_list_of_rule(offset);
-    return list ? code_list_table(*list) : nullptr;
+    return list ? code_list_choices(*list) : nullptr;
 }
 
 namespace {

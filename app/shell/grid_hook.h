@@ -28,7 +28,7 @@ bool rename_grid_label(int32_t layout, std::span<char> label, const ProgramConfi
 // The code list that the rule at this offset of the program's pool of coded-field rules shows; none for
 // a rule of another kind, offset 0 and an offset outside the pool.
 std::optional<int32_t> code_list_of_rule(int32_t offset);
-// The dictionary's table of that rule's code list; null when there is none.
+// What the button of that rule's code list drops (`code_list_choices`); null when there is none.
 IdTableRef* coded_field_table(int32_t offset);
 
 } // namespace velto

@@ -25,6 +25,7 @@
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
 #include "ui/grid/grid_item.h"
+#include "ui/items/control_items.h"
 
 #include <algorithm>
 #include <optional>
@@ -360,6 +361,12 @@ void show_request(WindowId window, FormRecord* form)
         rows[n] = grid_row(state.request.lots[n]);
     }
     write_grid_buffer(form, rows_page, rows);
+    // A click in the scroller's trough moves the rows by as many as are in sight.
+    if (const FieldGrid* grid = FMGetItemGrid(form, rows_page))
+        if (std::optional<ScrollBarValues> bar = scroll_bar_values(form, items::vsfm)) {
+            bar->page = std::max<int32_t>(grid->layout->visible_rows, 1);
+            keep_scroll_bar_at(form, items::vsfm, *bar);
+        }
     show_totals(rows);
     (void)FMSetFormModified(form, 0);
     (void)FMSendItemMessage(window, form, items::buts, WEnableParts, 0, items::buts_all);

@@ -38,6 +38,9 @@ struct ScrollValues
     int32_t position = 0;
     int32_t minimum = 0;
     int32_t maximum = 0;
+    // What is in sight, in the bar's units: a click in the trough moves so far, and the thumb is
+    // as long against the trough as it is against everything. 0 leaves the bar's as it is.
+    int32_t page = 0;
 };
 
 // Message numbers of the notices.

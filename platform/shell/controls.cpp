@@ -84,10 +84,26 @@ void set_scroll_bar_values(WindowId bar, int32_t position, int32_t minimum, int3
     }
 }
 
-int32_t OSStepScrollBar(WindowId bar, int32_t code, int32_t thumb, int32_t line, int32_t page)
+void set_scroll_bar_page(WindowId bar, int32_t page)
+{
+    if (host::Desktop* desktop = desktop_for(bar)) {
+        host::ScrollValues values = desktop->scroll_values(bar);
+        values.page = std::max(page, 1);
+        desktop->set_scroll_values(bar, values);
+    }
+}
+
+int32_t scroll_bar_page(WindowId bar)
+{
+    host::Desktop* desktop = desktop_for(bar);
+    return desktop ? desktop->scroll_values(bar).page : 0;
+}
+
+int32_t OSStepScrollBar(WindowId bar, int32_t code, int32_t thumb, int32_t line)
 {
     int32_t position = 0, minimum = 0, maximum = 0;
     (void)OSGetScrollBarValues(bar, &position, &minimum, &maximum);
+    int32_t page = scroll_bar_page(bar);
     switch (code) {
     case host::scroll_line_up:
         position -= line;

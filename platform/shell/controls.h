@@ -34,8 +34,13 @@ WindowId OSCreateScrollBar(WindowId parent, uint32_t flags, const host::Rect& re
 int32_t OSGetScrollBarValues(WindowId bar, int32_t* position, int32_t* minimum, int32_t* maximum);
 // The position is kept inside the range.
 void set_scroll_bar_values(WindowId bar, int32_t position, int32_t minimum, int32_t maximum);
-// Steps the bar as a scroll notice asks: lines, pages or the released thumb; answers its position.
-int32_t OSStepScrollBar(WindowId bar, int32_t code, int32_t thumb, int32_t line, int32_t page);
+// What the bar's owner has in sight, in the bar's units (rows, pixels): a page moves so far, and the
+// thumb is drawn as long as that against the whole. Owners set it wherever they set up the bar.
+void set_scroll_bar_page(WindowId bar, int32_t page);
+int32_t scroll_bar_page(WindowId bar);
+// Steps the bar as a scroll notice asks: lines, pages of its own page step or the released thumb;
+// answers its position.
+int32_t OSStepScrollBar(WindowId bar, int32_t code, int32_t thumb, int32_t line);
 
 void dispose_control(WindowId control);
 void set_control_text(WindowId control, std::string_view text);

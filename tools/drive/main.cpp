@@ -54,6 +54,22 @@ bool make_runtime()
     return !runtime.empty() && setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0;
 }
 
+// Off screen the desktop is as large as the smallest screen the program is made for, not Qt's 800 x 600,
+// so that windows sized to their contents (a print's preview) open as a person sees them.
+bool use_offscreen_desktop()
+{
+    std::string config = runtime + "/screen.json";
+    FILE* file = std::fopen(config.c_str(), "w");
+    if (!file)
+        return false;
+    bool written =
+        std::fputs(R"({"screens": [{"name": "velto", "x": 0, "y": 0, "width": 1366, "height": 768,)"
+                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+                   file) >= 0;
+    written = std::fclose(file) == 0 && written;
+    return written && setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1) == 0;
+}
+
 // The off-screen desktop says what it cannot do (raise, grab the keyboard) at
 // every turn; what else Qt says goes on to the error output.
 QtMessageHandler standard_messages = nullptr;
@@ -73,16 +89,18 @@ int main(int argc, char** argv)
         return 2;
     }
     (void)velto::drive::watch_folders();
+    if (!make_runtime()) {
+        std::fprintf(stderr, "velto-drive: no runtime folder could be made\n");
+        return 1;
+    }
     // Off screen, unless asked to play on a real display (whose window manager moves the focus as a person's
     // would).
     if (const char* display = std::getenv("VELTO_DRIVE_DISPLAY")) {
         setenv("DISPLAY", display, 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    if (!make_runtime()) {
-        std::fprintf(stderr, "velto-drive: no runtime folder could be made\n");
+    } else if (!use_offscreen_desktop()) {
+        std::fprintf(stderr, "velto-drive: the off-screen desktop could not be set up\n");
+        throw_folders_away();
         return 1;
     }
     standard_messages = qInstallMessageHandler(quiet_about_the_screen);

@@ -82,8 +82,11 @@ void add_messages(const Build& build, std::vector<Resource>& out)
     out.push_back({text_table_type, static_cast<int32_t>(Tag("FMWA").value), id_table(warnings, true)});
 }
 
+// A list's entry 0 ("none") has no position: its text goes, under the list's resource id, in one table of
+// them all.
 void add_code_lists(const Build& build, std::vector<Resource>& out)
 {
+    Texts none_texts;
     for (const auto* lists : {&build.lists, &build.inline_lists})
         for (const auto& list : *lists) {
             if (!list->id)
@@ -91,9 +94,13 @@ void add_code_lists(const Build& build, std::vector<Resource>& out)
             Texts texts;
             for (const Entry& entry : list->entries)
                 texts[static_cast<uint32_t>(entry.value)] = utf8_to_cp1252(entry.text);
+            if (auto none = texts.find(0); none != texts.end() && !none->second.empty())
+                none_texts[code_list_dictionary_id(*list->id).value] = none->second;
             out.push_back({text_table_type, static_cast<int32_t>(code_list_dictionary_id(*list->id).value),
                            id_table(texts, true)});
         }
+    out.push_back(
+        {text_table_type, static_cast<int32_t>(code_list_none_texts_id.value), id_table(none_texts, false)});
 }
 
 void add_tables(const Build& build, std::vector<Resource>& out)

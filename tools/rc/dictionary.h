@@ -10,6 +10,8 @@ namespace velto::rc {
 
 // The resource id of code list N in the dictionary: "l" and three digits, "l002".
 Tag code_list_dictionary_id(int32_t list);
+// The table of the lists' texts for code 0, keyed by the list's resource id.
+inline constexpr Tag code_list_none_texts_id("lnon");
 // The resource id of an archive's record description: "VD" and the tag's last two characters.
 Tag record_description_id(Tag archive);
 // Rewrites the file only when its bytes change. False when it cannot be written;

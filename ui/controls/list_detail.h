@@ -43,6 +43,9 @@ void rebuild_horizontal_bar(ListRecord& r);
 void set_row_count(ListRecord& r, int32_t count);
 int32_t vertical_position(const ListRecord& r);
 int32_t horizontal_position(const ListRecord& r);
+// A page of each bar: the rows in sight, the pixels across them.
+int32_t vertical_page(const ListRecord& r);
+int32_t horizontal_page(const ListRecord& r);
 
 // The last row drawn: the last visible one, or the one below it when it shows in part.
 int32_t last_drawn_row(const ListRecord& r);

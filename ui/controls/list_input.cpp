@@ -17,8 +17,6 @@ namespace {
 // The desktop tells no double-click time; this is the usual one.
 constexpr uint64_t double_click_milliseconds = 500;
 
-constexpr int32_t page_lines = 10;
-
 void select(ListRecord& r, ListHandle list, int32_t row)
 {
     PortScope port(r.window);
@@ -73,7 +71,7 @@ WindowId bar_for(const ListRecord& r, int32_t message)
 }
 
 // Where a step code takes a position, or the same position for a code that does nothing.
-int32_t stepped(int32_t position, int32_t code, int32_t thumb, int32_t line)
+int32_t stepped(int32_t position, int32_t code, int32_t thumb, int32_t line, int32_t page)
 {
     switch (code) {
     case host::scroll_line_up:
@@ -81,9 +79,9 @@ int32_t stepped(int32_t position, int32_t code, int32_t thumb, int32_t line)
     case host::scroll_line_down:
         return position + line;
     case host::scroll_page_up:
-        return position - page_lines * line;
+        return position - page;
     case host::scroll_page_down:
-        return position + page_lines * line;
+        return position + page;
     case host::scroll_thumb_released:
         return thumb;
     default:
@@ -93,13 +91,13 @@ int32_t stepped(int32_t position, int32_t code, int32_t thumb, int32_t line)
 
 void scroll_vertically(ListRecord& r, ListHandle list, int32_t code, int32_t thumb)
 {
-    int32_t position = stepped(vertical_position(r), code, thumb, 1);
+    int32_t position = stepped(vertical_position(r), code, thumb, 1, vertical_page(r));
     LSScrollTo(r, list, position - list_scroll_origin, r.horizontal_offset);
 }
 
 void scroll_horizontally(ListRecord& r, ListHandle list, int32_t code, int32_t thumb)
 {
-    int32_t position = stepped(horizontal_position(r), code, thumb, r.horizontal_step);
+    int32_t position = stepped(horizontal_position(r), code, thumb, r.horizontal_step, horizontal_page(r));
     LSScrollTo(r, list, r.first_visible, position - list_scroll_origin);
 }
 

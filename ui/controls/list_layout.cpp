@@ -113,6 +113,7 @@ void build_vertical_bar(ListRecord& r)
     r.vertical_bar =
         OSCreateScrollBar(r.window, scroll_bar_vertical, host_rect(bar), true, r.row_count > r.visible_rows,
                           vertical_position(r), -32699, vertical_maximum(r), r.control_id);
+    set_scroll_bar_page(r.vertical_bar, vertical_page(r));
 }
 
 } // namespace
@@ -134,6 +135,16 @@ int32_t horizontal_position(const ListRecord& r)
     return r.horizontal_offset + list_scroll_origin;
 }
 
+int32_t vertical_page(const ListRecord& r)
+{
+    return std::max<int32_t>(r.visible_rows, 1);
+}
+
+int32_t horizontal_page(const ListRecord& r)
+{
+    return std::max(r.rows_rect.width(), 1);
+}
+
 void rebuild_horizontal_bar(ListRecord& r)
 {
     destroy_bar(r.horizontal_bar);
@@ -145,6 +156,7 @@ void rebuild_horizontal_bar(ListRecord& r)
     r.horizontal_bar =
         OSCreateScrollBar(r.window, 0, host_rect(bar), true, r.content_width > r.rows_rect.width(),
                           horizontal_position(r), list_scroll_origin, horizontal_maximum(r), r.control_id);
+    set_scroll_bar_page(r.horizontal_bar, horizontal_page(r));
 }
 
 bool layout(ListRecord& r, const Rect* rect, int32_t visible_rows)
@@ -409,6 +421,7 @@ Result GRInitScrollBar(ScrollBarRecord* bar, WindowId parent, const Rect& rect, 
         proc,
         owner,
         control_id};
+    set_scroll_bar_page(bar->control, page_step);
     return 0;
 }
 

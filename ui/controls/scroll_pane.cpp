@@ -206,8 +206,10 @@ void SPSetSteps(ScrollPane* pane, int32_t bar, int32_t line, int32_t page)
     ScrollSteps& steps = bar == 1 ? pane->vertical_steps : pane->horizontal_steps;
     if (line > 0)
         record.line_step = steps.line = static_cast<int16_t>(line);
-    if (page > 0)
+    if (page > 0) {
         record.page_step = steps.page = static_cast<int16_t>(page);
+        set_scroll_bar_page(record.control, page);
+    }
 }
 
 // The pixels that stay in view move; only what the move uncovered is drawn again.
@@ -312,7 +314,7 @@ void SPBarRecordCommand(ScrollPane* pane, ScrollBarRecord* bar, ControlNotificat
     if (bar->control == no_window)
         return;
     (void)OSStepScrollBar(bar->control, host::scroll_code_of(notice->wparam),
-                          host::scroll_thumb_of(notice->wparam), bar->line_step, bar->page_step);
+                          host::scroll_thumb_of(notice->wparam), bar->line_step);
     (void)SPScrollToBars(pane);
     notice->handled = 1;
 }

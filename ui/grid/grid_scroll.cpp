@@ -39,12 +39,17 @@ void close_area(FieldGrid* grid)
     GRSetClipRect(grid, nullptr);
 }
 
-// A bar whose range runs from where the grid stands over the `hidden` pixels its area does not show.
-WindowId new_bar(FieldGrid* grid, uint32_t direction, const Rect& bar, int32_t offset, int32_t hidden)
+// A bar whose range runs from where the grid stands over the `hidden` pixels its area does not show;
+// a page is the `shown` pixels.
+WindowId new_bar(FieldGrid* grid, uint32_t direction, const Rect& bar, int32_t offset, int32_t shown,
+                 int32_t hidden)
 {
     int32_t maximum = hidden > 0 ? offset + hidden : offset;
-    return OSNewScrollBar(grid->window, scroll_bar_wanted | direction, host_rect(bar), true, true, offset,
-                          offset, maximum, grid->control_id);
+    WindowId made = OSNewScrollBar(grid->window, scroll_bar_wanted | direction, host_rect(bar), true, true,
+                                   offset, offset, maximum, grid->control_id);
+    if (made != no_window)
+        set_scroll_bar_page(made, shown);
+    return made;
 }
 
 // How far a span must move to lie inside the visible one, with a margin.
@@ -71,13 +76,13 @@ void GRScrollArea(FieldGrid* grid, int32_t mode, const Rect& rect, int32_t bars)
         return;
     GRSetClipRect(grid, &rect);
     if (bars & grid_bar_vertical)
-        grid->vertical_bar = new_bar(grid, scroll_bar_vertical,
-                                     {rect.right, rect.top, rect.right + scroll_bar_width, rect.bottom + 1},
-                                     grid->scroll.y, grid->origin.height() - rect.height() - 1);
+        grid->vertical_bar = new_bar(
+            grid, scroll_bar_vertical, {rect.right, rect.top, rect.right + scroll_bar_width, rect.bottom + 1},
+            grid->scroll.y, rect.height(), grid->origin.height() - rect.height() - 1);
     if (bars & grid_bar_horizontal)
         grid->horizontal_bar =
             new_bar(grid, 0, {rect.left, rect.bottom, rect.right + 1, rect.bottom + scroll_bar_width},
-                    grid->scroll.x, grid->origin.width() - rect.width());
+                    grid->scroll.x, rect.width(), grid->origin.width() - rect.width());
 }
 
 int32_t GRHasScrollBars(const FieldGrid* grid)
@@ -173,7 +178,7 @@ void GRScrollBarCommand(FieldGrid* grid, ControlNotification* notice)
     if (grid->pre_scroll)
         grid->pre_scroll(grid);
     (void)OSStepScrollBar(bar, host::scroll_code_of(notice->wparam), host::scroll_thumb_of(notice->wparam),
-                          scroll_line_step, scroll_page_step);
+                          scroll_line_step);
     GRScrollToBars(grid);
     notice->handled = 1;
 }

@@ -15,8 +15,7 @@ enum GridScrollMode : int32_t
 };
 inline constexpr int32_t scroll_bar_width = 16;
 inline constexpr int32_t scroll_line_step = 5;
-inline constexpr int32_t scroll_page_step = 40;
-// A wheel notch moves about two rows of fields, as a page step does.
+// A page step moves what the area shows; a wheel notch about two rows of fields.
 inline constexpr int32_t scroll_wheel_step = 40;
 // The margin left around a field brought into view.
 inline constexpr int32_t show_margin = 5;

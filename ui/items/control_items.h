@@ -97,14 +97,15 @@ using ScrollBarAction = void (*)(FormRecord* form, FormItem* item, int32_t messa
 bool set_scroll_bar_action(FormRecord* form, ItemRef item, ScrollBarAction action);
 void FMScrollBarNotify(WindowId window, FormRecord* form, FormItem* item, int32_t message, int32_t value);
 void FMScrollBarStore(WindowId window, FormRecord* form, FormItem* item);
-// The bar's position and range; none for an item that is no scroll bar.
+// The bar's position, range and page (what its owner has in sight); none for an item that is no
+// scroll bar.
 struct ScrollBarValues
 {
-    int32_t position = 0, minimum = 0, maximum = 0;
+    int32_t position = 0, minimum = 0, maximum = 0, page = 0;
 };
 std::optional<ScrollBarValues> scroll_bar_values(FormRecord* form, ItemRef item);
-// Puts the bar at `position` over `minimum`..`maximum` and keeps that as its value, telling
-// nobody: for a bar that follows what it scrolls when that moved by other means.
+// Puts the bar at `position` over `minimum`..`maximum` (with that page, unless 0) and keeps that as its
+// value, telling nobody: for a bar that follows what it scrolls when that moved by other means.
 void keep_scroll_bar_at(FormRecord* form, ItemRef item, const ScrollBarValues& values);
 
 } // namespace velto

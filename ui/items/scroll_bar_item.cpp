@@ -35,6 +35,7 @@ enum ScrollBarOffset : size_t
 };
 constexpr uint16_t state_tracking = 0x1;
 constexpr int32_t line_step = 1;
+// A bar whose owner tells no page (`keep_scroll_bar_at`).
 constexpr int32_t page_step = 10;
 constexpr int32_t drag_started = static_cast<int32_t>(0x80000000);
 constexpr int32_t drag_ended = 0x7FFFFFFF;
@@ -87,6 +88,7 @@ void open(FormRecord& form, FormItem& item)
     bar->control = OSCreateScrollBar(parent, kind, host_rect(rect), !item.has(item_hidden), enabled, value,
                                      data.i32(at_minimum), data.i32(at_maximum),
                                      form.base_control_id + data.i16(at_control_id));
+    set_scroll_bar_page(bar->control, page_step);
     store(form, item, at_value, value);
 }
 
@@ -199,7 +201,7 @@ void command(WindowId window, FormRecord* form, FormItem* item, Param p2)
     if (code == host::scroll_thumb_moving)
         set_position(window, form, item, 0, thumb);
     else
-        (void)OSStepScrollBar(control, code, thumb, line_step, page_step);
+        (void)OSStepScrollBar(control, code, thumb, line_step);
     FMScrollBarStore(window, form, item);
 }
 
@@ -287,7 +289,9 @@ std::optional<ScrollBarValues> scroll_bar_values(FormRecord* form, ItemRef item)
     if (!found || found->type != item_scroll_bar)
         return std::nullopt;
     ScrollBarValues values;
-    (void)OSGetScrollBarValues(bar_of(found)->control, &values.position, &values.minimum, &values.maximum);
+    WindowId control = bar_of(found)->control;
+    (void)OSGetScrollBarValues(control, &values.position, &values.minimum, &values.maximum);
+    values.page = scroll_bar_page(control);
     return values;
 }
 
@@ -297,6 +301,8 @@ void keep_scroll_bar_at(FormRecord* form, ItemRef item, const ScrollBarValues& v
     if (!found || found->type != item_scroll_bar)
         return;
     set_values(found, values.position, values.minimum, values.maximum);
+    if (values.page > 0)
+        set_scroll_bar_page(bar_of(found)->control, values.page);
     int32_t position = position_of(bar_of(found)->control);
     store(*form, *found, at_value, position);
     if (flags_of(*form, *found) & bar_data_bound)

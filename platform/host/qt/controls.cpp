@@ -307,13 +307,15 @@ void QtDesktop::set_scroll_values(WindowId control, const ScrollValues& values)
     if (auto* bar = qobject_cast<QScrollBar*>(this->control(control))) {
         bar->setRange(values.minimum, values.maximum);
         bar->setValue(values.position);
+        if (values.page > 0)
+            bar->setPageStep(values.page);
     }
 }
 
 ScrollValues QtDesktop::scroll_values(WindowId control)
 {
     auto* bar = qobject_cast<QScrollBar*>(this->control(control));
-    return bar ? ScrollValues{bar->value(), bar->minimum(), bar->maximum()} : ScrollValues{};
+    return bar ? ScrollValues{bar->value(), bar->minimum(), bar->maximum(), bar->pageStep()} : ScrollValues{};
 }
 
 // Qt refuses a repaint from inside a paint, and the painting window's own

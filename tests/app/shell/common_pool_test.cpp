@@ -9,6 +9,7 @@
 #include "records/discount_class.h"
 #include "records/ledger_account.h"
 #include "resources/shell/messages.h"
+#include "resources/texts.h"
 #include "starter_fixture.h"
 #include "storage/layout/field_text.h"
 
@@ -181,6 +182,37 @@ TEST_F(CommonPool, ACodeListIsTypedByTheBeginningOfItsText)
     EXPECT_EQ(shown(code_number, field, 2, country, right, 4).second, "  IE");
     store_le<uint16_t>(field, 0, 0);
     EXPECT_EQ(shown(code_number, field, 2, country, left, 4), std::pair(Result{0}, std::string("    ")));
+}
+
+// A list whose code 0 has a text (a price list's base: "Nessuna") shows it, and takes it typed or emptied.
+TEST_F(CommonPool, ACodeListShowsItsTextForCodeZero)
+{
+    const CodeListText* list = nullptr;
+    for (const CodeListText& candidate : code_list_texts())
+        if (candidate.entries.size() > 1 && candidate.entries.front().position == 0)
+            list = &candidate;
+    ASSERT_NE(list, nullptr);
+    free_common_pool();
+    uint16_t rule = rules.code_list(msg::code_not_found, list->id);
+    ASSERT_EQ(load_common_pool_from(rules.bytes), 0);
+    std::string none(list->entries.front().text), other(list->entries[1].text);
+    auto padded = [](std::string text) {
+        text.resize(24, ' ');
+        return text;
+    };
+
+    uint8_t field[2] = {};
+    EXPECT_EQ(shown(code_number, field, 2, rule, left).second, padded(none));
+    std::string text = padded(other);
+    ASSERT_EQ(typed(code_number, field, 2, text, rule, left), 0);
+    EXPECT_EQ(load_le<uint16_t>(field, 0), list->entries[1].position);
+    for (std::string again : {none, std::string()}) {
+        store_le<uint16_t>(field, 0, list->entries[1].position);
+        text = padded(again);
+        ASSERT_EQ(typed(code_number, field, 2, text, rule, left), 0) << again;
+        EXPECT_EQ(load_le<uint16_t>(field, 0), 0) << again;
+        EXPECT_EQ(text, padded(none)) << again;
+    }
 }
 
 TEST_F(CommonPool, AnAmountPairIsShownAndTypedInOneCurrency)

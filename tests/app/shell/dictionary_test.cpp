@@ -18,8 +18,11 @@
 #include "resources/shell/lists.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/texts.h"
+#include "resources/texts.h"
+#include "storage/idtable/id_table.h"
 #include "storage/layout/field_text.h"
 
+#include <array>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -124,7 +127,41 @@ TEST_F(Dictionary, CodeListsAreReadByPositionAndKeepTheirGaps)
     EXPECT_EQ(code_list_text(code_list::EuCountry, 30), "Altro");
     EXPECT_EQ(code_list_find(code_list::YesNo, "SÌ"_w), 2); // accented capitals fold too
     EXPECT_EQ(code_list_find(code_list::EuCountry, "ALT"), 30);
-    EXPECT_EQ(code_list_find(code_list::EuCountry, "zz"), 0);
+    EXPECT_EQ(code_list_find(code_list::EuCountry, "zz"), std::nullopt);
+}
+
+// A list that names its code 0 ("Nessuna", "Non indicata") shows and finds it; the others keep none.
+TEST_F(Dictionary, ACodeListShowsTheTextItGivesCodeZero)
+{
+    int naming_zero = 0;
+    for (const CodeListText& list : code_list_texts()) {
+        bool names_zero = !list.entries.empty() && list.entries.front().position == 0;
+        if (!names_zero) {
+            EXPECT_EQ(code_list_text(list.id, 0), std::nullopt) << list.name;
+            continue;
+        }
+        ++naming_zero;
+        std::string none(list.entries.front().text);
+        EXPECT_EQ(code_list_text(list.id, 0), none) << list.name;
+        EXPECT_EQ(code_list_find(list.id, none.substr(0, 3)), 0) << list.name;
+        if (list.entries.size() > 1) {
+            const CodeListEntry& first = list.entries[1];
+            EXPECT_EQ(code_list_text(list.id, first.position), std::string(first.text)) << list.name;
+        }
+        // Its button drops the entries where they stand, then the text of code 0, to choose it back.
+        IdTableRef* choices = code_list_choices(list.id);
+        ASSERT_NE(choices, nullptr) << list.name;
+        int32_t positions = list.entries.back().position;
+        ASSERT_EQ(SDCountIdTableEntries(*choices), positions + 1) << list.name;
+        std::array<char, 64> text{};
+        int32_t length = 0;
+        ASSERT_GT(SDReadIdTableEntry(*choices, static_cast<uint32_t>(positions + 1), &length, text.data(),
+                                     static_cast<int32_t>(text.size())),
+                  0);
+        EXPECT_EQ(std::string(text.data(), static_cast<size_t>(length)), none) << list.name;
+    }
+    EXPECT_EQ(code_list_choices(code_list::YesNo), code_list_table(code_list::YesNo));
+    EXPECT_GE(naming_zero, 2) << "the price list's base, a customer's region and transport mode";
 }
 
 TEST_F(Dictionary, GeneralTextsAreFoundByTagAndAMissingOneIsReported)

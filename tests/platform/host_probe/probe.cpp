@@ -69,7 +69,7 @@ void on_control(Param p1, const ControlNotification& note)
             set_button_check(controls.check, !button_check(controls.check));
     } else if (note.message == host::control_vertical_scroll) {
         int32_t code = host::scroll_code_of(note.wparam);
-        int32_t at = OSStepScrollBar(controls.bar, code, host::scroll_thumb_of(note.wparam), 1, 10);
+        int32_t at = OSStepScrollBar(controls.bar, code, host::scroll_thumb_of(note.wparam), 1);
         say("control %d scroll %d %d", static_cast<int>(p1), code, at);
     }
 }

@@ -206,9 +206,14 @@ TEST_F(QtControls, AScrollBarReportsLinePageAndThumbAndMovesOnlyWhenStepped)
                                            host::scroll_thumb_moving, host::scroll_thumb_released}));
     EXPECT_EQ(host::scroll_thumb_of(notices.back().wparam), 70);
     EXPECT_EQ(OSStepScrollBar(bar, host::scroll_code_of(notices.back().wparam),
-                              host::scroll_thumb_of(notices.back().wparam), 1, 10),
+                              host::scroll_thumb_of(notices.back().wparam), 1),
               70);
-    EXPECT_EQ(OSStepScrollBar(bar, host::scroll_page_down, 0, 1, 40), 100); // kept in range
+    set_scroll_bar_page(bar, 40);
+    EXPECT_EQ(qbar->pageStep(), 40); // the thumb is drawn against it
+    EXPECT_EQ(OSStepScrollBar(bar, host::scroll_page_up, 0, 1), 30);
+    set_scroll_bar_values(bar, 70, 0, 100);
+    EXPECT_EQ(qbar->pageStep(), 40) << "a new range keeps the page";
+    EXPECT_EQ(OSStepScrollBar(bar, host::scroll_page_down, 0, 1), 100); // kept in range
     EXPECT_EQ(OSNewScrollBar(window, 0, {0, 0, 16, 16}, true, true, 0, 0, 1, 56), no_window);
     EXPECT_EQ(widget<QScrollBar>(OSCreateScrollBar(window, 0, {0, 0, 100, 16}, true, true, 0, 0, 1, 57))
                   ->orientation(),

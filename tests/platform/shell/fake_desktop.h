@@ -112,7 +112,9 @@ public:
     int32_t button_state(WindowId control) override { return controls[control].state; }
     void set_scroll_values(WindowId control, const host::ScrollValues& values) override
     {
+        int32_t page = values.page > 0 ? values.page : controls[control].scroll.page;
         controls[control].scroll = values;
+        controls[control].scroll.page = page;
     }
     host::ScrollValues scroll_values(WindowId control) override { return controls[control].scroll; }
     void redraw_control(WindowId control) override { ++controls[control].redraws; }

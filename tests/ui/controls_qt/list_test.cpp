@@ -90,12 +90,14 @@ TEST_F(ListTest, AMillionRowsScrollToTheLastAndDrawOnlyWhatShows)
     EXPECT_EQ(rows.drawn.back(), 1'000'000);
     EXPECT_EQ(LSScrollStep(list, 0), 1);
 
-    // Back to the top a line and a page at a time.
+    // Back to the top a line and a page at a time, a page being the rows in sight; the thumb is as
+    // long against the trough as they are against the whole list.
+    EXPECT_EQ(bar(r.vertical_bar).page, 11);
     EXPECT_EQ(LSScrollStep(list, -1), maximum - 1);
     ControlNotification page{277, host::scroll_word(host::scroll_page_up, 0),
                              static_cast<Param>(r.vertical_bar)};
     LSHandleScroll(list, &page);
-    EXPECT_EQ(record().first_visible, 1'000'000 - 21);
+    EXPECT_EQ(record().first_visible, 1'000'000 - 22);
     scroll_thumb(-40000); // kept inside the range
     EXPECT_EQ(record().first_visible, 1);
     EXPECT_EQ(LSScrollStep(list, 0), -1);

@@ -401,9 +401,11 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
     EXPECT_EQ(notice.handled, 1);
     EXPECT_EQ(grid->scroll.y, shown - 5);
     GRUpdate(grid);
+    // A page is the height in sight.
+    EXPECT_EQ(desktop.controls[grid->vertical_bar].scroll.page, grid->clip.height());
     notice = {host::control_vertical_scroll, host::scroll_page_down, Param(grid->vertical_bar)};
     (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
-    EXPECT_EQ(grid->scroll.y, shown + 35);
+    EXPECT_EQ(grid->scroll.y, shown - 5 + grid->clip.height());
     QImage scrolled = canvas.image.copy(); // the pixels moved: as a full drawing shows it
     GRUpdate(grid);
     EXPECT_EQ(scrolled, canvas.image);
@@ -473,12 +475,22 @@ TEST_F(GridItemTest, WideRowsScrollSidewaysToTheCaret)
     (void)send(WMFORM_MSG_GOTO_FIELD, 0, 1);
     EXPECT_EQ(grid->scroll.x, 0);
 
-    // The bar moves the rows; a click on a column it has half hidden brings the column whole into sight.
-    ControlNotification notice{host::control_horizontal_scroll, host::scroll_page_down,
-                               Param(grid->horizontal_bar)};
-    (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
-    EXPECT_EQ(notice.handled, 1);
-    EXPECT_EQ(grid->scroll.x, scroll_page_step);
+    // The bar moves the rows, a page being what the area shows, and its thumb is as long; a click on
+    // a column it has half hidden brings the column whole into sight.
+    EXPECT_EQ(desktop.controls[grid->horizontal_bar].scroll.page, grid->clip.width());
+    auto bar_command = [&](int32_t code, int32_t thumb) {
+        ControlNotification notice{host::control_horizontal_scroll, host::scroll_word(code, thumb),
+                                   Param(grid->horizontal_bar)};
+        (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
+        EXPECT_EQ(notice.handled, 1);
+    };
+    bar_command(host::scroll_page_down, 0);
+    EXPECT_EQ(grid->scroll.x, desktop.controls[grid->horizontal_bar].scroll.maximum)
+        << "the rows are less than two widths wide: a page takes them to their end";
+    bar_command(host::scroll_page_up, 0);
+    EXPECT_EQ(grid->scroll.x, 0);
+    bar_command(host::scroll_thumb_released, 40);
+    EXPECT_EQ(grid->scroll.x, 40);
     ASSERT_FALSE(in_sight(4));
     Rect code = grid->cell_rects[3].rect.offset(grid->origin.left - grid->scroll.x, grid->origin.top);
     EventRecord event;
