@@ -61,7 +61,9 @@ public:
     virtual void after_save(ArchiveDesc&, bool /*new record*/) {}
     virtual void duplicated(ArchiveDesc&) {}
     virtual void locked(ArchiveDesc&) {}
-    virtual void before_delete(ArchiveDesc&, int32_t /*id*/) {}
+    // What a delete takes with it is read here; a failed read refuses the delete, which would
+    // otherwise leave behind what it could not find.
+    virtual Result before_delete(ArchiveDesc&, int32_t /*id*/) { return 0; }
     virtual void after_delete(ArchiveDesc&) {}
     // Records that belong to the card's own (a movement's lots) are written
     // and removed with it, in the same transaction: a failure here undoes the

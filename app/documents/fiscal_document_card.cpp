@@ -199,11 +199,7 @@ public:
     {
         return lots_.save(id, WorkRows(desc).all(), lot_terms(desc), new_record);
     }
-    void before_delete(ArchiveDesc&, int32_t id) override
-    {
-        if (Result found = lots_.find_before_delete(id); failed(found))
-            report_generic_error(found);
-    }
+    Result before_delete(ArchiveDesc&, int32_t id) override { return lots_.find_before_delete(id); }
     Result delete_alongside(ArchiveDesc&, int32_t) override { return lots_.remove_found(); }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }

@@ -168,9 +168,9 @@ void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)
         free_allocation_dialog();
 }
 
-void JournalCard::before_delete(ArchiveDesc&, int32_t id)
+Result JournalCard::before_delete(ArchiveDesc&, int32_t id)
 {
-    remember_movement(id);
+    return remember_movement(id);
 }
 
 void JournalCard::after_delete(ArchiveDesc&)
