@@ -74,7 +74,8 @@ public:
     virtual int32_t kind_of_record(ArchiveDesc& desc) { return desc.kind; }
     virtual int32_t kind_in_form(ArchiveDesc& desc, Param /*form data*/) { return desc.kind; }
     virtual void kind_changed(ArchiveDesc&, int32_t /*kind*/) {}
-    // The stored record with the key of a record image, < 1 none.
+    // The stored record with the key of a record image: its id, 0 none, or the failed read, which an
+    // import must not take for none.
     virtual int32_t find_by_key(ArchiveDesc&, const uint8_t* /*image*/) { return 0; }
     virtual void command(ArchiveDesc&, Tag /*control*/, int32_t /*value*/) {}
     virtual void key(ArchiveDesc&, int32_t /*modifiers*/, int32_t /*character*/) {}
