@@ -243,10 +243,15 @@ void load_pages(AssetCardState& state, ArchiveDesc& desc, bool copy)
     show_values(state, *view, movements);
 }
 
+// 0 when the company cannot be read, which is told: the year is then the user's to type.
 int16_t year_of_fiscal_year_end()
 {
-    DayNumber end = get_year_dates(company_state().previous_year).end;
-    return end.is_null() ? int16_t{0} : static_cast<int16_t>(end.date().year);
+    YearDates year;
+    if (Result read = get_year_dates(company_state().previous_year, year); failed(read)) {
+        report_read_failure(read, Company::tag);
+        return 0;
+    }
+    return year.end.is_null() ? int16_t{0} : static_cast<int16_t>(year.end.date().year);
 }
 
 // ---- The handler
