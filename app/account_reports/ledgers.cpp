@@ -208,8 +208,12 @@ Result LedgerPrint::open(AccountLedger& ledger, const BalanceLine* lines, bool p
         if (std::optional<Amount> previous =
                 added_previous_balance(lines[LedgerAccount::year_totals_slot(1)]))
             add_signed(line, *previous);
-    ledger.opening.registration_date =
-        line.last_date.is_null() ? get_year_dates(year_ == 1).start : line.last_date;
+    ledger.opening.registration_date = line.last_date;
+    if (line.last_date.is_null()) {
+        YearDates dates;
+        TRY(get_year_dates(year_ == 1, dates));
+        ledger.opening.registration_date = dates.start;
+    }
     ledger.opening.debit = line.debit;
     ledger.opening.credit = line.credit;
     Amount balance = line.debit - line.credit;

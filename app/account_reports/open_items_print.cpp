@@ -269,25 +269,22 @@ FixedText<20> title_of(const OpenItemOptions& options, char letter)
     return out;
 }
 
-// The account heading: its name and town, its agent, and the bank it pays through.
-OpenItemAccount account_line(const AccountMaturities& group)
+// The account heading: its name and town, its agent, and the bank it pays through. A read that
+// failed stays in `reads`, which the caller reads before it prints: an agent that cannot be read
+// is not "no agent".
+OpenItemAccount account_line(const AccountMaturities& group, Reads& reads)
 {
     OpenItemAccount line{};
     line.code.assign_cut(group.party);
-    if (db::Found<CustomerSupplier> party =
-            db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(line.code.stored()))) {
+    if (std::optional<CustomerSupplier> party = reads.named(CustomerSupplier::by_code, line.code.view())) {
         line.name = party->name;
         line.town = party->town;
-        if (!party->bank_code.empty())
-            if (db::Found<Bank> bank =
-                    db::find<Bank>(Bank::by_code.number, db::key_bytes(party->bank_code.stored())))
-                line.bank = bank->description;
+        if (std::optional<Bank> bank = reads.named(Bank::by_code, party->bank_code.view()))
+            line.bank = bank->description;
     }
     FixedText<4> agent_code;
     agent_code.assign_cut(group.agent);
-    db::Found<Agent> agent = agent_code.empty()
-                                 ? db::Found<Agent>{}
-                                 : db::find<Agent>(Agent::by_code.number, db::key_bytes(agent_code.stored()));
+    std::optional<Agent> agent = reads.named(Agent::by_code, agent_code.view());
     line.agent.assign_cut(agent ? agent->name.view() : std::string_view(text_of(text::no_agent)));
     return line;
 }
@@ -362,7 +359,9 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
                 return print_stopped;
             TRY(run.new_page());
         }
-        run.put(Layout::sections::account, account_line(group));
+        Reads reads;
+        run.put(Layout::sections::account, account_line(group, reads));
+        TRY(reads.error());
         if (!run.print(Layout::sections::account))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {
@@ -394,12 +393,12 @@ bool overdue_within(const OpenItemRangePageBuffer& range, const AmountPair& over
     return !(working(overdue) < from) && !(to < working(overdue));
 }
 
-MaturityAccountTotals account_totals(const AccountMaturities& group)
+MaturityAccountTotals account_totals(const AccountMaturities& group, Reads& reads)
 {
     MaturityAccountTotals line{};
-    OpenItemAccount account = account_line(group);
-    line.code = account.code;
-    line.name = account.name;
+    line.code.assign_cut(group.party);
+    if (std::optional<CustomerSupplier> party = reads.named(CustomerSupplier::by_code, line.code.view()))
+        line.name = party->name;
     line.overdue = shown(group.overdue);
     line.total = shown(group.total);
     line.falling_due = shown(minus(group.total, group.overdue));
@@ -436,7 +435,9 @@ Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
                 shown.push_back(&group);
     Totals grand;
     for (size_t n = 0; n < shown.size(); ++n) {
-        run.put(Layout::sections::accounts, account_totals(*shown[n]));
+        Reads reads;
+        run.put(Layout::sections::accounts, account_totals(*shown[n], reads));
+        TRY(reads.error());
         if (!run.print(Layout::sections::accounts))
             return print_stopped;
         grand.add(shown[n]->overdue, shown[n]->total);
@@ -493,6 +494,7 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
         if (day_rows == 0)
             line.due_date = record.due_date;
         fill_instalment(line, item, record, parties);
+        TRY(parties.error());
         run.put(Layout::sections::rows, line);
         if (!run.print(Layout::sections::rows))
             return print_stopped;
@@ -526,7 +528,7 @@ ReminderAddress reminder_address(const AccountMaturities& group, DayNumber limit
         address.town = party->town;
         address.province = party->province;
     }
-    address.agent = account_line(group).agent;
+    address.agent = account_line(group, reads).agent;
     address.limit = limit;
     return address;
 }
@@ -717,14 +719,12 @@ Result print_ageing_summary(const OpenItemOptions& options)
 
 // ---- Suppliers by company bank
 
-CompanyBankLine bank_line(std::string_view code, const Totals& totals)
+// A bank that cannot be read stays in `reads`: it is not "no company bank".
+CompanyBankLine bank_line(std::string_view code, const Totals& totals, Reads& reads)
 {
     CompanyBankLine line{};
     line.code.assign_cut(code);
-    db::Found<CompanyBank> bank =
-        line.code.empty()
-            ? db::Found<CompanyBank>{}
-            : db::find<CompanyBank>(CompanyBank::by_code.number, db::key_bytes(line.code.stored()));
+    std::optional<CompanyBank> bank = reads.named(CompanyBank::by_code, line.code.view());
     line.description.assign_cut(bank ? bank->description.view()
                                      : std::string_view(text_of(text::no_company_bank)));
     line.overdue = shown(totals.overdue);
@@ -743,22 +743,25 @@ Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups
     const AccountMaturities& all = groups.front();
     PartyCache parties;
     Totals bank, grand;
+    Reads banks;
+    auto stopped = [&] { return failed(banks.error()) ? banks.error() : Result{print_stopped}; };
     auto close_bank = [&](const std::string& code) {
         run.put(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks,
-                bank_line(code, bank));
+                bank_line(code, bank, banks));
         grand.add(bank.overdue, bank.total);
         bank = {};
-        return run.print(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks);
+        return succeeded(banks.error()) &&
+               run.print(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks);
     };
     for (size_t n = 0; n < all.records.size(); ++n) {
         const business::MaturityRecord& record = all.records[n];
         const bool new_bank = n == 0 || all.records[n - 1].bank != record.bank;
         if (new_bank && n > 0 && !close_bank(all.records[n - 1].bank))
-            return print_stopped;
+            return stopped();
         if (new_bank && standard) {
-            run.put(MaturitiesByBank::sections::bank, bank_line(record.bank, {}));
-            if (!run.print(MaturitiesByBank::sections::bank))
-                return print_stopped;
+            run.put(MaturitiesByBank::sections::bank, bank_line(record.bank, {}, banks));
+            if (failed(banks.error()) || !run.print(MaturitiesByBank::sections::bank))
+                return stopped();
         }
         bank.add(record.due_date <= limit ? record.open : AmountPair{}, record.open);
         if (!standard)
@@ -767,12 +770,13 @@ Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups
         BankMaturityLine line{};
         line.due_date = record.due_date;
         fill_instalment(line, item, record, parties);
+        TRY(parties.error());
         run.put(MaturitiesByBank::sections::rows, line);
         if (!run.print(MaturitiesByBank::sections::rows))
             return print_stopped;
     }
     if (!close_bank(all.records.back().bank))
-        return print_stopped;
+        return stopped();
     const Tag totals = standard ? MaturitiesByBank::sections::totals : BankTotals::sections::totals;
     run.put(totals, totals_line("", grand.overdue, grand.total));
     return run.print(totals) ? Result{0} : print_stopped;

@@ -3,6 +3,7 @@
 #include "app/assets/asset_card.h"
 
 #include "app/cards/archive_card.h"
+#include "app/cards/card_locks.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/rows_beyond_page.h"
 #include "app/shell/company.h"
@@ -138,11 +139,16 @@ void show_values(const AssetCardState& state, CardView& view, const Movements& m
 
 // ---- Header checks
 
-Result category_changed(const HeaderEdit& edit)
+// A category gives the asset its rates; one that names nothing changes none, one that cannot be
+// read refuses the field.
+Result category_typed(AssetCardState& state, const HeaderEdit& edit)
 {
     Header& header = edit.page;
     AssetCategory category{};
-    if (!read_asset_category(header.category_code.view(), &category))
+    Result found = read_asset_category(header.category_code.view(), category);
+    TRY(found);
+    state.deductible = found > 0 ? category.deductible_percentage : Percent{};
+    if (found == 0)
         return 0;
     header.fiscal_rate = header.normal_rate = category.normal_rate;
     header.anticipated_rate = category.anticipated_rate;
@@ -155,12 +161,6 @@ void recompute(const AssetCardState& state, const HeaderEdit& edit)
 {
     if (CardView* view = card_view_of(edit.desc))
         update_values(state, edit.page, movements_of(*view));
-}
-
-Percent deductible_share(std::string_view category_code)
-{
-    AssetCategory category{};
-    return read_asset_category(category_code, &category) ? category.deductible_percentage : Percent{};
 }
 
 // The share of the total value the category lets depreciate.
@@ -234,19 +234,31 @@ void load_pages(AssetCardState& state, ArchiveDesc& desc, bool copy)
         set_card_master(desc, asset);
     }
     state.journal_entry = asset.journal_entry_number;
-    state.deductible = deductible_share(asset.category_code.view());
+    AssetCategory category{};
+    Result category_read = read_asset_category(asset.category_code.view(), category);
+    state.deductible = category_read > 0 ? category.deductible_percentage : Percent{};
     CardView* view = card_view_of(desc);
     if (!view)
         return;
     Movements movements = state.beyond.page_of<Movements>(rows, copy, movement_of);
     write_page(*view, rows_page, movements);
     show_values(state, *view, movements);
+    // Without its category the share that depreciates is unknown: the asset is only shown.
+    if (failed(category_read)) {
+        report_read_failure(category_read, AssetCategory::tag);
+        set_card_lock_message(desc, *view, msg::card_part_not_read);
+    }
 }
 
+// 0 when the company cannot be read, which is told: the year is then the user's to type.
 int16_t year_of_fiscal_year_end()
 {
-    DayNumber end = get_year_dates(company_state().previous_year).end;
-    return end.is_null() ? int16_t{0} : static_cast<int16_t>(end.date().year);
+    YearDates year;
+    if (Result read = get_year_dates(company_state().previous_year, year); failed(read)) {
+        report_read_failure(read, Company::tag);
+        return 0;
+    }
+    return year.end.is_null() ? int16_t{0} : static_cast<int16_t>(year.end.date().year);
 }
 
 // ---- The handler
@@ -333,10 +345,8 @@ private:
     // The checks that need what the card keeps; the others are the table's.
     Result check_header(const HeaderEdit& edit, Tag field)
     {
-        if (field == tags::category_code) {
-            state_.deductible = deductible_share(edit.page.category_code.view());
-            return category_changed(edit);
-        }
+        if (field == tags::category_code)
+            return category_typed(state_, edit);
         if (field == tags::total_value)
             return total_value_changed(state_, edit);
         if (field == tags::depreciable_value || field == tags::fiscal_rate) {
@@ -365,12 +375,13 @@ int32_t get_next_asset_number(DayNumber date)
     return (year - 1900) * 10000 + counter + 1;
 }
 
-bool read_asset_category(std::string_view code, AssetCategory* copy)
+Result read_asset_category(std::string_view code, AssetCategory& copy)
 {
     db::Found<AssetCategory> category = find_by_code(AssetCategory::by_code, code);
-    if (category && copy)
-        *copy = *category;
-    return static_cast<bool>(category);
+    if (!category)
+        return category.error;
+    copy = *category;
+    return 1;
 }
 
 const CardMaker declared_card::asset_card = made_card<AssetCardHandler>;

@@ -364,13 +364,12 @@ protected:
     // The record as the server last gave it to the card.
     const Record& read() const { return read_; }
 
-    // The stored record whose `key` is the image's; 0 for none, and for a look-up that failed.
+    // The stored record whose `key` is the image's; 0 for none, or the look-up that failed.
     static int32_t stored_by(const RecordKey<Record>& key, const uint8_t* image)
     {
         if (!image || key.part_count != 1)
             return 0;
-        Result id = VDXKey2RecID(Record::tag, key.number, image + key.parts()[0].offset, key.length());
-        return id > 0 ? id : Result{0};
+        return VDXKey2RecID(Record::tag, key.number, image + key.parts()[0].offset, key.length());
     }
 
     // The card's record and rows, typed (card_handler.h).

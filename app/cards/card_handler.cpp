@@ -90,9 +90,6 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
     case CARD_EV_AFTER_SAVE:
         handler.after_save(desc, a != 0);
         break;
-    case CARD_EV_BEFORE_DELETE:
-        handler.before_delete(desc, static_cast<int32_t>(b));
-        break;
     case CARD_EV_AFTER_DELETE:
         handler.after_delete(desc);
         break;
@@ -180,6 +177,8 @@ Result run_card_handler(CardHandler& handler, ArchiveDesc& desc, CardEvent event
         return a == 1 ? handler.kind_of_record(desc) : handler.kind_in_form(desc, b);
     case CARD_EV_FIND_BY_KEY:
         return handler.find_by_key(desc, reinterpret_cast<const uint8_t*>(b));
+    case CARD_EV_BEFORE_DELETE:
+        return handler.before_delete(desc, static_cast<int32_t>(b));
     default:
         notify(handler, desc, event, a, b);
         return 0;

@@ -61,7 +61,9 @@ public:
     virtual void after_save(ArchiveDesc&, bool /*new record*/) {}
     virtual void duplicated(ArchiveDesc&) {}
     virtual void locked(ArchiveDesc&) {}
-    virtual void before_delete(ArchiveDesc&, int32_t /*id*/) {}
+    // What a delete takes with it is read here; a failed read refuses the delete, which would
+    // otherwise leave behind what it could not find.
+    virtual Result before_delete(ArchiveDesc&, int32_t /*id*/) { return 0; }
     virtual void after_delete(ArchiveDesc&) {}
     // Records that belong to the card's own (a movement's lots) are written
     // and removed with it, in the same transaction: a failure here undoes the
@@ -72,7 +74,8 @@ public:
     virtual int32_t kind_of_record(ArchiveDesc& desc) { return desc.kind; }
     virtual int32_t kind_in_form(ArchiveDesc& desc, Param /*form data*/) { return desc.kind; }
     virtual void kind_changed(ArchiveDesc&, int32_t /*kind*/) {}
-    // The stored record with the key of a record image, < 1 none.
+    // The stored record with the key of a record image: its id, 0 none, or the failed read, which an
+    // import must not take for none.
     virtual int32_t find_by_key(ArchiveDesc&, const uint8_t* /*image*/) { return 0; }
     virtual void command(ArchiveDesc&, Tag /*control*/, int32_t /*value*/) {}
     virtual void key(ArchiveDesc&, int32_t /*modifiers*/, int32_t /*character*/) {}

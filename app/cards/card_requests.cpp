@@ -239,7 +239,7 @@ Result write_record_by_id(ArchiveDesc& desc, Tag tag, int32_t id)
 
 Result delete_card_record(ArchiveDesc& desc, int32_t id)
 {
-    (void)send_card_event(desc, CARD_EV_BEFORE_DELETE, 0, id);
+    TRY(send_card_event(desc, CARD_EV_BEFORE_DELETE, 0, id));
     CardHandler* handler = find_card_handler(desc.tag);
     Result deleted = 0;
     if (handler && handler->writes_alongside()) {

@@ -62,13 +62,13 @@ Result destination_typed(const PageEdit<Header>& edit)
         blank_destination(page);
         return 0;
     }
-    if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, page.destination_code.view())) {
+    db::Found<CustomerSupplier> party = find_by_code(CustomerSupplier::by_code, page.destination_code.view());
+    if (party) {
         take_destination(page, *party);
         if (agent_from_destination())
             copy_text(page.agent_code, party->agent_code);
     }
-    return 0;
+    return party.error;
 }
 
 Result expenses_typed(const PageEdit<Header>& edit)
@@ -248,8 +248,7 @@ Result agreement_typed(const PageEdit<Header>& edit)
 
 Result delivery_terms_typed(const PageEdit<Header>& edit)
 {
-    take_delivery_terms(edit.page);
-    return 0;
+    return take_delivery_terms(edit.page);
 }
 
 Result currency_typed(const PageEdit<Header>& edit)
@@ -412,14 +411,14 @@ void update_advance_totals(Header& page)
                                                              page.advance_invoices[1].vat_amount);
 }
 
-// The delivery terms' description beside their code; terms not found leave it.
-void take_delivery_terms(Header& page)
+// The delivery terms' description beside their code; terms not found leave it, terms that
+// cannot be read are the answer.
+Result take_delivery_terms(Header& page)
 {
-    if (is_blank(page.delivery_terms_code))
-        return;
-    if (db::Found<DeliveryTerms> terms =
-            find_by_code(DeliveryTerms::by_code, page.delivery_terms_code.view()))
+    db::Found<DeliveryTerms> terms = record_named(DeliveryTerms::by_code, page.delivery_terms_code.view());
+    if (terms)
         copy_text(page.carriage_text, terms->description);
+    return terms.error;
 }
 
 // A foreign currency's two rates go with the document.
@@ -494,7 +493,8 @@ void take_customer(Header& page, const CustomerSupplier& party)
     page.group_delivery_notes = party.group_delivery_notes;
     page.price_list_number = party.price_list_number;
     copy_text(page.delivery_terms_code, party.delivery_terms_code);
-    take_delivery_terms(page);
+    if (Result read = take_delivery_terms(page); failed(read))
+        report_read_failure(read, DeliveryTerms::tag);
     copy_text(page.currency_code, party.currency_code);
     if (Result read = take_exchange_rate(page); failed(read))
         report_read_failure(read, Currency::tag);

@@ -52,7 +52,7 @@ void update_advance_totals(DocumentHeaderPageBuffer& page);
 // A foreign currency's two rates; none for the company's own. A currency that cannot be read
 // leaves none, and is answered: the document would be priced at no rate.
 [[nodiscard]] Result take_exchange_rate(DocumentHeaderPageBuffer& page);
-// The delivery terms' description beside their code.
-void take_delivery_terms(DocumentHeaderPageBuffer& page);
+// The delivery terms' description beside their code; terms that cannot be read are answered.
+[[nodiscard]] Result take_delivery_terms(DocumentHeaderPageBuffer& page);
 
 } // namespace velto

@@ -199,11 +199,7 @@ public:
     {
         return lots_.save(id, WorkRows(desc).all(), lot_terms(desc), new_record);
     }
-    void before_delete(ArchiveDesc&, int32_t id) override
-    {
-        if (Result found = lots_.find_before_delete(id); failed(found))
-            report_generic_error(found);
-    }
+    Result before_delete(ArchiveDesc&, int32_t id) override { return lots_.find_before_delete(id); }
     Result delete_alongside(ArchiveDesc&, int32_t) override { return lots_.remove_found(); }
     // What was worked out of this customer's documents no longer holds.
     void after_save(ArchiveDesc&, bool) override { last_prices().forget(); }
@@ -404,7 +400,7 @@ protected:
     }
     Result final(const PageEdit<Header>& edit) override
     {
-        update_credit_status(edit.desc, edit.page);
+        TRY(update_credit_status(edit.desc, edit.page));
         return ArchiveCard::final(edit);
     }
     // The kind, the flags and the totals the pages hold beside the header.
@@ -541,13 +537,14 @@ private:
         state.customer_group_code = party.group_code;
         // The customer's discount is the document's, or none.
         page.general_discount = {};
-        if (db::Found<DiscountCode> discount =
-                find_by_code(DiscountCode::by_code, party.discount_code.view()))
+        db::Found<DiscountCode> discount = record_named(DiscountCode::by_code, party.discount_code.view());
+        TRY(discount.error);
+        if (discount)
             copy_text(page.general_discount, discount->discount_formula);
         recompute_rows(desc, formula_of(page.general_discount), &page);
         TRY(apply_payment_terms(desc, page));
         TRY(class_changed(desc, page, discount_class_of(party)));
-        update_credit_status(desc, page, &party);
+        (void)update_credit_status(desc, page, &party); // the party given: nothing to read
         if (company_state().status.document_options.has(SystemStatus::DocumentOptions::check_tax_numbers))
             return check_doc_tax_ids(party);
         return 0;
@@ -687,20 +684,22 @@ private:
 
     // Within credit, over it, or authorised by hand and left so. A confirmed
     // document is in the customer's exposure already, and is not counted twice.
-    void update_credit_status(ArchiveDesc& desc, Header& page, const CustomerSupplier* given = nullptr)
+    // A customer that cannot be read is the answer, never one without a limit.
+    [[nodiscard]] Result update_credit_status(ArchiveDesc& desc, Header& page,
+                                              const CustomerSupplier* given = nullptr)
     {
         if (page.credit_status == Header::CreditStatus::authorised)
-            return;
-        std::optional<CustomerSupplier> read;
-        if (!given && !is_blank(page.customer_code))
-            if (db::Found<CustomerSupplier> found =
-                    find_by_code(CustomerSupplier::by_code, page.customer_code.view()))
-                read = *found;
+            return 0;
+        db::Found<CustomerSupplier> read;
+        if (!given)
+            read = record_named(CustomerSupplier::by_code, page.customer_code.view());
+        TRY(read.error);
         const CustomerSupplier* party = given ? given : (read ? &*read : nullptr);
         std::optional<Totals> totals = read_page<Totals>(desc, totals_page);
         bool confirmed = desc.record_id != 0 && document_state().flags.has(DocFlag::confirmed);
         page.credit_status = static_cast<Header::CreditStatus>(
             credit_status_of(party, totals ? totals->total : AmountPair{}, confirmed, company_settings()));
+        return 0;
     }
 
     // ---- Customer orders
@@ -853,7 +852,7 @@ private:
             state.forced_vat_code = party->vat_code;
             state.zone_code = party->zone_code;
             state.customer_group_code = party->group_code;
-            update_credit_status(desc, page, &*party);
+            (void)update_credit_status(desc, page, &*party); // the party given: nothing to read
         } else if (party.error)
             report_generic_error(party.error);
     }

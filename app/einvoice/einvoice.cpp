@@ -395,12 +395,6 @@ EinvoiceText write_xml(const EinvoiceParts& parts, int32_t progressive, Einvoice
     return {0, {}, std::move(*text)};
 }
 
-Company open_company()
-{
-    db::Found<Company> company = db::find_by_id<Company>(company_state().company_index + 1);
-    return company ? *company : company_state().company;
-}
-
 EinvoiceFormat configured_format()
 {
     return program_config().document_options.has(ProgramConfig::DocumentOptions::einvoice_format_1_1)
@@ -452,15 +446,13 @@ void keep_number_in_document(int32_t document_id, int32_t progressive)
         (void)report_error(written, Tag("DFFE"), {}, 0);
 }
 
-} // namespace
-
-EinvoiceText write_einvoice_xml(const EinvoiceDocument& document, int32_t progressive, EinvoiceFormat format)
+EinvoiceText company_einvoice_xml(const Company& company, const EinvoiceDocument& document,
+                                  int32_t progressive, EinvoiceFormat format)
 {
     db::Found<CustomerSupplier> customer =
         record_named(CustomerSupplier::by_code, document.master.customer_code.view());
     if (!customer)
         return {customer.error_or(msg::einvoice_customer_missing), {}, {}};
-    Company company = open_company();
     if (Result refused = check_parties(company, *customer, document.master); refused != 0)
         return {refused, {}, {}};
     if (FieldRefusal refused = check_format_fields(company, *customer, document); refused.code != 0)
@@ -472,6 +464,18 @@ EinvoiceText write_einvoice_xml(const EinvoiceDocument& document, int32_t progre
     return write_xml(parts, progressive, format);
 }
 
+} // namespace
+
+// The seller is the company as stored: a record that cannot be read makes no invoice, as the
+// copy kept since opening could name the seller wrongly.
+EinvoiceText write_einvoice_xml(const EinvoiceDocument& document, int32_t progressive, EinvoiceFormat format)
+{
+    Company company;
+    if (Result read = read_open_company(company); failed(read))
+        return {read, {}, {}};
+    return company_einvoice_xml(company, document, progressive, format);
+}
+
 EinvoiceOutcome make_einvoice_file(const EinvoiceDocument& document)
 {
     EinvoiceOutcome outcome;
@@ -479,15 +483,18 @@ EinvoiceOutcome make_einvoice_file(const EinvoiceDocument& document)
     if (Result refreshed = VDXUpdate_Local_Systatus(&status, sizeof status); failed(refreshed))
         return {.result = refreshed};
     outcome.progressive = status.last_e_invoice_progressive + 1;
-    EinvoiceText text = write_einvoice_xml(document, outcome.progressive, configured_format());
+    Company company;
+    if (Result read = read_open_company(company); failed(read))
+        return {.result = read};
+    EinvoiceText text = company_einvoice_xml(company, document, outcome.progressive, configured_format());
     if (text.result != 0)
         return {.result = text.result, .detail = text.detail};
     FileSpec folder;
     if (Result made = output_folder(folder); made != 0)
         return {.result = made};
     outcome.folder = file_spec_path(folder);
-    outcome.file_name = business::einvoice_file_name(business::get_eu_country_code(open_company().eu_country),
-                                                     open_company().vat_number.view(), outcome.progressive);
+    outcome.file_name = business::einvoice_file_name(business::get_eu_country_code(company.eu_country),
+                                                     company.vat_number.view(), outcome.progressive);
     FileSpec spec = folder;
     if (failed(spec.set_name(outcome.file_name)))
         return {.result = msg::einvoice_file_not_written};

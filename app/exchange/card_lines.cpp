@@ -41,8 +41,9 @@ int32_t master_length(const ArchiveDesc& desc)
     return length > 0 ? length : desc.master_len[0];
 }
 
-// The stock movement whose lots follow the card: its own number, or the one a document made.
-int32_t lot_movement_of(const ArchiveDesc& desc)
+// The stock movement whose lots follow the card: its own number, or the one a document made;
+// 0 none, or the failed read, which must not leave a document's lots out of the file unsaid.
+Result lot_movement_of(const ArchiveDesc& desc)
 {
     int32_t id = 0;
     std::memcpy(&id, desc.master_buf.data(), sizeof id);
@@ -50,14 +51,14 @@ int32_t lot_movement_of(const ArchiveDesc& desc)
         return id;
     db::Found<StockMovement> made =
         db::find<StockMovement>(StockMovement::by_document_id.number, db::key_bytes(id));
-    return made ? made->header.id : 0;
+    return made ? Result{made->header.id} : made.error;
 }
 
 Result write_lot_lines(const ArchiveDesc& desc, FAFileHandle* file)
 {
-    int32_t movement = lot_movement_of(desc);
+    Result movement = lot_movement_of(desc);
     if (movement <= 0)
-        return 0;
+        return failed(movement) ? movement : Result{0};
     LotMovementRow::keys::by_movement_id_movement_row_number_master_id_row_number from{};
     from.movement_id = movement;
     auto key = std::span(reinterpret_cast<const unsigned char*>(&from), sizeof from);

@@ -227,7 +227,12 @@ bool carries_number(const ArchiveDesc& desc)
 
 Result check_as_new_or_update(ArchiveDesc& desc, int32_t& id, const std::function<Result()>& reread)
 {
-    id = carries_number(desc) ? std::max(stored_id_of(desc), 0) : 0;
+    id = carries_number(desc) ? stored_id_of(desc) : 0;
+    if (failed(id)) { // taken for none, the line would be added beside the record it names
+        Result read = id;
+        id = 0;
+        return read;
+    }
     if (id == 0) {
         Result checked = write_card_record(desc, true, 0, false);
         if (!is_duplicate_answer(checked))

@@ -168,9 +168,9 @@ void JournalCard::dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed)
         free_allocation_dialog();
 }
 
-void JournalCard::before_delete(ArchiveDesc&, int32_t id)
+Result JournalCard::before_delete(ArchiveDesc&, int32_t id)
 {
-    remember_movement(id);
+    return remember_movement(id);
 }
 
 void JournalCard::after_delete(ArchiveDesc&)
@@ -196,8 +196,7 @@ void JournalCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t character)
 
 int32_t JournalCard::find_by_key(ArchiveDesc&, const uint8_t* image)
 {
-    Result id = VDXKey2RecID(JournalEntry::tag, 1, image, sizeof(int32_t));
-    return id > 0 ? id : Result{0};
+    return VDXKey2RecID(JournalEntry::tag, 1, image, sizeof(int32_t));
 }
 
 void JournalCard::notes_title(ArchiveDesc& desc, NotesTitle& title)

@@ -358,14 +358,12 @@ Result JournalCard::movement_header(ArchiveDesc& desc, const GeneralEntryHeader&
     return 0;
 }
 
-void JournalCard::remember_movement(int32_t entry_id)
+Result JournalCard::remember_movement(int32_t entry_id)
 {
     db::Found<JournalEntry> entry = db::find_by_id<JournalEntry>(entry_id);
     Result movement = entry ? movement_of_entry(entry->header.id) : entry.error;
     state_.costs.movement = std::max<int32_t>(movement, 0);
-    if (failed(movement))
-        show_write_failure(movement, Tag("DLMC"),
-                           "Il movimento dei centri di costo non è stato cancellato."_w);
+    return failed(movement) ? movement : Result{0};
 }
 
 void JournalCard::delete_remembered_movement()

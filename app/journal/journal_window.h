@@ -234,7 +234,7 @@ public:
     void caret_moved(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result final_check(ArchiveDesc& desc, int page, const RecordImage& record) override;
     Result check_before_save(ArchiveDesc& desc) override;
-    void before_delete(ArchiveDesc& desc, int32_t id) override;
+    Result before_delete(ArchiveDesc& desc, int32_t id) override;
     void after_delete(ArchiveDesc& desc) override;
     void dialog_closed(ArchiveDesc& desc, Tag dialog, bool confirmed) override;
 
@@ -387,7 +387,8 @@ private:
     // The movement's header for the entry as stored; the entry's failed read is the answer.
     [[nodiscard]] static Result movement_header(ArchiveDesc& desc, const GeneralEntryHeader& entry,
                                                 CostCentreMovement& header);
-    void remember_movement(int32_t entry_id);
+    // The cost-centre movement the entry's delete takes with it; the failed read is the answer.
+    [[nodiscard]] Result remember_movement(int32_t entry_id);
     void delete_remembered_movement();
     void open_costs_dialog(ArchiveDesc& desc);
     // The page row and side under the caret, when it has centres the user may split anew.

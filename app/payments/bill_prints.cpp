@@ -42,15 +42,16 @@ Amount working_half(const AmountPair& pair)
     return company_settings().get_working_currency() == business::Currency::lire ? pair.lire : pair.euro;
 }
 
-BillLine line_of(const Bill& bill, const std::optional<Bank>& bank)
+// A customer that cannot be read is kept in `reads`, which the caller reads before it prints.
+BillLine line_of(const Bill& bill, const std::optional<Bank>& bank, Reads& reads)
 {
     BillLine line{};
     line.number = bill.header.id;
     line.due_date = bill.due_date;
     line.kind.assign_cut(business::bill_kind_code(bill.kind));
     line.customer_code.assign_cut(bill.customer_code.view());
-    if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, bill.customer_code.view())) {
+    if (std::optional<CustomerSupplier> party =
+            reads.named(CustomerSupplier::by_code, bill.customer_code.view())) {
         bool mailing = !party->mailing_name.empty();
         line.name.assign_cut(mailing ? party->mailing_name.view() : party->name.view());
         line.town.assign_cut(mailing ? party->mailing_town.view() : party->town.view());
@@ -69,12 +70,12 @@ std::optional<Bank> bank_of(const Bill& bill, Reads& reads)
     return reads.named(Bank::by_code, bill.bank_code.view());
 }
 
-// A bank that did not read: the print, and what it would lead to, is refused.
-bool banks_read(const Reads& reads)
+// A bank or a customer that did not read: the print, and what it would lead to, is refused.
+bool all_read(const Reads& reads)
 {
     if (succeeded(reads.error()))
         return true;
-    report_read_failure(reads.error(), Bank::tag);
+    report_read_failure(reads.error(), Bill::tag);
     return false;
 }
 
@@ -208,11 +209,14 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
             break;
         if (file && !blank(run.group) && (!bank || bank->group_code.str() != run.group))
             continue;
+        BillLine line = line_of(bill, bank, reads);
+        if (failed(reads.error()))
+            break;
         if (file && !file->add(bill)) { // its reason shown
             out.whole = false;
             break;
         }
-        print.put(BillList::sections::rows, line_of(bill, bank));
+        print.put(BillList::sections::rows, line);
         if (!print.print(BillList::sections::rows)) {
             out.whole = false;
             break;
@@ -226,7 +230,7 @@ Listed list_bills(const BillPrintRun& run, CollectionWriter* file)
         report_read_failure(bills.error(), Bill::tag);
         out.whole = false;
     }
-    out.whole = banks_read(reads) && out.whole;
+    out.whole = all_read(reads) && out.whole;
     if (out.whole) {
         print.put(BillList::sections::totals, totals);
         out.whole = print.print(BillList::sections::totals);
@@ -290,8 +294,8 @@ BillForm form_of(const BillPrintRun& run, const Bill& bill, Reads& reads)
     form.place_and_date.assign_cut(run.place_and_date.substr(0, 25));
     form.reference.assign_cut(procedure_text(text::our_reference, bill.header.id));
     form.company_name.assign_cut(company_state().company.name.view());
-    if (db::Found<CustomerSupplier> party =
-            find_by_code(CustomerSupplier::by_code, bill.customer_code.view())) {
+    if (std::optional<CustomerSupplier> party =
+            reads.named(CustomerSupplier::by_code, bill.customer_code.view())) {
         form.name = party->name;
         form.address = party->address;
         form.town.assign_cut(party->postcode.str() + " " + party->town.str() + " " + party->province.str());
@@ -337,7 +341,7 @@ Result print_bill_forms(const BillPrintRun& run)
             if (!business::print_takes_bill(run.type, selection, bill))
                 continue;
             print.put(section, form_of(run, bill, reads));
-            if (!(whole = banks_read(reads) && print.print(section)))
+            if (!(whole = all_read(reads) && print.print(section)))
                 break;
             printed.push_back(bill.header.id);
         }
@@ -432,8 +436,8 @@ Result print_presentation_schedule(const PresentationRun& run)
         print.step(++position);
         if (!business::schedule_takes_bill(run.selection, bill) || !limit.fits(working_half(bill.amount)))
             continue;
-        BillLine line = line_of(bill, bank_of(bill, reads));
-        if (!(whole = banks_read(reads)))
+        BillLine line = line_of(bill, bank_of(bill, reads), reads);
+        if (!(whole = all_read(reads)))
             break;
         line.row_number = int32_t(presented.size()) + 1;
         print.put(PresentationSchedule::sections::rows, line);
@@ -512,8 +516,8 @@ Result assign_effetti_to_bank(const AssignmentRun& run)
     std::vector<int32_t> numbers;
     Reads reads;
     for (const Bill& bill : taken) {
-        BillLine line = line_of(bill, bank_of(bill, reads));
-        if (!banks_read(reads))
+        BillLine line = line_of(bill, bank_of(bill, reads), reads);
+        if (!all_read(reads))
             return reads.error();
         numbers.push_back(bill.header.id);
         if (bill.kind == BillKind::direct_debit)

@@ -416,7 +416,12 @@ EntryCheck check_entries(const PaymentOrderRun& run)
         return EntryCheck::no_entries;
     refresh_local_fixed_codes();
     const FixedCodes& fixed = company_state().fixed;
-    YearDates year = get_year_dates(company_state().previous_year);
+    // Without the year's limits no date is let through: the run stops, and says why.
+    YearDates year;
+    if (Result read = get_year_dates(company_state().previous_year, year); failed(read)) {
+        report_read_failure(read, Company::tag);
+        return EntryCheck::end;
+    }
     std::optional<TextKey> refusal;
     if (blank(fixed.payment_order_causal_code.stored()) || blank(fixed.payment_order_account.stored()))
         refusal = text::payment_codes_missing;

@@ -93,7 +93,8 @@ Result check_entry_date(DayNumber date)
 {
     if (date.is_null())
         return msg::date_invalid;
-    YearDates year = get_year_dates(company_state().previous_year);
+    YearDates year;
+    TRY(get_year_dates(company_state().previous_year, year));
     if (date < year.start)
         return msg::registration_before_fiscal_year;
     if (date > year.end)

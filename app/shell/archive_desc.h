@@ -44,7 +44,7 @@ enum CardEvent : int32_t
     CARD_EV_DIALOG_OK = 18,     // b: the sub-dialog's tag
     CARD_EV_BEFORE_SAVE = 19,   // the fields accepted their values
     CARD_EV_AFTER_SAVE = 20,    // a: 1 a new record, 0 an update
-    CARD_EV_FIND_BY_KEY = 21,   // b: a record image; answers its stored id, < 1 none
+    CARD_EV_FIND_BY_KEY = 21,   // b: a record image; answers its stored id, 0 none, or the failed read
     CARD_EV_BEFORE_DELETE = 22, // b: the record id
     CARD_EV_AFTER_DELETE = 23,
     CARD_EV_DIALOG_CANCEL = 24, // b: the sub-dialog's tag

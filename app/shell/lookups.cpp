@@ -153,17 +153,16 @@ Result check_registration_date(DayNumber date, bool full)
     if (date <= company_state().status.journal_printed_date)
         return msg::registration_in_printed_journal;
     // Without the company record the year's limits are unknown: the date is not let through untested.
-    db::Found<Company> company = db::find_by_id<Company>(company_state().company_index + 1);
-    if (!company)
-        return company.error ? company.error : db::no_record;
-    if (date < working_year_start(*company))
+    Company company;
+    TRY(read_open_company(company));
+    if (date < working_year_start(company))
         return msg::registration_before_fiscal_year;
     if (!full)
         return 0;
-    if (date > working_year_end(*company))
+    if (date > working_year_end(company))
         return msg::registration_after_fiscal_year;
     int year = year_of(date);
-    int working = year_of(working_year_start(*company));
+    int working = year_of(working_year_start(company));
     if (year < working || year > working + 1)
         return msg::registration_outside_working_years;
     return 0;
@@ -354,6 +353,15 @@ void report_read_failure(Result failure, Tag archive)
     (void)report_error(failure, archive, db::result_text(failure), 0);
 }
 
+Result read_open_company(Company& company)
+{
+    db::Found<Company> found = db::find_by_id<Company>(company_state().company_index + 1);
+    if (!found)
+        return found.error_or(db::no_record);
+    company = *found;
+    return 0;
+}
+
 void refresh_local_status()
 {
     (void)refresh(company_state().status);
@@ -382,19 +390,19 @@ int32_t next_number(const ArchiveLayout& archive)
     return last + 1;
 }
 
-YearDates get_year_dates(bool previous)
+Result get_year_dates(bool previous, YearDates& dates)
 {
-    db::Found<Company> found = db::find_by_id<Company>(company_state().company_index + 1);
-    if (!found)
-        log_error(Tag("UTIF"), found.error ? found.error : db::no_record, "TBUT");
-    const Company& company = found ? *found : company_state().company;
-    return previous ? YearDates{company.previous_year_start, company.previous_year_end}
-                    : YearDates{company.current_year_start, company.current_year_end};
+    Company company;
+    TRY(read_open_company(company));
+    dates = previous ? YearDates{company.previous_year_start, company.previous_year_end}
+                     : YearDates{company.current_year_start, company.current_year_end};
+    return 0;
 }
 
 Result check_date_in_working_year(DayNumber date)
 {
-    YearDates year = get_year_dates(company_state().previous_year);
+    YearDates year;
+    TRY(get_year_dates(company_state().previous_year, year));
     return business::check_date_in_working_year(date, {year.start, year.end});
 }
 

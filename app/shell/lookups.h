@@ -9,6 +9,7 @@
 #include "business/stock.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
+#include "records/company.h"
 #include "records/customer_supplier.h"
 #include "records/document_type.h"
 #include "records/warehouse_causal.h"
@@ -204,6 +205,11 @@ int find_cf_summary_account(std::string_view code);
 [[nodiscard]] Result check_ledger_account(std::string_view code);
 void report_generic_error(Result code);
 
+// The open company's record as the server holds it now: 0, or the failed read; a record that
+// is not there is db::no_record, as every company has one. Never the copy kept at opening,
+// which would let damage pass for the company's own values.
+[[nodiscard]] Result read_open_company(Company& company);
+
 // Reads the company's status and fixed data again from the server.
 void refresh_local_status();
 void refresh_local_fixed_codes();
@@ -222,14 +228,14 @@ int32_t next_number()
     return next_number(Record::archive);
 }
 
-// The fiscal year's first and last day from the company record; when the
-// record cannot be read the failure is logged and the company state's copy answers.
+// The fiscal year's first and last day from the company record as stored now: 0, or the
+// failed read (no_record when it is not there), with `dates` left as they were.
 struct YearDates
 {
     DayNumber start;
     DayNumber end;
 };
-YearDates get_year_dates(bool previous);
+[[nodiscard]] Result get_year_dates(bool previous, YearDates& dates);
 // msg::date_outside_working_year for a date outside the year being worked in
 // (the previous one while it is open for work).
 [[nodiscard]] Result check_date_in_working_year(DayNumber date);

@@ -32,6 +32,9 @@ std::string blank_filled(std::string_view text, size_t width)
     return out;
 }
 
+// The administrator is the first user.
+constexpr int32_t administrator_id = 1;
+
 std::string& administrator_name()
 {
     static std::string name = "Amministratore";
@@ -166,11 +169,14 @@ void set_administrator_name(std::string_view name)
 
 namespace {
 
-// The administrator is the first user, whatever the dictionary calls him.
-std::string administrator_login_name()
+// The administrator is the first user, whatever the dictionary calls him. A first user that
+// cannot be read is the answer: the login box is not offered under another name in his place.
+Result read_administrator_name(std::string& name)
 {
-    db::Found<User> first = db::find_by_id<User>(1);
-    return first ? first->name.str() : administrator_name();
+    db::Found<User> first = db::find_by_id<User>(administrator_id);
+    TRY(first.error);
+    name = first ? first->name.str() : administrator_name();
+    return 0;
 }
 
 int32_t run_login_box(LoginForm& form)
@@ -195,11 +201,23 @@ int32_t log_in_first_user()
         if (run_login_box(form) != 0)
             return 1;
         first = db::find_by_id<User>(form.user_id());
-        if (!first)
+        if (!first) {
+            if (first.error)
+                (void)report_error(first.error, User::tag, {}, 0);
             return 1;
+        }
     }
+    User before = company_state().user;
     company_state().user = *first;
-    load_user_field_options();
+    // Another user does not work without the restrictions that could not be read; the
+    // administrator, who may switch every right off, still opens the archive to rebuild its indexes.
+    if (Result loaded = load_user_field_options(); failed(loaded)) {
+        (void)report_error(loaded, User::tag, {}, 0);
+        if (first->header.id != administrator_id) {
+            company_state().user = before;
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -209,8 +227,12 @@ int32_t login_user(LoginMode mode)
 {
     if (mode == LoginMode::archive_open)
         return log_in_first_user();
-    std::string name =
-        mode == LoginMode::administrator ? administrator_login_name() : company_state().user.name.str();
+    std::string name = company_state().user.name.str();
+    if (mode == LoginMode::administrator)
+        if (Result read = read_administrator_name(name); failed(read)) {
+            report_read_failure(read, User::tag);
+            return 1;
+        }
     LoginForm form(mode, name);
     return run_login_box(form);
 }
@@ -295,27 +317,37 @@ std::string field_options_notes(std::span<const FieldOption> options)
     return {reinterpret_cast<const char*>(options.data()), options.size_bytes()};
 }
 
-void load_user_field_options()
+Result read_field_options(int32_t user_id, std::vector<FieldOption>& options)
 {
-    std::vector<FieldOption>& options = company_state().field_options;
     options.clear();
-    int32_t number = company_state().user.header.id;
-    Result id = VDXKey2RecID(User::tag, 1, &number, sizeof number);
-    if (id <= 0)
-        return;
-    std::string key = std::to_string(id);
+    if (user_id <= 0)
+        return 0;
+    std::string key = std::to_string(user_id);
     DDSBuffer notes{};
     (void)DDSInit(&notes);
-    if (succeeded(VDXRead_Notes2(User::tag, key.data(), static_cast<int32_t>(key.size()), &notes))) {
+    Result read = VDXRead_Notes2(User::tag, key.data(), static_cast<int32_t>(key.size()), &notes);
+    if (succeeded(read)) {
         std::string bytes(static_cast<size_t>(std::max<int32_t>(DDSGetDataLen(&notes), 0)), '\0');
         (void)DDSReadData(&notes, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
         options = parse_field_options(bytes);
     }
     DDSFree(&notes);
+    return failed(read) ? read : Result{0};
+}
+
+Result load_user_field_options()
+{
+    std::vector<FieldOption>& options = company_state().field_options;
+    options.clear();
+    int32_t number = company_state().user.header.id;
+    Result id = VDXKey2RecID(User::tag, 1, &number, sizeof number);
+    TRY(id);
+    TRY(read_field_options(id, options));
     // Each archive binds its options as one run.
     std::stable_sort(options.begin(), options.end(), [](const FieldOption& a, const FieldOption& b) {
         return a.archive.value < b.archive.value;
     });
+    return 0;
 }
 
 } // namespace velto

@@ -111,8 +111,11 @@ int32_t ask_new_password(std::string& password);
 
 std::vector<FieldOption> parse_field_options(std::string_view notes);
 std::string field_options_notes(std::span<const FieldOption> options);
-// The logged-in user's, grouped by archive; none when the notes cannot be read.
-void load_user_field_options();
+// Those of the user record `user_id` into `options`: 0, or the failed read with `options` empty,
+// which must not pass for a user without restrictions.
+[[nodiscard]] Result read_field_options(int32_t user_id, std::vector<FieldOption>& options);
+// The logged-in user's, grouped by archive; the failed read is the answer, with none loaded.
+[[nodiscard]] Result load_user_field_options();
 
 // The name the administrator logs in with.
 void set_administrator_name(std::string_view name);

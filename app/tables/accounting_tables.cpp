@@ -2,6 +2,7 @@
 
 #include "app/cards/card_registry.h"
 #include "app/shell/company.h"
+#include "app/shell/lookups.h"
 #include "app/tables/payment_terms_page.h"
 #include "app/tables/table_card.h"
 #include "app/tables/table_rules.h"
@@ -79,7 +80,7 @@ Result destination_typed(const PageEdit<Company>& edit)
     db::Found<CustomerSupplier> party =
         find_by_code(CustomerSupplier::by_code, company.destination_code.view());
     if (!party)
-        return 0;
+        return party.error;
     company.destination_name.assign_cut(party->name.view());
     company.destination_name_2.assign_cut(party->name_2.view());
     company.destination_address.assign_cut(party->address.view());
@@ -106,17 +107,19 @@ Result register_activity_typed(const PageEdit<VatRegister>& edit)
     std::string_view activity = trimmed_field(edit.page.activity_code.view());
     if (activity.empty())
         return 0;
-    Company company = current_company_record();
+    Company company;
+    TRY(read_open_company(company));
     bool known = std::ranges::any_of(company.activity_codes, [&](const FixedText<10>& code) {
         return trimmed_field(code.view()) == activity;
     });
     return known ? Result{0} : msg::code_not_found;
 }
 
-// With one activity only the register has nothing to choose.
+// With one activity only the register has nothing to choose; nor when the company cannot be read.
 void register_preset(const PageEdit<VatRegister>& edit)
 {
-    if (current_company_record().several_activities != YesNo::yes)
+    std::optional<Company> company = shown_company_record();
+    if (!company || company->several_activities != YesNo::yes)
         edit.lock(VatRegisterPage::tags::activity_code, true);
 }
 

@@ -3,6 +3,7 @@
 #include "app/cards/card_registry.h"
 #include "app/cards/card_requests.h"
 #include "app/shell/company.h"
+#include "app/shell/lookups.h"
 #include "app/tables/nomenclature_page.h"
 #include "app/tables/table_card.h"
 #include "records/commission_category.h"
@@ -112,11 +113,14 @@ void category_defaults(const PageEdit<CategoryPage>& edit)
     edit.page.kind = ProductCategory::Kind::group;
 }
 
-// A category shows the description of its group as the group has it now.
+// A category shows the description of its group as the group has it now; a group that cannot be
+// read is told, and shows none.
 void show_group(const PageEdit<CategoryPage>& edit)
 {
     db::Found<ProductCategory> group =
         is_category(edit.page) ? group_of(edit.page) : db::Found<ProductCategory>{};
+    if (failed(group.error))
+        report_read_failure(group.error, ProductCategory::tag);
     edit.page.group_description = group ? group->description : FixedText<40>{};
 }
 

@@ -33,10 +33,14 @@ Result check_period_span(DayNumber start, DayNumber end)
     return changes > most_month_changes ? msg::year_too_long : Result{0};
 }
 
-Company current_company_record()
+std::optional<Company> shown_company_record()
 {
-    db::Found<Company> stored = db::find_by_id<Company>(company_state().company_index + 1);
-    return stored ? *stored : company_state().company;
+    Company company;
+    if (Result read = read_open_company(company); failed(read)) {
+        report_read_failure(read, Company::tag);
+        return std::nullopt;
+    }
+    return company;
 }
 
 Result check_proposed_account(std::string_view account, bool debit)

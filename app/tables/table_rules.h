@@ -5,14 +5,16 @@
 #include "platform/dates/day_number.h"
 #include "records/company.h"
 
+#include <optional>
 #include <string_view>
 
 namespace velto {
 
 // A fiscal year: an end before its start, or a span of more than 23 month changes, is refused.
 [[nodiscard]] Result check_period_span(DayNumber start, DayNumber end);
-// The open company's record as stored now; its state's copy when it cannot be read.
-Company current_company_record();
+// The open company's record as stored now, for a card's preset: a read that failed is reported
+// and gives none, never the copy kept since opening.
+std::optional<Company> shown_company_record();
 // A causal's proposed account is a sub-account; one that moves on the other side is only a warning.
 [[nodiscard]] Result check_proposed_account(std::string_view account, bool debit);
 // An EU balance item's code: as many dotted levels as its level, each upper level on file.

@@ -1,4 +1,5 @@
 #include "app/cards/archive_card.h"
+#include "app/cards/card_locks.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/columns.h"
 #include "app/shell/commands.h"
@@ -245,11 +246,17 @@ public:
         state.password = user.password;
         state.starred = user.name.view().starts_with('*');
         state.editor->apply_user(user);
-        state.entries = read_entries(desc.record_id);
+        Result entries_read = read_field_options(desc.record_id, state.entries);
         state.company = user_company_entry(state.entries);
         state.editor->forget_selection();
         select_row(state_, desc, 1);
         show_page_values(desc);
+        // Saved without the restrictions it could not read, the user would lose them.
+        if (failed(entries_read)) {
+            report_read_failure(entries_read, User::tag);
+            if (CardView* view = card_view_of(desc))
+                set_card_lock_message(desc, *view, msg::card_part_not_read);
+        }
     }
 
     void locked(ArchiveDesc& desc) override { enable_controls(desc, !state_.starred, true); }
@@ -306,7 +313,6 @@ public:
     }
 
 private:
-    static std::vector<FieldOption> read_entries(int32_t record_id);
     void copy_rights_of(ArchiveDesc& desc, int32_t number);
     static void show_page_values(ArchiveDesc& desc) { redisplay_card_page(desc); }
     void set_password(ArchiveDesc& desc);
@@ -314,32 +320,22 @@ private:
     RightsCard state_;
 };
 
-std::vector<FieldOption> RightsCardHandler::read_entries(int32_t record_id)
-{
-    if (record_id <= 0)
-        return {};
-    std::string key = std::to_string(record_id);
-    DDSBuffer notes{};
-    (void)DDSInit(&notes);
-    std::string bytes;
-    if (succeeded(VDXRead_Notes2(User::tag, key.data(), static_cast<int32_t>(key.size()), &notes))) {
-        bytes.resize(static_cast<size_t>(std::max<int32_t>(DDSGetDataLen(&notes), 0)));
-        (void)DDSReadData(&notes, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
-    }
-    DDSFree(&notes);
-    return parse_field_options(bytes);
-}
-
-// Another user's rights and field values replace those shown; a number that is no user changes nothing.
+// Another user's rights and field values replace those shown; a number that is no user changes nothing,
+// nor one whose record or field values cannot be read (which is told).
 void RightsCardHandler::copy_rights_of(ArchiveDesc& desc, int32_t number)
 {
     Result id = VDXKey2RecID(User::tag, 1, &number, sizeof number);
     db::Found<User> other = id > 0 ? db::find_by_id<User>(id) : db::Found<User>{};
+    std::vector<FieldOption> copied;
+    Result read = failed(id) ? id : other.error;
+    if (other && succeeded(read))
+        read = read_field_options(id, copied);
+    if (failed(read))
+        return report_read_failure(read, User::tag);
     if (!other)
         return;
     RightsCard& state = state_;
     state.editor->apply_user(*other);
-    std::vector<FieldOption> copied = read_entries(id);
     std::erase_if(copied, [](const FieldOption& e) { return e.archive == user_company_tag; });
     put_option_entry(copied, {user_company_tag, user_page_tag, user_company_tag, state.company});
     state.entries = std::move(copied);

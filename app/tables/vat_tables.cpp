@@ -140,18 +140,20 @@ constexpr PageCheck<VatReturn> return_checks[] = {
     {ReturnTags::advance_paid, payment_typed},
 };
 
-// A new return is the company's, for the VAT year in progress, with every box unticked.
+// A new return is the company's, for the VAT year in progress, with every box unticked. A company
+// that cannot be read (which is told) leaves its names blank, to be typed.
 void return_defaults(const PageEdit<VatReturn>& edit)
 {
     VatReturn& model = edit.page;
-    Company company = current_company_record();
-    model.tax_code.assign_cut(company.tax_code.view());
-    model.vat_number.assign_cut(company.vat_number.view());
-    if (company.natural_person == YesNo::yes) {
-        model.first_name.assign_cut(company.first_name.view());
-        model.surname.assign_cut(company.surname.view());
-    } else {
-        model.company_name.assign_cut(company.name.view());
+    if (std::optional<Company> company = shown_company_record()) {
+        model.tax_code.assign_cut(company->tax_code.view());
+        model.vat_number.assign_cut(company->vat_number.view());
+        if (company->natural_person == YesNo::yes) {
+            model.first_name.assign_cut(company->first_name.view());
+            model.surname.assign_cut(company->surname.view());
+        } else {
+            model.company_name.assign_cut(company->name.view());
+        }
     }
     model.year = company_state().status.vat_year;
     model.currency = VatReturn::Currency::euro;

@@ -20,9 +20,7 @@ public:
         if (!image)
             return 0;
         constexpr int32_t key_length = sizeof(ListPrice::list_number) + sizeof(ListPrice::article_id);
-        Result id =
-            VDXKey2RecID(ListPrice::tag, ListPrice::by_list_number_article_id.number, image, key_length);
-        return id > 0 ? id : Result{0};
+        return VDXKey2RecID(ListPrice::tag, ListPrice::by_list_number_article_id.number, image, key_length);
     }
 };
 

@@ -81,21 +81,19 @@ std::vector<OrderRowToTake> rows_to_take(const business::CompanySettings& compan
     return rows;
 }
 
-YesNo supplier_intra_eu(const FixedText<6>& supplier_code)
-{
-    db::Found<CustomerSupplier> supplier =
-        db::find<CustomerSupplier>(CustomerSupplier::by_code.number, db::key_bytes(supplier_code.stored()));
-    return supplier ? party_intra_eu(*supplier) : YesNo::no;
-}
-
-void take_header(const SupplierOrder& order, OrderToTake& out)
+// A supplier that cannot be read is the answer: taken for an Italian one, its goods would be
+// loaded without their EU VAT.
+Result take_header(const SupplierOrder& order, OrderToTake& out)
 {
     out.from_supplier = true;
     copy_text(out.party_code, order.supplier_code);
-    out.intra_eu = supplier_intra_eu(order.supplier_code);
+    db::Found<CustomerSupplier> supplier = db::find<CustomerSupplier>(
+        CustomerSupplier::by_code.number, db::key_bytes(order.supplier_code.stored()));
+    out.intra_eu = supplier ? party_intra_eu(*supplier) : YesNo::no;
+    return supplier.error;
 }
 
-void take_header(const CustomerOrder& order, OrderToTake& out)
+Result take_header(const CustomerOrder& order, OrderToTake& out)
 {
     copy_text(out.party_code, order.customer_code);
     out.intra_eu = order.intra_eu;
@@ -104,10 +102,11 @@ void take_header(const CustomerOrder& order, OrderToTake& out)
     out.destination_code = destination;
     copy_text(out.agent_code, order.agent_code);
     out.partial_fulfilment = order.partial_fulfilment == YesNo::yes;
+    return 0;
 }
 
 template <class Order>
-void take_common_header(const Order& order, OrderToTake& out)
+Result take_common_header(const Order& order, OrderToTake& out)
 {
     out.order_id = order.header.id;
     copy_text(out.causal_code, order.warehouse_causal_code);
@@ -119,7 +118,7 @@ void take_common_header(const Order& order, OrderToTake& out)
     copy_text(out.delivery_terms_code, order.delivery_terms_code);
     copy_text(out.payment_terms_code, order.payment_terms_code);
     out.transport_expenses = order.transport_expenses;
-    take_header(order, out);
+    return take_header(order, out);
 }
 
 template <class Order>
@@ -172,7 +171,7 @@ template <class Row, class Order>
 Result order_to_take(const business::CompanySettings& company, const Order& order, OrderToTake& out)
 {
     out = {};
-    take_common_header(order, out);
+    TRY(take_common_header(order, out));
     Result read = 0;
     std::optional<Rates> rates = rates_of(order.currency_code, read);
     TRY(read);

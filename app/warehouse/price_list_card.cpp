@@ -123,10 +123,12 @@ public:
             open_price_list_generation(list.number, static_cast<PriceKind>(list.base), list.base_list_number,
                                        list.variation_formula.view());
     }
-    void before_delete(ArchiveDesc&, int32_t id) override
+    // A list that cannot be read is not deleted: its prices, which go by its number, would stay.
+    Result before_delete(ArchiveDesc&, int32_t id) override
     {
         db::Found<PriceList> list = db::find_by_id<PriceList>(id);
         deleted_list_ = list ? list->number : 0;
+        return list.error;
     }
     void after_delete(ArchiveDesc&) override
     {

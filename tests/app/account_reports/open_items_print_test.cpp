@@ -7,6 +7,7 @@
 #include "app/account_reports/statements.h"
 #include "app/print/print_run.h"
 #include "database/cards.h"
+#include "records/agent.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
 #include "records/payment_terms.h"
@@ -357,6 +358,27 @@ TEST_F(OpenItemPrints, AnItemWhoseTermsCannotBeReadStopsThePrintsThatSpreadIt)
     exposure.elements = item::open_items::riep_bit;
     Result printed_exposure = print_account_statements(exposure);
     EXPECT_TRUE(failed(printed_exposure) && printed_exposure != print_stopped) << printed_exposure;
+    reports().clear();
+}
+
+// An agent that cannot be read is not "no agent": the lists that name the agent refuse.
+TEST_F(OpenItemPrints, AnAgentThatCannotBeReadIsNotPrintedAsNone)
+{
+    Agent agent = blank_record<Agent>();
+    agent.code.assign_cut("AG1");
+    agent.name.assign_cut("Neri Luca");
+    ASSERT_GT(add(agent), 0);
+    db::CardOf<OpenItem> card;
+    card.master = first_record<OpenItem>(OpenItem::by_id.number);
+    card.master.agent_code.assign_cut("AG1");
+    ASSERT_TRUE(succeeded(db::put(card.master, card.master.header.id)));
+    ASSERT_EQ(print_open_items(options(OpenItemPrint::supplier_maturities)), 0);
+    EXPECT_EQ(lines_with("Neri Luca").size(), 1u) << printed();
+
+    DamagedRecord damaged(archive_path, Agent::tag);
+    forget_reads_of(Agent::archive);
+    Result refused = print_open_items(options(OpenItemPrint::supplier_maturities));
+    EXPECT_TRUE(failed(refused) && refused != print_stopped) << refused;
     reports().clear();
 }
 

@@ -2,6 +2,7 @@
 // place of the window.
 
 #include "../cards/card_test.h"
+#include "../shell/damaged_record.h"
 #include "app/assets/asset_card.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_handler.h"
@@ -12,6 +13,7 @@
 #include "records/fixed_asset.h"
 #include "records/fixed_asset_row.h"
 #include "resources/assets/assets.h"
+#include "resources/cards/cards.h"
 #include "storage/layout/record.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +66,12 @@ protected:
     }
 
     // An asset whose rows were recorded by registrations 1000 + their number.
-    static int32_t stored_asset(int row_count)
+    static int32_t stored_asset(int row_count, std::string_view category = {})
     {
         db::CardOf<FixedAsset, FixedAssetRow> card;
         card.master = blank_record<FixedAsset>();
         card.master.description.assign_cut("Tornio");
+        card.master.category_code.assign_cut(category);
         card.master.purchase_date = day(10, 3, 2026);
         card.master.journal_entry_number = 900;
         for (int i = 0; i < row_count; ++i) {
@@ -118,6 +121,22 @@ TEST_F(AssetCardTest, TheCategoryGivesTheRatesAndTheShareToDepreciate)
     ASSERT_EQ(view->type(1, AssetPage::tags::total_value), 0);
     EXPECT_EQ(euro_text(view->header.depreciable_value), "500,00");
     EXPECT_EQ(euro_text(view->header.residual_value), "500,00");
+}
+
+TEST_F(AssetCardTest, ACategoryThatCannotBeReadIsNeverTakenForNone)
+{
+    int32_t id = stored_asset(1, "MA");
+    ASSERT_GT(id, 0);
+    DamagedRecord damaged(archive_path, AssetCategory::tag);
+    forget_reads_of(AssetCategory::archive);
+    start_new_record(*desc, *view);
+    view->header.category_code.assign_cut("MA");
+    EXPECT_TRUE(failed(view->type(1, AssetPage::tags::category_code)));
+    EXPECT_TRUE(view->header.normal_rate.is_zero()) << "no rates from a category not read";
+
+    // Without its category the share that depreciates is unknown: the stored asset is only shown.
+    show_stored_record(*desc, *view, id);
+    EXPECT_EQ(view->locks[1], msg::card_part_not_read);
 }
 
 TEST_F(AssetCardTest, ADepreciationsRatesGiveItsAmountOnTheUpdatedValue)

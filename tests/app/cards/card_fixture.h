@@ -40,6 +40,9 @@ public:
     Result save_alongside(ArchiveDesc&, int32_t, bool) override { return *alongside; }
     Result delete_alongside(ArchiveDesc&, int32_t) override { return *alongside; }
     std::optional<Result> alongside;
+    // What the read before a delete answers.
+    Result before_delete(ArchiveDesc&, int32_t) override { return read_before_delete; }
+    Result read_before_delete = 0;
 
 protected:
     bool notes_by_code() const override { return true; }
@@ -138,6 +141,7 @@ protected:
         };
         prompts().show_message = [this](Result code) { messages.push_back(code); };
         bank_card().form_kind = 1;
+        bank_card().read_before_delete = 0;
         view = &open_view<PageView>(Bank::tag);
         events().clear();
     }

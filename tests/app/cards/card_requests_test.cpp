@@ -110,7 +110,15 @@ TEST_F(CardTest, ADeleteAsksTheServerThenTheUser)
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, Tag("OKDE"));
 
+    // What the delete would take with it could not be read: it would stay behind, so nothing goes.
     answer = 0;
+    bank_card().read_before_delete = db::damaged_record;
+    EXPECT_EQ(ask_delete_card_record(*desc, stored), db::damaged_record);
+    EXPECT_EQ(events(), (std::vector<CardEvent>{CARD_EV_BEFORE_DELETE}));
+    EXPECT_TRUE(find_by_code(Bank::by_code, "B00001"));
+
+    events().clear();
+    bank_card().read_before_delete = 0;
     EXPECT_EQ(ask_delete_card_record(*desc, stored), 0);
     EXPECT_EQ(events(), (std::vector<CardEvent>{CARD_EV_BEFORE_DELETE, CARD_EV_AFTER_DELETE}));
     EXPECT_FALSE(find_by_code(Bank::by_code, "B00001"));

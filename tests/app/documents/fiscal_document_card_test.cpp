@@ -360,6 +360,24 @@ TEST_F(FiscalDocumentCardTest, ACurrencyThatCannotBeReadIsRefused)
     EXPECT_TRUE(view->header.exchange_rate.euro.is_zero());
 }
 
+// A customer that cannot be read when the document is checked is not one
+// without a credit limit: a blocked customer's document stays to authorise.
+TEST_F(FiscalDocumentCardTest, ACustomerThatCannotBeReadIsNotTakenForOneWithinCredit)
+{
+    CustomerSupplier party = first_record<CustomerSupplier>();
+    ASSERT_EQ(party.code.view(), "C00001");
+    party.credit_rating = CustomerSupplier::CreditRating::blocked;
+    ASSERT_GT(db::put(party, party.header.id), 0);
+    start("01");
+    ASSERT_EQ(view->header.credit_status, Header::CreditStatus::to_authorise);
+
+    DamagedRecord damaged(archive_path, CustomerSupplier::tag);
+    forget_reads_of(CustomerSupplier::archive);
+    EXPECT_TRUE(failed(view->type(1, Tag(), -1)));
+    EXPECT_EQ(view->header.credit_status, Header::CreditStatus::to_authorise);
+    reports().clear();
+}
+
 // Below the article's minimum sale the user is asked, and may take the minimum.
 TEST_F(FiscalDocumentCardTest, QuantityBelowTheMinimumSale)
 {

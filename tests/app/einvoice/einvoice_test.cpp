@@ -3,6 +3,7 @@
 // schema would refuse as typed, the stops that leave no file and the counter
 // as it was.
 #include "../documents/document_fixture.h"
+#include "../shell/damaged_record.h"
 #include "app/einvoice/einvoice.h"
 #include "app/shell/company.h"
 #include "app/shell/lookups.h"
@@ -443,6 +444,14 @@ TEST_F(EinvoiceTest, MissingMasterDataAreNamedInTheirOrder)
     refused(msg::einvoice_company_tax_code_missing);
     invoice.master.customer_code.assign_cut("C99999");
     refused(msg::einvoice_customer_missing);
+}
+
+TEST_F(EinvoiceTest, ACompanyThatCannotBeReadMakesNoInvoiceFromTheCopyKeptSinceOpening)
+{
+    DamagedRecord damaged(archive_path, Company::tag);
+    forget_reads_of(Company::archive);
+    refused(db::damaged_record);
+    EXPECT_EQ(write_einvoice_xml(document(), 1, EinvoiceFormat::v1_2).result, db::damaged_record);
 }
 
 TEST_F(EinvoiceTest, DataTheFormatRefusesAsTheyStandAreNamed)

@@ -1,6 +1,7 @@
 // The bills' prints from the portfolio: what each kind of print takes, and
 // the company banks' summary printed on its own.
 #include "../print/archive_print_fixture.h"
+#include "../shell/damaged_record.h"
 #include "app/payments/bill_prints.h"
 #include "app/print/print_state.h"
 #include "records/bank.h"
@@ -75,6 +76,22 @@ TEST_F(BillPrints, TheForcedModePrintsAnIssuedBillsFormAgain)
         EXPECT_EQ(count_of(text, "Bianchi Mario"), forced ? 2 : 1) << text;
         EXPECT_EQ(text.find("600,00") != std::string::npos, forced) << text;
     }
+}
+
+// A customer that cannot be read is not printed blank on a form the bank takes.
+TEST_F(BillPrints, ACustomerThatCannotBeReadPrintsNoForm)
+{
+    add_bill(BillKind::bank_receipt, "500,00", false);
+    Bill bill = first_record<Bill>(Bill::by_id.number);
+    bill.customer_code = first_record<CustomerSupplier>().code; // the one the damage reaches
+    ASSERT_GT(db::put(bill, bill.header.id), 0);
+    DamagedRecord damaged(archive_path, CustomerSupplier::tag);
+    forget_reads_of(CustomerSupplier::archive);
+    reports().clear();
+    ASSERT_EQ(print_effects({.type = BillPrint::receipt_forms}), 0);
+    EXPECT_EQ(printed().find("500,00"), std::string::npos) << printed();
+    EXPECT_FALSE(reports().empty());
+    reports().clear();
 }
 
 // The schedule goes to the bank with the account its bills are credited to.

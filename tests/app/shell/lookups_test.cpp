@@ -3,6 +3,7 @@
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "damaged_record.h"
 #include "database/hidden_key_lists.h"
 #include "records/accounting_causal.h"
 #include "records/deposit_title.h"
@@ -131,19 +132,27 @@ TEST_F(Lookups, ARegistrationDateMustLieInTheWorkingFiscalYear)
         << "a date is not let through untested";
 }
 
-TEST_F(Lookups, TheYearDatesComeFromTheCompanyRecordOrItsCopy)
+TEST_F(Lookups, TheYearDatesComeFromTheCompanyRecordNeverFromItsCopy)
 {
-    YearDates current = get_year_dates(false);
+    YearDates current;
+    ASSERT_EQ(get_year_dates(false, current), 0);
     EXPECT_EQ(current.start, day(1, 1));
     EXPECT_EQ(current.end, day(31, 12));
-    static std::vector<Tag> logged;
-    logged.clear();
-    set_error_log([](Tag context, Result, std::string_view) { logged.push_back(context); });
-    company_state().company_index = 5;
+
+    // A copy kept since opening could let a date through that the stored year refuses.
     company_state().company.current_year_start = day(1, 7);
-    EXPECT_EQ(get_year_dates(false).start, day(1, 7));
-    set_error_log(nullptr);
-    EXPECT_EQ(logged, std::vector<Tag>{Tag("UTIF")});
+    {
+        DamagedRecord damaged(archive_path, Company::tag);
+        forget_reads_of(Company::archive);
+        YearDates year{};
+        EXPECT_TRUE(failed(get_year_dates(false, year)));
+        EXPECT_TRUE(year.start.is_null()) << "the dates are left as they were";
+        EXPECT_TRUE(failed(check_date_in_working_year(day(1, 8))));
+        EXPECT_TRUE(failed(check_registration_date(day(1, 8), true)));
+    }
+    forget_reads_of(Company::archive);
+    company_state().company_index = 5; // no company record to read
+    EXPECT_EQ(get_year_dates(false, current), db::no_record);
 }
 
 TEST_F(Lookups, ADateMustLieInTheYearBeingWorkedIn)

@@ -1,6 +1,9 @@
 #include "app/shell/users.h"
 #include "business/passwords.h"
+#include "damaged_record.h"
+#include "database/vdx.h"
 #include "platform/core/text.h"
+#include "platform/files/buffer.h"
 #include "platform/text/digest.h"
 #include "resources/shell/messages.h"
 #include "shell_fixture.h"
@@ -244,6 +247,58 @@ TEST_F(Users, TheAdministratorSwitchesTheRightsOff)
     EXPECT_EQ(get_user_right(Tag("STPN"), 1), -1);
     ASSERT_EQ(close_archive(), 0);
     EXPECT_EQ(get_user_right(Tag("STPN"), 1), 0) << "only until the archive closes";
+}
+
+TEST_F(Users, AUserWhoseFieldOptionsCannotBeReadDoesNotWorkWithoutThem)
+{
+    ASSERT_EQ(open(), 0);
+    User admin = *db::find_by_id<User>(1);
+    set_user_password(admin, "chiave");
+    ASSERT_EQ(db::put(admin, 1), 1);
+    std::vector<FieldOption> bound{{Tag("AZIE"), Tag("PAG1"), Tag("AZIE"), 1}}; // bound to this company
+    std::string bytes = field_options_notes(bound);
+    for (int32_t id : {1, clerk_id}) {
+        DDSBuffer notes{};
+        ASSERT_EQ(DDSInit(&notes), 0);
+        ASSERT_GE(DDSAppendData(&notes, bytes.data(), static_cast<int32_t>(bytes.size())), 0);
+        ASSERT_TRUE(succeeded(VDXWrite_Notes(User::tag, id, nullptr, 0, 0, 0, &notes)));
+        DDSFree(&notes);
+    }
+    ASSERT_EQ(close_archive(), 0);
+    prompts().login = [](LoginForm& form) { return form.submit("Giulia", "primavera"); };
+    ASSERT_EQ(open(), 0);
+    EXPECT_EQ(company_state().field_options.size(), 1u);
+    ASSERT_EQ(close_archive(), 0);
+
+    testing::run_raw(archive_path, "UPDATE notes SET data = x'00'");
+    testing::reports().clear();
+    EXPECT_NE(open(), 0) << "not a user without restrictions";
+    EXPECT_FALSE(program_state().archive_open);
+    EXPECT_FALSE(testing::reports().empty());
+
+    // The administrator, who may switch every right off, still opens the archive to rebuild it, told.
+    prompts().login = [](LoginForm& form) { return form.submit("Amministratore", "chiave"); };
+    testing::reports().clear();
+    EXPECT_EQ(open(), 0);
+    EXPECT_FALSE(testing::reports().empty());
+}
+
+TEST_F(Users, AnAdministratorWhoCannotBeReadIsAskedForUnderNoOtherName)
+{
+    ASSERT_EQ(open(), 0);
+    company_state().user = user_with_rights({{"STPN", 0}});
+    testing::DamagedRecord damaged(archive_path, User::tag);
+    testing::forget_reads_of(User::archive);
+    bool asked = false;
+    prompts().login = [&](LoginForm& form) {
+        asked = true;
+        return form.submit("", "");
+    };
+    testing::reports().clear();
+    EXPECT_EQ(switch_user_mode(), 1);
+    EXPECT_FALSE(asked) << "not the dictionary's name in the first user's place";
+    EXPECT_FALSE(testing::reports().empty());
+    EXPECT_EQ(get_user_right(Tag("STPN"), 1), 0);
 }
 
 } // namespace

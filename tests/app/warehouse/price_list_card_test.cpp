@@ -3,7 +3,9 @@
 
 #include "../cards/card_test.h"
 #include "../cards/test_card_view.h"
+#include "../shell/damaged_record.h"
 #include "app/cards/card_requests.h"
+#include "app/cards/card_state.h"
 #include "app/shell/prompts.h"
 #include "app/warehouse/price_lists.h"
 #include "database/stored_records.h"
@@ -101,6 +103,21 @@ TEST_F(PriceListCardTest, ANewListGetsAZeroPricePerArticleAndLosesThemWhenDelete
     EXPECT_TRUE(prices_of(5).empty());
     EXPECT_EQ(prices_of(6).size(), articles.size());
     EXPECT_TRUE(told.empty());
+}
+
+TEST_F(PriceListCardTest, AListThatCannotBeReadIsNotDeletedWithoutItsPrices)
+{
+    int32_t list = save_new_list(5);
+    {
+        DamagedRecord damaged(archive_path, PriceList::tag);
+        forget_reads_of(PriceList::archive);
+        EXPECT_TRUE(failed(send_card_event(*desc, CARD_EV_BEFORE_DELETE, 0, list)))
+            << "the number its prices go by is unknown";
+        EXPECT_TRUE(failed(delete_card_record(*desc, list)));
+    }
+    forget_reads_of(PriceList::archive);
+    EXPECT_TRUE(db::find_by_id<PriceList>(list));
+    EXPECT_EQ(prices_of(5).size(), articles.size());
 }
 
 TEST_F(PriceListCardTest, APriceThatCannotBeMadeIsCountedAndTheOthersAreKept)
