@@ -22,8 +22,8 @@ namespace {
 // ---- Stock ----------------------------------------------------------------------
 
 // The movements and causals the rows name, each read once. Only what a
-// movement tells its rows is kept: the whole archive's movements stay small
-// beside the caches.
+// movement tells its rows is kept, side by side in id order: the whole
+// archive's movements stay small beside the caches, wherever the heap lies.
 class MovementReads
 {
 public:
@@ -32,21 +32,18 @@ public:
     Result read_all()
     {
         Scan<StockMovement> scan(StockMovement::by_id.number);
-        for (const StockMovement& movement : scan.records())
-            movements_.emplace(movement.header.id, movement_of(movement));
+        for (const StockMovement& movement : scan.records()) {
+            ids_.push_back(movement.header.id);
+            walked_.push_back(movement_of(movement));
+        }
         return scan.error();
     }
 
     Result row_of(const StockMovementRow& row, business::ReplayRow& out)
     {
-        auto found = movements_.find(row.master_id);
-        if (found == movements_.end()) {
-            Found<StockMovement> movement = find_by_id<StockMovement>(row.master_id);
-            if (!movement)
-                return movement.error ? movement.error : no_record;
-            found = movements_.emplace(row.master_id, movement_of(*movement)).first;
-        }
-        out = {business::stock_movement_of(found->second.of_header, row), found->second.causal_kind};
+        const Movement* movement = nullptr;
+        TRY(movement_by_id(row.master_id, movement));
+        out = {business::stock_movement_of(movement->of_header, row), movement->causal_kind};
         return 0;
     }
 
@@ -56,6 +53,22 @@ private:
         business::StockMovement of_header;
         int causal_kind = 0;
     };
+    Result movement_by_id(int32_t id, const Movement*& out)
+    {
+        if (auto at = std::lower_bound(ids_.begin(), ids_.end(), id); at != ids_.end() && *at == id) {
+            out = &walked_[static_cast<size_t>(at - ids_.begin())];
+            return 0;
+        }
+        auto found = read_apart_.find(id);
+        if (found == read_apart_.end()) {
+            Found<StockMovement> movement = find_by_id<StockMovement>(id);
+            if (!movement)
+                return movement.error ? movement.error : no_record;
+            found = read_apart_.emplace(id, movement_of(*movement)).first;
+        }
+        out = &found->second;
+        return 0;
+    }
     Movement movement_of(const StockMovement& movement)
     {
         return {business::stock_movement_of(movement), causal_kind(movement.causal_code)};
@@ -72,7 +85,9 @@ private:
                    : 0;
         return kinds_.emplace(code.str(), kind).first->second;
     }
-    std::unordered_map<int32_t, Movement> movements_;
+    std::vector<int32_t> ids_; // ascending, as the walk by id gives them
+    std::vector<Movement> walked_;
+    std::unordered_map<int32_t, Movement> read_apart_; // those a row names but the walk did not give
     std::map<std::string, int> kinds_;
 };
 
