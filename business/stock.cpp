@@ -211,7 +211,7 @@ AmountPair compute_average_cost(const CompanySettings& company, const StockBlock
     return divide_price_pair_by_quantity(company, value, quantity);
 }
 
-StockMovement stock_movement_of(const ::velto::StockMovement& header, const StockMovementRow& row)
+StockMovement stock_movement_of(const ::velto::StockMovement& header)
 {
     StockMovement out;
     out.kind = static_cast<MovementKind>(header.kind);
@@ -220,10 +220,21 @@ StockMovement stock_movement_of(const ::velto::StockMovement& header, const Stoc
     out.destination = code2_of(header.entry_warehouse_code.stored());
     out.exit_title = code2_of(header.exit_depot_code.stored());
     out.entry_title = code2_of(header.entry_depot_code.stored());
+    return out;
+}
+
+StockMovement stock_movement_of(const StockMovement& of_header, const StockMovementRow& row)
+{
+    StockMovement out = of_header;
     out.fiscal_quantity = row.fiscal_quantity;
     out.fiscal_unit_value = row.fiscal_unit_price;
     out.counts_in_second_block = row.agreement_code.empty();
     return out;
+}
+
+StockMovement stock_movement_of(const ::velto::StockMovement& header, const StockMovementRow& row)
+{
+    return stock_movement_of(stock_movement_of(header), row);
 }
 
 void apply_stock_row(const CompanySettings& company, Code2 warehouse, int year_index, const ReplayRow& row,

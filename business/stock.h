@@ -90,7 +90,10 @@ enum AverageCostFlags : unsigned
 // at the unit-price decimals; zero for a zero quantity.
 AmountPair compute_average_cost(const CompanySettings& company, const StockBlock& block, unsigned flags);
 
-// A stored movement row as its stock sees it, with its movement.
+// A stored movement row as its stock sees it, with its movement: what the
+// header tells every row of it, then what the row adds.
+StockMovement stock_movement_of(const ::velto::StockMovement& header);
+StockMovement stock_movement_of(const StockMovement& of_header, const StockMovementRow& row);
 StockMovement stock_movement_of(const ::velto::StockMovement& header, const StockMovementRow& row);
 
 // One row of an article in the order its stock replays them, with what its movement tells.

@@ -95,6 +95,11 @@ Found<R> find_by_id(int32_t id)
 // `out`, or none for an id without one; a failed read ends it.
 [[nodiscard]] Result read_each_by_id(Tag tag, std::span<const int32_t> ids, size_t record_size,
                                      std::vector<unsigned char>& out, std::vector<bool>& found);
+// The same as a warehouse (or another record set `ref` names) holds them, for a
+// pass that tells a record that fails to read and goes on: each id's result is
+// 0, no_record, or the failure of its read.
+[[nodiscard]] Result read_each_in(Tag tag, std::span<const int32_t> ids, uint16_t ref, size_t record_size,
+                                  std::vector<unsigned char>& out, std::vector<Result>& results);
 
 template <StoredRecord R>
 [[nodiscard]] Result find_each_by_id(std::span<const int32_t> ids, std::vector<std::optional<R>>& out)

@@ -349,35 +349,49 @@ Result Server::read_by_id(Tag tag, int32_t id, uint16_t ref, Buffer out)
     return deliver(ctx, id, nullptr, out);
 }
 
-// Many records under one lock of the file, none of them kept in memory.
-Result Server::read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
-                         std::vector<unsigned char>& out, std::vector<bool>& found)
+// Many records under one lock of the file, none of them kept in memory; a
+// record that fails to read has its failure as its result, and the rest are read.
+Result Server::read_each(Tag tag, std::span<const int32_t> ids, uint16_t ref, size_t record_size,
+                         std::vector<unsigned char>& out, std::vector<Result>& results)
 {
     ReadCall call(*this);
     Context ctx;
-    TRY(enter(call, tag, 0, ctx));
+    TRY(enter(call, tag, ref, ctx));
     sql::ReadTransaction reading(statements_->entries.connection(), statements_->read_begin,
                                  statements_->read_end);
     out.assign(ids.size() * record_size, 0);
-    found.assign(ids.size(), false);
+    results.assign(ids.size(), no_record);
     Bytes record;
     for (size_t n = 0; n < ids.size(); ++n) {
-        Result loaded = load_record(ctx, ids[n], record, Remember::no);
-        if (loaded == no_record)
+        results[n] = load_record(ctx, ids[n], record, Remember::no);
+        if (failed(results[n]))
             continue;
-        TRY(loaded);
         if (ctx.desc->tag == status_tag && ids[n] == ctx.company_number)
             fill_status_figures(ctx, record);
         copy_out(record, std::span(out).subspan(n * record_size, record_size));
-        found[n] = true;
     }
     return 0;
+}
+
+Result read_each_in(Tag tag, std::span<const int32_t> ids, uint16_t ref, size_t record_size,
+                    std::vector<unsigned char>& out, std::vector<Result>& results)
+{
+    return Server::instance().read_each(tag, ids, ref, record_size, out, results);
 }
 
 Result read_each_by_id(Tag tag, std::span<const int32_t> ids, size_t record_size,
                        std::vector<unsigned char>& out, std::vector<bool>& found)
 {
-    return Server::instance().read_each(tag, ids, record_size, out, found);
+    std::vector<Result> results;
+    TRY(read_each_in(tag, ids, 0, record_size, out, results));
+    found.assign(ids.size(), false);
+    for (size_t n = 0; n < ids.size(); ++n) {
+        if (results[n] == no_record)
+            continue;
+        TRY(results[n]);
+        found[n] = true;
+    }
+    return 0;
 }
 
 Result Server::read_row(Tag rows, int32_t master, int32_t number, Buffer out)

@@ -185,9 +185,10 @@ public:
     // 0, or damaged_record when a row of figures or stock is not where its
     // record's would lie (kept_writes.cpp).
     [[nodiscard]] Result check_stock_rows();
-    // The records of `ids`, one after another into `out`, and whether each was found.
-    [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, size_t record_size,
-                                   std::vector<unsigned char>& out, std::vector<bool>& found);
+    // The records of `ids` in the record set `ref` names, one after another into
+    // `out`, with each one's result: 0, no_record, or the failure of its read.
+    [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, uint16_t ref, size_t record_size,
+                                   std::vector<unsigned char>& out, std::vector<Result>& results);
     // Up to `most` records of a key in its order, from `from` on, or after the
     // entry `resume` holds when it is not empty, which is left at the last one
     // given: a covering key's without a look-up. The count given, 0 at the

@@ -8,7 +8,9 @@
 #include "records/warehouse.h"
 #include "records/warehouse_causal.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -19,7 +21,9 @@ namespace {
 
 // ---- Stock ----------------------------------------------------------------------
 
-// The movements and causals the rows name, each read once.
+// The movements and causals the rows name, each read once. Only what a
+// movement tells its rows is kept, side by side in id order: the whole
+// archive's movements stay small beside the caches, wherever the heap lies.
 class MovementReads
 {
 public:
@@ -28,31 +32,47 @@ public:
     Result read_all()
     {
         Scan<StockMovement> scan(StockMovement::by_id.number);
-        for (const StockMovement& movement : scan.records())
-            movements_.emplace(movement.header.id, Movement{movement, causal_kind(movement.causal_code)});
+        for (const StockMovement& movement : scan.records()) {
+            ids_.push_back(movement.header.id);
+            walked_.push_back(movement_of(movement));
+        }
         return scan.error();
     }
 
     Result row_of(const StockMovementRow& row, business::ReplayRow& out)
     {
-        auto found = movements_.find(row.master_id);
-        if (found == movements_.end()) {
-            Found<StockMovement> movement = find_by_id<StockMovement>(row.master_id);
-            if (!movement)
-                return movement.error ? movement.error : no_record;
-            found = movements_.emplace(row.master_id, Movement{*movement, causal_kind(movement->causal_code)})
-                        .first;
-        }
-        out = {business::stock_movement_of(found->second.header, row), found->second.causal_kind};
+        const Movement* movement = nullptr;
+        TRY(movement_by_id(row.master_id, movement));
+        out = {business::stock_movement_of(movement->of_header, row), movement->causal_kind};
         return 0;
     }
 
 private:
     struct Movement
     {
-        StockMovement header;
+        business::StockMovement of_header;
         int causal_kind = 0;
     };
+    Result movement_by_id(int32_t id, const Movement*& out)
+    {
+        if (auto at = std::lower_bound(ids_.begin(), ids_.end(), id); at != ids_.end() && *at == id) {
+            out = &walked_[static_cast<size_t>(at - ids_.begin())];
+            return 0;
+        }
+        auto found = read_apart_.find(id);
+        if (found == read_apart_.end()) {
+            Found<StockMovement> movement = find_by_id<StockMovement>(id);
+            if (!movement)
+                return movement.error ? movement.error : no_record;
+            found = read_apart_.emplace(id, movement_of(*movement)).first;
+        }
+        out = &found->second;
+        return 0;
+    }
+    Movement movement_of(const StockMovement& movement)
+    {
+        return {business::stock_movement_of(movement), causal_kind(movement.causal_code)};
+    }
     int causal_kind(const FixedText<4>& code)
     {
         auto found = kinds_.find(code.str());
@@ -65,7 +85,9 @@ private:
                    : 0;
         return kinds_.emplace(code.str(), kind).first->second;
     }
-    std::unordered_map<int32_t, Movement> movements_;
+    std::vector<int32_t> ids_; // ascending, as the walk by id gives them
+    std::vector<Movement> walked_;
+    std::unordered_map<int32_t, Movement> read_apart_; // those a row names but the walk did not give
     std::map<std::string, int> kinds_;
 };
 
@@ -133,6 +155,10 @@ std::vector<uint16_t> warehouses(Result& error)
     return numbers;
 }
 
+// Articles read and compared a batch at a time: their rows and records stay
+// small beside the caches, however large the archive.
+constexpr size_t article_batch = 128;
+
 struct ArticleRef
 {
     int32_t id = 0;
@@ -159,15 +185,50 @@ Result article_refs(std::vector<ArticleRef>& out)
                      });
 }
 
+// A batch of articles as each warehouse holds them, read under one lock of the
+// file a warehouse: a read of each article would take the lock once a read.
+class StoredArticles
+{
+public:
+    Result read(std::span<const ArticleRef> refs, std::span<const uint16_t> numbers)
+    {
+        ids_.clear();
+        for (const ArticleRef& ref : refs)
+            ids_.push_back(ref.id);
+        warehouses_.resize(numbers.size());
+        for (size_t w = 0; w < numbers.size(); ++w)
+            TRY(read_each_in(Article::tag, ids_, numbers[w], sizeof(Article), warehouses_[w].bytes,
+                             warehouses_[w].results));
+        return 0;
+    }
+
+    // The `n`th article of the batch in the `w`th warehouse, or the failure of its read.
+    Result article(size_t w, size_t n, Article& out) const
+    {
+        const Read& read = warehouses_[w];
+        if (failed(read.results[n]))
+            return read.results[n];
+        std::memcpy(&out, read.bytes.data() + n * sizeof(Article), sizeof(Article));
+        return 0;
+    }
+
+private:
+    struct Read
+    {
+        std::vector<unsigned char> bytes;
+        std::vector<Result> results;
+    };
+    std::vector<int32_t> ids_;
+    std::vector<Read> warehouses_;
+};
+
 // The article as one warehouse holds it, compared with its rebuilt blocks.
-Result compare_article_progressives(const business::CompanySettings& company, const ArticleRef& ref,
-                                    uint16_t warehouse, const YearRows& rows,
-                                    std::optional<StockDifference>& difference)
+void compare_article_progressives(const business::CompanySettings& company, const ArticleRef& ref,
+                                  uint16_t warehouse, Result read, const Article& article,
+                                  const YearRows& rows, std::optional<StockDifference>& difference)
 {
     difference.reset();
-    Article article{};
-    if (Result read = VDXGetArchFromREFRecID(Article::tag, ref.id, warehouse, &article, sizeof article);
-        failed(read)) {
+    if (failed(read)) {
         // One damaged article does not stop the check of the others; it is told.
         StockDifference unread{};
         unread.article.header.id = ref.id;
@@ -175,24 +236,23 @@ Result compare_article_progressives(const business::CompanySettings& company, co
         unread.warehouse = warehouse;
         unread.unreadable = read;
         difference = unread;
-        return 0;
+        return;
     }
     if (!keeps_stock(article))
-        return 0;
+        return;
     business::StockBlocks rebuilt = article.stock;
     for (int year : {0, 1})
         business::rebuild_stock_year(company, warehouse, year, rows[static_cast<size_t>(year)], rebuilt);
     bool same = business::same_stock_figures(article.stock[0], rebuilt[0]) &&
                 business::same_stock_figures(article.stock[2], rebuilt[2]);
     if (same)
-        return 0;
+        return;
     StockDifference found{article, rebuilt, warehouse};
     found.current_stock_differs = business::compute_stock_quantity(company, article.stock[0]) !=
                                   business::compute_stock_quantity(company, rebuilt[0]);
     found.depot_stock_differs = !business::same_depot_stock(article.stock[0], rebuilt[0]) ||
                                 !business::same_depot_stock(article.stock[2], rebuilt[2]);
     difference = found;
-    return 0;
 }
 
 // The rebuilt blocks written over the stored ones, the counted quantities kept.
@@ -207,16 +267,19 @@ Result repair(const StockDifference& difference)
     return failed(put) ? put : Result{0};
 }
 
-Result check_article(const business::CompanySettings& company, const YearRows& rows, const ArticleRef& ref,
-                     std::span<const uint16_t> numbers, StockCheckResult& result)
+// The `n`th article of the batch in each warehouse.
+void check_article(const business::CompanySettings& company, const YearRows& rows, const ArticleRef& ref,
+                   std::span<const uint16_t> numbers, const StoredArticles& stored, size_t n,
+                   StockCheckResult& result)
 {
-    for (uint16_t warehouse : numbers) {
+    for (size_t w = 0; w < numbers.size(); ++w) {
+        Article article{};
+        Result read = stored.article(w, n, article);
         std::optional<StockDifference> difference;
-        TRY(compare_article_progressives(company, ref, warehouse, rows, difference));
+        compare_article_progressives(company, ref, numbers[w], read, article, rows, difference);
         if (difference)
             result.differences.push_back(std::move(*difference));
     }
-    return 0;
 }
 
 // ---- Lots -----------------------------------------------------------------------
@@ -292,15 +355,23 @@ Result verify_stocks(const StockCheckRun& run, StockCheckResult& result)
     MovementReads reads;
     TRY(reads.read_all());
     RowsByArticle walk(reads);
-    for (const ArticleRef& ref : articles) {
-        if (run.progress && !run.progress(result.articles)) {
-            result.stopped = true;
-            break;
+    StoredArticles stored;
+    std::vector<YearRows> rows;
+    for (size_t first = 0; first < articles.size() && !result.stopped; first += article_batch) {
+        std::span<const ArticleRef> batch =
+            std::span(articles).subspan(first, std::min(article_batch, articles.size() - first));
+        rows.assign(batch.size(), {});
+        for (size_t n = 0; n < batch.size(); ++n)
+            TRY(walk.rows_of(batch[n].code, rows[n]));
+        TRY(stored.read(batch, numbers));
+        for (size_t n = 0; n < batch.size(); ++n) {
+            if (run.progress && !run.progress(result.articles)) {
+                result.stopped = true;
+                break;
+            }
+            check_article(run.company, rows[n], batch[n], numbers, stored, n, result);
+            ++result.articles;
         }
-        YearRows rows;
-        TRY(walk.rows_of(ref.code, rows));
-        TRY(check_article(run.company, rows, ref, numbers, result));
-        ++result.articles;
     }
     return run.repair ? repair_stocks(result.differences, result.write_failures) : Result{0};
 }
@@ -317,8 +388,12 @@ Result verify_article_stock(const business::CompanySettings& company, int32_t ar
     MovementReads reads;
     YearRows rows;
     TRY(rows_of_article(reads, article->code, rows));
+    ArticleRef ref{article_id, article->code};
+    StoredArticles stored;
+    TRY(stored.read(std::span(&ref, 1), std::span(&warehouse, 1)));
     result.articles = 1;
-    return check_article(company, rows, {article_id, article->code}, std::span(&warehouse, 1), result);
+    check_article(company, rows, ref, std::span(&warehouse, 1), stored, 0, result);
+    return 0;
 }
 
 Result verify_lots(bool repair, LotCheckResult& result)

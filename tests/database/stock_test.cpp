@@ -223,6 +223,68 @@ TEST_F(StockTest, VerificationGivesEachArticleItsOwnRows)
     EXPECT_EQ(found.differences[0].article.header.id, screw);
 }
 
+// The verification reads the articles a batch at a time: each article must
+// still meet its own rows and its own records in both warehouses, and a stop
+// asked in the middle of a batch ends the run there.
+TEST_F(StockTest, VerificationOfManyArticlesFindsEachDifferenceInItsWarehouse)
+{
+    constexpr int count = 300;
+    std::vector<int32_t> ids;
+    {
+        db::Transaction transaction;
+        for (int n = 0; n < count; ++n) {
+            char code[8];
+            std::snprintf(code, sizeof code, "A%04d", n);
+            ids.push_back(add_article(code));
+        }
+        for (int n = 0; n < count; n += 3) {
+            char code[8];
+            std::snprintf(code, sizeof code, "A%04d", n);
+            add(movement("CAF", day(10 + n % 7), {{code, "4"}}));
+            MovementCard transfer = movement("TRM", day(20), {{code, "1"}});
+            transfer.master.exit_warehouse_code.assign_cut("01");
+            transfer.master.entry_warehouse_code.assign_cut("02");
+            add(transfer);
+        }
+        ASSERT_EQ(transaction.commit(), 0);
+    }
+    expect_verifications_agree();
+
+    struct Damage
+    {
+        int article;
+        uint16_t warehouse;
+    };
+    const Damage damages[] = {{3, second_warehouse}, {132, first_warehouse}, {297, second_warehouse}};
+    for (const Damage& d : damages) {
+        Article damaged = in_warehouse(ids[static_cast<size_t>(d.article)], d.warehouse);
+        damaged.stock[0].loads_quantity = qty("99");
+        ASSERT_GT(VDXPutArchFromREFRecID(Article::tag, ids[static_cast<size_t>(d.article)], d.warehouse,
+                                         &damaged, sizeof damaged),
+                  0);
+    }
+    db::StockCheckResult found;
+    ASSERT_EQ(db::verify_stocks({settings_}, found), 0);
+    EXPECT_EQ(found.articles, count);
+    ASSERT_EQ(found.differences.size(), std::size(damages));
+    for (size_t n = 0; n < std::size(damages); ++n) {
+        const db::StockDifference& difference = found.differences[n];
+        EXPECT_EQ(difference.article.header.id, ids[static_cast<size_t>(damages[n].article)]) << n;
+        EXPECT_EQ(difference.warehouse, damages[n].warehouse) << n;
+        EXPECT_EQ(difference.unreadable, 0) << n;
+        EXPECT_EQ(difference.article.stock[0].loads_quantity, qty("99")) << n;
+        EXPECT_EQ(business::compute_stock_quantity(settings_, difference.rebuilt[0]),
+                  qty(damages[n].warehouse == first_warehouse ? "3" : "1"))
+            << n;
+    }
+
+    db::StockCheckResult stopped;
+    ASSERT_EQ(db::verify_stocks({settings_, false, [](int articles) { return articles < 200; }}, stopped), 0);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.articles, 200);
+    EXPECT_EQ(stopped.differences.size(), 2u);
+}
+
 TEST_F(StockTest, ServerCompletesWhatTheCardLeavesBlank)
 {
     add_article("VITE");
