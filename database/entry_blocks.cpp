@@ -53,11 +53,14 @@ Result EntryBlocks::check_store()
     if (!writing && call != 0 && call == asked_in_)
         return 0;
     if (!blocks_.empty()) {
-        sql::Use ask(data_version_);
-        bool answered = ask->step();
-        if (ask->error())
-            return sql::result_of(ask->error()); // asked again next time
-        int64_t version = answered ? ask->integer(0) : -1;
+        int64_t version = held_version_.value_or(-1);
+        if (!held_version_) {
+            sql::Use ask(data_version_);
+            bool answered = ask->step();
+            if (ask->error())
+                return sql::result_of(ask->error()); // asked again next time
+            version = answered ? ask->integer(0) : -1;
+        }
         if (version != store_version_)
             forget_unchanged();
         store_version_ = version;

@@ -110,6 +110,9 @@ public:
     Result write();
     sqlite3* connection() const { return connection_; }
     bool changed() const { return changed_blocks_ > 0; }
+    // The store's version as a read that holds the file has just asked it, or
+    // none once that read ends: the blocks then ask for themselves.
+    void hold_version(std::optional<int64_t> version) { held_version_ = version; }
 
     void set_savepoint();
     // Its changes stay, and belong to the savepoint beneath.
@@ -391,6 +394,7 @@ private:
     std::vector<Bytes> dirty_, still_dirty_; // the firsts of blocks changed since they were written
     uint64_t uses_ = 0;
     int64_t store_version_ = -1; // as other connections' commits left it
+    std::optional<int64_t> held_version_;
     uint32_t asked_in_ = 0;      // the savepoint of the call that asked it last
     bool asked_writing_ = false; // in the write transaction still open
     std::vector<uint64_t> stamps_;

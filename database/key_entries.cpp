@@ -28,6 +28,28 @@ KeyEntries::KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows)
       clear_log_(connection, "DELETE FROM entry_log"), data_version_(connection, "PRAGMA data_version")
 {}
 
+KeyEntries::Reading::Reading(KeyEntries& entries) : entries_(entries)
+{
+    if (entries_.read_version_)
+        return; // inside another
+    held_.emplace(entries_.connection(), entries_.data_version_);
+    // Inside a transaction each walk asks as it does there; a failure each meets itself.
+    if (!held_->answered()) {
+        held_.reset();
+        return;
+    }
+    entries_.read_version_ = entries_.data_version_.integer(0);
+    entries_.blocks_.hold_version(entries_.read_version_);
+}
+
+KeyEntries::Reading::~Reading()
+{
+    if (!held_)
+        return;
+    entries_.read_version_.reset();
+    entries_.blocks_.hold_version(std::nullopt);
+}
+
 void KeyEntries::set_guard(std::function<Result()> guard)
 {
     guard_ = guard;
@@ -53,8 +75,8 @@ Result KeyEntries::follow_store()
 {
     if (loaded_ && in_hand_)
         return 0;
-    int64_t version = -1;
-    {
+    int64_t version = read_version_.value_or(-1);
+    if (!read_version_) {
         sql::Use ask(data_version_);
         if (ask->step())
             version = ask->integer(0);

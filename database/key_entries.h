@@ -34,6 +34,23 @@ public:
 
     KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows = default_merge_rows);
 
+    // One read of the log and the blocks over a scope, outside a transaction:
+    // the store's version asked once for both, not by each at every walk, and
+    // the statement that asked it kept pending (sql::PendingRead), which holds
+    // the file's lock for the scope without a BEGIN and a COMMIT.
+    class Reading
+    {
+    public:
+        explicit Reading(KeyEntries& entries);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        KeyEntries& entries_;
+        std::optional<sql::PendingRead> held_;
+    };
+
     void set_guard(std::function<Result()> guard);
     void set_damage_hook(std::function<void(std::string_view first)> hook);
 
@@ -122,6 +139,7 @@ private:
     size_t rows_ = 0; // the log's rows in the store, this transaction's included
     int64_t next_seq_ = 1;
     int64_t store_version_ = -1;
+    std::optional<int64_t> read_version_; // as a Reading found it
     bool loaded_ = false;
     bool in_hand_ = false; // changed or asked in the write transaction still open
     bool direct_ = false;  // a large transaction changes the blocks themselves

@@ -224,8 +224,7 @@ Result Server::walk_records(Tag tag, int32_t key_number, ConstBuffer from, Bytes
     Result failure = 0;
     int64_t given = 0;
     bool ended = true;
-    sql::ReadTransaction reading(statements_->entries.connection(), statements_->read_begin,
-                                 statements_->read_end);
+    KeyEntries::Reading reading(statements_->entries);
     Result walked =
         statements_->entries.walk(start, list.end(), [&](std::string_view stored, std::string_view data) {
             if (stored == after)
@@ -304,7 +303,7 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
     EntryList list(desc, context.company, scan.key_number);
     scan.drop_ahead();
     Bytes from = scan.last() ? list.bound(*scan.last()) : list.begin(), end = list.end();
-    sql::ReadTransaction reading(statements_->entries.connection());
+    KeyEntries::Reading reading(statements_->entries);
     // A record read ahead that cannot be read ends the batch: the step that
     // reaches it fails, not those to the records before it.
     bool first = true; // only the first can be the last one stepped to

@@ -322,8 +322,7 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     TRY(key_of(ctx, key.number, desc));
     Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
     // The entry and the record under one lock of the file, not one each.
-    sql::ReadTransaction reading(statements_->entries.connection(), statements_->read_begin,
-                                 statements_->read_end);
+    KeyEntries::Reading reading(statements_->entries);
     std::optional<Entry> entry;
     TRY(first_listed(ctx, key.number, prefix, entry));
     if (!entry)

@@ -4,6 +4,7 @@
 #include "database/sql_memory.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace velto::db::sql {
 
@@ -178,16 +179,53 @@ int Connection::open(const std::string& path, bool create, bool read_only)
     return code;
 }
 
+namespace {
+
+// The calling thread's pending reads, the innermost first.
+thread_local PendingRead* innermost_read = nullptr;
+
+} // namespace
+
+PendingRead::PendingRead(sqlite3* connection, Statement& statement)
+    : connection_(connection), statement_(statement)
+{
+    if (!sqlite3_get_autocommit(connection_))
+        return;
+    statement_.begin_use();
+    held_ = statement_.step();
+    if (!held_) {
+        statement_.reset();
+        return;
+    }
+    outer_ = std::exchange(innermost_read, this);
+}
+
+PendingRead::~PendingRead()
+{
+    if (!held_)
+        return;
+    innermost_read = outer_;
+    statement_.reset(); // the last statement of the read: its lock goes
+}
+
+bool PendingRead::holds(sqlite3* connection)
+{
+    for (const PendingRead* read = innermost_read; read; read = read->outer_)
+        if (read->connection_ == connection)
+            return true;
+    return false;
+}
+
 ReadTransaction::ReadTransaction(sqlite3* connection) : connection_(connection)
 {
-    if (sqlite3_get_autocommit(connection_))
+    if (sqlite3_get_autocommit(connection_) && !PendingRead::holds(connection_))
         began_ = sqlite3_exec(connection_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 ReadTransaction::ReadTransaction(sqlite3* connection, Statement& begin, Statement& commit)
     : connection_(connection), commit_(&commit)
 {
-    if (sqlite3_get_autocommit(connection_)) {
+    if (sqlite3_get_autocommit(connection_) && !PendingRead::holds(connection_)) {
         Use use(begin);
         use->step();
         began_ = use->error() == 0;

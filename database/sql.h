@@ -85,6 +85,31 @@ private:
     Statement& statement_;
 };
 
+// A read of one statement kept pending over its scope, outside a transaction:
+// until it is reset the connection's read stays open, so that the statements
+// of the scope share its lock and its state of the file, as under a BEGIN and
+// a COMMIT, without stepping either. A ReadTransaction inside it on the same
+// thread begins nothing. Where a transaction is open, or the step gives no
+// row, it holds nothing, and `answered()` says so.
+class PendingRead
+{
+public:
+    PendingRead(sqlite3* connection, Statement& statement);
+    ~PendingRead();
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+    // Whether the statement gave its row, which holds the read.
+    bool answered() const { return held_; }
+    // Whether one of the calling thread's holds the connection's read.
+    static bool holds(sqlite3* connection);
+
+private:
+    sqlite3* connection_;
+    Statement& statement_;
+    PendingRead* outer_ = nullptr;
+    bool held_ = false;
+};
+
 // One read transaction over the statements of its scope, where none is open:
 // each would otherwise take and drop a lock of its own on the file.
 class ReadTransaction

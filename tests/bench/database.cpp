@@ -224,8 +224,16 @@ int main()
         report_spread("bare sqlite: 300000 in stored order, s", by_name.their_time());
         report_spread("archive: 300000 by shuffled name, s", by_name.our_time());
         ok &= bench::report_at_most("archive: 300000 by shuffled name, x bare", by_name.times_slower(), 2);
-        report_figure("bare sqlite: 300000 by shuffled name, s",
-                      bare_walk(bare, "SELECT data FROM t ORDER BY name"));
+        // Bare SQLite's own walk by the shuffled name, through an index that
+        // holds the name alone: a look-up of the row for each, as ours would be
+        // had its entries not carried the records.
+        sqlite3_exec(bare.db, "CREATE INDEX t_name ON t(name)", nullptr, nullptr, nullptr);
+        auto by_index = bench::interleaved(
+            [&] { return walk(2); }, [&] { return bare_walk(bare, "SELECT data FROM t ORDER BY name"); });
+        if (by_index.failed)
+            return bench::stopped("database", "reading");
+        report_spread("bare sqlite: 300000 by shuffled name, s", by_index.their_time());
+        report_spread("archive: 300000 by shuffled name, x bare's by name", by_index.times_slower());
         (void)VDXServerUnloadCompany(0, 0);
     }
     std::filesystem::remove_all(folder);

@@ -315,6 +315,48 @@ TEST_F(KeyEntriesTest, AWalkMeetsWhatItsVisitLogsAheadOfIt)
     ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
 }
 
+// The walks inside one Reading see one state of the store, though another
+// connection commits meanwhile; the next Reading sees that commit, whether it
+// went to the log or was merged into the blocks the writer keeps.
+TEST_F(KeyEntriesTest, AReadingWalksOneStateAndTheNextSeesAnotherConnectionsCommit)
+{
+    KeyEntries entries(writer_, true, 1000);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (int n = 0; n < 60; ++n)
+        ASSERT_EQ(entries.add("a" + std::to_string(n), "stored"), 0);
+    ASSERT_EQ(entries.merge(), 0); // in the blocks, which the writer keeps
+    ASSERT_EQ(entries.add("b", "logged"), 0);
+    ASSERT_EQ(entries.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    entries.ended();
+    Model model = listed(entries);
+    ASSERT_EQ(model.size(), 61u);
+    for (bool merged : {false, true}) {
+        SCOPED_TRACE(merged);
+        Model before = model;
+        {
+            KeyEntries::Reading reading(entries);
+            ASSERT_EQ(listed(entries), before);
+            KeyEntries other(reader_, true, 1000);
+            ASSERT_EQ(sqlite3_exec(reader_, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            std::string key = merged ? "a30" : "a7";
+            ASSERT_EQ(other.remove(key), 0);
+            ASSERT_EQ(other.add(key + "x", "other"), 0);
+            ASSERT_EQ(merged ? other.merge() : other.write(), 0);
+            ASSERT_EQ(sqlite3_exec(reader_, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            model.erase(key);
+            model.emplace(key + "x", "other");
+            EXPECT_EQ(listed(entries), before) << "one state of the store";
+            std::optional<std::string> last;
+            EXPECT_EQ(entries.last("a", "b", last), 0);
+            EXPECT_EQ(last, between(before, "a", "b").rbegin()->first);
+        }
+        KeyEntries::Reading reading(entries);
+        EXPECT_EQ(listed(entries), model);
+        EXPECT_EQ(listed(entries, "a3", "a4"), between(model, "a3", "a4"));
+    }
+}
+
 // A log row whose bytes fail their check fails the reads; dropping the damage
 // takes it out and merges the rest.
 TEST_F(KeyEntriesTest, ADamagedLogRowFailsTheReadsUntilItIsDropped)
