@@ -40,6 +40,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,6 +49,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace velto;
@@ -183,6 +185,12 @@ double load_entries(int first, int count)
 double chunk_load(const std::string& archive, const std::string& copy, int first, int count)
 {
     std::filesystem::copy_file(archive, copy, std::filesystem::copy_options::overwrite_existing);
+    // On the disk before the clock starts, as an archive kept for days is:
+    // else writing the copy out falls on the chunk's commit.
+    if (int file = ::open(copy.c_str(), O_RDONLY); file >= 0) {
+        (void)::fdatasync(file);
+        ::close(file);
+    }
     Archive copied{copy};
     if (!copied.open())
         return -1;
