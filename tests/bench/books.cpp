@@ -16,7 +16,9 @@
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/print/destination.h"
+#include "app/procedures/balance_check.h"
 #include "app/procedures/new_fiscal_year.h"
+#include "app/procedures/reconciliation.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -307,6 +309,25 @@ Result print_year_ledger(std::string_view code)
     options.range.from_date = year_start;
     options.range.to_date = year_end;
     return print_ledgers(options);
+}
+
+// What the verification of the balances and the reconciliation of the parties
+// find in the archive, opened as the program does; empty when nothing.
+std::string found_by_checks(const FileSpec& archive)
+{
+    if (failed(open_archive(false, &archive)))
+        return "cannot be opened";
+    std::string found;
+    BalanceDifferences balances = find_balance_differences(false);
+    if (balances.error)
+        found = "cannot be verified: " + std::to_string(balances.error);
+    else if (!balances.accounts.empty())
+        found = "has a balance that differs from its rows, " + balances.accounts.front().code;
+    else if (auto parties = find_reconciliation_differences(); !parties.empty())
+        found = "has a party whose open items differ from its account, " + parties.front().code;
+    (void)unload_archive();
+    db::Server::instance().unload();
+    return found.empty() && !shown_messages().empty() ? "showed a message" : found;
 }
 
 // ---- The new fiscal year against a bare scan ----
@@ -668,6 +689,12 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
             std::printf("books: the %s %s\n", report.name, differs.c_str());
             return std::nullopt;
         }
+    }
+
+    // The load ran every rule: the books it left are whole.
+    if (std::string found = found_by_checks(archive_spec); !found.empty()) {
+        std::printf("books: the loaded archive %s\n", found.c_str());
+        return std::nullopt;
     }
 
     // The trial balances need a fixed start at a small year, gone by a busy one.
