@@ -108,6 +108,9 @@ public:
 
     // Writes every changed block.
     Result write();
+    // Makes room before the budget is reached, where no savepoint is open: the
+    // room made within one copies every page its writes touch.
+    Result make_room_ahead() { return blocks_.size() > budget_ - budget_ / 4 ? make_room() : Result{0}; }
     sqlite3* connection() const { return connection_; }
     bool changed() const { return changed_blocks_ > 0; }
     // The store's version as a read that holds the file has just asked it, or

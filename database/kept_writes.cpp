@@ -324,6 +324,26 @@ Result Server::write_kept_records()
     });
 }
 
+// Once the call's savepoint is let go, so that no savepoint copies every page
+// the writing touches. The call's changes are then the transaction's, and no
+// savepoint could undo them alone: a failure ends the whole transaction, as a
+// full disk mostly does by itself.
+Result Server::write_kept_between_calls(Result call)
+{
+    Result written = write_kept_if_large();
+    if (KeyEntries* entries = kept_entries(); entries && succeeded(written))
+        written = entries->make_room_ahead();
+    if (succeeded(written))
+        return call;
+    std::string cause = written == storage_failure ? sql::last_failure_text() : "";
+    if (connection_->in_transaction())
+        (void)connection_->run("ROLLBACK");
+    note_lost_transaction(written);
+    if (written == storage_failure)
+        log_storage_failure(cause);
+    return written;
+}
+
 Result Server::write_kept_if_large()
 {
     if (kept_.grown() <= large_kept)

@@ -81,6 +81,7 @@ public:
     Result write();
     // The whole log into the blocks, written, and its rows gone.
     Result merge();
+    Result make_room_ahead() { return blocks_.make_room_ahead(); }
     sqlite3* connection() const { return blocks_.connection(); }
     bool changed() const { return blocks_.changed() || written_ < pending_.size(); }
     // The changes the log holds that the blocks do not.

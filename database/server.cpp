@@ -315,11 +315,9 @@ Result Server::WriteCall::finish(Result result)
     open_ = false;
     auto& statements = *server_.writer_statements_;
     // Outside a transaction the call is one, and durable when it ends.
-    if (succeeded(result)) {
-        Result written = server_.depth_ == 0 ? server_.write_kept() : server_.write_kept_if_large();
-        if (failed(written))
+    if (succeeded(result) && server_.depth_ == 0)
+        if (Result written = server_.write_kept(); failed(written))
             result = written;
-    }
     bool savepoint = server_.call_guarded();
     if (succeeded(result)) {
         sql::Use release(statements.release);
@@ -335,8 +333,9 @@ Result Server::WriteCall::finish(Result result)
             if (server_.depth_ == 0) {
                 server_.end_kept();
                 (void)server_.move_changes();
+                return result;
             }
-            return result;
+            return server_.write_kept_between_calls(result);
         }
         result = sql::result_of(released);
     }

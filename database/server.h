@@ -370,8 +370,11 @@ private:
     Result write_kept();
     // Before a read of the store's records that the kept ones would escape.
     Result write_kept_records();
-    // At the end of a call, so that they stay few.
+    // Between the calls of a transaction, so that they stay few.
     Result write_kept_if_large();
+    // The same after a call in a transaction: answers the call's result, or the
+    // failure that ended the transaction.
+    Result write_kept_between_calls(Result call);
 
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);

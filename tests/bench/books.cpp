@@ -16,7 +16,9 @@
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/print/destination.h"
+#include "app/procedures/balance_check.h"
 #include "app/procedures/new_fiscal_year.h"
+#include "app/procedures/reconciliation.h"
 #include "app/shell/company.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
@@ -40,6 +42,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,6 +51,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace velto;
@@ -64,7 +68,8 @@ namespace {
 constexpr int accounts = 200, customers = 2000;
 // The year being measured has this many sales, spread evenly over its days.
 int entries = 100000;
-// Loading and the new fiscal year are timed in the year of this size.
+// Loading, a chunk loaded into the full and the nearly empty archive in turns,
+// and the new fiscal year are timed in the year of this size.
 constexpr int timed_year = 100000;
 constexpr std::string_view sales_vat = "05.02.001", customers_account = "02.01.001";
 // A revenue account of the 200, with 500 rows.
@@ -163,17 +168,38 @@ bool add_accounts_and_customers()
     return true;
 }
 
-// Seconds for every entry, in one transaction; negative when one fails.
-double load_entries()
+// Seconds for `count` entries from number `first` on, in one transaction;
+// negative when one fails.
+double load_entries(int first, int count)
 {
     auto start = Clock::now();
     db::Transaction transaction;
-    for (int n = 0; n < entries; ++n) {
+    for (int n = first; n < first + count; ++n) {
         auto card = sale(n);
         if (failed(db::add_card(card)))
             return -1;
     }
     return failed(transaction.commit()) ? -1 : seconds_since(start);
+}
+
+// Seconds for a chunk of entries loaded into a fresh copy of `archive`, its
+// opening and the copy left out; negative when it fails.
+double chunk_load(const std::string& archive, const std::string& copy, int first, int count)
+{
+    std::filesystem::copy_file(archive, copy, std::filesystem::copy_options::overwrite_existing);
+    // On the disk before the clock starts, as an archive kept for days is:
+    // else writing the copy out falls on the chunk's commit.
+    if (int file = ::open(copy.c_str(), O_RDONLY); file >= 0) {
+        (void)::fdatasync(file);
+        ::close(file);
+    }
+    Archive copied{copy};
+    if (!copied.open())
+        return -1;
+    double seconds = load_entries(first, count);
+    copied.close();
+    std::filesystem::remove(copy);
+    return seconds;
 }
 
 // Milliseconds for one durable entry, over `count` of them from number `first`
@@ -283,6 +309,25 @@ Result print_year_ledger(std::string_view code)
     options.range.from_date = year_start;
     options.range.to_date = year_end;
     return print_ledgers(options);
+}
+
+// What the verification of the balances and the reconciliation of the parties
+// find in the archive, opened as the program does; empty when nothing.
+std::string found_by_checks(const FileSpec& archive)
+{
+    if (failed(open_archive(false, &archive)))
+        return "cannot be opened";
+    std::string found;
+    BalanceDifferences balances = find_balance_differences(false);
+    if (balances.error)
+        found = "cannot be verified: " + std::to_string(balances.error);
+    else if (!balances.accounts.empty())
+        found = "has a balance that differs from its rows, " + balances.accounts.front().code;
+    else if (auto parties = find_reconciliation_differences(); !parties.empty())
+        found = "has a party whose open items differ from its account, " + parties.front().code;
+    (void)unload_archive();
+    db::Server::instance().unload();
+    return found.empty() && !shown_messages().empty() ? "showed a message" : found;
 }
 
 // ---- The new fiscal year against a bare scan ----
@@ -575,10 +620,20 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
                                std::filesystem::copy_options::overwrite_existing);
     if (!archive.open())
         return stopped("opening the archive");
-    double load = load_entries();
+    double load = load_entries(0, entries);
     archive.close();
     if (load < 0)
         return stopped("loading the entries");
+    // A chunk of the next entries in turns: into the nearly empty archive and
+    // into the full one, each a fresh copy, so that both load the same entries.
+    constexpr int chunk = 10000;
+    velto::bench::Paired chunks;
+    if (timed)
+        chunks = velto::bench::interleaved(
+            [&] { return chunk_load(archive.file, path("chunk.vtqm"), entries, chunk); },
+            [&] { return chunk_load(nearly_empty.file, path("chunk.vtqm"), entries, chunk); });
+    if (chunks.failed)
+        return stopped("loading a chunk");
     // Durable entries in turns: bare SQLite, the nearly empty archive, and the
     // full one as the next day finds it, its load checkpointed.
     constexpr int durable = 200, turns = velto::bench::interleaved_runs, per_turn = durable / turns;
@@ -636,6 +691,12 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
         }
     }
 
+    // The load ran every rule: the books it left are whole.
+    if (std::string found = found_by_checks(archive_spec); !found.empty()) {
+        std::printf("books: the loaded archive %s\n", found.c_str());
+        return std::nullopt;
+    }
+
     // The trial balances need a fixed start at a small year, gone by a busy one.
     double dated_target = count >= 100000 ? 15 : 5;
     auto named = [&](const char* what) { return "books " + std::to_string(count) + ": " + what; };
@@ -653,7 +714,12 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
     if (timed) {
         double ledger_read = std::min(
             {times[0].their_time().median, times[1].their_time().median, times[2].their_time().median});
-        ok &= report(named("loading with every rule, s"), load, ledger_read * 5);
+        ok &= report(named("loading with every rule, s"), load, ledger_read * 3);
+        report_figure(named("loading, x ledger's read"), load / ledger_read);
+        ok &=
+            report_at_most(named("a chunk loaded, x the nearly empty archive's"), chunks.times_slower(), 1.2);
+        report_spread(named("a chunk loaded into the full archive, s"), chunks.our_time());
+        report_spread(named("a chunk loaded into the nearly empty archive, s"), chunks.their_time());
         velto::bench::Paired next_year =
             velto::bench::interleaved([&] { return timed_new_year(archive.file, path("next-year.vtqm")); },
                                       [&] { return timed_bare_scan(archive.file); });
