@@ -419,8 +419,9 @@ private:
     Result index_key(const Context& context, size_t k, int32_t id, const Bytes* old_record,
                      const Bytes* new_record);
     // Adds the entry with `data` (the stored record for a key that carries it, else empty),
-    // or erases it without.
-    Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data);
+    // or erases it without; `replaces`: in place of the entry the record had under that key.
+    Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data,
+                       bool replaces = false);
     Result rewrite_set(const Context& context, const RecordChange& change);
     // While one record set is rewritten whole its entries' moves wait, and then go
     // in the order of their lists: one record after another they would land in
@@ -432,6 +433,7 @@ private:
             uint64_t high = 0, middle = 0, low = 0; // 24 bytes of the key past what every key shares
             uint32_t at = 0, key_size = 0, data_size = 0;
             bool added = false;
+            bool replaces = false;
         };
         Tag tag;
         int64_t company = -1;
