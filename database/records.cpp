@@ -899,6 +899,14 @@ Result Server::rewrite_set(const Context& context, const RecordChange& change)
     }
     // A watch of the archive reads what the writes before it left, lists included.
     deferred_ = {desc.tag, context.company, !rules_.write_watch(desc.tag), true, {}, {}};
+    // What a failure leaves unwritten goes with the call.
+    struct Rewriting
+    {
+        RewrittenRows& rows;
+        ~Rewriting() { rows = {}; }
+    } rewriting{rewritten_};
+    rewritten_.first = first;
+    rewritten_.last = last;
     Bytes old, record;
     size_t kept = desc.is_rows ? row_prefix_size : desc.has_header ? header_size : 0;
     for (auto& [id, compact] : stored) {
@@ -926,11 +934,11 @@ Result Server::rewrite_set(const Context& context, const RecordChange& change)
         if (deferred_.bytes.size() > deferred_share)
             TRY(add_deferred_entries());
     }
-    return add_deferred_entries();
+    TRY(add_deferred_entries());
+    return write_rewritten_rows();
 }
 
-// Removals go before additions of the same entry: a covering entry that
-// carries the record anew.
+// Removals go before additions of the same entry.
 Result Server::add_deferred_entries()
 {
     using Move = DeferredEntries::Move;

@@ -338,6 +338,17 @@ private:
     // A drain's slots, runs of stock or of one archive's records in one statement each.
     Result write_slots(std::span<const WriteBack::Drained> slots, size_t& written);
     Result write_run(std::span<const WriteBack::Drained> run);
+    // While a record set is rewritten whole its rows, each set once, go to the
+    // store a run at a time as they come: kept, they would only wait in the
+    // write-back's table until the call ends. A read or a removal meets them first.
+    struct RewrittenRows
+    {
+        int64_t first = 0, last = -1; // the set's row keys
+        std::vector<WriteBack::Slot> places;
+        std::vector<WriteBack::Value> values;
+        bool takes(int64_t rid) const { return rid >= first && rid <= last; }
+    } rewritten_;
+    Result write_rewritten_rows();
     // Inside a transaction a call sets its savepoint only before its first write
     // to the store: until then what it changes is kept, and undone, in memory
     // (call_undo.cpp).
