@@ -290,7 +290,7 @@ Result EntryBlocks::apply(std::span<const Change> changes)
     // Inside a savepoint each change notes its own undo.
     if (!savepoints_.empty()) {
         for (const Change& change : changes)
-            TRY(change.added ? add(change.key, change.data) : remove(change.key));
+            TRY(apply_one(change));
         return 0;
     }
     for (size_t at = 0; at < changes.size();) {
@@ -307,12 +307,19 @@ Result EntryBlocks::apply(std::span<const Change> changes)
         TRY(merge_into(block, changes.subspan(at), taken));
         // A block that the change's key lies past: the change goes alone.
         if (taken == 0) {
-            TRY(change.added ? add(change.key, change.data) : remove(change.key));
+            TRY(apply_one(change));
             taken = 1;
         }
         at += taken;
     }
     return write_through();
+}
+
+Result EntryBlocks::apply_one(const Change& change)
+{
+    if (!change.added || change.replaces)
+        TRY(remove(change.key));
+    return change.added ? add(change.key, change.data) : Result{0};
 }
 
 Result EntryBlocks::merge_into(Blocks::iterator block, std::span<const Change> changes, size_t& taken)
@@ -347,8 +354,14 @@ Result EntryBlocks::merge_into(Blocks::iterator block, std::span<const Change> c
         bool stored = more && listed == change.key;
         bool put = !put_key.empty() && put_key == change.key;
         if (change.added) {
-            if (stored || put)
+            if (change.replaces && put) {
+                merged.resize(put_at);
+            } else if (change.replaces && stored) {
+                if (!step())
+                    return refuse_damaged(block->first);
+            } else if (stored || put) {
                 return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
+            }
             put_at = merged.size();
             merged.resize(put_at + entry_size(change.key, change.data));
             put_one(merged.data() + put_at, change.key, change.data);

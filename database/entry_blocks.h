@@ -85,17 +85,20 @@ public:
     Result remove(std::string_view key);
     // Every entry in [low, high).
     Result remove_range(std::string_view low, std::string_view high);
-    // One change of a batch: an entry added with its data, or removed.
+    // One change of a batch: an entry added with its data, or removed. An
+    // addition that `replaces` takes the place of the entry of its key, if
+    // there is one, as a removal and an addition would.
     struct Change
     {
         std::string_view key, data;
         bool added = false;
+        bool replaces = false;
     };
     // Changes in key order, a removal before an addition of the same key, as
     // the same adds and removes one after another would leave the entries. A
     // block is rebuilt once for all the changes that fall in it: an entry
-    // removed and added again takes its new data where it lies, and the entries
-    // a whole list gains fill blocks of their own.
+    // replaced takes its new data where it lies, and the entries a whole list
+    // gains fill blocks of their own.
     Result apply(std::span<const Change> changes);
 
     // The entries in [low, high) in order, while `visit(key, data)` gives true.
@@ -253,6 +256,8 @@ private:
     // A block's row: put, updated, or erased when `packed` is null. The row
     // holds the entries and then their check, which covers the first too.
     Result write_block(const Bytes& first, const Block* block, bool stored);
+    // A change of a batch on its own, as `add` and `remove` make it.
+    Result apply_one(const Change& change);
     // What a read fails with when a block is damaged; the hook hears of it.
     Result refuse_damaged(std::string_view first);
     // Forgets what is kept when another connection wrote the store since it

@@ -27,11 +27,18 @@ bool Server::keeps_writes() const
 
 Result Server::read_row(int64_t rid, Bytes& data)
 {
-    if (keeps_writes())
+    if (keeps_writes()) {
+        if (rewritten_.takes(rid))
+            for (size_t n = rewritten_.places.size(); n-- > 0;)
+                if (rewritten_.places[n].first == rid) {
+                    data = rewritten_.values[n].data;
+                    return 0;
+                }
         if (const WriteBack::Value* kept = kept_.find({Table::records, rid, 0})) {
             data = kept->data;
             return 0;
         }
+    }
     sql::Statement& statement = statements_->records.get(rid);
     if (!statement && !statements_->records.has_table_of(rid))
         return no_record;
@@ -51,11 +58,33 @@ Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value, R
 
 Result Server::keep_row(int64_t rid, int64_t company, Bytes data, Row row)
 {
-    return keep_write({Table::records, rid, 0}, {company, std::move(data)}, row);
+    WriteBack::Slot slot{Table::records, rid, 0};
+    if (!rewritten_.takes(rid) || !keeps_writes())
+        return keep_write(slot, {company, std::move(data)}, row);
+    kept_.erase(slot); // set before the rewrite began, by a watch
+    rewritten_.places.push_back(slot);
+    rewritten_.values.push_back({company, std::move(data)});
+    return rewritten_.places.size() < put_run_rows ? Result{0} : write_rewritten_rows();
+}
+
+Result Server::write_rewritten_rows()
+{
+    if (rewritten_.places.empty())
+        return 0;
+    std::vector<WriteBack::Drained> run;
+    run.reserve(rewritten_.places.size());
+    for (size_t n = 0; n < rewritten_.places.size(); ++n)
+        run.push_back({rewritten_.places[n], &rewritten_.values[n]});
+    size_t written = 0;
+    Result stored = write_slots(run, written);
+    rewritten_.places.clear();
+    rewritten_.values.clear();
+    return stored;
 }
 
 Result Server::remove_row(int64_t rid)
 {
+    TRY(write_rewritten_rows());
     TRY(guard_call());
     kept_.erase({Table::records, rid, 0});
     sql::Use erase(statements_->records.erase(rid));
@@ -319,6 +348,7 @@ Result Server::write_kept()
 
 Result Server::write_kept_records()
 {
+    TRY(write_rewritten_rows());
     return kept_.drain([&](std::span<const WriteBack::Drained> slots, size_t& written) {
         return write_slots(slots, written);
     });

@@ -307,9 +307,10 @@ Result KeyEntries::merge()
     changes.reserve(recent_.size() * 2);
     for (const auto& [key, data] : recent_) {
         // A key logged with data may be in the blocks with other data.
-        changes.push_back({key, {}, false});
         if (data)
-            changes.push_back({key, *data, true});
+            changes.push_back({key, *data, true, true});
+        else
+            changes.push_back({key, {}, false});
     }
     TRY(blocks_.apply(changes));
     if (rows_ > 0) {

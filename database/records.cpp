@@ -511,12 +511,13 @@ bool Server::holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fres
     return by_id || by_row;
 }
 
-Result Server::index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data)
+Result Server::index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data,
+                           bool replaces)
 {
     Bytes& stored = key_scratch_.entry;
     target.list.entry(key, id, stored);
     auto note_rank = [&] {
-        if (target.rank)
+        if (target.rank && !replaces)
             data ? target.rank->inserted(Entry{Bytes(key), id}) : target.rank->erased(Entry{Bytes(key), id});
     };
     if (target.deferred) {
@@ -524,7 +525,8 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
         DeferredEntries::Move move{.at = static_cast<uint32_t>(deferred_.bytes.size()),
                                    .key_size = static_cast<uint32_t>(stored.size()),
                                    .data_size = data ? static_cast<uint32_t>(data->size()) : 0u,
-                                   .added = data != nullptr};
+                                   .added = data != nullptr,
+                                   .replaces = replaces};
         deferred_.bytes += stored;
         if (data)
             deferred_.bytes += *data;
@@ -532,6 +534,8 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
         return 0;
     }
     KeyEntries& entries = statements_->entries;
+    if (replaces)
+        TRY(entries.remove(stored));
     TRY(data ? entries.add(stored, *data) : entries.remove(stored));
     // Outside a transaction and a call nothing would write what is kept.
     if (!keeps_writes())
@@ -590,18 +594,18 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     ListChange change{EntryList(desc, context.company, number), key.covering,
                       found == ranks_.end() ? nullptr : found->second.get(),
                       deferred_.on && deferred_.tag == desc.tag && deferred_.company == context.company};
-    // Only the listings that changed move, unless the entries carry the record.
-    auto kept = [&](std::string_view entry, const StoredKeys& other) {
-        return !moved && other.contains(entry);
-    };
+    // Only the listings that changed move, unless the entries carry the record:
+    // a listing that stays then takes its new data in place.
     for (size_t n = 0; n < scratch.before.size(); ++n)
-        if (!kept(scratch.before[n], scratch.after))
+        if (!scratch.after.contains(scratch.before[n]))
             TRY(index_entry(change, scratch.before[n], id, nullptr));
     static const Bytes none;
     const Bytes& data = key.covering && new_record ? scratch.carried : none;
-    for (size_t n = 0; n < scratch.after.size(); ++n)
-        if (!kept(scratch.after[n], scratch.before))
-            TRY(index_entry(change, scratch.after[n], id, &data));
+    for (size_t n = 0; n < scratch.after.size(); ++n) {
+        bool stays = scratch.before.contains(scratch.after[n]);
+        if (!stays || moved)
+            TRY(index_entry(change, scratch.after[n], id, &data, stays));
+    }
     return 0;
 }
 
@@ -908,6 +912,14 @@ Result Server::rewrite_set(const Context& context, const RecordChange& change)
     }
     // A watch of the archive reads what the writes before it left, lists included.
     deferred_ = {desc.tag, context.company, !rules_.write_watch(desc.tag), true, {}, {}};
+    // What a failure leaves unwritten goes with the call.
+    struct Rewriting
+    {
+        RewrittenRows& rows;
+        ~Rewriting() { rows = {}; }
+    } rewriting{rewritten_};
+    rewritten_.first = first;
+    rewritten_.last = last;
     Bytes old, record;
     size_t kept = desc.is_rows ? row_prefix_size : desc.has_header ? header_size : 0;
     for (auto& [id, compact] : stored) {
@@ -935,11 +947,11 @@ Result Server::rewrite_set(const Context& context, const RecordChange& change)
         if (deferred_.bytes.size() > deferred_share)
             TRY(add_deferred_entries());
     }
-    return add_deferred_entries();
+    TRY(add_deferred_entries());
+    return write_rewritten_rows();
 }
 
-// Removals go before additions of the same entry: a covering entry that
-// carries the record anew.
+// Removals go before additions of the same entry.
 Result Server::add_deferred_entries()
 {
     using Move = DeferredEntries::Move;
@@ -991,7 +1003,7 @@ Result Server::add_deferred_entries()
         for (size_t n = from; n < std::min(moves.size(), from + batch); ++n) {
             const Move& move = moves[n];
             std::string_view data = std::string_view(bytes).substr(move.at + move.key_size, move.data_size);
-            changes.push_back({key_of(move), data, move.added});
+            changes.push_back({key_of(move), data, move.added, move.replaces});
         }
         TRY(statements_->entries.apply(changes));
     }

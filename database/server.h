@@ -339,6 +339,17 @@ private:
     // A drain's slots, runs of stock or of one archive's records in one statement each.
     Result write_slots(std::span<const WriteBack::Drained> slots, size_t& written);
     Result write_run(std::span<const WriteBack::Drained> run);
+    // While a record set is rewritten whole its rows, each set once, go to the
+    // store a run at a time as they come: kept, they would only wait in the
+    // write-back's table until the call ends. A read or a removal meets them first.
+    struct RewrittenRows
+    {
+        int64_t first = 0, last = -1; // the set's row keys
+        std::vector<WriteBack::Slot> places;
+        std::vector<WriteBack::Value> values;
+        bool takes(int64_t rid) const { return rid >= first && rid <= last; }
+    } rewritten_;
+    Result write_rewritten_rows();
     // Inside a transaction a call sets its savepoint only before its first write
     // to the store: until then what it changes is kept, and undone, in memory
     // (call_undo.cpp).
@@ -423,8 +434,9 @@ private:
     Result index_key(const Context& context, size_t k, int32_t id, const Bytes* old_record,
                      const Bytes* new_record);
     // Adds the entry with `data` (the stored record for a key that carries it, else empty),
-    // or erases it without.
-    Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data);
+    // or erases it without; `replaces`: in place of the entry the record had under that key.
+    Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data,
+                       bool replaces = false);
     Result rewrite_set(const Context& context, const RecordChange& change);
     // While one record set is rewritten whole its entries' moves wait, and then go
     // in the order of their lists: one record after another they would land in
@@ -436,6 +448,7 @@ private:
             uint64_t high = 0, middle = 0, low = 0; // 24 bytes of the key past what every key shares
             uint32_t at = 0, key_size = 0, data_size = 0;
             bool added = false;
+            bool replaces = false;
         };
         Tag tag;
         int64_t company = -1;

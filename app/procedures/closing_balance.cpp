@@ -486,8 +486,9 @@ struct PostedClosing
 class Generation
 {
 public:
-    Generation(const ClosingBalanceOptions& options, const ClosingFigures& figures, const RecordPut& put)
-        : options_(options), figures_(figures), put_(put), fixed_(company_state().fixed)
+    Generation(const ClosingBalanceOptions& options, const ClosingFigures& figures,
+               const RecordRewrite& rewrite)
+        : options_(options), figures_(figures), rewrite_(rewrite), fixed_(company_state().fixed)
     {
         const Company& company = company_state().company;
         closed_year_ = year_text(company.previous_year_start, company.previous_year_end);
@@ -529,39 +530,31 @@ private:
     // takes its own slot, so that the year before keeps its balance.
     Result keep_account_history()
     {
-        std::vector<LedgerAccount> accounts;
-        auto scan = db::scan<LedgerAccount>(1);
-        for (const LedgerAccount& account : scan.records())
-            if (account.level == LedgerAccount::Level::sub_account)
-                accounts.push_back(account);
-        TRY(scan.error());
-        for (LedgerAccount& account : accounts) {
-            const BalanceLine& totals = account.year_totals(working_year());
-            account.year_balances[0].prior_year_balance = totals.debit - totals.credit;
-            TRY(put_back(put_, account));
-        }
-        return 0;
+        int year = working_year();
+        return rewrite_(LedgerAccount::tag, db::typed_change<LedgerAccount>([&](LedgerAccount& account) {
+                            if (account.level == LedgerAccount::Level::sub_account) {
+                                const BalanceLine& totals = account.year_totals(year);
+                                account.year_balances[0].prior_year_balance = totals.debit - totals.credit;
+                            }
+                            return Result{0};
+                        }));
     }
 
     // The year's turnover: customers' debit, suppliers' credit totals.
     Result keep_party_turnover()
     {
-        std::vector<CustomerSupplier> parties;
-        auto scan = db::scan<CustomerSupplier>(1);
-        for (const CustomerSupplier& party : scan.records())
-            parties.push_back(party);
-        TRY(scan.error());
+        int year = working_year();
         business::CompanySettings settings = company_settings();
-        for (CustomerSupplier& party : parties) {
-            const BalanceLine& totals = party.year_totals(working_year());
-            party.turnover_4_years_ago = party.turnover_3_years_ago;
-            party.turnover_3_years_ago = party.turnover_2_years_ago;
-            party.turnover_2_years_ago = party.turnover_1_year_ago;
-            party.turnover_1_year_ago = business::set_amount_pair(
-                settings, party.code.view().starts_with('F') ? totals.credit : totals.debit);
-            TRY(put_back(put_, party));
-        }
-        return 0;
+        return rewrite_(CustomerSupplier::tag,
+                        db::typed_change<CustomerSupplier>([&](CustomerSupplier& party) {
+                            const BalanceLine& totals = party.year_totals(year);
+                            party.turnover_4_years_ago = party.turnover_3_years_ago;
+                            party.turnover_3_years_ago = party.turnover_2_years_ago;
+                            party.turnover_2_years_ago = party.turnover_1_year_ago;
+                            party.turnover_1_year_ago = business::set_amount_pair(
+                                settings, party.code.view().starts_with('F') ? totals.credit : totals.debit);
+                            return Result{0};
+                        }));
     }
 
     Result close_economic_accounts()
@@ -699,7 +692,7 @@ private:
 
     const ClosingBalanceOptions& options_;
     const ClosingFigures& figures_;
-    const RecordPut& put_;
+    const RecordRewrite& rewrite_;
     const FixedCodes& fixed_;
     business::CompanySettings settings_ = company_settings();
     bool changeover_ = false;
@@ -778,12 +771,13 @@ Result print_closing_balance(const ClosingBalanceOptions& options, const Closing
     return run.finish();
 }
 
-Result generate(const ClosingBalanceOptions& options, const ClosingFigures& figures, const RecordPut& put)
+Result generate(const ClosingBalanceOptions& options, const ClosingFigures& figures,
+                const RecordRewrite& rewrite)
 {
     (void)VDXAdd2Journal(generation_tag, journal_start, 0, 0, 0, nullptr);
     StatusBox* box = show_status_box(procedure_text(text::closing_running),
                                      int32_t(figures.chart.size() + figures.parties.size()));
-    Result result = generate_closing_entries(options, figures, put);
+    Result result = generate_closing_entries(options, figures, rewrite);
     close_status_box(box);
     if (failed(result))
         show_write_failure(
@@ -802,16 +796,16 @@ Result work_out_closing_figures(const ClosingBalanceOptions& options, ClosingFig
 }
 
 Result generate_closing_entries(const ClosingBalanceOptions& options, const ClosingFigures& figures,
-                                const RecordPut& put)
+                                const RecordRewrite& rewrite)
 {
     refresh_local_fixed_codes();
     db::Transaction transaction;
     TRY(transaction.status());
-    TRY(Generation(options, figures, put).run());
+    TRY(Generation(options, figures, rewrite).run());
     return transaction.commit();
 }
 
-Result close_open_balance(const ClosingBalanceOptions& options, const RecordPut& put)
+Result close_open_balance(const ClosingBalanceOptions& options, const RecordRewrite& rewrite)
 {
     ClosingBalanceOptions run = options;
     if (run.definitive) {
@@ -830,7 +824,7 @@ Result close_open_balance(const ClosingBalanceOptions& options, const RecordPut&
     Result printed = print_closing_balance(run, figures);
     if (failed(printed) || !run.definitive)
         return printed;
-    return generate(run, figures, put);
+    return generate(run, figures, rewrite);
 }
 
 } // namespace velto

@@ -56,12 +56,14 @@ struct ClosingFigures
 [[nodiscard]] Result work_out_closing_figures(const ClosingBalanceOptions& options, ClosingFigures& out);
 
 // The definitive closing of the year worked in from its figures: 0 or the
-// failure that undid all of it (not shown).
+// failure that undid all of it (not shown). The accounts' history and the
+// parties' turnover move in one rewrite of each archive.
 [[nodiscard]] Result generate_closing_entries(const ClosingBalanceOptions& options,
                                               const ClosingFigures& figures,
-                                              const RecordPut& put = stored_put);
+                                              const RecordRewrite& rewrite = stored_rewrite);
 
 // BILC from its window: the checks, the print and, when definitive, the generation.
-Result close_open_balance(const ClosingBalanceOptions& options, const RecordPut& put = stored_put);
+Result close_open_balance(const ClosingBalanceOptions& options,
+                          const RecordRewrite& rewrite = stored_rewrite);
 
 } // namespace velto

@@ -11,19 +11,24 @@
 // ledger's answer take turns, five times, and the median ratio is the figure.
 // In the year of a hundred thousand sales and in larger ones, durable entries
 // take turns too: in the full archive, in a nearly empty one (its accounts and
-// customers alone) and as bare SQLite commits.
+// customers alone) and as bare SQLite commits. In the year of a hundred
+// thousand sales the new fiscal year and then the definitive closing and
+// opening balance of the year left behind take turns with a bare SQLite scan.
 
 #include "app/account_reports/ledgers.h"
 #include "app/account_reports/trial_balance.h"
 #include "app/print/destination.h"
 #include "app/procedures/balance_check.h"
+#include "app/procedures/closing_balance.h"
 #include "app/procedures/new_fiscal_year.h"
 #include "app/procedures/reconciliation.h"
 #include "app/shell/company.h"
+#include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "bench/bench.h"
+#include "business/amounts.h"
 #include "database/db.h"
 #include "database/new_archive.h"
 #include "platform/core/report.h"
@@ -349,6 +354,35 @@ double timed_new_year(const std::string& archive, const std::string& copy)
     db::Server::instance().unload();
     std::filesystem::remove(copy);
     return failed(created) || !two_years || !shown_messages().empty() ? -1 : seconds;
+}
+
+// Seconds that the definitive closing and opening balance takes in a copy of
+// the archive taken into its next year, from working out the figures of the
+// year left behind to its entries posted, the print left out; negative when
+// it fails.
+double timed_closing(const std::string& archive, const std::string& copy)
+{
+    std::filesystem::copy_file(archive, copy, std::filesystem::copy_options::overwrite_existing);
+    FileSpec file;
+    if (failed(FAPathToFileSpec(&file, copy, true)) || failed(open_archive(false, &file)))
+        return -1;
+    Result closed = create_new_fiscal_year();
+    company_state().previous_year = true;
+    if (succeeded(closed))
+        closed = business::set_decimal_settings(company_settings());
+    ClosingBalanceOptions options{
+        .definitive = true, .closing_date = year_end, .opening_date = year_end.plus_days(1)};
+    auto start = Clock::now();
+    ClosingFigures figures;
+    if (succeeded(closed))
+        closed = work_out_closing_figures(options, figures);
+    if (succeeded(closed))
+        closed = generate_closing_entries(options, figures);
+    double seconds = seconds_since(start);
+    (void)unload_archive();
+    db::Server::instance().unload();
+    std::filesystem::remove(copy);
+    return failed(closed) || !shown_messages().empty() ? -1 : seconds;
 }
 
 // Seconds that SQLite alone takes to open the same file and read every
@@ -728,6 +762,12 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
         ok &= report_at_most(named("the new fiscal year, s"), next_year.our_time(),
                              next_year.their_time().median * 10);
         report_spread(named("bare SQLite scan of the same rows, s"), next_year.their_time());
+        velto::bench::Paired closing =
+            velto::bench::interleaved([&] { return timed_closing(archive.file, path("closed-year.vtqm")); },
+                                      [&] { return timed_bare_scan(archive.file); }, 3);
+        if (closing.failed)
+            return stopped("the closing and opening balance");
+        report_spread(named("the closing and opening balance, s"), closing.our_time());
     } else {
         report_figure(named("loading with every rule, s"), load);
     }

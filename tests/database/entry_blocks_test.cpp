@@ -492,6 +492,39 @@ TEST_F(EntryBlocksTest, ABatchThatAddsAnEntryThatIsThereFails)
     EXPECT_NE(blocks.apply(twice), 0);
 }
 
+// An addition that replaces takes the place of its key's entry, whether the
+// blocks hold it, the batch put it just before, or there is none; inside a
+// savepoint, one change at a time, the same.
+TEST_F(EntryBlocksTest, AReplacingAdditionTakesThePlaceOfItsKeysEntry)
+{
+    EntryBlocks blocks(writer_, true, 8);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (std::string prefix : {"p", "s"}) {
+        bool in_savepoint = prefix == "s";
+        std::string a = prefix + "a", b = prefix + "b", c = prefix + "c", d = prefix + "d";
+        ASSERT_EQ(blocks.add(a, "1"), 0);
+        ASSERT_EQ(blocks.add(b, "2"), 0);
+        if (in_savepoint) {
+            ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+            blocks.set_savepoint();
+        }
+        std::vector<EntryBlocks::Change> batch{
+            {a, "3", true, true}, {c, "4", true}, {c, "5", true, true}, {d, "6", true, true}};
+        ASSERT_EQ(blocks.apply(batch), 0) << prefix;
+        if (in_savepoint) {
+            blocks.release_savepoint();
+            ASSERT_EQ(run("RELEASE s"), SQLITE_OK);
+        }
+        EXPECT_EQ(listed(blocks, prefix, prefix + "~"), (Model{{a, "3"}, {b, "2"}, {c, "5"}, {d, "6"}}))
+            << prefix;
+    }
+    ASSERT_EQ(blocks.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored).size(), size_t{8});
+    expect_sound(rows_of(writer_));
+}
+
 // Runs of keys that begin alike, each taking entries at its end, now and then
 // one below its first or among its own, with data from none to more than a
 // block, and losing the first entries of some blocks. One writer undoes a

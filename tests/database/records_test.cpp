@@ -756,5 +756,33 @@ TEST_F(Records, ARewriteThatFailsHalfWayChangesNothing)
     EXPECT_EQ(count(Bank::tag), 2);
 }
 
+// Failing late, once its first records have gone to the store, a rewrite
+// still leaves every record and entry as it was, and a read finds them so.
+TEST_F(Records, ARewriteThatFailsLateLeavesEveryRecordAsItWas)
+{
+    constexpr int banks = 40;
+    std::vector<int32_t> ids;
+    for (int n = 0; n < banks; ++n) {
+        char code[7];
+        std::snprintf(code, sizeof code, "B%05d", n);
+        ids.push_back(add(bank(code, "Banca", "03069")));
+    }
+    int made = 0;
+    auto failing_late = [&](std::span<unsigned char> bytes) -> Result {
+        if (++made == banks - 2)
+            return -2014;
+        set_text(reinterpret_cast<char*>(bytes.data()) + offsetof(Bank, description), 40, "Cambiata");
+        return 0;
+    };
+    EXPECT_EQ(db::rewrite_each_by_tag(Bank::tag, failing_late), -2014);
+    EXPECT_EQ(VDXKeyExists(Bank::tag, 2, "cambiata", 8), 0);
+    for (int32_t id : ids) {
+        Bank read;
+        ASSERT_EQ(VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read), 0);
+        EXPECT_EQ(std::string_view(read.description, 5), "Banca") << id;
+        EXPECT_EQ(+read.revision, 1) << id;
+    }
+}
+
 } // namespace
 } // namespace velto::testing

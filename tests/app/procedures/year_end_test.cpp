@@ -375,11 +375,11 @@ TEST_F(YearEnd, AClosingThatFailsHalfWayPostsNothing)
     auto before = archives();
     ClosingFigures figures;
     ASSERT_EQ(work_out_closing_figures(definitive(), figures), 0);
+    // Past every account, at the third party.
     int made = 0;
-    int accounts = 0;
-    for (const LedgerAccount& account : testing::stored_records<LedgerAccount>(1))
-        accounts += account.level == LedgerAccount::Level::sub_account;
-    EXPECT_EQ(generate_closing_entries(definitive(), figures, failing_after(accounts + 2, made)), -2014);
+    auto accounts = int(testing::stored_records<LedgerAccount>(1).size());
+    EXPECT_EQ(generate_closing_entries(definitive(), figures, rewrite_failing_after(accounts + 2, made)),
+              -2014);
     EXPECT_EQ(archives(), before);
     ASSERT_EQ(generate_closing_entries(definitive(), figures), 0);
     EXPECT_EQ(balance(cash, 0), eur("650"));
