@@ -189,7 +189,7 @@ TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
 }
 
 // Puts a stock row of sound figures under `rid`, as the file keeps it.
-void put_stock_row(const std::string& file, int64_t rid, int64_t slot = 1)
+void put_stock_row(const std::string& file, int64_t rid, int64_t slot = db::rule_aside_slot)
 {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
@@ -224,9 +224,32 @@ TEST_F(CompactRecords, AStockRowOfAnArchiveWithoutItsTableIsDamage)
     EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
 }
 
+// A bank's row where a flipped bit of its key or slot moved it, though the
+// bank's record is there: in the slot of a warehouse, and banks keep no stock;
+// under a company that the archive does not have, where the company reading
+// it would find zeros.
+TEST_F(CompactRecords, AStockRowWhereItsArchiveKeepsNoneIsDamage)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    int64_t own = db::row_keys_of_all_companies(Bank::tag, id).first;
+    db::Server::instance().unload();
+    for (auto [rid, slot] : {std::pair{own, int64_t{1}}, std::pair{own | 92, db::rule_aside_slot}}) {
+        SCOPED_TRACE(rid - own);
+        put_stock_row(file_, rid, slot);
+        load();
+        EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+        db::Server::instance().unload();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM stock", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+}
+
 // Among the banks' own rows, one whose id names no bank is damage too, in
 // every slot: a row of what a rule keeps aside without its record is how a
-// record gone from its place in the table shows.
+// record gone from its place in the table shows. A report that reads other
+// archives' figures leaves out what is kept aside beside the banks.
 TEST_F(CompactRecords, AStockRowOfNoRecordIsDamage)
 {
     int32_t id = add(bank("B00001", "Prima", "03069"));
@@ -238,6 +261,9 @@ TEST_F(CompactRecords, AStockRowOfNoRecordIsDamage)
         put_stock_row(file_, stray, slot);
         load();
         EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+        constexpr Tag banks[] = {Bank::tag}, others[] = {Tag("DBCF")};
+        EXPECT_EQ(db::check_stock_rows(banks), db::damaged_record);
+        EXPECT_EQ(db::check_stock_rows(others), slot == db::rule_aside_slot ? Result{0} : db::damaged_record);
         db::Server::instance().unload();
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
