@@ -291,9 +291,11 @@ template <StoredRecord R, typename Visit>
 walk_keys(Tag tag, int32_t key_number, std::span<const unsigned char> from,
           const std::function<bool(int32_t id, std::span<const unsigned char> key)>& each);
 
-// 0, or damaged_record when a company's figures or stock of a record lie
-// where no record's would: a check of the books that would read them as zeros.
-[[nodiscard]] Result check_stock_rows();
+// 0, or damaged_record when a company's figures or stock of a record lie where
+// no record's would, or in a slot its archive does not keep: a check of the books
+// that would read them as zeros. Given the archives whose figures a report reads,
+// what the rules keep aside beside others' records is not matched to them.
+[[nodiscard]] Result check_stock_rows(std::span<const Tag> read = {});
 
 // Records written back by their ids in one call, `records` holding them one
 // after another: all of them or none.

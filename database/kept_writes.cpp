@@ -1,7 +1,11 @@
 // The store's records, figures, counts and numbers as the open transaction
 // left them: what it wrote last waits in memory until a commit, a read the
 // memory cannot answer, or the end of a call that let it grow large.
+#include "database/db.h"
 #include "database/server_detail.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace velto::db {
 
@@ -116,47 +120,187 @@ bool is_slot(int64_t slot)
            (slot < warehouse_revisions_slot && slot >= warehouse_revisions_slot - most_warehouses);
 }
 
+// Whether an archive so described keeps rows in the slot: its warehouses'
+// stock and their revisions only where the record is split by warehouse, a
+// company's figures only where it has some. One not described: any slot.
+bool keeps_slot(const ArchiveDesc* desc, int64_t slot)
+{
+    if (!desc)
+        return true;
+    if (slot >= 1 || slot < warehouse_revisions_slot)
+        return desc->warehouse_offset != 0;
+    if (slot == company_figures_slot)
+        return !desc->company_parts.empty();
+    return true;
+}
+
+// The row keys of one archive's table as the table lies, walked up to each
+// stock row in turn: a merge of two ordered walks, where a look-up of each
+// row's record would cost a search and the record's read.
+class RowKeysWalk
+{
+public:
+    RowKeysWalk() = default;
+    ~RowKeysWalk() { stop(); }
+    RowKeysWalk(const RowKeysWalk&) = delete;
+    RowKeysWalk& operator=(const RowKeysWalk&) = delete;
+
+    // Starts over the rows of the archive whose table `keys` reads.
+    void start(sql::Statement& keys, uint32_t archive)
+    {
+        stop();
+        keys_ = &keys;
+        at_ = last_shared_ = INT64_MIN;
+        ended_ = false;
+        in_order_ = true;
+        error_ = 0;
+        keys.begin_use();
+        uint64_t first = uint64_t{archive} << archive_shift;
+        keys.bind(1, static_cast<int64_t>(first))
+            .bind(2, static_cast<int64_t>(first | ((uint64_t{1} << archive_shift) - 1)));
+    }
+
+    // Whether the walk meets `rid`, or before it the record of the shared set
+    // whose row is `shared`; rows are asked in their order.
+    bool meets(int64_t rid, int64_t shared)
+    {
+        while (!ended_ && at_ < rid)
+            step();
+        return (!ended_ && at_ == rid) || last_shared_ == shared;
+    }
+    // A failed step, or keys out of their order, which only a damaged page
+    // gives: a search could then miss a row the walk met.
+    Result damage() const { return failed(error_) ? error_ : in_order_ ? Result{0} : damaged_record; }
+
+private:
+    void stop()
+    {
+        if (keys_)
+            keys_->reset();
+        keys_ = nullptr;
+    }
+    void step()
+    {
+        if (!ended_ && (at_ & (company_limit - 1)) == 0)
+            last_shared_ = at_;
+        if (!keys_->step()) {
+            ended_ = true;
+            error_ = sql::result_of(keys_->error());
+            return;
+        }
+        int64_t rid = keys_->integer(0);
+        in_order_ = in_order_ && rid > at_;
+        at_ = rid;
+    }
+
+    sql::Statement* keys_ = nullptr;
+    int64_t at_ = INT64_MIN;
+    int64_t last_shared_ = INT64_MIN;
+    bool ended_ = false;
+    bool in_order_ = true;
+    Result error_ = 0;
+};
+
 } // namespace
 
 // A company's figures of a record, and its stock, lie under the record's row
 // key and a slot; a row that is missing reads as zeros, as one never posted. A
 // flipped bit of that key hides the row, and a check of the books would then
 // report the damage as differences. Every row must follow the one before, lie
-// in a slot that can be, and belong to a record that is there.
-Result Server::check_stock_rows()
+// in a slot its archive keeps, under a company that is there, and belong to a
+// record that is there. What a row holds is checked where it is read, as every
+// read of it expands it. A report that reads the figures of a few archives
+// leaves out only the match of what the rules keep aside beside the others'
+// records: every row's key is still read where it lies, so one that a flipped
+// bit moved is met all the same.
+Result Server::check_stock_rows(std::span<const Tag> read)
 {
     ReadCall call(*this);
     TRY(call.ready());
     sqlite3* connection = statements_->entries.connection();
     sql::ReadTransaction reading(connection);
-    sql::Statement all(connection, "SELECT rid, warehouse, data FROM stock");
-    std::pair<int64_t, int64_t> before{INT64_MIN, INT64_MIN};
-    int64_t record_checked = -1;
+    sql::Statement keys(connection, "SELECT rid, warehouse FROM stock");
+    auto described = [&](uint32_t code) -> const ArchiveDesc* {
+        for (const auto& [tag, desc] : archives_)
+            if (archive_code(tag) == code)
+                return &desc;
+        return nullptr;
+    };
+    auto is_read = [&](int64_t rid) {
+        return read.empty() || std::any_of(read.begin(), read.end(),
+                                           [&](Tag tag) { return archive_code(tag) == archive_of_row(rid); });
+    };
     Bytes data;
-    while (all.step()) {
-        std::pair<int64_t, int64_t> key{all.integer(0), all.integer(1)};
-        if (key <= before || !is_slot(key.second))
+    // A company's rows lie under its number, which its status record bears.
+    std::vector<int64_t> companies{0};
+    sql::Statement statuses(connection,
+                            ("SELECT 1 FROM " + records_table(archive_code(status_tag).value_or(0)) +
+                             " WHERE rid BETWEEN ?1 AND ?2")
+                                .c_str());
+    auto check_company = [&](int64_t rid) -> Result {
+        int64_t company = rid & (company_limit - 1);
+        if (std::find(companies.begin(), companies.end(), company) != companies.end())
+            return 0;
+        auto [first, last] = row_keys_of_all_companies(status_tag, static_cast<int32_t>(company));
+        bool stored = false;
+        if (statuses) {
+            sql::Use status(statuses);
+            stored = status->bind(1, first).bind(2, last).step();
+            TRY(sql::result_of(status->error()));
+        }
+        if (!stored) {
+            Result found = read_row(first, data); // one this transaction wrote
+            TRY(found == no_record ? damaged_record : found);
+        }
+        companies.push_back(company);
+        return 0;
+    };
+    std::pair<int64_t, int64_t> before{INT64_MIN, INT64_MIN};
+    RowKeysWalk records; // of the archive of the rows being read
+    const ArchiveDesc* desc = nullptr;
+    bool archive_read = true;
+    std::optional<int64_t> matched; // the row whose record was met last
+    for (bool first = true; keys.step(); first = false) {
+        std::pair<int64_t, int64_t> key{keys.integer(0), keys.integer(1)};
+        bool same_archive = !first && archive_of_row(key.first) == archive_of_row(before.first);
+        if (!same_archive) {
+            TRY(records.damage());
+            if (!statements_->records.has_table_of(key.first))
+                return damaged_record;
+            sql::Statement& statement = statements_->records.row_keys(key.first);
+            if (!statement)
+                return damaged_record;
+            records.start(statement, archive_of_row(key.first));
+            desc = described(archive_of_row(key.first));
+            archive_read = is_read(key.first);
+        }
+        if (key <= before || !is_slot(key.second) || !keeps_slot(desc, key.second))
             return damaged_record;
+        TRY(check_company(key.first));
         before = key;
-        TRY(expand_checked(all.blob(2), data));
-        if (key.first == record_checked)
+        if (key.first == matched || (key.second == rule_aside_slot && !archive_read))
             continue;
+        matched = key.first;
         // The record of a company's own set, or the shared one.
         auto shared = static_cast<int64_t>(static_cast<uint64_t>(key.first) & ~uint64_t{company_limit - 1});
+        if (records.meets(key.first, shared))
+            continue;
+        TRY(records.damage());
+        // A record written in this transaction may not be in its table yet.
         Result found = read_row(key.first, data);
         if (found == no_record && shared != key.first)
             found = read_row(shared, data);
         if (found == no_record)
             return damaged_record;
         TRY(found);
-        record_checked = key.first;
     }
-    return sql::result_of(all.error());
+    TRY(sql::result_of(keys.error()));
+    return records.damage();
 }
 
-Result check_stock_rows()
+Result check_stock_rows(std::span<const Tag> read)
 {
-    return Server::instance().check_stock_rows();
+    return Server::instance().check_stock_rows(read);
 }
 
 Result Server::keep_part(int64_t rid, int64_t slot, Bytes data, Row row)

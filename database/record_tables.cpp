@@ -18,6 +18,7 @@ constexpr const char* texts[] = {
     "SELECT rid, data FROM $ WHERE rid BETWEEN ?1 AND ?2 AND company=?3",
     "SELECT rid, data FROM $ WHERE rid BETWEEN ?1 AND ?2",
     "SELECT rid, company, data FROM $ WHERE rid BETWEEN ?1 AND ?2 AND (?3 = 0 OR company IN (0, ?3))",
+    "SELECT rid FROM $ WHERE rid BETWEEN ?1 AND ?2",
 };
 
 // The names come from archive codes alone, never from a caller's text.

@@ -67,6 +67,8 @@ public:
     sql::Statement& of_archive(int64_t rid) { return prepared(rid, Kind::of_archive); }
     // ?1 to ?2 the rows, ?3 a company with the shared set, or 0 for all: rid, company, data.
     sql::Statement& of_company(int64_t rid) { return prepared(rid, Kind::of_company); }
+    // ?1 to ?2 the rows: rid, as the table lies, without reading a record.
+    sql::Statement& row_keys(int64_t rid) { return prepared(rid, Kind::row_keys); }
     // Whether the archive whose rows `rid` lies among has its table: an id
     // that names no archive of the file, as a damaged key may give, has none.
     bool has_table_of(int64_t rid) const;
@@ -82,6 +84,7 @@ private:
         of_set,
         of_archive,
         of_company,
+        row_keys,
         count
     };
     struct Archive

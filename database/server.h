@@ -183,8 +183,8 @@ public:
     [[nodiscard]] Result key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry);
     [[nodiscard]] Result find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result, ListEntry* first);
     // 0, or damaged_record when a row of figures or stock is not where its
-    // record's would lie (kept_writes.cpp).
-    [[nodiscard]] Result check_stock_rows();
+    // record's would lie (kept_writes.cpp); `read` as db::check_stock_rows.
+    [[nodiscard]] Result check_stock_rows(std::span<const Tag> read);
     // The records of `ids` in the record set `ref` names, one after another into
     // `out`, with each one's result: 0, no_record, or the failure of its read.
     [[nodiscard]] Result read_each(Tag tag, std::span<const int32_t> ids, uint16_t ref, size_t record_size,

@@ -526,7 +526,8 @@ bool BalanceSource::totals(const BalanceLine* lines, std::string_view code, Bala
 Result print_trial_balance(const TrialBalanceOptions& options)
 {
     // Figures that damage hides read as zeros: the balance would print wrong.
-    if (Result stored = db::check_stock_rows(); failed(stored)) {
+    constexpr Tag figures_read[] = {LedgerAccount::tag, CustomerSupplier::tag};
+    if (Result stored = db::check_stock_rows(figures_read); failed(stored)) {
         report_generic_error(stored);
         return stored;
     }

@@ -189,17 +189,18 @@ TEST_F(CompactRecords, ADamagedRecordFailsItsReadAndTheScanThatMeetsIt)
 }
 
 // Puts a stock row of sound figures under `rid`, as the file keeps it.
-void put_stock_row(const std::string& file, int64_t rid)
+void put_stock_row(const std::string& file, int64_t rid, int64_t slot = db::rule_aside_slot)
 {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
     const std::string& figures = db::checked_compacted(std::string(24, '\0'));
     sqlite3_stmt* put = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO stock(rid, warehouse, data) VALUES (?1, 1, ?2)", -1, &put,
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "INSERT INTO stock(rid, warehouse, data) VALUES (?1, ?2, ?3)", -1, &put,
                                  nullptr),
               SQLITE_OK);
     sqlite3_bind_int64(put, 1, rid);
-    sqlite3_bind_blob(put, 2, figures.data(), int(figures.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(put, 2, slot);
+    sqlite3_bind_blob(put, 3, figures.data(), int(figures.size()), SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
     sqlite3_finalize(put);
     sqlite3_close(raw);
@@ -223,14 +224,56 @@ TEST_F(CompactRecords, AStockRowOfAnArchiveWithoutItsTableIsDamage)
     EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
 }
 
-// Among the banks' own rows, one whose id names no bank is damage too.
+// A bank's row where a flipped bit of its key or slot moved it, though the
+// bank's record is there: in the slot of a warehouse, and banks keep no stock;
+// under a company that the archive does not have, where the company reading
+// it would find zeros.
+TEST_F(CompactRecords, AStockRowWhereItsArchiveKeepsNoneIsDamage)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    int64_t own = db::row_keys_of_all_companies(Bank::tag, id).first;
+    db::Server::instance().unload();
+    for (auto [rid, slot] : {std::pair{own, int64_t{1}}, std::pair{own | 92, db::rule_aside_slot}}) {
+        SCOPED_TRACE(rid - own);
+        put_stock_row(file_, rid, slot);
+        load();
+        EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+        db::Server::instance().unload();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM stock", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+}
+
+// Among the banks' own rows, one whose id names no bank is damage too, in
+// every slot: a row of what a rule keeps aside without its record is how a
+// record gone from its place in the table shows. A report that reads other
+// archives' figures leaves out what is kept aside beside the banks.
 TEST_F(CompactRecords, AStockRowOfNoRecordIsDamage)
 {
     int32_t id = add(bank("B00001", "Prima", "03069"));
     db::Server::instance().unload();
-    put_stock_row(file_, db::row_keys_of_all_companies(Bank::tag, id + 7).first);
+    put_stock_row(file_, db::row_keys_of_all_companies(Bank::tag, id).first);
+    int64_t stray = db::row_keys_of_all_companies(Bank::tag, id + 7).first;
+    for (int64_t slot : {int64_t{1}, db::company_figures_slot, db::rule_aside_slot}) {
+        SCOPED_TRACE(slot);
+        put_stock_row(file_, stray, slot);
+        load();
+        EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+        constexpr Tag banks[] = {Bank::tag}, others[] = {Tag("DBCF")};
+        EXPECT_EQ(db::check_stock_rows(banks), db::damaged_record);
+        EXPECT_EQ(db::check_stock_rows(others), slot == db::rule_aside_slot ? Result{0} : db::damaged_record);
+        db::Server::instance().unload();
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, ("DELETE FROM stock WHERE rid = " + std::to_string(stray)).c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
     load();
-    EXPECT_EQ(db::check_stock_rows(), db::damaged_record);
+    EXPECT_EQ(db::check_stock_rows(), 0) << "the bank's own row";
 }
 
 // The scan reads records ahead in batches: one it cannot read fails the step

@@ -21,6 +21,7 @@
 #include "app/vat/deferred_vat_situation.h"
 #include "app/vat/register_print.h"
 #include "app/vat/settlement.h"
+#include "business/party_vat.h"
 #include "database/account_balances.h"
 #include "database/entry_keys.h"
 #include "database/packed_entries.h"
@@ -29,6 +30,7 @@
 #include "platform/core/report.h"
 #include "platform/files/file_access.h"
 #include "procedures_fixture.h"
+#include "records/journal_entry.h"
 #include "records/vat_register.h"
 
 #include <algorithm>
@@ -523,6 +525,52 @@ TEST_F(DamagedArchive, FiguresHiddenByAFlippedKeyRefuseTheVerificationInsteadOfA
     EXPECT_EQ(read.opened, 0);
     EXPECT_EQ(read.error(verification), db::damaged_record);
     expect_sound_or_refused(read, "a figures key flipped");
+}
+
+// A bit of an entry's row key flipped in its table's leaf, where SQLite's
+// check does not look: the entry is no longer found by its id, and the
+// verification counted its rows' VAT for no entry and printed the parties as
+// differing. What the rules keep aside beside the entry still names it.
+TEST_F(DamagedArchive, AnEntryMovedInItsTableRefusesTheVerificationInsteadOfADifference)
+{
+    ASSERT_EQ(open(), 0);
+    int32_t entry = 0;
+    auto rows = db::scan<JournalRow>(1);
+    for (const JournalRow& row : rows.records())
+        if (business::counts_in_party_vat(row)) {
+            entry = row.master_id;
+            break;
+        }
+    ASSERT_GT(entry, 0) << "an entry whose rows count in a customer's VAT";
+    (void)unload_archive();
+    db::Server::instance().unload();
+    std::optional<std::pair<int64_t, std::string>> record;
+    {
+        RawArchive raw(archive_path);
+        auto [first, last] = db::row_keys_of_all_companies(JournalEntry::tag, entry);
+        record = raw.row("SELECT rid, data FROM records_" + JournalEntry::tag.text() + " WHERE rid BETWEEN " +
+                         std::to_string(first) + " AND " + std::to_string(last));
+    }
+    ASSERT_TRUE(record);
+    // The row key as the leaf cell holds it, a varint of nine bytes.
+    auto rid = static_cast<uint64_t>(record->first);
+    ASSERT_GE(rid, uint64_t{1} << 56);
+    std::string key(9, '\0');
+    key[8] = char(rid & 0xFF);
+    for (int byte = 7; byte >= 0; --byte)
+        key[size_t(byte)] = char(0x80 | ((rid >> (8 + 7 * (7 - byte))) & 0x7F));
+    size_t page_size = size_t(uint8_t(sound_[16])) << 8 | uint8_t(sound_[17]);
+    std::string bytes = sound_;
+    size_t at = std::string::npos;
+    for (size_t found = bytes.find(key); found != std::string::npos; found = bytes.find(key, found + 1))
+        if (bytes[found / page_size * page_size + (found < page_size ? 100 : 0)] == 0x0D) // a table's leaf
+            at = found;
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] ^= 0x01; // an id far above the year's entries
+    Reading read = read_in_child(bytes);
+    ASSERT_EQ(read.opened, 0);
+    EXPECT_EQ(read.error(verification), db::damaged_record);
+    expect_sound_or_refused(read, "an entry's row key flipped");
 }
 
 // The list of the VAT registers damaged where its first entry lies: every
