@@ -12,6 +12,7 @@
 #include "app/warehouse/movement_lots.h"
 #include "business/amounts.h"
 #include "business/discount_formula.h"
+#include "business/document_totals.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
@@ -226,7 +227,7 @@ public:
         if (!run_.print(Sections::vat_heading))
             return false;
         for (const VatSummaryLine& line : p_.document.figures.vat_summary) {
-            if (line.vat_code.empty())
+            if (!business::names_vat_code(line.vat_code))
                 continue;
             DocumentVatLine out{};
             out.vat_code = line.vat_code;
