@@ -93,7 +93,10 @@ std::optional<size_t> free_line(const VatSummaryLines& lines, bool last)
 // Where no rule chose: the first line, or a new line of the code the expenses must have.
 std::optional<size_t> fallback_line(VatSummaryLines& lines, const SummarySettings& settings, bool old_rate)
 {
-    if (!old_rate && !(settings.expenses_rule & expenses_on_company_code))
+    // A company that names no code for them has the expenses on the first line, as without the rule.
+    bool on_company_code =
+        (settings.expenses_rule & expenses_on_company_code) && names_vat_code(settings.expenses_vat_code);
+    if (!old_rate && !on_company_code)
         return 0;
     std::optional<size_t> free = free_line(lines, settings.expenses_on_last_free_line && !old_rate);
     if (free) {
@@ -115,7 +118,7 @@ VatSummary compute_vat_summary(const CompanySettings& company, std::span<const S
     VatSummary summary;
     bool old_rate = settings.old_expenses_rate && before_new_expenses_rate(document_date);
     for (const SummaryRow& row : rows) {
-        if (row.vat_code.empty())
+        if (!names_vat_code(row.vat_code))
             continue;
         VatSummaryLine* line = line_for(summary.lines, row.vat_code);
         if (!line) {

@@ -36,6 +36,12 @@ struct SummaryRow
     Quantity quantity;
 };
 
+// Blanks, or the zero bytes of a code field never written, name no VAT code.
+constexpr bool names_vat_code(const FixedText<4>& code)
+{
+    return code.view().find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos;
+}
+
 struct VatSummaryLine
 {
     AmountPair goods_gross;
@@ -45,7 +51,7 @@ struct VatSummaryLine
         taxable; // goods_net less the general discount, plus the expenses on the one line that takes them
     AmountPair vat;
     FixedText<4> vat_code; // blank: unused; the used lines come first
-    bool used() const { return !vat_code.empty(); }
+    bool used() const { return names_vat_code(vat_code); }
 };
 using VatSummaryLines = std::array<VatSummaryLine, vat_summary_lines>;
 

@@ -63,7 +63,9 @@ bool document_keeps_lots(const DocumentLotTerms& terms)
 
 void mark_document_row_lots(DocWorkRow& row, const DocumentLotTerms& terms, const LotList& lots)
 {
-    if (!lot_managed(row) || !document_keeps_lots(terms))
+    if (!row_has_code(row))
+        row.line.lots_mark.clear();
+    else if (!lot_managed(row) || !document_keeps_lots(terms))
         row.line.lots_mark.assign_cut("- ");
     else
         row.line.lots_mark.assign_cut(compare_lots_quantity(row.line.quantity, lots) == 0 ? "* " : "  ");

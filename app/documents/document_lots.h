@@ -33,7 +33,7 @@ bool document_lots_followed(const DocumentLotTerms& terms);
 bool document_keeps_lots(const DocumentLotTerms& terms);
 
 // "- " for a row whose lots are not followed, "* " for lots that make up its
-// quantity, "  " for lots still missing.
+// quantity, "  " for lots still missing; an empty row has no mark.
 void mark_document_row_lots(DocWorkRow& row, const DocumentLotTerms& terms, const LotList& lots);
 // A row that should have lots and lacks some refuses the save.
 [[nodiscard]] Result check_document_rows_lots(std::span<const DocWorkRow> rows,

@@ -8,10 +8,12 @@
 #include "app/shell/company_settings.h"
 #include "app/shell/dictionary.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "app/shell/settings.h"
 #include "app/warehouse/movement_lots.h"
 #include "business/amounts.h"
 #include "business/discount_formula.h"
+#include "business/document_totals.h"
 #include "database/db.h"
 #include "platform/core/text.h"
 #include "records/accounting_causal.h"
@@ -38,6 +40,7 @@ namespace {
 using Sections = FiscalDocumentPrint::sections;
 using Kind = FiscalDocument::Kind;
 constexpr Tag document_busy("DBDF"), document_report("STDF");
+constexpr Tag missing_customer_context("PODF");
 // The lots of each row of a document, by the row's index.
 using RowLots = std::vector<std::vector<DocumentLotLine>>;
 
@@ -226,7 +229,7 @@ public:
         if (!run_.print(Sections::vat_heading))
             return false;
         for (const VatSummaryLine& line : p_.document.figures.vat_summary) {
-            if (line.vat_code.empty())
+            if (!business::names_vat_code(line.vat_code))
                 continue;
             DocumentVatLine out{};
             out.vat_code = line.vat_code;
@@ -615,6 +618,13 @@ Result print_fiscal_document(const StoredDocument& document, int32_t number)
     Printed p{document};
     int copies = copies_of(document.master, slot, p.reads);
     TRY(p.reads.error());
+    // A customer gone from the archive leaves the document its own name and
+    // address to print, and the error log the code that named none.
+    if (std::string customer = trimmed(document.master.customer_code.view());
+        !customer.empty() && !p.reads.named(CustomerSupplier::by_code, customer)) {
+        TRY(p.reads.error());
+        log_error(missing_customer_context, GEN_ERR_NOT_FOUND, customer);
+    }
     RowLots lots;
     TRY(printed_lots(document, lots));
     std::optional<PrintFile> lots_file;

@@ -2,6 +2,7 @@
 #include "business/document_totals.h"
 #include "business/fixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -123,6 +124,20 @@ TEST(VatSummary, ExpensesGoWhereTheCompanysRuleSays)
     SummarySettings on_code{.expenses_rule = expenses_on_company_code};
     on_code.expenses_vat_code.assign_cut("ES");
     EXPECT_EQ(sum(eight, on_code, "", "15").summary.result, no_line_for_expenses);
+
+    // A company that names no code, blank or as the zero bytes of a field never
+    // written, has them on the first line; rows of no code add to none, and no
+    // line of no code is used.
+    for (std::string_view none : {std::string_view("    "), std::string_view("\0\0\0\0", 4)}) {
+        SummarySettings unnamed{.expenses_rule = expenses_on_company_code};
+        unnamed.expenses_vat_code.assign_cut(none);
+        Summed s = sum({row("22", "100"), row(none, "50")}, unnamed, "", "15");
+        EXPECT_EQ(s.summary.result, 0);
+        EXPECT_EQ(s.taxable(0), "115,00");
+        EXPECT_EQ(s.codes(), "22 - - - - - - - ");
+        Summed unpriced = sum({row(none, "0")}, unnamed, "", "0");
+        EXPECT_FALSE(std::ranges::any_of(unpriced.summary.lines, &VatSummaryLine::used));
+    }
 }
 
 TEST(VatSummary, OldDocumentsPutTheirExpensesOnTwentyPercent)

@@ -14,6 +14,7 @@
 #include "app/procedures/balance_check.h"
 #include "app/procedures/reconciliation.h"
 #include "app/shell/lookups.h"
+#include "app/shell/messages.h"
 #include "database/journal_fixture.h"
 #include "database/lots.h"
 #include "database/rules/open_items.h"
@@ -458,6 +459,26 @@ TEST_F(DocumentConfirmationTest, theQuantitiesOfFiveCategoriesPrintUnderTheTotal
     EXPECT_EQ(count_of(quantities, "CAT"), 5);
     EXPECT_EQ(count_of(quantities, "CAT6"), 0);
     EXPECT_EQ(count_of(quantities, "8,"), 1) << "CAT1's two rows of 4";
+}
+
+// A customer gone from the archive: the document still prints with its own
+// name and address, and the error log tells which code named none.
+TEST_F(DocumentConfirmationTest, aCustomerGoneIsLoggedAndTheDocumentPrintsItsOwnAddress)
+{
+    set_confirmation_print(nullptr);
+    static std::vector<std::pair<Tag, std::string>> logged;
+    logged.clear();
+    set_error_log([](Tag context, Result, std::string_view text) { logged.emplace_back(context, text); });
+    StoredDocument d = invoice();
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    EXPECT_TRUE(logged.empty());
+    d.master.customer_code.assign_cut("C09999");
+    ASSERT_EQ(print_fiscal_document(d, 7), 0);
+    set_error_log(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, Tag("PODF"));
+    EXPECT_EQ(logged[0].second, "C09999");
+    EXPECT_NE(printed().find("Via dei Mille 12"), std::string::npos);
 }
 
 // The type's copies, each numbered; a count outside 1 to 99 prints one.
