@@ -282,7 +282,7 @@ Result ArticleCard::check_field(ArchiveDesc& desc, int page, const RecordImage& 
     case 1:
         if (field == S::active_list_price)
             edited_list_price_ = true;
-        TRY(run_page_check<StandardPage>(desc, record, field, standard_checks));
+        TRY(run_page_check<StandardPage>(desc, record, field, standard_page_checks()));
         if (field == S::lot_management && desc.record_id != 0 && shown_lots_ != YesNo::yes)
             if (std::optional<StandardPage> shown = read_page<StandardPage>(record);
                 shown && shown->lot_management == YesNo::yes)

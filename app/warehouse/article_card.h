@@ -145,7 +145,8 @@ bool company_takes_accounts();
 
 // ---- Standard articles
 
-extern const PageCheck<StandardPage> standard_checks[21];
+// The standard page's checks, field by field.
+std::span<const PageCheck<StandardPage>> standard_page_checks();
 Result net_price_follows(StandardPage& page);
 void show_active_list(StandardPage& page, int16_t number, int32_t article_id);
 

@@ -261,6 +261,11 @@ constexpr PageCheck<StandardPage> standard_checks[] = {
     {S::analysis_days, accepting<take_up_follows>},
 };
 
+std::span<const PageCheck<StandardPage>> standard_page_checks()
+{
+    return standard_checks;
+}
+
 // List `number` on the page: its price of the article shown, its
 // description and its currency's symbol; only the number where the
 // article has no price in it.
