@@ -196,6 +196,12 @@ void keep_paged_rows(CardDescription& card)
     card.paged_row_stride = static_cast<int32_t>(sizeof(Work));
 }
 
+// The index of the first row on the card's page in sight.
+inline size_t first_row_shown(const ArchiveDesc& desc)
+{
+    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
+}
+
 // The paged rows of the card, typed, each at the descriptor's stride: a card whose rows differ by
 // kind keeps them all at its widest kind's. A type wider than the stride is refused loudly, and
 // sees no rows. One past the last is a blank row, and is not kept.

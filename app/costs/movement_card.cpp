@@ -43,11 +43,6 @@ constexpr Tag from_journal_mark = item::movement_card::auto_;
 
 using WorkRows = PagedRows<MovementWorkRow>;
 
-size_t first_row_shown(const ArchiveDesc& desc)
-{
-    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
-}
-
 // The rows page's lines go back into the work rows of the page shown.
 void keep_lines(ArchiveDesc& desc, const Lines& lines)
 {

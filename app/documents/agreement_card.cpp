@@ -38,11 +38,6 @@ constexpr int header_page = 1, lines_page = 2;
 // Associated articles may name each other round in a circle.
 constexpr int most_associations = 16;
 
-size_t first_row_shown(const ArchiveDesc& desc)
-{
-    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
-}
-
 Result code_free(const PageEdit<Header>& edit)
 {
     if (!edit.is_new())

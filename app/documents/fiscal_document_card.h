@@ -95,11 +95,6 @@ using TransportBy = FiscalDocument::TransportBy;
 
 constexpr int header_page = 1, lines_page = 2, vat_page = 3, totals_page = 4;
 
-inline size_t first_row_shown(const ArchiveDesc& desc)
-{
-    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
-}
-
 inline std::string formula_of(const FixedText<12>& formula)
 {
     return std::string(business::formula_text(formula.view()));

@@ -164,7 +164,7 @@ protected:
 
     static size_t first_row_shown(const ArchiveDesc& desc)
     {
-        return Kind::paged ? static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page : 0;
+        return Kind::paged ? velto::first_row_shown(desc) : 0;
     }
 
     // ---- The rows page and the header as typed

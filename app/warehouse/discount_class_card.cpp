@@ -51,11 +51,6 @@ constexpr int header_page = 1, lines_page = 2;
 constexpr Tag kind_popup("TIPO");
 constexpr int32_t both_kinds = 0x3;
 
-size_t first_row_shown(const ArchiveDesc& desc)
-{
-    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
-}
-
 int kind_number(Kind kind)
 {
     return kind == Kind::group ? 2 : 1;

@@ -70,11 +70,6 @@ using WorkRows = PagedRows<StockWorkRow>;
 constexpr int header_page = 1, lines_page = 2, figures_page = 3;
 constexpr Tag kit_dialog{"HMKT"};
 
-inline size_t first_row_shown(const ArchiveDesc& desc)
-{
-    return static_cast<size_t>(std::max(desc.page, 0)) * rows_per_page;
-}
-
 class StockMovementCard : public ArchiveCard<StockMovement, Header, StockMovementRow>
 {
 public:
