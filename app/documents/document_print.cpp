@@ -544,7 +544,7 @@ Result print_lots_file(const Printed& p, int32_t number, const RowLots& lots, in
             TRY(run.new_page(finish_footer_below));
         run.put(Sections::lots_heading, heading_of(p, number, copy, copies));
         if (!print_lots_page(run, lots))
-            return run.stopped() ? print_stopped : run.finish();
+            return run.stopped() ? run.result() : run.finish();
     }
     return run.finish();
 }
@@ -590,7 +590,7 @@ Result print_copies(const Printed& p, int32_t number, const RowLots& lots, Copie
                      (!sheet_after_copies || print_lots_sheet(run, lots, page_finish));
         TRY(p.reads.error());
         if (!whole)
-            return run.stopped() ? print_stopped : run.finish();
+            return run.stopped() ? run.result() : run.finish();
     }
     return run.finish(copy_finish);
 }

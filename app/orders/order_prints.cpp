@@ -525,7 +525,7 @@ Result print_order(const Order& order, std::span<const typename PrintKind<Order>
         bool whole = pages.rows() && pages.summary();
         TRY(p.reads.error());
         if (!whole)
-            return run.stopped() ? print_stopped : run.finish();
+            return run.stopped() ? run.result() : run.finish();
     }
     return run.finish();
 }
