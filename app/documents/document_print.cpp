@@ -540,8 +540,8 @@ Result print_lots_file(const Printed& p, int32_t number, const RowLots& lots, in
     if (!run)
         return run.result();
     for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1)
-            TRY(run.new_page(finish_footer_below));
+        if (copy > 1 && failed(run.new_page(finish_footer_below)))
+            return run.finish();
         run.put(Sections::lots_heading, heading_of(p, number, copy, copies));
         if (!print_lots_page(run, lots))
             return run.stopped() ? run.result() : run.finish();
@@ -578,7 +578,8 @@ Result print_copies(const Printed& p, int32_t number, const RowLots& lots, Copie
     int32_t copy_finish = sheet_after_copies ? finish_footer_below : page_finish;
     for (int copy = 1; copy <= copies.count; ++copy) {
         if (copy > 1) {
-            TRY(run.new_page(copy_finish));
+            if (failed(run.new_page(copy_finish)))
+                return run.finish();
             (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
         }
         DocumentPrintHeading heading = heading_of(p, number, copy, copies.count);

@@ -518,8 +518,8 @@ Result print_order(const Order& order, std::span<const typename PrintKind<Order>
     if (!run)
         return run.result();
     for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1)
-            TRY(run.new_page());
+        if (copy > 1 && failed(run.new_page()))
+            return run.finish();
         run.put(layout->heading, heading_of(p, number, copy, copies));
         OrderPages<Order> pages(run, p, *layout);
         bool whole = pages.rows() && pages.summary();

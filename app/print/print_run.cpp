@@ -194,7 +194,7 @@ Result PrintRun::new_page(int32_t finish_flags)
 {
     (void)RPFinishPage(job_, finish_flags, body_section);
     TRY(RPEndPage(job_));
-    return begin_page() ? Result{0} : result_;
+    return begin_page() ? Result{0} : print_stopped;
 }
 
 void PrintRun::step(int32_t position)

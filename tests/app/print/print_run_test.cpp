@@ -356,6 +356,31 @@ TEST_F(PrintRunTest, APageThePrinterCannotBeginIsLoggedAndEndsThePrintWithItsErr
     output_devices().direct_printer = nullptr;
 }
 
+// A report that hands the refused page back is not told a second time.
+TEST_F(PrintRunTest, AReportGivingBackAPageThePrinterRefusedIsToldOnce)
+{
+    load_printer_defs();
+    output_devices().direct_printer = refusing_printer;
+    PrintSlot& slot = program_config().print_slots[1];
+    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
+    set_destination_answer([](PrintJobState& job) {
+        job.slot = 2;
+        return PrintDestination::printer;
+    });
+    refusing() = {.refused_page = 2};
+    Result result = print_report(outcome_request(2), ImportOutcomeList::sections::heading, [](PrintRun& run) {
+        print_rows(run, 1, 2);
+        TRY(run.new_page());
+        print_rows(run, 1, 2);
+        return Result{0};
+    });
+    EXPECT_EQ(result, page_refused);
+    EXPECT_EQ(recorded().reports.size(), 1u);
+    EXPECT_TRUE(reported(Tag("OPPG")));
+    output_devices().direct_printer = nullptr;
+}
+
 TEST_F(PrintRunTest, ADirectPrinterSlotSendsItsPortThePagesOfTheTextFileInThePrintersLetters)
 {
     // Two pages of rows with accented letters, and a bold summary.
