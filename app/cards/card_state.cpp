@@ -3,6 +3,7 @@
 #include "app/shell/company.h"
 #include "platform/graphics/cursors.h"
 #include "records/record_support.h"
+#include "ui/grid/grid_input.h"
 
 #include <algorithm>
 #include <cctype>
@@ -120,6 +121,13 @@ bool CardKey::alt_with(char letter) const
 {
     bool alt = (modifiers & (modifier_alt | modifier_right_alt)) != 0;
     return alt && std::toupper(character) == std::toupper(static_cast<unsigned char>(letter));
+}
+
+bool CardKey::ctrl_with(char wanted) const
+{
+    // The key word says Ctrl with the grids' command bit, not with the keyboard's Ctrl bit.
+    constexpr uint16_t ctrl = key_command >> 16;
+    return (modifiers & ctrl) != 0 && character == static_cast<unsigned char>(wanted);
 }
 
 bool fixed_table(Tag tag)

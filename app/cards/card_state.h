@@ -74,6 +74,8 @@ struct CardKey
     uint16_t modifiers = 0;
     // Alt, or AltGr, with a letter in either case.
     bool alt_with(char letter) const;
+    // Ctrl with the character.
+    bool ctrl_with(char wanted) const;
     // Esc, or Alt with W: what closes a card or list from the keyboard.
     bool closes() const;
 };

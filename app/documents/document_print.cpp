@@ -540,11 +540,11 @@ Result print_lots_file(const Printed& p, int32_t number, const RowLots& lots, in
     if (!run)
         return run.result();
     for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1)
-            TRY(run.new_page(finish_footer_below));
+        if (copy > 1 && failed(run.new_page(finish_footer_below)))
+            return run.finish();
         run.put(Sections::lots_heading, heading_of(p, number, copy, copies));
         if (!print_lots_page(run, lots))
-            return run.stopped() ? print_stopped : run.finish();
+            return run.stopped() ? run.result() : run.finish();
     }
     return run.finish();
 }
@@ -578,7 +578,8 @@ Result print_copies(const Printed& p, int32_t number, const RowLots& lots, Copie
     int32_t copy_finish = sheet_after_copies ? finish_footer_below : page_finish;
     for (int copy = 1; copy <= copies.count; ++copy) {
         if (copy > 1) {
-            TRY(run.new_page(copy_finish));
+            if (failed(run.new_page(copy_finish)))
+                return run.finish();
             (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::heading.value), -1);
         }
         DocumentPrintHeading heading = heading_of(p, number, copy, copies.count);
@@ -590,7 +591,7 @@ Result print_copies(const Printed& p, int32_t number, const RowLots& lots, Copie
                      (!sheet_after_copies || print_lots_sheet(run, lots, page_finish));
         TRY(p.reads.error());
         if (!whole)
-            return run.stopped() ? print_stopped : run.finish();
+            return run.stopped() ? run.result() : run.finish();
     }
     return run.finish(copy_finish);
 }

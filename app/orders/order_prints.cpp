@@ -518,14 +518,14 @@ Result print_order(const Order& order, std::span<const typename PrintKind<Order>
     if (!run)
         return run.result();
     for (int copy = 1; copy <= copies; ++copy) {
-        if (copy > 1)
-            TRY(run.new_page());
+        if (copy > 1 && failed(run.new_page()))
+            return run.finish();
         run.put(layout->heading, heading_of(p, number, copy, copies));
         OrderPages<Order> pages(run, p, *layout);
         bool whole = pages.rows() && pages.summary();
         TRY(p.reads.error());
         if (!whole)
-            return run.stopped() ? print_stopped : run.finish();
+            return run.stopped() ? run.result() : run.finish();
     }
     return run.finish();
 }

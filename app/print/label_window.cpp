@@ -149,7 +149,7 @@ bool wanted(const Article& article, const LabelRequest& request, int16_t barcode
     return business::passes_selections(article, request.filter);
 }
 
-// 0 once every label is out, or print_stopped; `any` says whether one was.
+// 0 once every label is out, print_stopped, or the failure that ended them; `any` says whether one was.
 Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bool& any)
 {
     LabelRange range(request);
@@ -157,34 +157,33 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bo
     auto from = db::key_bytes(start);
     int32_t position = 0;
     bool first = true;
-    return db::each<Article>(
-        static_cast<int32_t>(request.order), from, [&](const Article& article) -> Result {
-            if (run.stop_asked())
-                return print_stopped;
-            run.step(++position);
-            Verdict verdict = range.judge(article);
-            if (verdict == Verdict::end)
-                return db::end_of_scan;
-            int32_t copies = copies_of(article, request);
-            if (verdict == Verdict::skip || copies <= 0 ||
-                !wanted(article, request, job.settings.barcode_source))
-                return 0;
-            if (!first)
-                (void)run_label_op(LabelOp::separator, job);
-            first = false;
-            any = true;
-            job.article = article;
-            return print_label_copies(job, copies) == print_stopped ? print_stopped : Result{0};
-        });
+    auto print_article = [&](const Article& article) -> Result {
+        if (run.stop_asked())
+            return print_stopped;
+        run.step(++position);
+        Verdict verdict = range.judge(article);
+        if (verdict == Verdict::end)
+            return db::end_of_scan;
+        int32_t copies = copies_of(article, request);
+        if (verdict == Verdict::skip || copies <= 0 || !wanted(article, request, job.settings.barcode_source))
+            return 0;
+        if (!first)
+            (void)run_label_op(LabelOp::separator, job);
+        first = false;
+        any = true;
+        job.article = article;
+        return print_label_copies(job, copies);
+    };
+    return db::each<Article>(static_cast<int32_t>(request.order), from, print_article);
 }
 
 // The labels' end: a page printer that printed none would give out a blank
-// sheet, and says why instead; a failure is told.
+// sheet, and says why instead; a failure not told where it happened is told.
 Result end_labels(PrintRun& run, LabelJob& job, Result printed, bool any)
 {
     if (printed == 0 && !any && job.settings.printer == LabelPrinter::page)
         (void)run.print(ArticleLabels::sections::none);
-    if (failed(printed) && printed != print_stopped)
+    if (failed(printed) && printed != print_stopped && succeeded(job.output_failure))
         report_generic_error(printed);
     Result finished = failed(printed) ? printed : run.finish();
     (void)run_label_op(LabelOp::finish, job);
@@ -336,10 +335,8 @@ Result print_movement_labels(const StockMovement& movement, std::span<const Move
         any = true;
         job.article = *article;
         job.quantity = row.quantity;
-        if (print_label_copies(job, copies) == print_stopped) {
-            printed = print_stopped;
+        if (printed = print_label_copies(job, copies); failed(printed))
             break;
-        }
     }
     return end_labels(run, job, printed, any);
 }

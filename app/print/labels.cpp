@@ -102,7 +102,11 @@ Result page_label_op(LabelOp op, LabelJob& job)
         open_page_labels(job);
         return 1;
     case LabelOp::print:
-        return job.run->print(body_section) ? Result{0} : job.run->result();
+        if (job.run->print(body_section))
+            return 0;
+        if (job.run->result() != print_stopped)
+            job.output_failure = job.run->result(); // the run told it
+        return job.run->result();
     case LabelOp::fill:
         fill_page_label(job);
         return 0;
@@ -159,6 +163,7 @@ Result send_label(LabelJob& job)
     if (CPWrite(&job.port, text.data(), length) == length)
         return 0;
     (void)report_error(GEN_ERR_INCOMPLETE, port_context, "", 0);
+    job.output_failure = GEN_ERR_INCOMPLETE;
     return GEN_ERR_INCOMPLETE;
 }
 
@@ -228,7 +233,7 @@ Result print_label_copies(LabelJob& job, int32_t copies)
 {
     job.copies = copies;
     Result result = run_label_op(LabelOp::fill, job);
-    for (int32_t copy = 0; copy < job.copies && result != print_stopped; ++copy) {
+    for (int32_t copy = 0; copy < job.copies && succeeded(result); ++copy) {
         if (copy > 0)
             (void)run_label_op(LabelOp::separator, job);
         result = run_label_op(LabelOp::print, job);

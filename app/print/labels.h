@@ -57,6 +57,8 @@ struct LabelJob
     std::optional<std::string> template_text;
     LabelCommand command;
     CPPort port;
+    // A label that did not go out: the failure, told where it happened.
+    Result output_failure = 0;
 };
 
 // Every operation answers 0 when no label printer is chosen. Open answers 1
@@ -64,7 +66,8 @@ struct LabelJob
 // stopped, or the port's failure.
 Result run_label_op(LabelOp op, LabelJob& job);
 // Fills the label of the job's article and prints it `copies` times (as the
-// fill leaves the count), a separator between them; the last result.
+// fill leaves the count), a separator between them; 0, or the first failure,
+// which ends them.
 Result print_label_copies(LabelJob& job, int32_t copies);
 // The code the bar code carries: the barcode, the article code or the alternative code.
 std::string copy_label_barcode(const Article& article, int16_t source);

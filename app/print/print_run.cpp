@@ -96,12 +96,21 @@ void PrintRun::start(const PrintRequest& request)
         return;
     }
     stage_ = Stage::layout;
-    if (Result begun = RPBeginPage(job_); begun != 0) {
-        (void)report_error(-1, page_context, "", 0);
-        result_ = failed(begun) ? begun : Result{-1};
+    if (!begin_page())
         return;
-    }
     stage_ = Stage::printing;
+}
+
+// A page the device cannot begin ends the run, the first page or any later one, and is logged as such.
+bool PrintRun::begin_page()
+{
+    Result begun = RPBeginPage(job_);
+    if (begun == 0)
+        return true;
+    (void)report_error(-1, page_context, "", 0);
+    result_ = failed(begun) ? begun : Result{-1};
+    stopped_ = true;
+    return false;
 }
 
 bool PrintRun::choose_destination(const PrintRequest& request)
@@ -185,7 +194,7 @@ Result PrintRun::new_page(int32_t finish_flags)
 {
     (void)RPFinishPage(job_, finish_flags, body_section);
     TRY(RPEndPage(job_));
-    return RPBeginPage(job_);
+    return begin_page() ? Result{0} : print_stopped;
 }
 
 void PrintRun::step(int32_t position)

@@ -111,7 +111,8 @@ public:
     bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
     // Whether these sections, one after another, still fit on this page.
     bool fits(std::initializer_list<Tag> sections);
-    // Ends this page with its footer and begins the next: 0, or the device's error.
+    // Ends this page with its footer and begins the next: 0, or print_stopped, as print() does, when the
+    // device cannot begin it: that failure is told, and it is what the run ends with.
     // A register strikes out the rest of its page (finish_rule).
     [[nodiscard]] Result new_page(int32_t finish_flags = 0);
     void step(int32_t position);
@@ -134,6 +135,7 @@ private:
     };
     void start(const PrintRequest& request);
     bool choose_destination(const PrintRequest& request);
+    bool begin_page();
     void stop();
 
     Stage stage_ = Stage::refused;

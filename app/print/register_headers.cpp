@@ -55,7 +55,7 @@ Result print_pages(PrintRun& run, Tag section, int32_t first, int32_t last,
         run.put(section, fields);
         if (!run.print(section))
             return run.finish();
-        if (page < last && (failed(RPEndPage(run.job())) || failed(RPBeginPage(run.job()))))
+        if (page < last && failed(run.new_page()))
             return run.finish();
     }
     return run.finish();

@@ -188,7 +188,7 @@ Result print_vat_summary_table(ArchiveDesc& table)
     if (!print_vat_summaries(run, rows, by_code, year, choice) || choice.this_year_only)
         return run.finish();
     // The next year on a page of its own.
-    if (failed(RPEndPage(run.job())) || failed(RPBeginPage(run.job())))
+    if (failed(run.new_page()))
         return run.finish();
     show_year(run, static_cast<int16_t>(year + 1));
     (void)print_vat_summaries(run, rows, by_code, static_cast<int16_t>(year + 1), choice);

@@ -65,11 +65,11 @@ public:
     explicit JournalPass(JournalFigures& out) : out_(out), opening_(company_state().fixed.opening_causal_code)
     {}
 
-    // A row counts in its accounts' totals whatever its entry; in the VAT
-    // totals and the opening nets only through an entry that exists.
+    // A row's VAT and opening net come from its entry: a row whose entry the
+    // archive does not keep is damage, not a row without one.
     void add(const JournalRow& row)
     {
-        if (row.master_id != entry_id_)
+        if (entry_id_ != row.master_id)
             read_entry(row.master_id);
         int year = row.year_selector == 1 ? 1 : 0;
         add_side(row.debit_account.str(), year, row.debit_amount, true, row.registration_date);
@@ -82,8 +82,8 @@ private:
     void read_entry(int32_t id)
     {
         auto found = db::find_by_id<JournalEntry>(id);
-        if (found.error)
-            out_.error = found.error;
+        if (!found)
+            out_.error = found.error_or(db::damaged_record);
         entry_id_ = id;
         entry_ = found.record;
         opening_entry_ = entry_ && !opening_.empty() && entry_->causal_code == opening_.view();
@@ -117,7 +117,7 @@ private:
 
     JournalFigures& out_;
     FixedText<4> opening_;
-    int32_t entry_id_ = 0;
+    std::optional<int32_t> entry_id_; // none read yet: a row naming entry 0 is read too
     std::optional<JournalEntry> entry_;
     bool opening_entry_ = false;
     std::map<std::string, int> kinds_;

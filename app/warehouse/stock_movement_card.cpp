@@ -115,7 +115,8 @@ void StockMovementCard::key(ArchiveDesc& desc, int32_t modifiers, int32_t charac
             open_linked_document(desc);
         return;
     }
-    if ((modifiers & modifier_ctrl) == 0 || (character != '$' && character != '@'))
+    CardKey pressed{static_cast<uint8_t>(character), static_cast<uint16_t>(modifiers)};
+    if (!pressed.ctrl_with('$') && !pressed.ctrl_with('@'))
         return;
     reprice_page(desc, character == '$' ? KeyedPrice::supplier : KeyedPrice::last_purchase);
     for (int beeps = character == '$' ? 1 : 2; beeps > 0 && host::desktop(); --beeps)

@@ -10,7 +10,9 @@
 #include "app/documents/parcel_labels.h"
 #include "app/exchange/exchange_folders.h"
 #include "app/exchange/import_engine.h"
+#include "app/print/print_layouts.h"
 #include "app/print/print_run.h"
+#include "app/print/printer_slots.h"
 #include "app/procedures/balance_check.h"
 #include "app/procedures/reconciliation.h"
 #include "app/shell/lookups.h"
@@ -503,6 +505,48 @@ TEST_F(DocumentConfirmationTest, theTypesCopiesPrintOneAfterAnother)
             EXPECT_LT(text.find("Copia 2 di 3"), text.find("Copia 3 di 3"));
         }
     }
+}
+
+int32_t pages_begun = 0;
+
+// A printer on a port that cannot begin the second page it is given.
+Result printer_refusing_its_second_page(ReportJob& job, DeviceOp op, Param)
+{
+    if (op == RPDEV_START) {
+        job.flags |= job_character_device;
+        job.text = {cursor_form_feed, 1, 1, 0, &job};
+    } else if (op == RPDEV_SET_LAYOUT) {
+        job.page = job.body = {0, 0, job.text_columns, job.text_lines};
+    } else if (op == RPDEV_BEGIN_PAGE && ++pages_begun == 2) {
+        return GEN_ERR_NOT_READY;
+    }
+    return 0;
+}
+
+// A later copy whose page the printer cannot begin is told and logged as the
+// first one would be, and the print ends with the printer's failure.
+TEST_F(DocumentConfirmationTest, aLaterCopyThePrinterCannotBeginEndsThePrintWithItsFailure)
+{
+    set_confirmation_print(nullptr);
+    StoredDocument d = invoice();
+    DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
+    type.copies = 3;
+    ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
+    load_printer_defs();
+    output_devices().direct_printer = printer_refusing_its_second_page;
+    PrintSlot& slot = program_config().print_slots[1];
+    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
+    set_destination_answer([](PrintJobState& job) {
+        job.slot = 2;
+        return PrintDestination::printer;
+    });
+    pages_begun = 0;
+    reports().clear();
+    EXPECT_EQ(print_fiscal_document(d, 7), GEN_ERR_NOT_READY);
+    output_devices().direct_printer = nullptr;
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].context, Tag("OPPG"));
 }
 
 // Where the program obliterates fiscal documents, each copy's page is struck

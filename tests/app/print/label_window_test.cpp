@@ -5,6 +5,9 @@
 #include "app/print/label_window.h"
 #include "app/shell/lookups.h"
 #include "archive_print_fixture.h"
+#include "platform/ports/port_devices.h"
+
+#include <filesystem>
 
 namespace velto {
 namespace {
@@ -138,6 +141,22 @@ TEST_F(LabelWindowPrint, WithoutALabelPrinterNothingPrints)
     program_config().label_printer_kind = 0;
     EXPECT_EQ(print_article_labels(request(LabelOrder::code)), 0);
     EXPECT_EQ(printed(), "");
+}
+
+// A label printer whose port takes no more bytes: the first label that does
+// not go out is told once and ends the labels, which fail with it.
+TEST_F(LabelWindowPrint, ALabelThePortDoesNotTakeEndsTheLabelsAndIsToldOnce)
+{
+    if (!std::filesystem::is_character_file("/dev/full"))
+        GTEST_SKIP() << "/dev/full is not the full-disk device here";
+    program_config().label_printer_kind = 3;
+    program_config().label_printer_port = 2;
+    set_port_device_path("COM2", "/dev/full");
+    Result printed = print_article_labels(request(LabelOrder::code));
+    set_port_device_path("COM2", "");
+    EXPECT_TRUE(failed(printed));
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_FALSE(print_engine().busy);
 }
 
 // A movement's labels: each row's article as many times as the row's whole

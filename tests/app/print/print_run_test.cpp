@@ -295,6 +295,92 @@ TEST_F(PrintRunTest, ADirectPrinterSlotPrintsWithItsDefinitionOnItsPortAndOnlyPa
     output_devices().direct_printer = nullptr;
 }
 
+// A printer whose page numbered `refused_page` cannot begin.
+struct RefusingPrinter
+{
+    int32_t refused_page = 0;
+    int32_t begun = 0;
+};
+
+RefusingPrinter& refusing()
+{
+    static RefusingPrinter p;
+    return p;
+}
+
+constexpr Result page_refused = GEN_ERR_NOT_READY;
+
+Result refusing_printer(ReportJob& job, DeviceOp op, Param argument)
+{
+    if (op == RPDEV_BEGIN_PAGE && ++refusing().begun == refusing().refused_page)
+        return page_refused;
+    return recording_printer(job, op, argument);
+}
+
+// Each copy of a document begins a page: whichever copy's page the printer
+// refuses, the failure is logged, and it is what the print ends with, a stop
+// asked afterwards included.
+TEST_F(PrintRunTest, APageThePrinterCannotBeginIsLoggedAndEndsThePrintWithItsError)
+{
+    load_printer_defs();
+    output_devices().direct_printer = refusing_printer;
+    PrintSlot& slot = program_config().print_slots[1];
+    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
+    set_destination_answer([](PrintJobState& job) {
+        job.slot = 2;
+        return PrintDestination::printer;
+    });
+    for (int32_t refused : {1, 2, 3}) {
+        SCOPED_TRACE(refused);
+        refusing() = {.refused_page = refused};
+        recorded() = {};
+        Result result = 0;
+        {
+            PrintRun run(outcome_request(2));
+            for (int32_t copy = 1; run && copy <= 3; ++copy) {
+                if (copy > 1 && failed(run.new_page()))
+                    break;
+                print_rows(run, 1, 2);
+            }
+            EXPECT_FALSE(run.print(ImportOutcomeList::sections::imported));
+            print_engine().job.run = PrintRunState::stopped; // the stop button, too late
+            result = run ? run.finish() : run.result();
+            EXPECT_FALSE(run.updates_books());
+        }
+        EXPECT_EQ(result, page_refused);
+        EXPECT_EQ(recorded().reports.size(), 1u);
+        EXPECT_TRUE(reported(Tag("OPPG")));
+        EXPECT_FALSE(print_engine().busy);
+    }
+    output_devices().direct_printer = nullptr;
+}
+
+// A report that hands the refused page back is not told a second time.
+TEST_F(PrintRunTest, AReportGivingBackAPageThePrinterRefusedIsToldOnce)
+{
+    load_printer_defs();
+    output_devices().direct_printer = refusing_printer;
+    PrintSlot& slot = program_config().print_slots[1];
+    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
+    set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
+    set_destination_answer([](PrintJobState& job) {
+        job.slot = 2;
+        return PrintDestination::printer;
+    });
+    refusing() = {.refused_page = 2};
+    Result result = print_report(outcome_request(2), ImportOutcomeList::sections::heading, [](PrintRun& run) {
+        print_rows(run, 1, 2);
+        TRY(run.new_page());
+        print_rows(run, 1, 2);
+        return Result{0};
+    });
+    EXPECT_EQ(result, page_refused);
+    EXPECT_EQ(recorded().reports.size(), 1u);
+    EXPECT_TRUE(reported(Tag("OPPG")));
+    output_devices().direct_printer = nullptr;
+}
+
 TEST_F(PrintRunTest, ADirectPrinterSlotSendsItsPortThePagesOfTheTextFileInThePrintersLetters)
 {
     // Two pages of rows with accented letters, and a bold summary.

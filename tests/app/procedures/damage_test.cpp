@@ -234,7 +234,11 @@ public:
     }
     void remove(const std::string& table, int64_t rowid)
     {
-        std::string sql = "DELETE FROM " + table + " WHERE rowid=" + std::to_string(rowid);
+        remove_where(table, "rowid=" + std::to_string(rowid));
+    }
+    void remove_where(const std::string& table, const std::string& condition)
+    {
+        std::string sql = "DELETE FROM " + table + " WHERE " + condition;
         EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
     std::vector<std::string> record_tables()
@@ -571,6 +575,39 @@ TEST_F(DamagedArchive, AnEntryMovedInItsTableRefusesTheVerificationInsteadOfADif
     ASSERT_EQ(read.opened, 0);
     EXPECT_EQ(read.error(verification), db::damaged_record);
     expect_sound_or_refused(read, "an entry's row key flipped");
+}
+
+// An entry's record gone from its table with what the rules keep beside it,
+// while its rows stay, as a damaged page leaves them: the verification took
+// its rows for rows of no entry, counted no VAT for them and printed the
+// customer as differing.
+TEST_F(DamagedArchive, AnEntryGoneFromUnderItsRowsRefusesTheVerificationInsteadOfADifference)
+{
+    ASSERT_EQ(open(), 0);
+    int32_t entry = 0;
+    auto rows = db::scan<JournalRow>(1);
+    for (const JournalRow& row : rows.records())
+        if (business::counts_in_party_vat(row)) {
+            entry = row.master_id;
+            break;
+        }
+    ASSERT_GT(entry, 0) << "an entry whose rows count in a customer's VAT";
+    (void)unload_archive();
+    db::Server::instance().unload();
+    {
+        RawArchive raw(archive_path);
+        auto [first, last] = db::row_keys_of_all_companies(JournalEntry::tag, entry);
+        std::string table = "records_" + JournalEntry::tag.text();
+        auto record = raw.row("SELECT rid, data FROM " + table + " WHERE rid BETWEEN " +
+                              std::to_string(first) + " AND " + std::to_string(last));
+        ASSERT_TRUE(record);
+        raw.remove(table, record->first);
+        raw.remove_where("stock", "rid=" + std::to_string(record->first));
+    }
+    Reading read = read_in_child(contents(archive_path));
+    ASSERT_EQ(read.opened, 0);
+    EXPECT_EQ(read.error(verification), db::damaged_record);
+    expect_sound_or_refused(read, "an entry's record gone");
 }
 
 // The list of the VAT registers damaged where its first entry lies: every

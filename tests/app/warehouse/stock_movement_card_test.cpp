@@ -38,6 +38,7 @@
 #include "resources/warehouse/lot_entry.h"
 #include "resources/warehouse/movements.h"
 #include "storage/layout/record.h"
+#include "ui/grid/grid_input.h"
 
 #include <gtest/gtest.h>
 
@@ -528,7 +529,9 @@ TEST_F(StockMovementCardTest, CtrlDollarTakesTheSuppliersPrices)
     ASSERT_EQ(view->type_cell(0, tags::unit_price, "9"), 0);
     ASSERT_EQ(view->type_cell(1, tags::article_code, "B"), 0);
     ASSERT_EQ(view->type_cell(1, tags::unit_price, "7"), 0);
-    find_card_handler(StockMovement::tag)->key(*desc, modifier_ctrl, '$');
+    // As the window passes the key on: with Ctrl, the key word's command bit.
+    CardKey pressed = card_key(key_command | '$');
+    find_card_handler(StockMovement::tag)->key(*desc, pressed.modifiers, pressed.character);
     EXPECT_EQ(view->lines[0].unit_price, eur("1.5"));
     EXPECT_EQ(view->lines[0].total, eur("6"));
     EXPECT_EQ(view->lines[1].unit_price, eur("7"));
