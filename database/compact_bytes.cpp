@@ -138,32 +138,39 @@ const std::string& compacted(std::string_view bytes)
     return form;
 }
 
+Result expand_bytes(std::span<const unsigned char> stored, std::string& out)
+{
+    out.clear();
+    return append_expanded(stored, out);
+}
+
 // One pass into room zeroed beforehand, as much as the last form took if
 // that is not far more than this one needs: NUL runs are there already, and
 // the room grows only for a longer one.
-Result expand_bytes(std::span<const unsigned char> stored, std::string& out)
+Result append_expanded(std::span<const unsigned char> stored, std::string& out)
 {
-    size_t room = std::clamp(out.capacity(), stored.size() * 2 + short_literal, stored.size() * 8 + 256);
-    out.clear();
-    out.resize(room, '\0');
+    const size_t begin = out.size();
+    size_t room =
+        std::clamp(out.capacity() - begin, stored.size() * 2 + short_literal, stored.size() * 8 + 256);
+    out.resize(begin + room, '\0');
     const unsigned char* at = stored.data();
     const unsigned char* const end = at + stored.size();
-    size_t size = 0;
+    size_t size = begin;
+    auto refuse = [&] {
+        out.resize(begin);
+        return not_an_archive;
+    };
     while (at < end) {
         unsigned char control = *at++;
         bool literal = control < run_flag;
         size_t length = literal ? size_t{control} + 1 : min_run + (control & length_bits);
         if (!literal && (control & length_bits) == length_bits) {
-            if (at == end) {
-                out.clear();
-                return not_an_archive;
-            }
+            if (at == end)
+                return refuse();
             length += *at++;
         }
-        if (literal && length > static_cast<size_t>(end - at)) {
-            out.clear();
-            return not_an_archive;
-        }
+        if (literal && length > static_cast<size_t>(end - at))
+            return refuse();
         if (out.size() - size < length)
             out.resize(std::max(out.size() * 2, size + length), '\0');
         if (literal) {
