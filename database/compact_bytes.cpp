@@ -94,30 +94,6 @@ size_t run_end(std::string_view bytes, size_t at)
     return at;
 }
 
-struct Piece
-{
-    size_t length = 0;      // of the bytes it stands for
-    size_t stored_size = 0; // of the piece, control byte included
-    bool literal = false;
-    bool spaces = false;
-};
-
-// The piece that begins at `at`; none (stored_size 0) where the form is cut short.
-Piece piece_at(std::span<const unsigned char> stored, size_t at)
-{
-    unsigned char control = stored[at];
-    size_t left = stored.size() - at - 1;
-    if (control < run_flag) {
-        size_t length = size_t{control} + 1;
-        return length <= left ? Piece{length, length + 1, true, false} : Piece{};
-    }
-    bool spaces = (control & space_flag) != 0;
-    size_t extra = control & length_bits;
-    if (extra < length_bits)
-        return {min_run + extra, 1, false, spaces};
-    return left > 0 ? Piece{min_run + extra + stored[at + 1], 2, false, spaces} : Piece{};
-}
-
 } // namespace
 
 void compact_bytes(std::string_view bytes, std::string& out)
@@ -162,30 +138,50 @@ const std::string& compacted(std::string_view bytes)
     return form;
 }
 
-// Two passes: the first checks the form and sizes the bytes, so that the
-// second writes them with no check and no growth; NUL runs are already there.
 Result expand_bytes(std::span<const unsigned char> stored, std::string& out)
 {
     out.clear();
-    size_t size = 0;
-    for (size_t at = 0; at < stored.size();) {
-        Piece piece = piece_at(stored, at);
-        if (piece.stored_size == 0)
-            return not_an_archive;
-        size += piece.length;
-        at += piece.stored_size;
+    return append_expanded(stored, out);
+}
+
+// One pass into room zeroed beforehand, as much as the last form took if
+// that is not far more than this one needs: NUL runs are there already, and
+// the room grows only for a longer one.
+Result append_expanded(std::span<const unsigned char> stored, std::string& out)
+{
+    const size_t begin = out.size();
+    size_t room =
+        std::clamp(out.capacity() - begin, stored.size() * 2 + short_literal, stored.size() * 8 + 256);
+    out.resize(begin + room, '\0');
+    const unsigned char* at = stored.data();
+    const unsigned char* const end = at + stored.size();
+    size_t size = begin;
+    auto refuse = [&] {
+        out.resize(begin);
+        return not_an_archive;
+    };
+    while (at < end) {
+        unsigned char control = *at++;
+        bool literal = control < run_flag;
+        size_t length = literal ? size_t{control} + 1 : min_run + (control & length_bits);
+        if (!literal && (control & length_bits) == length_bits) {
+            if (at == end)
+                return refuse();
+            length += *at++;
+        }
+        if (literal && length > static_cast<size_t>(end - at))
+            return refuse();
+        if (out.size() - size < length)
+            out.resize(std::max(out.size() * 2, size + length), '\0');
+        if (literal) {
+            std::memcpy(out.data() + size, at, length);
+            at += length;
+        } else if (control & space_flag) {
+            std::memset(out.data() + size, ' ', length);
+        }
+        size += length;
     }
-    out.resize(size, '\0');
-    char* to = out.data();
-    for (size_t at = 0; at < stored.size();) {
-        Piece piece = piece_at(stored, at);
-        if (piece.literal)
-            std::memcpy(to, stored.data() + at + 1, piece.length);
-        else if (piece.spaces)
-            std::memset(to, ' ', piece.length);
-        to += piece.length;
-        at += piece.stored_size;
-    }
+    out.resize(size);
     return 0;
 }
 

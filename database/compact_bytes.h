@@ -20,6 +20,8 @@ const std::string& compacted(std::string_view bytes);
 // The bytes of a stored form into `out`; not_an_archive, and `out` empty, where
 // the form is damaged.
 [[nodiscard]] Result expand_bytes(std::span<const unsigned char> stored, std::string& out);
+// The same after what `out` holds already, which a damaged form leaves as it was.
+[[nodiscard]] Result append_expanded(std::span<const unsigned char> stored, std::string& out);
 
 // A row of records, stock or notes: the stored form and its check
 // (stored_check.h). What a key entry carries lies in a checked block already.

@@ -841,6 +841,7 @@ Result EntryBlocks::Cursor::seek()
 {
     at_ = 0;
     changes_ = blocks_->changes_;
+    place_.generation = 0;
     gave_ = resumes_after_;
     previous_ = resume_;
     TRY(blocks_->read_holding(resume_, row_));
@@ -880,7 +881,11 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         if (!row_.found)
             return 0;
         if (at_ < row_.entries.size()) {
-            if (!read_one(row_.entries, at_, key, data) || key < row_.first || (gave_ && key <= previous_))
+            // Past the first entry given from a block, each lies above the one before, and so above its
+            // first.
+            bool begins = at_ == 0 || !gave_;
+            if (!read_one(row_.entries, at_, key, data) || (begins && key < row_.first) ||
+                (gave_ && key <= previous_))
                 return blocks_->refuse_damaged(row_.first);
             previous_ = key;
             gave_ = true;
@@ -896,7 +901,7 @@ Result EntryBlocks::Cursor::next(bool& found, std::string_view& key, std::string
         if (gave_ && previous_.data() != previous_kept_.data())
             previous_ = previous_kept_.assign(previous_);
         expected_.assign(row_.next);
-        TRY(blocks_->read_after(row_.first, row_));
+        TRY(blocks_->read_after(row_.first, row_, &place_));
         // The block the one before links to, or none after the last: the
         // store's index may skip a sound block.
         if (row_.found ? row_.first != expected_ : !expected_.empty())
@@ -990,10 +995,20 @@ Result EntryBlocks::read_holding(std::string_view key, Row& out, bool keep)
     return 0;
 }
 
-Result EntryBlocks::read_after(std::string_view first, Row& out)
+// Which blocks are kept changes only with an erase, which moves the
+// generation, or with one more kept.
+Result EntryBlocks::read_after(std::string_view first, Row& out, KeptPlace* place)
 {
-    auto kept = blocks_.lower_bound(Probe(first));
+    bool placed = place && place->generation == generation_ && place->kept == blocks_.size();
+    auto kept = placed ? place->at : blocks_.lower_bound(Probe(first));
+    if (place)
+        place->generation = 0;
     auto self = kept != blocks_.end() && kept->first == first ? kept++ : blocks_.end();
+    // The first kept block at or above the row given is `kept` itself, or the one taken.
+    auto given = [&](Blocks::iterator at) {
+        if (place)
+            *place = KeptPlace{at, generation_, blocks_.size()};
+    };
     if (self != blocks_.end()) {
         const Block& block = self->second;
         if (block.reach == Reach::to_end && kept == blocks_.end()) {
@@ -1002,44 +1017,62 @@ Result EntryBlocks::read_after(std::string_view first, Row& out)
         }
         if (block.reach == Reach::to_limit && kept != blocks_.end() && kept->first == block.limit) {
             take(kept, out);
+            given(kept);
+            ++following_passed_;
             return 0;
         }
     }
     TRY(read_following(first, out));
     if (kept != blocks_.end() && (!out.found || kept->first <= out.first))
         take(kept, out);
+    if (out.found)
+        given(kept);
     return 0;
 }
 
+// The statement stands on the first stored row above `following_bound_`,
+// which is then the row after any first between the two. A kept block taken
+// in place of a stored one leaves the statement where it stands: the walk
+// goes on from it, stepping past the rows that kept blocks stood in for, as
+// a search from the kept block's first would. Past a run of kept blocks a
+// search costs less than a step for each of their rows.
 Result EntryBlocks::read_following(std::string_view first, Row& out)
 {
     if (!walking_)
         return read_row(after_, first, out, Side::above);
-    int64_t changes = sqlite3_total_changes64(connection_);
-    if (following_open_ && changes == following_changes_ && first == following_at_) {
+    bool in_place = following_open_ && sqlite3_total_changes64(connection_) == following_changes_ &&
+                    first >= std::string_view(following_bound_) && following_passed_ < 2;
+    following_passed_ = 0;
+    if (!in_place) {
+        stop_following();
+        following_key_.assign(first);
+        following_.begin_use();
+        following_.bind_key(1, following_key_);
+        following_open_ = true;
+        following_changes_ = sqlite3_total_changes64(connection_);
+        following_bound_.assign(first);
+        following_at_.assign(first);
+    }
+    out.found = true; // the row it stands on, unless it steps on
+    while (first >= std::string_view(following_at_)) {
         following_bound_.swap(following_at_);
         out.found = following_.step();
-        if (out.found || !following_.error()) {
-            Result taken = take_row(following_, following_bound_, out, Side::above);
-            if (out.found && succeeded(taken))
-                following_at_.assign(out.first);
-            else
-                stop_following();
-            return taken;
+        if (!out.found && following_.error() && in_place) {
+            // An undo of the store may end a statement under way: the block is asked anew.
+            stop_following();
+            return read_following(first, out);
         }
-        // An undo of the store may end a statement under way: the block is asked anew.
+        if (!out.found)
+            break;
+        auto stored = following_.blob(0);
+        following_at_.assign(reinterpret_cast<const char*>(stored.data()), stored.size());
+        // Out of order: the damaged index is refused below.
+        if (std::string_view(following_at_) <= std::string_view(following_bound_))
+            break;
     }
-    stop_following();
-    following_key_.assign(first);
-    following_.begin_use();
-    following_.bind_key(1, following_key_);
-    following_open_ = true;
-    following_changes_ = changes;
-    out.found = following_.step();
-    Result taken = take_row(following_, following_key_, out, Side::above);
-    if (out.found && succeeded(taken))
-        following_at_.assign(out.first);
-    else
+    // `first` may lie in the row's own first, filled now: the bound is a copy.
+    Result taken = take_row(following_, following_bound_, out, Side::above);
+    if (!out.found || failed(taken))
         stop_following();
     return taken;
 }

@@ -102,8 +102,10 @@ public:
     Result apply(std::span<const Change> changes);
 
     // The entries in [low, high) in order, while `visit(key, data)` gives true.
+    // `stopped`, when given, takes the last entry given once a visit stops the
+    // walk: copied then only, though the visit may have changed where it lay.
     template <typename Visit>
-    Result walk(std::string_view low, std::string_view high, Visit&& visit);
+    Result walk(std::string_view low, std::string_view high, Visit&& visit, Bytes* stopped = nullptr);
     // The last entry in [low, high), or none.
     Result last(std::string_view low, std::string_view high, std::optional<Bytes>& key);
     // The same into `key`, whose room is reused; `found` says whether there is one.
@@ -133,28 +135,7 @@ public:
 
     // One block at a time, read in order. A change meanwhile (by whoever
     // visits the entries) sends it on from the last entry it gave.
-    class Cursor
-    {
-    public:
-        // The next entry; none past the last.
-        Result next(bool& found, std::string_view& key, std::string_view& data);
-
-    private:
-        friend EntryBlocks;
-        Result seek();
-        EntryBlocks* blocks_ = nullptr;
-        Row row_;
-        Bytes resume_; // the last entry given, or where the walk began
-        bool resumes_after_ = false;
-        // Each entry given lies above the one before: a walk that meets one
-        // again, or steps back, stops instead of going round for ever.
-        std::string_view previous_;
-        Bytes previous_kept_; // the last one of the block before
-        Bytes expected_;      // the first the block before links to
-        bool gave_ = false;
-        size_t at_ = 0;
-        uint64_t changes_ = 0; // the blocks' changes when the block was read
-    };
+    class Cursor;
     // At the first entry at or after `low`.
     Result seek(std::string_view low, Cursor& cursor);
 
@@ -216,6 +197,43 @@ private:
         }
     };
     using Blocks = std::map<First, Block, FirstOrder>;
+    // Where a walk stands among the kept blocks: the first at or above the
+    // block it read last, while no block has been erased or kept since.
+    struct KeptPlace
+    {
+        Blocks::iterator at;
+        uint64_t generation = 0; // none
+        size_t kept = 0;
+    };
+
+public:
+    class Cursor
+    {
+    public:
+        // The next entry; none past the last.
+        Result next(bool& found, std::string_view& key, std::string_view& data);
+        // The last entry given, as it was given.
+        void last_given(Bytes& out) const { out.assign(row_.kept ? std::string_view(resume_) : previous_); }
+
+    private:
+        friend EntryBlocks;
+        Result seek();
+        EntryBlocks* blocks_ = nullptr;
+        Row row_;
+        Bytes resume_; // the last entry given, or where the walk began
+        bool resumes_after_ = false;
+        // Each entry given lies above the one before: a walk that meets one
+        // again, or steps back, stops instead of going round for ever.
+        std::string_view previous_;
+        Bytes previous_kept_; // the last one of the block before
+        Bytes expected_;      // the first the block before links to
+        bool gave_ = false;
+        size_t at_ = 0;
+        uint64_t changes_ = 0; // the blocks' changes when the block was read
+        KeptPlace place_;
+    };
+
+private:
     // The block each list, and each run of keys that begin alike, was last
     // found in: the adds of a list mostly go on in the same block, or in one
     // for each party or account. With it go the heads of its bounds, which
@@ -361,7 +379,8 @@ private:
     // room. An account's or a party's last entry is asked again and again.
     // A block the store gives must link above `key`, or the index skipped one.
     Result read_holding(std::string_view key, Row& out, bool keep = false);
-    Result read_after(std::string_view first, Row& out);
+    // `place`: a walk's, which spares the search of the kept blocks.
+    Result read_after(std::string_view first, Row& out, KeptPlace* place = nullptr);
     Result read_before(std::string_view first, Row& out);
     // Where the row a statement finds must lie from the key it is given; a
     // damaged index of the store may give one elsewhere.
@@ -393,6 +412,7 @@ private:
     bool following_open_ = false;
     Bytes following_key_, following_at_, following_bound_;
     int64_t following_changes_ = 0;
+    size_t following_passed_ = 0; // kept blocks taken by their links since it last stepped
     Blocks blocks_;
     std::array<Hint, 256> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
@@ -426,7 +446,7 @@ private:
 };
 
 template <typename Visit>
-Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& visit)
+Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& visit, Bytes* stopped)
 {
     sql::ReadTransaction reading(connection_);
     // The kept cursor keeps its room from one walk to the next; a walk inside
@@ -450,8 +470,13 @@ Result EntryBlocks::walk(std::string_view low, std::string_view high, Visit&& vi
         bool found = false;
         std::string_view key, data;
         TRY(cursor.next(found, key, data));
-        if (!found || key >= high || !visit(key, data))
+        if (!found || key >= high)
             return 0;
+        if (!visit(key, data)) {
+            if (stopped)
+                cursor.last_given(*stopped);
+            return 0;
+        }
     }
 }
 

@@ -158,28 +158,21 @@ Result KeyEntries::walk(std::string_view low, std::string_view high, Visit&& vis
     if (recent_.empty() || at == recent_.end() || at->first >= high) {
         // Nothing logged in the range: the blocks alone, unless a visit logs something.
         uint64_t before = generation_;
-        bool gave = false;
         bool moved = false;
-        TRY(blocks_.walk(low, high, [&](std::string_view key, std::string_view data) {
-            if (generation_ != before) {
-                moved = true;
-                return false;
-            }
-            given.assign(key);
-            gave = true;
-            if (!visit(key, data))
-                return false;
-            if (generation_ != before)
-                moved = true;
-            return !moved;
-        }));
+        TRY(blocks_.walk(
+            low, high,
+            [&](std::string_view key, std::string_view data) {
+                if (!visit(key, data))
+                    return false;
+                moved = generation_ != before;
+                return !moved;
+            },
+            &given));
         if (!moved)
             return 0;
         // The rest, log and blocks together, after the last entry given.
-        if (gave)
-            given.push_back('\0'); // the least key above it
-        Bytes from = gave ? std::move(given) : Bytes(low);
-        return walk(from, high, visit);
+        given.push_back('\0'); // the least key above it
+        return walk(given, high, visit);
     }
     uint64_t seen = generation_;
     bool gave = false, stop = false;

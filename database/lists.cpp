@@ -313,23 +313,30 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         if (scan.ahead.size() <= scan.ahead_size)
             scan.ahead.emplace_back();
         Scan::Ahead& slot = scan.ahead[scan.ahead_size++];
-        read_entry(stored, slot.entry);
-        slot.data.clear();
-        slot.failure = covering ? expand_bytes(bytes_of(data), slot.data) : Result{0};
+        std::string_view key = stored_entry_key(stored);
+        slot.id = stored_entry_id(stored);
+        slot.key_at = scan.keys.size();
+        slot.key_size = key.size();
+        scan.keys.append(key);
+        slot.data_at = scan.records.size();
+        slot.failure = covering ? append_expanded(bytes_of(data), scan.records) : Result{0};
+        slot.data_size = scan.records.size() - slot.data_at;
         return succeeded(slot.failure) && scan.ahead_size < scan_batch;
     });
     if (failed(walked))
         return noted_damage(walked, desc);
+    Bytes record;
     for (size_t n = 0; joined && n < scan.ahead_size && succeeded(scan.ahead[n].failure); ++n) {
         Scan::Ahead& slot = scan.ahead[n];
-        Result read = read_row(row_key(desc.tag, context.company, slot.entry.id), slot.data);
-        if (read == no_record) {
-            slot.data.clear();
-        } else if (failed(read)) {
+        Result read = read_row(row_key(desc.tag, context.company, slot.id), record);
+        if (failed(read) && read != no_record) {
             slot.failure = noted_damage(read, desc);
             scan.ahead_size = n + 1;
-        } else {
-            slot.data.resize(desc.record_size, '\0');
+        } else if (read != no_record) {
+            record.resize(desc.record_size, '\0');
+            slot.data_at = scan.records.size();
+            slot.data_size = record.size();
+            scan.records.append(record);
         }
     }
     scan.generation = generation_;
@@ -351,9 +358,9 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     Bytes loaded;
     // An entry carries the main record only: stock and a company's figures are kept apart.
-    bool carried = kept_whole(*context.desc) && !next.data.empty();
+    bool carried = kept_whole(*context.desc) && next.data_size > 0;
     if (!carried) {
-        Result read = load_record(context, next.entry.id, loaded, Remember::no);
+        Result read = load_record(context, next.id, loaded, Remember::no);
         // Listed in the same reading, the record is there unless the index is damaged.
         if (read == no_record) {
             damaged_archive_ = context.desc->tag.value;
@@ -361,10 +368,12 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
         }
         TRY(read);
     }
-    const Bytes& record = carried ? next.data : loaded;
+    std::string_view record = carried ? scan.data_of(next) : std::string_view(loaded);
     scan.stepped_to(scan.ahead_next - 1);
-    if (position)
-        set_position(position, next.entry.id, 0, raw_key(key, bytes_of(record), next.entry.key));
+    if (position) {
+        scan.key.assign(scan.key_of(next));
+        set_position(position, next.id, 0, raw_key(key, bytes_of(record), scan.key));
+    }
     copy_out(record, out);
     return 0;
 }

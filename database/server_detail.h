@@ -49,20 +49,30 @@ struct Server::Scan
     uint16_t ref = 0;
     struct Ahead
     {
-        Entry entry;
-        Bytes data;         // the record, when the key carries it
-        Result failure = 0; // its record could not be read: the step to it fails
+        int32_t id = 0;
+        size_t key_at = 0, key_size = 0;   // its key in `keys`
+        size_t data_at = 0, data_size = 0; // its record in `records`, when the key carries it
+        Result failure = 0;                // its record could not be read: the step to it fails
     };
     std::vector<Ahead> ahead;
     size_t ahead_size = 0;
     size_t ahead_next = 0;
     uint64_t generation = 0;
+    // The batch's keys and records, each after the one before: two buffers
+    // written in order, rather than two strings for each record.
+    Bytes keys, records;
+    Bytes key; // the one a step answers, as a position wants it
 
-    // The entry last stepped to: one of those read ahead, copied out only when they go.
-    const Entry* last() const
+    std::string_view key_of(const Ahead& slot) const
     {
-        return last_ahead != none ? &ahead[last_ahead].entry : last_kept ? &*last_kept : nullptr;
+        return std::string_view(keys).substr(slot.key_at, slot.key_size);
     }
+    std::string_view data_of(const Ahead& slot) const
+    {
+        return std::string_view(records).substr(slot.data_at, slot.data_size);
+    }
+    // The entry last stepped to, once the batch is dropped: copied out only then.
+    const Entry* last() const { return last_kept ? &*last_kept : nullptr; }
     void stepped_to(size_t n) { last_ahead = n; }
     void set_last(Entry entry)
     {
@@ -71,10 +81,17 @@ struct Server::Scan
     }
     void drop_ahead()
     {
-        if (last_ahead != none)
-            last_kept = ahead[last_ahead].entry;
+        if (last_ahead != none) {
+            const Ahead& slot = ahead[last_ahead];
+            if (!last_kept)
+                last_kept.emplace();
+            last_kept->key.assign(key_of(slot));
+            last_kept->id = slot.id;
+        }
         last_ahead = none;
         ahead_size = ahead_next = 0;
+        keys.clear();
+        records.clear();
     }
 
 private:

@@ -886,6 +886,58 @@ TEST_F(EntryBlocksTest, AWalkThroughStoredBlocksMeetsWhatItsVisitChangedAheadOfI
     EXPECT_EQ(visited, expected);
 }
 
+// A walk steps one statement along the stored blocks and takes the kept ones
+// in their place, changed or not, alone or in runs: from anywhere it begins,
+// and however often it stops and goes on, it gives what a map holds.
+TEST_F(EntryBlocksTest, AWalkAmongKeptAndStoredBlocksGivesEveryEntryOnce)
+{
+    EntryBlocks blocks(writer_, true);
+    Model model;
+    auto key_of = [](int n) { return "k" + std::to_string(1000 + n); };
+    for (int n = 0; n < 600; ++n) {
+        ASSERT_EQ(blocks.add(key_of(n), std::string(30, 'x')), 0);
+        model.emplace(key_of(n), std::string(30, 'x'));
+    }
+    ASSERT_EQ(blocks.write(), 0);
+    blocks.forget_unchanged();
+    // Kept by reads: one block alone, a run of three, and the last.
+    for (int n : {30, 100, 130, 160, 599}) {
+        std::optional<Bytes> last;
+        ASSERT_EQ(blocks.last("k", key_of(n), last), 0);
+    }
+    // Kept and changed, not written: one alone, and a run of two.
+    for (int n : {300, 400, 425}) {
+        std::string added = key_of(n) + "a";
+        ASSERT_EQ(blocks.add(added, "new"), 0);
+        model.emplace(added, "new");
+    }
+    ASSERT_EQ(blocks.remove(key_of(430)), 0);
+    model.erase(key_of(430));
+    EXPECT_EQ(listed(blocks, "k", "l"), model);
+    for (int from : {0, 99, 131, 299, 426, 598}) {
+        SCOPED_TRACE(from);
+        EXPECT_EQ(listed(blocks, key_of(from), "l"), between(model, key_of(from), "l"));
+    }
+    // Stopped every few entries, and on from the last one given.
+    Model given;
+    std::string from = "k";
+    for (bool stopped = true; stopped;) {
+        int left = 7;
+        std::string low = from;
+        ASSERT_EQ(blocks.walk(low, "l",
+                              [&](std::string_view key, std::string_view data) {
+                                  if (key == low)
+                                      return true; // given already
+                                  given.emplace(key, data);
+                                  from.assign(key);
+                                  return --left > 0;
+                              }),
+                  0);
+        stopped = left == 0;
+    }
+    EXPECT_EQ(given, model);
+}
+
 // Walks reuse their cursor: one inside another's visit must leave the outer
 // where it was, through stored blocks and kept ones.
 TEST_F(EntryBlocksTest, AWalkInsideAnotherWalksVisitLeavesTheOuterWhereItWas)

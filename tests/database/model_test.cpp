@@ -324,6 +324,38 @@ TEST_F(ArchiveModel, AScanGoesOnAfterWritesAndDeletesUnderIt)
     }
 }
 
+// A scan longer than the batches it reads ahead answers each record with its
+// own key, stored apart and covering, through a change that drops a batch half-way.
+TEST_F(ArchiveModel, AScanOfManyBatchesAnswersEachRecordWithItsOwnKey)
+{
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    for (int i = 0; i < 1100; ++i) {
+        Bank b = bank("C" + std::to_string(10000 + i), "", "A" + std::to_string(1000 + i));
+        ASSERT_GT(VDXPutRecordFromRecID(Bank::tag, 0, &b, sizeof b), 0);
+    }
+    ASSERT_EQ(VDXCommitTransaction(), 0);
+    for (int key : {1, 3}) {
+        SCOPED_TRACE(key);
+        int32_t scan = VDXScanOpen(Bank::tag, key);
+        Bank read;
+        KeyPosition position;
+        int32_t seen = 0;
+        while (VDXScanNextKey(Bank::tag, scan, &read, sizeof read, &position) == 0) {
+            ASSERT_EQ(read.id, ++seen) << "in key order, once each";
+            EXPECT_EQ(position.id, read.id);
+            const char* field = key == 1 ? read.code : read.abi;
+            EXPECT_EQ(std::string_view(reinterpret_cast<char*>(position.key), 6), std::string_view(field, 6));
+            if (seen == 700) {
+                Bank changed = read;
+                set_text(changed.description, sizeof changed.description, "changed");
+                ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, read.id, &changed, sizeof changed), read.id);
+            }
+        }
+        EXPECT_EQ(seen, 1100);
+        ASSERT_EQ(VDXScanClose(scan), 0);
+    }
+}
+
 TEST_F(ArchiveModel, PositionsCachesAndPartialFinds)
 {
     int code = 0;
