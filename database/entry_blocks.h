@@ -57,8 +57,9 @@ class EntryBlocks
     };
 
 public:
-    // Blocks kept, changed or not; beyond it the coldest are written and dropped.
-    static constexpr size_t default_budget = 32768;
+    // Blocks kept, changed or not, some 32 MB of entries; beyond it the coldest
+    // are written and dropped.
+    static constexpr size_t default_budget = 16384;
     // `keeps`: the writer's, which holds the blocks it changes until `write`.
     EntryBlocks(sqlite3* connection, bool keeps, size_t budget = default_budget);
 

@@ -170,12 +170,13 @@ Result KeyEntries::add(std::string_view key, std::string_view data)
 }
 
 // A transaction that changes more than a merge would take merges, and changes
-// the blocks themselves from then on: it rewrites them in batches anyway.
+// the blocks themselves from then on: it rewrites them in batches anyway. What
+// the merge changed is written with the rest, not now and again at the commit.
 Result KeyEntries::grown()
 {
     if (pending_.size() - written_ < 2 * merge_rows_)
         return 0;
-    TRY(merge());
+    TRY(merge_into_blocks());
     direct_ = true;
     return 0;
 }
@@ -300,6 +301,12 @@ Result KeyEntries::write()
 
 Result KeyEntries::merge()
 {
+    TRY(merge_into_blocks());
+    return blocks_.write();
+}
+
+Result KeyEntries::merge_into_blocks()
+{
     TRY(follow_store());
     if (recent_.empty() && rows_ == 0)
         return 0;
@@ -323,7 +330,7 @@ Result KeyEntries::merge()
     }
     keep_for_undo();
     rows_ = 0;
-    return blocks_.write();
+    return 0;
 }
 
 void KeyEntries::keep_for_undo()

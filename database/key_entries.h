@@ -116,6 +116,9 @@ private:
     // The log as the store holds it, read again when another connection wrote the store.
     Result follow_store();
     Result load();
+    // The whole log into the blocks, its rows gone; the blocks changed are
+    // written with the others, by the commit or as room is made.
+    Result merge_into_blocks();
     void set(std::string_view key, std::optional<std::string_view> data);
     Result grown();
     Result write_rows();

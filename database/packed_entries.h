@@ -9,9 +9,11 @@
 
 namespace velto::db::packed {
 
-// A block's entries stay under this many bytes, so that its row fits in one
-// page of the store; an entry larger than that has a block of its own.
-constexpr size_t block_room = 900;
+// A block's entries stay under this many bytes, so that two rows fill one page
+// of the store: SQLite writes a page whole, so smaller blocks save no writing,
+// and each costs a row, an index entry and a statement more. An entry larger
+// than that has a block of its own.
+constexpr size_t block_room = 1800;
 // A block's bytes are reserved once, for the add that splits it as well:
 // most entries take less than this.
 constexpr size_t split_room = block_room + 96;
