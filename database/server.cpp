@@ -183,6 +183,8 @@ Result Server::describe(ArchiveDesc desc)
     if (!even_keys(desc))
         return bad_argument;
     Tag tag = desc.tag;
+    if (!desc.rolled_year)
+        desc.rolled_year = rolled_year_of(tag);
     if (std::optional<uint32_t> code = archive_code(tag)) { // the store keeps tags of capitals and digits
         if (files_)
             TRY(make_record_tables(*connection_, std::span(&*code, 1)));

@@ -119,7 +119,9 @@ TEST_F(RolledYears, EveryPathOutOfTheStoreShowsTheYearRolled)
             VDXKey2RecSpec(JournalRow::tag, 2, search.data(), static_cast<int32_t>(search.size()), &entry),
             1);
     }
-    // Keys read back give the year shown.
+    // Keys read back give the year shown, and keep the order of the years shown:
+    // this year's rows (stored below zero) before the previous year's.
+    std::vector<int32_t> listed;
     ASSERT_EQ(db::walk_keys(JournalRow::tag, 2, db::key_bytes(by_account(cash, 0)),
                             [&](int32_t, std::span<const unsigned char> key) {
                                 JournalRow::keys::by_account read{};
@@ -127,9 +129,11 @@ TEST_F(RolledYears, EveryPathOutOfTheStoreShowsTheYearRolled)
                                 if (read.debit_account.str() != cash)
                                     return false;
                                 EXPECT_EQ(read.year_selector, read.master_id == older ? 1 : 0) << "walk_keys";
+                                listed.push_back(read.master_id);
                                 return true;
                             }),
               0);
+    EXPECT_EQ(listed, (std::vector<int32_t>{newer, older}));
     // Positions in the list: the key handed back, and the records a window's cache reads.
     KeyPosition position{};
     JournalRow first{};
