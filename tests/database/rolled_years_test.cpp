@@ -2,6 +2,7 @@
 // every way a row or an entry leaves the store shows its year rolled, every
 // search by a key that holds the year finds it by the year shown, and what is
 // written afterwards is stored against the new count.
+#include "database/explode.h"
 #include "database/server_detail.h"
 #include "journal_fixture.h"
 
@@ -198,6 +199,26 @@ TEST_F(RolledYears, ARollRolledBackLeavesTheYears)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->year_selector, 0);
     EXPECT_FALSE(row->flags.has(JournalRow::Flags::previous_year));
+}
+
+// The count lies in the file: an archive taken to pieces and built again keeps its years.
+TEST_F(RolledYears, TheCountTravelsWithTheFile)
+{
+    int32_t entry = post(general_entry("GIRO", jan(10), {{cash, sales, "100"}}));
+    ASSERT_EQ(db::roll_years(), 0);
+    std::string file = (folder_ / "prova.vtqm").string(), pieces = (folder_ / "pieces").string();
+    db::Server::instance().unload();
+    db::ExplodedArchive exploded;
+    ASSERT_EQ(db::explode_archive(file, pieces, exploded), 0);
+    ASSERT_EQ(db::implode_archive(pieces, file, exploded), 0);
+    ASSERT_EQ(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0), 0);
+    int32_t client = 0;
+    ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    EXPECT_EQ(db::find_by_id<JournalEntry>(entry)->fiscal_year, 2);
+    db::Found<JournalRow> row = db::find<JournalRow>(2, db::key_bytes(by_account(cash, 1)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->master_id, entry);
 }
 
 } // namespace
