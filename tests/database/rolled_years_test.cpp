@@ -6,6 +6,7 @@
 #include "database/server_detail.h"
 #include "journal_fixture.h"
 
+#include <future>
 #include <map>
 
 namespace velto::testing {
@@ -184,21 +185,42 @@ TEST_F(RolledYears, EveryPathOutOfTheStoreShowsTheYearRolled)
     EXPECT_EQ(previous->master_id, newer);
 }
 
-// A roll undone with its transaction leaves the years as they were.
-TEST_F(RolledYears, ARollRolledBackLeavesTheYears)
+// Another thread reads the years of the last commit; a roll rolled back leaves them as they were.
+TEST_F(RolledYears, ARollIsSeenOnceItsTransactionCommits)
 {
     int32_t entry = post(general_entry("GIRO", jan(10), {{cash, sales, "100"}}));
+    auto year_elsewhere = [&] {
+        return std::async(std::launch::async,
+                          [&] {
+                              int16_t year = -1;
+                              if (VDXInternalLogin(0, 0, 0, nullptr) > 0 &&
+                                  VDXClientSetCurrentAzienda(1) == 0)
+                                  if (db::Found<JournalEntry> found = db::find_by_id<JournalEntry>(entry))
+                                      year = found->fiscal_year;
+                              (void)VDXLogout();
+                              return year;
+                          })
+            .get();
+    };
     {
         db::Transaction transaction;
         ASSERT_EQ(transaction.status(), 0);
         ASSERT_EQ(db::roll_years(), 0);
         EXPECT_EQ(db::find_by_id<JournalEntry>(entry)->fiscal_year, 2);
+        EXPECT_EQ(year_elsewhere(), 1) << "not committed yet";
     }
     EXPECT_EQ(db::find_by_id<JournalEntry>(entry)->fiscal_year, 1);
     db::Found<JournalRow> row = db::find<JournalRow>(2, db::key_bytes(by_account(cash, 0)));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->year_selector, 0);
     EXPECT_FALSE(row->flags.has(JournalRow::Flags::previous_year));
+
+    {
+        db::Transaction transaction;
+        ASSERT_EQ(db::roll_years(), 0);
+        ASSERT_EQ(transaction.commit(), 0);
+    }
+    EXPECT_EQ(year_elsewhere(), 2);
 }
 
 // The count lies in the file: an archive taken to pieces and built again keeps its years.
