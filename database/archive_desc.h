@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,17 @@ inline constexpr uint16_t header_size = 26;
 // Rows begin with their master's id (i32) and their number from 1 (i16).
 inline constexpr uint16_t row_prefix_size = 6;
 
+// A fiscal year field that a new year moves on without rewriting a record: it
+// is stored less the company's count of new years and shown with them added,
+// and the record's flag of the previous year follows the value shown.
+struct RolledYear
+{
+    uint16_t offset = 0;       // an i16
+    int16_t previous = 0;      // the value shown for the previous year
+    uint16_t flags_offset = 0; // a flags32
+    uint32_t previous_flag = 0;
+};
+
 struct ArchiveDesc
 {
     Tag tag;
@@ -70,6 +82,7 @@ struct ArchiveDesc
     std::vector<RecordPart> company_parts;
     std::vector<KeyDesc> keys; // key 1 first
     std::vector<Link> links;   // checked where new or changed
+    std::optional<RolledYear> rolled_year;
 
     bool is_numbered() const { return numbered || number_offset != 0; }
     bool numbered_by_id() const { return numbered && number_offset == 0; }
@@ -131,6 +144,9 @@ inline void add_links(ArchiveDesc& desc, std::span<const FieldDesc> fields, std:
 {
     add_links_in(desc, fields, info, 0, fields.size(), 0);
 }
+
+// The archives whose year a new year rolls without rewriting them (rolled_years.cpp).
+std::optional<RolledYear> rolled_year_of(Tag tag);
 
 // The description of a declared archive with its code fields, as the store keeps it.
 ArchiveDesc stored_archive_desc(const ArchiveLayout& layout);

@@ -318,6 +318,10 @@ template <StoredRecord R>
 using RecordChange = std::function<Result(std::span<unsigned char> record)>;
 [[nodiscard]] Result rewrite_each_by_tag(Tag tag, const RecordChange& change);
 
+// One more new year for the current company: every journal row and entry reads a
+// year older, as a rewrite of each would leave it, and none is written.
+[[nodiscard]] Result roll_years();
+
 // A change of one record by its fields, for a pass over the stored bytes: a
 // stored record too short for its fields is refused, a longer one keeps its tail.
 template <StoredRecord R, class Change>

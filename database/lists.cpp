@@ -75,7 +75,7 @@ Result Server::fill_position(const Context& context, int32_t key_number, const E
     Bytes record;
     TRY(load_record(context, entry.id, record));
     const KeyDesc& key = context.desc->keys[static_cast<size_t>(key_number - 1)];
-    set_position(position, entry.id, rank, raw_key(key, bytes_of(record), entry.key));
+    set_position(position, entry.id, rank, position_key(context, key, record, entry.key));
     copy_out(record, out);
     return 0;
 }
@@ -112,7 +112,7 @@ Result Server::get_key(Tag tag, int32_t key_number, GetMode mode, int32_t rank, 
         return position_at(ctx, key_number, rank, position, out);
     case GetMode::after_position:
     case GetMode::data_next: {
-        Entry from{search_prefix(*key, {position->key, sizeof position->key}, Match::exact), position->id};
+        Entry from{search_key(ctx, *key, {position->key, sizeof position->key}, Match::exact), position->id};
         RankIndex* index = ranks(ctx, key_number);
         int64_t before = index->rank(from);
         // The position passed in may have been deleted since: then its successor is at its place.
@@ -154,7 +154,7 @@ Result Server::key_entry(Tag tag, KeyArg key, Match match, ListEntry* entry)
     const KeyDesc* desc = nullptr;
     TRY(enter(call, tag, 0, ctx));
     TRY(key_of(ctx, key.number, desc));
-    Bytes prefix = search_prefix(*desc, key.bytes, match);
+    Bytes prefix = search_key(ctx, *desc, key.bytes, match);
     std::optional<Entry> first;
     TRY(first_entry(ctx, key.number, prefix, match == Match::exact ? prefix_end(prefix) : std::nullopt,
                     first));
@@ -179,7 +179,7 @@ Result Server::find_partial(Tag tag, KeyArg key, bool begins, DDSBuffer* result,
     TRY(key_of(ctx, key.number, desc));
     if (!result)
         return bad_argument;
-    Bytes wanted = search_prefix(*desc, key.bytes, Match::locate);
+    Bytes wanted = search_key(ctx, *desc, key.bytes, Match::locate);
     std::vector<ListEntry> matches;
     int64_t rank = 0;
     if (begins) {
@@ -219,7 +219,7 @@ Result Server::walk_records(Tag tag, int32_t key_number, ConstBuffer from, Bytes
     const Bytes after = resume;
     Bytes start = !after.empty() ? after
                   : from.empty() ? list.begin()
-                                 : list.from(search_prefix(*key, from, Match::locate));
+                                 : list.from(search_key(ctx, *key, from, Match::locate));
     Bytes record;
     Result failure = 0;
     int64_t given = 0;
@@ -240,6 +240,7 @@ Result Server::walk_records(Tag tag, int32_t key_number, ConstBuffer from, Bytes
             if (failed(failure))
                 return false;
             record.resize(ctx.desc->record_size, '\0');
+            shown_years(ctx, record);
             resume.assign(stored);
             if (!each(bytes_of(record)))
                 return false;
@@ -259,7 +260,7 @@ Result Server::walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const Ke
     TRY(enter(call, tag, 0, ctx));
     TRY(key_of(ctx, key_number, key));
     EntryList list(*ctx.desc, ctx.company, key_number);
-    Bytes start = from.empty() ? list.begin() : list.from(search_prefix(*key, from, Match::locate));
+    Bytes start = from.empty() ? list.begin() : list.from(search_key(ctx, *key, from, Match::locate));
     Bytes raw;
     Result unreadable = 0;
     sql::ReadTransaction reading(statements_->entries.connection());
@@ -269,6 +270,7 @@ Result Server::walk_keys(Tag tag, int32_t key_number, ConstBuffer from, const Ke
                 unreadable = bad_argument; // a key with a decimal cannot be read back
                 return false;
             }
+            shown_key(ctx, *key, raw);
             return each(stored_entry_id(stored), bytes_of(raw));
         });
     return failed(walked) ? walked : unreadable;
@@ -321,6 +323,8 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
         slot.data_at = scan.records.size();
         slot.failure = covering ? append_expanded(bytes_of(data), scan.records) : Result{0};
         slot.data_size = scan.records.size() - slot.data_at;
+        shown_years(context,
+                    {reinterpret_cast<unsigned char*>(scan.records.data()) + slot.data_at, slot.data_size});
         return succeeded(slot.failure) && scan.ahead_size < scan_batch;
     });
     if (failed(walked))
@@ -334,6 +338,7 @@ Result Server::fill_ahead(Scan& scan, const Context& context)
             scan.ahead_size = n + 1;
         } else if (read != no_record) {
             record.resize(desc.record_size, '\0');
+            shown_years(context, record);
             slot.data_at = scan.records.size();
             slot.data_size = record.size();
             scan.records.append(record);
@@ -372,7 +377,7 @@ Result Server::scan_step(Scan& scan, const Context& context, Buffer out, KeyPosi
     scan.stepped_to(scan.ahead_next - 1);
     if (position) {
         scan.key.assign(scan.key_of(next));
-        set_position(position, next.id, 0, raw_key(key, bytes_of(record), scan.key));
+        set_position(position, next.id, 0, position_key(context, key, Bytes(record), scan.key));
     }
     copy_out(record, out);
     return 0;
@@ -403,7 +408,7 @@ Result Server::scan_locate(Tag tag, int32_t handle, ConstBuffer key, Buffer out,
     const KeyDesc& desc = ctx.desc->keys[static_cast<size_t>(scan.key_number - 1)];
     // Just before the first entry at or after the key.
     scan.drop_ahead();
-    scan.set_last(Entry{search_prefix(desc, key, Match::locate), INT32_MIN});
+    scan.set_last(Entry{search_key(ctx, desc, key, Match::locate), INT32_MIN});
     return scan_step(scan, ctx, out, position);
 }
 

@@ -17,6 +17,7 @@ Result Server::each_record(Tag tag, int32_t company, const RecordVisit& visit)
         context.company = company_of(*context.desc, company);
         if (context.desc->warehouse_offset)
             TRY(first_warehouse(company, context.warehouse));
+        TRY(set_rolls(context));
     }
     auto [first, last] = rows_of_archive(tag);
     sql::Use walk(statements_->records.of_set(first));
@@ -26,6 +27,7 @@ Result Server::each_record(Tag tag, int32_t company, const RecordVisit& visit)
         int32_t id = id_of_row_key(walk->integer(0));
         TRY(expand_checked(walk->blob(1), record));
         record.resize(context.desc->record_size, '\0');
+        shown_years(context, record);
         if (!context.desc->company_parts.empty())
             TRY(read_figures(context, id, record));
         if (context.desc->warehouse_offset)

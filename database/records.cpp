@@ -77,6 +77,7 @@ Result Server::context(Tag tag, uint16_t ref, Context& out)
     out.importing = client->importing;
     out.company = company_of(found->second, client->company);
     out.warehouse = is_blank_reference(ref) ? client->warehouse : ref;
+    TRY(set_rolls(out));
     if (found->second.warehouse_offset && is_blank_reference(out.warehouse))
         return first_warehouse(client->company, out.warehouse);
     return 0;
@@ -231,6 +232,7 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record, Re
     if (Result read = read_row(row_key(context.desc->tag, context.company, id), record); read != 0)
         return noted_damage(read, *context.desc);
     record.resize(context.desc->record_size, '\0');
+    shown_years(context, record);
     if (!context.desc->company_parts.empty())
         TRY(noted_damage(read_figures(context, id, record), *context.desc));
     if (context.desc->warehouse_offset)
@@ -320,7 +322,7 @@ Result Server::read_by_key(Tag tag, KeyArg key, uint16_t ref, Buffer out, int32_
     const KeyDesc* desc = nullptr;
     TRY(enter(call, tag, ref, ctx));
     TRY(key_of(ctx, key.number, desc));
-    Bytes prefix = search_prefix(*desc, key.bytes, Match::exact);
+    Bytes prefix = search_key(ctx, *desc, key.bytes, Match::exact);
     // The entry and the record under one lock of the file, not one each.
     KeyEntries::Reading reading(statements_->entries);
     std::optional<Entry> entry;
@@ -667,9 +669,12 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         TRY(change_sharing(id, before, after));
     }
     // Worked out once: the keys that carry the record carry this, and the row keeps it.
+    Bytes stored_scratch, old_scratch;
+    const Bytes& stored = stored_years(context, record, stored_scratch);
+    const Bytes* old_stored = old_record ? &stored_years(context, *old_record, old_scratch) : nullptr;
     Bytes main;
-    main_part(desc, record, main);
-    TRY(index_record(context, id, old_record, &record, &main));
+    main_part(desc, stored, main);
+    TRY(index_record(context, id, old_stored, &stored, &main));
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
     TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
@@ -932,6 +937,7 @@ Result Server::rewrite_set(const Context& context, const RecordChange& change)
             TRY(noted_damage(read_figures(context, id, old), desc));
         if (desc.warehouse_offset)
             TRY(noted_damage(read_stock(context, id, old), desc));
+        shown_years(context, old);
         record = old;
         TRY(change({reinterpret_cast<unsigned char*>(record.data()), record.size()}));
         std::copy_n(old.begin(), std::min(kept, old.size()), record.begin());
@@ -1038,7 +1044,8 @@ Result Server::remove_record(const Context& context, int32_t id)
     TRY(load_record(context, id, old));
     forget_record(context.desc->tag, id);
     forget_revisions(context.desc->tag, id);
-    TRY(index_record(context, id, &old, nullptr));
+    Bytes old_scratch;
+    TRY(index_record(context, id, &stored_years(context, old, old_scratch), nullptr));
     int64_t rid = row_key(context.desc->tag, context.company, id);
     TRY(remove_row(rid));
     {

@@ -103,7 +103,7 @@ Result Server::RequestRun::find_id(Tag tag, int32_t key_number, std::span<const 
     const KeyDesc* desc = nullptr;
     TRY(keyed_context(tag, key_number, context, desc));
     Bytes& prefix = server.key_scratch_.search; // a rule finds records by code at every posting
-    search_prefix(*desc, key, Match::exact, prefix);
+    server.search_key(context, *desc, key, Match::exact, prefix);
     int32_t found = 0;
     TRY(server.first_listed_id(context, key_number, prefix, found));
     if (found == 0)
@@ -174,7 +174,7 @@ Result Server::RequestRun::walk_keys(Tag tag, int32_t key_number, std::span<cons
     Context context;
     const KeyDesc* desc = nullptr;
     TRY(keyed_context(tag, key_number, context, desc));
-    Bytes prefix = search_prefix(*desc, key, Match::exact);
+    Bytes prefix = server.search_key(context, *desc, key, Match::exact);
     EntryList list(*context.desc, context.company, key_number);
     return server.entry_ids(list.from(prefix), list.past(prefix), take);
 }
@@ -206,9 +206,9 @@ Result Server::RequestRun::last_entry(Tag tag, int32_t key_number, std::span<con
     // The bounds in the server's buffers: a rule asks for last entries at every posting.
     KeyScratch& scratch = server.key_scratch_;
     EntryList list(*context.desc, context.company, key_number);
-    search_prefix(*desc, from, Match::locate, scratch.search);
+    server.search_key(context, *desc, from, Match::locate, scratch.search);
     list.from(scratch.search, scratch.low);
-    search_prefix(*desc, through, Match::exact, scratch.search);
+    server.search_key(context, *desc, through, Match::exact, scratch.search);
     list.past(scratch.search, scratch.high);
     // The entry found goes in the search's buffer, free by then.
     bool found = false;
@@ -239,7 +239,10 @@ Result Server::RequestRun::find_last_key(Tag tag, int32_t key_number, std::span<
     TRY(last_entry(tag, key_number, from, through, context, desc, last));
     if (id)
         *id = stored_entry_id(last);
-    return search_form(*desc, stored_entry_key(last), key) ? Result{0} : bad_argument;
+    if (!search_form(*desc, stored_entry_key(last), key))
+        return bad_argument;
+    server.shown_key(context, *desc, key);
+    return 0;
 }
 
 std::shared_ptr<void>* Server::RequestRun::lasting_slot(const void* kind, std::span<const Tag> sources)

@@ -14,6 +14,7 @@ namespace velto::db {
 ArchiveDesc stored_archive_desc(const ArchiveLayout& layout)
 {
     ArchiveDesc desc = archive_desc(layout);
+    desc.rolled_year = rolled_year_of(layout.tag);
     for (const StoredFields& archive : stored_archive_fields())
         if (archive.tag == layout.tag)
             add_links(desc, archive.fields, archive.info);
@@ -182,6 +183,8 @@ Result Server::describe(ArchiveDesc desc)
     if (!even_keys(desc))
         return bad_argument;
     Tag tag = desc.tag;
+    if (!desc.rolled_year)
+        desc.rolled_year = rolled_year_of(tag);
     if (std::optional<uint32_t> code = archive_code(tag)) { // the store keeps tags of capitals and digits
         if (files_)
             TRY(make_record_tables(*connection_, std::span(&*code, 1)));
@@ -207,6 +210,7 @@ void Server::use_committed(bool committed)
     statements_ = committed ? reader_statements_.get() : writer_statements_.get();
     active_ranks_ = committed ? &committed_ranks_ : &ranks_;
     active_sharing_words_ = committed ? &committed_sharing_words_ : &sharing_words_;
+    active_roll_counts_ = committed ? &committed_roll_counts_ : &roll_counts_;
     ++context_epoch_;
 }
 
@@ -219,6 +223,7 @@ void Server::forget_derived_state()
 {
     ranks_.clear();
     sharing_words_.clear();
+    roll_counts_.clear();
     first_warehouses_.clear();
     change_flags_.clear();
     cached_records_.clear();
@@ -521,6 +526,7 @@ Result Server::begin()
         // The committed state cannot change until this transaction ends.
         committed_ranks_.clear();
         committed_sharing_words_.clear();
+        committed_roll_counts_.clear();
         transaction_client_ = thread_client;
         transaction_thread_ = std::this_thread::get_id();
     }

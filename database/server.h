@@ -164,6 +164,9 @@ public:
     using RecordChange = std::function<Result(std::span<unsigned char> record)>;
     [[nodiscard]] Result rewrite_each(Tag tag, const RecordChange& change);
     [[nodiscard]] Result kill(Tag tag, int32_t id);
+    // One more new year for the caller's company: every record of an archive with a
+    // rolled year (archive_desc.h) reads a year older, none of them rewritten.
+    [[nodiscard]] Result roll_years();
     [[nodiscard]] Result status(Tag tag, DBStatus* status);
     // The number of keys; `out` takes a KeyInfo for each, `length` the bytes they need.
     [[nodiscard]] Result key_info(Tag tag, Buffer out, int32_t* length);
@@ -389,6 +392,21 @@ private:
 
     // Helpers shared by the record, scan and position calls (records.cpp, lists.cpp).
     Result context(Tag tag, uint16_t ref, Context& out);
+    // Rolled years (rolled_years.cpp): a record leaves the store in the form shown
+    // and enters it in the form stored; search keys and keys read back likewise.
+    Result rolls_of(int64_t company, int32_t& rolls);
+    Result set_rolls(Context& context);
+    void shown_years(const Context& context, std::span<unsigned char> record) const;
+    void shown_years(const Context& context, Bytes& record) const;
+    // `record` itself when the two forms are one.
+    const Bytes& stored_years(const Context& context, const Bytes& record, Bytes& scratch) const;
+    void search_key(const Context& context, const KeyDesc& key, ConstBuffer search, Match match,
+                    Bytes& out) const;
+    Bytes search_key(const Context& context, const KeyDesc& key, ConstBuffer search, Match match) const;
+    void shown_key(const Context& context, const KeyDesc& key, Bytes& raw) const;
+    // The search form of the entry that lists `record`, as shown.
+    Bytes position_key(const Context& context, const KeyDesc& key, const Bytes& record,
+                       const Bytes& entry) const;
     // A call's start: the archive is loaded, the thread has a client, the tag is known.
     Result enter(const Call& call, Tag tag, uint16_t ref, Context& out);
     Result key_of(const Context& context, int32_t key_number, const KeyDesc*& key);
@@ -676,8 +694,10 @@ private:
     std::unordered_map<int32_t, uint16_t> sharing_words_, committed_sharing_words_;
     std::unordered_map<int32_t, uint16_t>* active_sharing_words_ = &sharing_words_;
     std::unordered_map<int32_t, uint16_t> first_warehouses_; // by company, the writer's view
-    std::unordered_map<Tag, int64_t> issued_ids_;            // the last id handed out, rollbacks included
-    std::unordered_map<Tag, int64_t> stored_ids_;            // the last id the sequences table holds
+    std::unordered_map<int64_t, int32_t> roll_counts_, committed_roll_counts_; // by record set
+    std::unordered_map<int64_t, int32_t>* active_roll_counts_ = &roll_counts_;
+    std::unordered_map<Tag, int64_t> issued_ids_; // the last id handed out, rollbacks included
+    std::unordered_map<Tag, int64_t> stored_ids_; // the last id the sequences table holds
     // A record's set, company and warehouse.
     using RecordSlot = std::tuple<int64_t, int32_t, uint16_t>;
     std::unordered_map<Tag, RecentReads<RecordSlot, Bytes>> cached_records_;

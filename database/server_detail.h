@@ -117,6 +117,7 @@ struct Server::Context
     uint16_t warehouse = 0;
     int32_t client = 0;
     bool importing = false; // the client's import mode
+    int32_t rolls = 0;      // the record set's new years, with a rolled year (rolled_years.cpp)
 };
 
 struct Server::Statements

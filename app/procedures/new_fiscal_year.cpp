@@ -74,16 +74,48 @@ Result roll_accounts(const YearRollContext& context)
     return rewrite_all<LedgerAccount>(context, roll_balances<LedgerAccount>);
 }
 
+Result current_year_start(DayNumber& start)
+{
+    db::Found<Company> company = db::find_by_id<Company>(company_state().company_index + 1);
+    if (!company)
+        return company.error_or(db::no_record);
+    start = company->current_year_start;
+    return 0;
+}
+
+// The records dated before the year's start that the store's roll took two
+// years back, written back into the previous year: found by date, as few as
+// the previous year left, with no pass over the journal.
+template <class Record>
+Result keep_in_previous_year(const YearRollContext& context, const RecordKey<Record>& by_date,
+                             DayNumber start, int16_t Record::*year, int16_t previous)
+{
+    std::vector<std::pair<int32_t, Record>> older;
+    TRY(db::each_with_id<Record>(by_date.number, {}, [&](int32_t id, const Record& record) {
+        if (record.registration_date >= start)
+            return false;
+        if (record.*year > previous)
+            older.emplace_back(id, record);
+        return true;
+    }));
+    for (auto& [id, record] : older) {
+        record.*year = previous;
+        TRY(context.put(Record::tag, id, &record, sizeof record));
+    }
+    return 0;
+}
+
+// This year's entries and rows become the previous year's as the store counts
+// one more year; none of them is rewritten.
 Result mark_journal(const YearRollContext& context)
 {
-    TRY(rewrite_all<JournalEntry>(context, [](JournalEntry& entry) {
-        entry.flags.set(JournalEntry::Flags::previous_year);
-        entry.fiscal_year = 2;
-    }));
-    return rewrite_all<JournalRow>(context, [](JournalRow& row) {
-        row.flags.set(JournalRow::Flags::previous_year);
-        row.year_selector = 1;
-    });
+    DayNumber start;
+    TRY(current_year_start(start));
+    TRY(db::roll_years());
+    TRY(keep_in_previous_year(context, JournalEntry::by_registration_date_id, start,
+                              &JournalEntry::fiscal_year, int16_t{2}));
+    return keep_in_previous_year(context, JournalRow::by_registration_date, start, &JournalRow::year_selector,
+                                 int16_t{1});
 }
 
 AmountPair sum(const AmountPair& a, const AmountPair& b)
@@ -213,8 +245,9 @@ int32_t records_to_roll()
 {
     int32_t total = 0;
     for (const YearRoll& roll : rolls())
-        total += archive_records(roll.archive);
-    return total + archive_records(JournalRow::tag) + archive_records(StockMovementRow::tag);
+        if (roll.archive != JournalEntry::tag) // rolled by the store, with no record read
+            total += archive_records(roll.archive);
+    return total + archive_records(StockMovementRow::tag);
 }
 
 } // namespace

@@ -226,6 +226,26 @@ TEST_F(YearEnd, ANewYearThatFailsHalfWayLeavesBothYearsAsTheyWere)
     EXPECT_TRUE(find_balance_differences(true).accounts.empty());
 }
 
+// What the previous year still holds at a new year stays the previous year's;
+// this year's entries join it.
+TEST_F(YearEnd, ANewYearLeavesThePreviousYearsRowsWhereTheyAre)
+{
+    post_the_year();
+    ASSERT_EQ(create_new_fiscal_year(), 0);
+    post(general_entry("GIRO", day(10, 1, 2027), {{cash, revenue, "30"}}));
+    ASSERT_EQ(create_new_fiscal_year(), 0);
+    std::vector<JournalRow> rows = testing::stored_records<JournalRow>(1);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const JournalRow& row : rows) {
+        EXPECT_EQ(row.year_selector, 1) << row.registration_date.date().year;
+        EXPECT_TRUE(row.flags.has(JournalRow::Flags::previous_year));
+    }
+    for (const JournalEntry& entry : testing::stored_records<JournalEntry>(1)) {
+        EXPECT_EQ(entry.fiscal_year, 2) << entry.registration_date.date().year;
+        EXPECT_TRUE(entry.flags.has(JournalEntry::Flags::previous_year));
+    }
+}
+
 TEST_F(YearEnd, TheDocumentNumbersStartAgainUnlessShared)
 {
     std::vector<DocumentType> types;
