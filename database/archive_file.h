@@ -27,6 +27,8 @@ inline constexpr int32_t unlinked_version = 8;
 // Up to the fifth, the key entries have no log of recent changes beside their
 // blocks (key_entries.h): the opening makes it empty.
 inline constexpr int32_t unlogged_version = 9;
+// Up to the sixth, every record's revision lies in its row, where a read still
+// finds it when none is kept apart: such a file opens as it stands.
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)

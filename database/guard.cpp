@@ -258,6 +258,27 @@ Result Server::revisions_of(const Context& context, int32_t id, bool per_warehou
     return 0;
 }
 
+// A write that leaves a warehouse record's own row as it stood, a movement's
+// write of its stock, keeps the revision it gives the record past the company's
+// revisions of the groups, not in the row: the row is the larger write by far.
+// The record's revision is the greater of the two, so every write of any
+// warehouse still takes one above all that went before.
+Result Server::take_kept_revision(const Context& context, int32_t id, Bytes& record)
+{
+    const std::vector<GuardGroup>* groups = guarded_groups(context.desc->tag);
+    if (!groups)
+        return 0;
+    thread_local std::vector<int32_t> spare; // its memory is reused
+    std::vector<int32_t>* revisions = nullptr;
+    TRY(revisions_of(context, id, false, spare, revisions));
+    if (revisions->size() > groups->size()) {
+        int32_t kept = (*revisions)[groups->size()];
+        if (kept > load_field<int32_t>(record, header::revision))
+            store_field<int32_t>(record, header::revision, kept);
+    }
+    return 0;
+}
+
 // A group that changed since the revision the writer read keeps its stored value.
 Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision,
                                  const Bytes& stored, Bytes& record)
@@ -289,7 +310,7 @@ int32_t next_revision(const Bytes& stored)
 // Every write, the server's own included, gives the record a new revision
 // (`record` holds it already) and the groups it changes that revision.
 Result Server::note_changed_groups(const Context& context, int32_t id, const Bytes& stored,
-                                   const Bytes& record)
+                                   const Bytes& record, bool row_stays)
 {
     const Guards* guards = guards_of(context.desc->tag);
     if (!guards)
@@ -305,14 +326,18 @@ Result Server::note_changed_groups(const Context& context, int32_t id, const Byt
     // other is read, which may make room in the kept ones.
     for (bool per_warehouse : {false, true}) {
         auto of_kind = [&](size_t g) { return groups[g].per_warehouse == per_warehouse; };
-        if (std::none_of(changed.begin(), changed.end(), of_kind))
+        bool keeps_record_revision = row_stays && !per_warehouse;
+        if (!keeps_record_revision && std::none_of(changed.begin(), changed.end(), of_kind))
             continue;
         std::vector<int32_t>* revisions = nullptr;
         TRY(revisions_of(context, id, per_warehouse, spare, revisions));
-        revisions->resize(groups.size(), 0);
+        // The company's keep the record's revision past the groups', once a row stayed.
+        revisions->resize(std::max(revisions->size(), groups.size() + (keeps_record_revision ? 1 : 0)), 0);
         for (size_t g : changed)
             if (of_kind(g))
                 (*revisions)[g] = revision;
+        if (keeps_record_revision)
+            (*revisions)[groups.size()] = revision;
         int64_t slot = revisions_slot(context, per_warehouse);
         Bytes saved(reinterpret_cast<const char*>(revisions->data()), revisions->size() * sizeof(int32_t));
         // Only an update changes groups, so the record is stored; its revisions mostly are too.

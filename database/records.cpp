@@ -178,7 +178,9 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
     std::copy_n(tail.begin(), std::min(tail.size(), record.size() - desc.warehouse_offset),
                 record.begin() + desc.warehouse_offset);
     store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
-    return read;
+    if (failed(read))
+        return read;
+    return take_kept_revision(context, id, record);
 }
 
 // A company's figures of a record, in the order of its parts; zeros until written.
@@ -625,6 +627,17 @@ Result Server::write_stock(const Context& context, int32_t id, const Bytes& reco
 // The status record's checksum covers its first bytes, header included, and sits in a word of its own.
 namespace {
 
+// Whether a warehouse record's own row, as `main_part` gives it, holds the same
+// bytes but for the revision and the warehouse its header names, which a read
+// sets from elsewhere.
+bool same_own_row(const Bytes& stored, const Bytes& written)
+{
+    constexpr size_t past_warehouse = header::warehouse + sizeof(int16_t);
+    return stored.size() == written.size() &&
+           stored.compare(0, header::revision, written, 0, header::revision) == 0 &&
+           stored.compare(past_warehouse, Bytes::npos, written, past_warehouse, Bytes::npos) == 0;
+}
+
 void seal_status_record(Bytes& record)
 {
     constexpr size_t covered = 44;
@@ -643,6 +656,9 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     TRY(write_held_counters(desc));
     forget_record(desc.tag, id);
     Bytes guarded;
+    // Worked out once: the keys that carry the record carry this, and the row keeps it.
+    Bytes main;
+    bool row_stays = false;
     if (old_record && guarded_groups(desc.tag)) {
         // An update has set the revision already; a copy only for a writer that did not.
         int32_t revision = next_revision(*old_record);
@@ -650,7 +666,14 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
             guarded = sent;
             store_field<int32_t>(guarded, header::revision, revision);
         }
-        TRY(note_changed_groups(context, id, *old_record, guarded.empty() ? sent : guarded));
+        // A write of a warehouse's stock alone leaves the record's row as it stood.
+        if (desc.warehouse_offset) {
+            main_part(desc, guarded.empty() ? sent : guarded, main);
+            ScratchBytes stored_main;
+            main_part(desc, *old_record, stored_main.bytes);
+            row_stays = same_own_row(stored_main.bytes, main);
+        }
+        TRY(note_changed_groups(context, id, *old_record, guarded.empty() ? sent : guarded, row_stays));
     }
     // The status record is sealed as stored, since its header is the server's: in a
     // reused buffer, as every counter it holds moves it.
@@ -672,12 +695,13 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     Bytes stored_scratch, old_scratch;
     const Bytes& stored = stored_years(context, record, stored_scratch);
     const Bytes* old_stored = old_record ? &stored_years(context, *old_record, old_scratch) : nullptr;
-    Bytes main;
-    main_part(desc, stored, main);
+    if (main.empty()) // a warehouse record's is worked out above, as the record stands
+        main_part(desc, stored, main);
     TRY(index_record(context, id, old_stored, &stored, &main));
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
-    TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
+    if (!row_stays)
+        TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
     if (desc.warehouse_offset)
         TRY(write_stock(context, id, record, row));
     if (!desc.company_parts.empty())

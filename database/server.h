@@ -93,7 +93,9 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // 8: blocks and records carry a check of their bytes (stored_check.h).
 // 9: each block names the block after it (entry_blocks.h).
 // 10: the key entries' recent changes lie in a log beside the blocks (key_entries.h).
-inline constexpr int32_t schema_version = 10;
+// 11: a write that leaves an article's row as it stood keeps the revision it
+// gives the record beside the company's revisions of its groups (guard.cpp).
+inline constexpr int32_t schema_version = 11;
 
 enum class GetMode : int32_t
 {
@@ -565,7 +567,11 @@ private:
                         std::vector<int32_t>*& out);
     Result keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision, const Bytes& stored,
                              Bytes& record);
-    Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, const Bytes& record);
+    // `row_stays`: the write leaves the record's own row as it stood, and keeps its revision apart.
+    Result note_changed_groups(const Context& context, int32_t id, const Bytes& stored, const Bytes& record,
+                               bool row_stays);
+    // The record's revision as the last write that left its row gave it, where that is newer.
+    Result take_kept_revision(const Context& context, int32_t id, Bytes& record);
     // Record sets (sharing.cpp).
     Result records_in_set(Tag tag, int64_t company, int64_t& count);
     Result change_sharing(int32_t company, uint16_t before, uint16_t after);

@@ -578,6 +578,69 @@ TEST_F(StaleRecords, StockWrittenSinceStaysButACountIsTaken)
               0);
 }
 
+// A write of a warehouse's stock alone, as a movement makes it, leaves the
+// article's row as it stood: its revision, kept apart, guards all the same, in
+// that warehouse and in the company's figures written from another, whether
+// read from memory or from the file opened again.
+TEST_F(StaleRecords, AStockWriteAloneGuardsAsAnyWriteAndACardReadAfterItIsNotStale)
+{
+    add_warehouse("01");
+    add_warehouse("02");
+    constexpr uint16_t first = 0x3031, second = 0x3032;
+    for (bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "the file opened again between the writes" : "in one opening");
+        Article article{};
+        article.code.assign_cut(reopened ? "DADO" : "VITE");
+        int32_t id = VDXPutArchFromREFRecID(Article::tag, 0, first, &article, sizeof article);
+        ASSERT_GT(id, 0);
+        auto read = [&](uint16_t warehouse) {
+            Article stored{};
+            EXPECT_EQ(VDXGetArchFromREFRecID(Article::tag, id, warehouse, &stored, sizeof stored), 0);
+            return stored;
+        };
+        auto write = [&](uint16_t warehouse, Article& card) {
+            EXPECT_EQ(VDXPutArchFromREFRecID(Article::tag, id, warehouse, &card, sizeof card), id);
+        };
+        auto reopen = [&] {
+            if (!reopened)
+                return;
+            db::Server::instance().unload();
+            load();
+            for (const ArchiveLayout* layout : stored_archives())
+                EXPECT_EQ(db::Server::instance().describe(db::stored_archive_desc(*layout)), 0);
+        };
+        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+        Article stale = read(first);
+        Article moved = read(first);
+        fill(moved.stock[0].own_stock, 0x07);
+        write(first, moved);
+        reopen();
+        Article fresh = read(first), card = read(first);
+        Article in_second = read(second);
+        fill(in_second.ordered_by_customers, 0x04); // above every revision of the first warehouse
+        write(second, in_second);
+
+        fill(card.ordered_by_customers, 0x02);
+        card.description.assign_cut("Vite M8");
+        write(first, card);
+        EXPECT_EQ(card.description, "Vite M8");
+        EXPECT_TRUE(same(card.ordered_by_customers, in_second.ordered_by_customers))
+            << "the company's figure written since from the other warehouse stays";
+
+        fill(fresh.stock[0].own_stock, 0x09);
+        write(first, fresh);
+        EXPECT_TRUE(same(fresh.stock[0].own_stock, read(first).stock[0].own_stock))
+            << "read after the movement, the card's stock is no stale one";
+        reopen();
+        fill(stale.stock[0].own_stock, 0x01);
+        write(first, stale);
+        EXPECT_TRUE(same(read(first).stock[0].own_stock, fresh.stock[0].own_stock))
+            << "read before the movement, the card keeps the stock written since";
+        EXPECT_TRUE(same(read(second).ordered_by_customers, in_second.ordered_by_customers));
+    }
+}
+
 } // namespace
 } // namespace velto::testing
 
