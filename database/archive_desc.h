@@ -28,6 +28,9 @@ struct KeyDesc
     bool covering = false;
     // A key that lists each record again by other fields: one more entry per listing.
     std::vector<std::vector<KeySegment>> other_listings;
+    // A covering key of rows: its entries carry these bytes of the row's master
+    // after the row, zero while the master is not there.
+    std::vector<RecordPart> master_parts;
 };
 
 using velto::Sharing;
@@ -70,6 +73,7 @@ struct ArchiveDesc
     std::vector<RecordPart> company_parts;
     std::vector<KeyDesc> keys; // key 1 first
     std::vector<Link> links;   // checked where new or changed
+    Tag master;                // a rows archive's master, as the store found it
 
     bool is_numbered() const { return numbered || number_offset != 0; }
     bool numbered_by_id() const { return numbered && number_offset == 0; }
@@ -99,6 +103,7 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
         added.unique = key.unique;
         added.omit_empty = key.omit_empty;
         added.covering = key.covering;
+        added.master_parts.assign(key.master_parts().begin(), key.master_parts().end());
     }
     return desc;
 }
