@@ -132,8 +132,7 @@ bool AccountRows::add_gathered(const BalanceQuery& query) const
     return true;
 }
 
-Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, DayNumber to,
-                         const std::function<bool(const JournalRow&, RowSide)>& each)
+Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, DayNumber to, const Visit& each)
 {
     if (failed(scan_))
         return scan_;
@@ -141,18 +140,31 @@ Result AccountRows::walk(std::string_view code, int16_t year, DayNumber from, Da
     start.debit_account.assign_cut(code);
     start.year_selector = year;
     start.registration_date = from;
-    JournalRow row{};
+    // The entry's parts land after the row; an entry that carries none leaves the mark.
+#pragma pack(push, 1)
+    struct Listed
+    {
+        JournalRow row;
+        CarriedEntry entry;
+    } listed{};
+#pragma pack(pop)
+    constexpr int32_t not_carried = -1;
+    listed.entry.id = not_carried;
     KeyPosition position;
     std::span<const unsigned char> start_bytes = start.first(start_parts);
-    Result read = VDXScanLocateKey(JournalRow::tag, scan_, start_bytes.data(),
-                                   static_cast<int32_t>(start_bytes.size()), &row, sizeof row, &position);
-    for (; succeeded(read); read = VDXScanNextKey(JournalRow::tag, scan_, &row, sizeof row, &position)) {
+    Result read =
+        VDXScanLocateKey(JournalRow::tag, scan_, start_bytes.data(), static_cast<int32_t>(start_bytes.size()),
+                         &listed, sizeof listed, &position);
+    for (; succeeded(read);
+         read = VDXScanNextKey(JournalRow::tag, scan_, &listed, sizeof listed, &position)) {
         AccountRowKey key;
         std::memcpy(&key, position.key, sizeof key);
         if (!same_account(key, code, year) || key.registration_date > to)
             return 0;
-        if (!each(row, key.side == 1 ? RowSide::credit : RowSide::debit))
+        const CarriedEntry* entry = listed.entry.id == not_carried ? nullptr : &listed.entry;
+        if (!each(listed.row, key.side == 1 ? RowSide::credit : RowSide::debit, entry))
             return 0;
+        listed.entry.id = not_carried;
     }
     if (read != end_of_scan && read != no_record)
         error_ = read;
@@ -166,13 +178,14 @@ bool AccountRows::add_account_balance(const BalanceQuery& query)
             return add_parties(query, position);
     if (add_gathered(query))
         return true;
-    (void)walk(query.code, query.year, query.from, query.to, [&](const JournalRow& row, RowSide side) {
-        if (query.row_read)
-            query.row_read();
-        if (!query.skip_special_rows || !row.flags.has(JournalRow::Flags::special_mark))
-            add_row_to_line(*query.totals, row, side);
-        return true;
-    });
+    (void)walk(query.code, query.year, query.from, query.to,
+               [&](const JournalRow& row, RowSide side, const CarriedEntry*) {
+                   if (query.row_read)
+                       query.row_read();
+                   if (!query.skip_special_rows || !row.flags.has(JournalRow::Flags::special_mark))
+                       add_row_to_line(*query.totals, row, side);
+                   return true;
+               });
     return true;
 }
 

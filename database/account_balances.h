@@ -41,6 +41,10 @@ struct BalanceQuery
     std::function<void()> row_read;
 };
 
+// What key 2 carries of a row's entry after the row, for the ledgers; its id
+// is 0 when the entry is not there.
+using CarriedEntry = JournalRow::carried::by_account;
+
 // One scan of the rows' key 2, positioned afresh for each account; or, for a
 // report that wants the balances of every account, one walk of the rows by
 // date that adds them all up at once (`gather`).
@@ -56,9 +60,10 @@ public:
     Result error() const { return error_; }
 
     // Each row of the account in the year and period, by date, with the side
-    // the account stands on there; `each` answers false to stop.
-    Result walk(std::string_view code, int16_t year, DayNumber from, DayNumber to,
-                const std::function<bool(const JournalRow&, RowSide)>& each);
+    // the account stands on there and what the entry carries of its entry (null
+    // for an entry listed before the key carried it); `each` answers false to stop.
+    using Visit = std::function<bool(const JournalRow&, RowSide, const CarriedEntry*)>;
+    Result walk(std::string_view code, int16_t year, DayNumber from, DayNumber to, const Visit& each);
 
     // Adds the account's rows to the totals; false when the caller stopped it.
     bool add_account_balance(const BalanceQuery& query);

@@ -29,6 +29,9 @@ struct KeyDesc
     bool covering = false;
     // A key that lists each record again by other fields: one more entry per listing.
     std::vector<std::vector<KeySegment>> other_listings;
+    // A covering key of rows: its entries carry these bytes of the row's master
+    // after the row, zero while the master is not there.
+    std::vector<RecordPart> master_parts;
 };
 
 using velto::Sharing;
@@ -83,6 +86,7 @@ struct ArchiveDesc
     std::vector<KeyDesc> keys; // key 1 first
     std::vector<Link> links;   // checked where new or changed
     std::optional<RolledYear> rolled_year;
+    Tag master; // a rows archive's master, as the store found it
 
     bool is_numbered() const { return numbered || number_offset != 0; }
     bool numbered_by_id() const { return numbered && number_offset == 0; }
@@ -112,6 +116,7 @@ inline ArchiveDesc archive_desc(const ArchiveLayout& layout)
         added.unique = key.unique;
         added.omit_empty = key.omit_empty;
         added.covering = key.covering;
+        added.master_parts.assign(key.master_parts().begin(), key.master_parts().end());
     }
     return desc;
 }

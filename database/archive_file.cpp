@@ -359,8 +359,11 @@ Result open_connections(const std::string& path, int32_t version, ArchiveConnect
     if (code != SQLITE_OK)
         return sql::result_of(code);
     // Converted while this process alone holds the file, before anything reads it.
-    if (stored != version)
-        TRY(convert_layout(out.writer, version));
+    int32_t layout =
+        stored <= uncarried_masters_version ? std::min(version, uncarried_masters_version) : version;
+    if (stored != layout)
+        TRY(convert_layout(out.writer, layout));
+    out.version = layout;
     TRY(check_schema(out.writer.handle()));
     code = out.reader.open(path, false, true);
     if (code == SQLITE_OK)

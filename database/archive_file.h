@@ -27,8 +27,12 @@ inline constexpr int32_t unlinked_version = 8;
 // Up to the fifth, the key entries have no log of recent changes beside their
 // blocks (key_entries.h): the opening makes it empty.
 inline constexpr int32_t unlogged_version = 9;
-// Up to the sixth, every record's revision lies in its row, where a read still
-// finds it when none is kept apart: such a file opens as it stands.
+// Up to the sixth, no key carries what it lists of its rows' master after the
+// row (archive_desc.h). The opening converts the file only this far: the
+// server lists those keys again and stamps the file then (Server::load). Every
+// record's revision lies in its row there, where a read still finds it when
+// none is kept apart.
+inline constexpr int32_t uncarried_masters_version = 10;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)
@@ -72,6 +76,7 @@ struct ArchiveConnections
     sql::Connection owner;
     sql::Connection writer;
     sql::Connection reader;
+    int32_t version = 0; // the file's, once converted as far as the file alone allows
 };
 
 // Opens an archive for this process alone; one of an earlier layout above is

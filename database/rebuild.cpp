@@ -86,10 +86,12 @@ Result Server::rebuild_archive(const ArchiveDesc& desc, int64_t company)
     }
     if (walk->error())
         return sql::result_of(walk->error());
-    sql::Statement sequence(handle, raise_sequence);
-    sequence.bind(1, desc.tag.value).bind(2, last_id).step();
     stored_ids_.erase(desc.tag);
     changed(desc.tag);
+    if (last_id == 0) // nothing to stay above
+        return 0;
+    sql::Statement sequence(handle, raise_sequence);
+    sequence.bind(1, desc.tag.value).bind(2, last_id).step();
     return sql::result_of(sequence.error());
 }
 

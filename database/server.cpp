@@ -72,6 +72,45 @@ Result Server::create_archive(const std::string& path)
 
 Result Server::load(const std::string& path)
 {
+    int32_t version = 0;
+    TRY(open_file(path, version));
+    if (version == schema_version)
+        return 0;
+    Result carried = carry_masters();
+    if (failed(carried))
+        unload();
+    return carried;
+}
+
+// A file of the layout before keys carried their rows' master has those keys
+// listed again, in a call of its own, and is stamped with the layout once they are.
+Result Server::carry_masters()
+{
+    std::vector<Tag> tags;
+    {
+        std::lock_guard guard(mutex_);
+        for (const auto& [tag, desc] : archives_)
+            if (std::ranges::any_of(desc.keys, [](const KeyDesc& key) { return !key.master_parts.empty(); }))
+                tags.push_back(tag);
+    }
+    int32_t had = thread_client;
+    Result client = login();
+    if (failed(client))
+        return client;
+    // A failure is the opening's, told to its caller as the file's own conversion's is.
+    opening_ = true;
+    Result listed = rebuild_indexes(tags, true);
+    opening_ = false;
+    (void)logout();
+    thread_client = had;
+    TRY(listed);
+    std::lock_guard guard(mutex_);
+    std::string stamp = "PRAGMA user_version=" + std::to_string(schema_version);
+    return sql::result_of(connection_->run(stamp.c_str()));
+}
+
+Result Server::open_file(const std::string& path, int32_t& version)
+{
     std::lock_guard guard(mutex_);
     if (files_)
         return bad_argument;
@@ -79,6 +118,7 @@ Result Server::load(const std::string& path)
         if (archive_code(layout->tag))
             archives_[layout->tag] = stored_archive_desc(*layout);
     describe_own_archives();
+    link_masters();
     // An uneven key would list its entries out of order.
     if (!std::ranges::all_of(archives_ | std::views::values, even_keys))
         return bad_argument;
@@ -94,6 +134,7 @@ Result Server::load(const std::string& path)
     damaged_archive_ = 0;
     for (Statements* statements : {writer_statements_.get(), reader_statements_.get()})
         statements->entries.set_damage_hook([this](std::string_view first) { heard_damage(first); });
+    version = files->version;
     files_ = std::move(files);
     path_ = path;
     connection_ = &files_->writer;
@@ -189,11 +230,22 @@ Result Server::describe(ArchiveDesc desc)
         if (files_)
             TRY(make_record_tables(*connection_, std::span(&*code, 1)));
         archives_[tag] = std::move(desc);
+        link_masters();
     }
     ++context_epoch_;
     forget_reads(tag);
     lasting_.clear();
     return 0;
+}
+
+// Each rows archive learns its master, whose parts its keys may carry.
+void Server::link_masters()
+{
+    for (auto& [tag, desc] : archives_)
+        desc.master = Tag();
+    for (const auto& [tag, desc] : archives_)
+        if (auto rows = desc.rows ? archives_.find(desc.rows) : archives_.end(); rows != archives_.end())
+            rows->second.master = tag;
 }
 
 void Server::withdraw(Tag tag)
@@ -361,7 +413,7 @@ Result Server::WriteCall::finish(Result result)
         server_.end_own_transaction(result);
     else
         server_.forget_derived_state();
-    if (result == storage_failure)
+    if (result == storage_failure && !server_.opening_)
         server_.log_storage_failure(cause);
     return result;
 }

@@ -93,7 +93,8 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // 8: blocks and records carry a check of their bytes (stored_check.h).
 // 9: each block names the block after it (entry_blocks.h).
 // 10: the key entries' recent changes lie in a log beside the blocks (key_entries.h).
-// 11: a write that leaves an article's row as it stood keeps the revision it
+// 11: a key of rows may carry parts of their master after the row (archive_desc.h),
+// and a write that leaves an article's row as it stood keeps the revision it
 // gives the record beside the company's revisions of its groups (guard.cpp).
 inline constexpr int32_t schema_version = 11;
 
@@ -457,6 +458,15 @@ private:
     // or erases it without; `replaces`: in place of the entry the record had under that key.
     Result index_entry(const ListChange& target, std::string_view key, int32_t id, const Bytes* data,
                        bool replaces = false);
+    // What a rows' key carries of their master (`KeyDesc::master_parts`), kept
+    // true as rows and masters change.
+    Result append_master_parts(const Context& context, const KeyDesc& key, const Bytes& row, Bytes& out);
+    Result carry_to_rows(const Context& context, int32_t id, const Bytes* old_record,
+                         const Bytes* new_record);
+    Result recarry_row(const Context& context, size_t k, int32_t id, const Bytes& shown);
+    void link_masters();
+    Result open_file(const std::string& path, int32_t& version);
+    Result carry_masters();
     Result rewrite_set(const Context& context, const RecordChange& change);
     // While one record set is rewritten whole its entries' moves wait, and then go
     // in the order of their lists: one record after another they would land in
@@ -720,6 +730,7 @@ private:
     RuleTable rules_;
     WriteBack kept_;
     bool call_unguarded_ = false;
+    bool opening_ = false;                 // the opening lists keys again: its failure is told, not logged
     bool transaction_guards_call_ = false; // the call writes with no savepoint of its own
     // What the key writes and reads work out, in buffers kept from one call to the next.
     struct KeyScratch
@@ -730,6 +741,7 @@ private:
         Bytes carried;                   // the stored record that covering keys carry
         const Bytes* new_main = nullptr; // the new record's main part, when the writer has it
         Bytes main, old_main;
+        Bytes master, joined, with_master; // a row's master, and the row with its parts carried
         bool carried_known = false;
         bool carried_same = false;      // and their entries already carry it
         bool lookups_forgotten = false; // the archive's, once a record's first entry moves

@@ -35,6 +35,13 @@ enum class Sharing : uint8_t
     optional,    // shared unless the company's sharing word has `sharing_bit`
 };
 
+// Bytes of a record: from `offset`, `length` of them.
+struct RecordPart
+{
+    uint16_t offset = 0;
+    uint16_t length = 0;
+};
+
 struct KeyLayout
 {
     const KeySegment* first = nullptr;
@@ -47,16 +54,16 @@ struct KeyLayout
     uint8_t listings = 1;
     // Its entries carry the record, so that a walk of the key reads no record apart.
     bool covering = false;
+    // And after it these bytes of the rows' master, so that the walk looks up no master either.
+    const RecordPart* master_part_list = nullptr;
+    uint8_t master_part_count = 0;
 
     constexpr std::span<const KeySegment> segments() const { return {first, count}; }
+    constexpr std::span<const RecordPart> master_parts() const
+    {
+        return {master_part_list, master_part_count};
+    }
     constexpr std::span<const KeySegment> listing(size_t n) const { return {first + n * count, count}; }
-};
-
-// Bytes of a record: from `offset`, `length` of them.
-struct RecordPart
-{
-    uint16_t offset = 0;
-    uint16_t length = 0;
 };
 
 struct ArchiveLayout

@@ -102,10 +102,10 @@ private:
     Result open(AccountLedger& ledger, const BalanceLine* lines, bool party, int master_type);
     Result add_opening_balance(std::string_view code, BalanceLine& line);
     Result gather_rows(AccountLedger& ledger);
-    Result read_entries(const std::vector<std::pair<JournalRow, db::RowSide>>& rows);
+    Result read_entries();
     const JournalEntry* entry_of(const JournalRow& row) const;
     LedgerRow row_of(std::string_view account, const JournalRow& row, db::RowSide side,
-                     const JournalEntry& entry);
+                     const db::CarriedEntry& entry);
     std::string causal_description(const FixedText<4>& code);
     Result print_ledger_rows(AccountLedger& ledger);
     Result print_on_pages(const AccountLedger& ledger);
@@ -124,10 +124,35 @@ private:
     int32_t rows_read_ = 0; // a long walk lets the window answer now and then
     bool printed_any_ = false;
     ReadOnce<std::string> causals_;
-    // The entries of the account's rows, by id.
+    // The account's rows as key 2 lists them, with what they carry of their entry.
+    struct ListedRow
+    {
+        JournalRow row;
+        db::RowSide side;
+        std::optional<db::CarriedEntry> entry; // none: listed before the key carried it
+    };
+    std::vector<ListedRow> listed_;
+    // The entries of the account's rows, by id, for a selection on them or a
+    // row whose entry the key does not carry.
     std::vector<int32_t> entry_ids_;
     std::vector<std::optional<JournalEntry>> entries_;
 };
+
+// An extra selection on the entries needs the whole of each: the key carries only what prints.
+bool selects_entries(const business::SelectionFilter* extra)
+{
+    return extra && std::ranges::any_of(extra->archives, [](const business::ArchiveConditions& archive) {
+               return archive.archive == JournalEntry::tag && !archive.conditions.empty();
+           });
+}
+
+db::CarriedEntry carried_of(const JournalEntry& entry)
+{
+    return {.id = entry.header.id,
+            .causal_code = entry.causal_code,
+            .document_number = entry.document_number,
+            .party_code = entry.party_code};
+}
 
 bool LedgerPrint::step()
 {
@@ -240,39 +265,50 @@ Result LedgerPrint::add_opening_balance(std::string_view code, BalanceLine& line
     return rows_.error();
 }
 
-// The account's rows come in order with the key that lists them; their
-// entries are then read in one go, by id in ascending order, rather than one
-// look-up for each row.
+// The account's rows come in order with the key that lists them, each with
+// what the ledger prints of its entry: one ranged walk, and no look-up. The
+// entries are read, in one go by id, only for a selection on them or for rows
+// listed before the key carried their entry.
 Result LedgerPrint::gather_rows(AccountLedger& ledger)
 {
-    std::vector<std::pair<JournalRow, db::RowSide>> rows;
+    listed_.clear();
+    bool look_up = selects_entries(options_.extra);
     Result failure = 0;
     Result walked =
-        rows_.walk(ledger.code.view(), year_, from_, to_, [&](const JournalRow& row, db::RowSide side) {
-            if (++rows_read_ % rows_between_events == 0)
-                run_.step(position_);
-            if (run_.stop_asked()) {
-                failure = print_stopped;
-                return false;
-            }
-            rows.emplace_back(row, side);
-            return true;
-        });
+        rows_.walk(ledger.code.view(), year_, from_, to_,
+                   [&](const JournalRow& row, db::RowSide side, const db::CarriedEntry* entry) {
+                       if (++rows_read_ % rows_between_events == 0)
+                           run_.step(position_);
+                       if (run_.stop_asked()) {
+                           failure = print_stopped;
+                           return false;
+                       }
+                       listed_.push_back({row, side, entry ? std::optional(*entry) : std::nullopt});
+                       look_up = look_up || !entry;
+                       return true;
+                   });
     TRY(failed(failure) ? failure : walked);
     // One whose entry cannot be read ends the ledger.
-    TRY(read_entries(rows));
-    for (const auto& [row, side] : rows)
-        if (const JournalEntry* entry = entry_of(row);
-            entry && wanted(*entry)) // a row without its entry is left out
-            ledger.rows.push_back(row_of(ledger.code.view(), row, side, *entry));
+    if (look_up)
+        TRY(read_entries());
+    for (ListedRow& listed : listed_) {
+        if (look_up) {
+            const JournalEntry* entry = entry_of(listed.row);
+            if (!entry || !wanted(*entry))
+                continue;
+            listed.entry = carried_of(*entry);
+        }
+        if (listed.entry->id != 0) // a row without its entry is left out
+            ledger.rows.push_back(row_of(ledger.code.view(), listed.row, listed.side, *listed.entry));
+    }
     return 0;
 }
 
-Result LedgerPrint::read_entries(const std::vector<std::pair<JournalRow, db::RowSide>>& rows)
+Result LedgerPrint::read_entries()
 {
     entry_ids_.clear();
-    for (const auto& [row, side] : rows)
-        entry_ids_.push_back(row.master_id);
+    for (const ListedRow& listed : listed_)
+        entry_ids_.push_back(listed.row.master_id);
     std::sort(entry_ids_.begin(), entry_ids_.end());
     entry_ids_.erase(std::unique(entry_ids_.begin(), entry_ids_.end()), entry_ids_.end());
     return db::find_each_by_id<JournalEntry>(entry_ids_, entries_);
@@ -288,11 +324,11 @@ const JournalEntry* LedgerPrint::entry_of(const JournalRow& row) const
 }
 
 LedgerRow LedgerPrint::row_of(std::string_view account, const JournalRow& row, db::RowSide side,
-                              const JournalEntry& entry)
+                              const db::CarriedEntry& entry)
 {
     LedgerRow out{};
     out.registration_date = row.registration_date;
-    out.entry_number = entry.header.id;
+    out.entry_number = entry.id;
     out.causal_code.assign_cut(entry.causal_code.view());
     out.document_number.assign_cut(entry.document_number.view());
     out.description.assign_cut(row.description.empty() ? causal_description(entry.causal_code)

@@ -2,11 +2,13 @@
 // added onto what the caller starts from, and a summary account's as the sum
 // of its customers'.
 #include "database/account_balances.h"
+#include "database/archive_file.h"
 #include "database/entry_keys.h"
 #include "database/key_entries.h"
 #include "database/server.h"
 #include "database/stored_records.h"
 #include "journal_fixture.h"
+#include "raw_sql.h"
 #include "records/company.h"
 #include "records/fixed_codes.h"
 
@@ -223,6 +225,86 @@ TEST_F(AccountBalances, AnOlderArchivesRowsAreCarriedOnceItsIndexesAreRebuilt)
     EXPECT_GT(rows, 0);
     EXPECT_EQ(carrying(), 3 * rows) << "each row in key 2 twice, and in key 3";
     EXPECT_EQ(added({.code = "03.01.001"}), Totals("1050", "650"));
+}
+
+// What key 2 carries of each row's entry, as the ledgers read it: "id causal
+// document" for each of the account's rows, or "-" for a row read without it.
+std::vector<std::string> carried_entries(std::string_view code)
+{
+    std::vector<std::string> seen;
+    db::AccountRows rows;
+    EXPECT_EQ(rows.walk(code, 0, {}, DayNumber(DayNumber::last),
+                        [&](const JournalRow& row, db::RowSide, const db::CarriedEntry* entry) {
+                            if (!entry) {
+                                seen.emplace_back("-");
+                                return true;
+                            }
+                            EXPECT_EQ(entry->id, row.master_id);
+                            seen.push_back(std::to_string(entry->id) + " " +
+                                           std::string(entry->causal_code.view()) + " " +
+                                           std::string(entry->document_number.view()));
+                            return true;
+                        }),
+              0);
+    return seen;
+}
+
+// The entry's parts that the ledgers print come with its rows, and follow
+// every write of the entry: through its card, or of its header alone, and
+// back with a transaction undone.
+TEST_F(AccountBalances, KeyTwoCarriesTheEntrysPrintedPartsThroughEveryWriteOfTheEntry)
+{
+    std::vector<std::string> first = carried_entries("08.01.001");
+    ASSERT_EQ(first.size(), 1u);
+    int32_t id = std::stoi(first[0]);
+    EXPECT_EQ(first[0], std::to_string(id) + " GIRO ");
+
+    JournalEntry header{};
+    ASSERT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, id, &header, sizeof header), 0);
+    header.document_number.assign_cut("FT 12");
+    ASSERT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, id, &header, sizeof header), 1);
+    EXPECT_EQ(carried_entries("08.01.001"), std::vector<std::string>{std::to_string(id) + " GIRO FT 12"});
+    EXPECT_EQ(carried_entries("03.01.001")[0], std::to_string(id) + " GIRO FT 12") << "both sides of the row";
+
+    ASSERT_EQ(VDXBeginTransaction(), 0);
+    header.document_number.assign_cut("FT 13");
+    ASSERT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, id, &header, sizeof header), 1);
+    EXPECT_EQ(carried_entries("08.01.001")[0], std::to_string(id) + " GIRO FT 13");
+    ASSERT_EQ(VDXRollbackTransaction(), 0);
+    EXPECT_EQ(carried_entries("08.01.001")[0], std::to_string(id) + " GIRO FT 12");
+
+    StoredCard card = stored(id);
+    GeneralCard again = general_entry("GIRO", jan(6), {{"03.01.001", "08.01.001", "1000"}});
+    again.master.document_number.assign_cut("FT 14");
+    ASSERT_EQ(update(again, id), 0);
+    EXPECT_EQ(carried_entries("08.01.001"), std::vector<std::string>{std::to_string(id) + " GIRO FT 14"});
+    EXPECT_EQ(card.rows.size(), stored(id).rows.size());
+}
+
+// An archive of the layout before key 2 carried the entries: its walks read
+// the rows without them, until the opening lists the key again and stamps the file.
+TEST_F(AccountBalances, AnArchiveWhoseKeyCarriesNoEntriesIsListedAgainWhenOpened)
+{
+    db::ArchiveDesc described = db::stored_archive_desc(JournalRow::archive), uncarried = described;
+    for (db::KeyDesc& key : uncarried.keys)
+        key.master_parts.clear();
+    ASSERT_EQ(db::Server::instance().describe(uncarried), 0);
+    ASSERT_EQ(db::Server::instance().rebuild_indexes({JournalRow::tag}, true), 0);
+    EXPECT_EQ(carried_entries("03.01.001"), (std::vector<std::string>{"-", "-", "-", "-"}));
+    db::Server::instance().unload();
+    std::string file = (folder_ / "prova.vtqm").string();
+    run_raw(file, "PRAGMA user_version = " + std::to_string(db::uncarried_masters_version));
+
+    ASSERT_EQ(db::Server::instance().describe(described), 0);
+    ASSERT_EQ(VDXServerLoadCompanyEx(file.c_str(), 0, 0, 0), 0);
+    int32_t client = 0;
+    ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
+    ASSERT_EQ(VDXClientSetCurrentAzienda(1), 0);
+    std::vector<std::string> seen = carried_entries("03.01.001");
+    ASSERT_EQ(seen.size(), 4u);
+    for (const std::string& entry : seen)
+        EXPECT_NE(entry, "-");
+    EXPECT_EQ(run_raw(file, "PRAGMA user_version"), std::to_string(db::schema_version));
 }
 
 // A report that wants every balance reads the rows once by date: its sums must

@@ -496,13 +496,18 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
                     continue;
                 }
                 results.insert(opened);
-                // Failing after the conversion's commit, the opening leaves it whole.
+                // Failing after the conversion's commit, the opening leaves it whole,
+                // or converted as far as the file alone allows: its keys are listed again.
                 bool untouched = contents(file_) == bytes;
                 if (dump(file_) == before) {
                     ASSERT_TRUE(untouched);
                     ++kept;
-                } else
-                    ASSERT_EQ(run_raw(file_, "PRAGMA user_version"), std::to_string(db::schema_version));
+                } else {
+                    std::string stamp = run_raw(file_, "PRAGMA user_version");
+                    ASSERT_TRUE(stamp == std::to_string(db::schema_version) ||
+                                stamp == std::to_string(db::uncarried_masters_version))
+                        << stamp;
+                }
                 ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0)
                     << "the next opening converts it";
                 db::Server::instance().unload();

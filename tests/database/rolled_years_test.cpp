@@ -185,6 +185,36 @@ TEST_F(RolledYears, EveryPathOutOfTheStoreShowsTheYearRolled)
     EXPECT_EQ(previous->master_id, newer);
 }
 
+// An entry changed after a roll carries its new parts to its rows' key 2
+// entries, which stay listed under the year shown, once each.
+TEST_F(RolledYears, AnEntryChangedAfterARollKeepsItsRowsUnderTheirYear)
+{
+    int32_t older = post(general_entry("GIRO", jan(10), {{cash, sales, "100"}}));
+    ASSERT_EQ(db::roll_years(), 0);
+    int32_t newer = post(general_entry("GIRO", jan(20), {{cash, sales, "40"}}));
+    JournalEntry header{};
+    ASSERT_EQ(VDXGetRecordFromRecID(JournalEntry::tag, older, &header, sizeof header), 0);
+    header.document_number.assign_cut("FT 7");
+    ASSERT_EQ(VDXPutRecordFromRecID(JournalEntry::tag, older, &header, sizeof header), 1);
+
+    std::vector<std::pair<int32_t, int16_t>> listed; // master, year shown
+    ASSERT_EQ(db::walk_keys(JournalRow::tag, 2, db::key_bytes(by_account(cash, 0)),
+                            [&](int32_t, std::span<const unsigned char> key) {
+                                JournalRow::keys::by_account read{};
+                                std::memcpy(&read, key.data(), std::min(key.size(), sizeof read));
+                                if (read.debit_account.str() != cash)
+                                    return false;
+                                listed.emplace_back(read.master_id, read.year_selector);
+                                return true;
+                            }),
+              0);
+    EXPECT_EQ(listed, (std::vector<std::pair<int32_t, int16_t>>{{newer, 0}, {older, 1}}));
+    db::Found<JournalRow> previous = db::find<JournalRow>(2, db::key_bytes(by_account(cash, 1)));
+    ASSERT_TRUE(previous);
+    EXPECT_EQ(previous->master_id, older);
+    EXPECT_EQ(previous->year_selector, 1);
+}
+
 // Another thread reads the years of the last commit; a roll rolled back leaves them as they were.
 TEST_F(RolledYears, ARollIsSeenOnceItsTransactionCommits)
 {

@@ -287,6 +287,11 @@ std::vector<Column> exchange_columns(const Record& record, const std::vector<Des
     return out;
 }
 
+const Field* master_field(const Build& build, const Record& master, const std::string& name)
+{
+    return name.starts_with("header.") ? build.header()->field(name.substr(7)) : master.field(name);
+}
+
 std::string member_type(const Field& field)
 {
     switch (field.kind) {
@@ -410,6 +415,31 @@ void write_keys(std::ostream& out, const Build& build, const Record& record)
     }
 }
 
+// The master's fields a key's entries carry after the record, as a struct, for
+// the reader that finds them there.
+void write_carried_types(std::ostream& out, const Build& build, const Record& record)
+{
+    bool any = std::any_of(record.keys.begin(), record.keys.end(),
+                           [](const Key& key) { return !key.master_fields.empty(); });
+    if (!any || !record.master)
+        return;
+    out << "    struct carried\n    {\n";
+    for (const Key& key : record.keys) {
+        if (key.master_fields.empty())
+            continue;
+        out << "        struct " << key.name << "\n        {\n";
+        int size = 0;
+        for (const std::string& name : key.master_fields) {
+            const Field* field = master_field(build, *record.master, name);
+            std::string member = name.starts_with("header.") ? name.substr(7) : member_name(*field);
+            out << "            " << member_type(*field) << " " << member << "{};\n";
+            size += field->total_size();
+        }
+        out << "        };\n        static_assert(sizeof(" << key.name << ") == " << size << ");\n";
+    }
+    out << "    };\n";
+}
+
 // Each key's search bytes as a struct of its parts, so that code builds a key
 // by naming them; `first(n)` is the bytes of the first n parts, for a range.
 void write_key_types(std::ostream& out, const Build& build, const Record& record)
@@ -449,6 +479,7 @@ void write_key_types(std::ostream& out, const Build& build, const Record& record
             << ");\n";
     }
     out << "    };\n";
+    write_carried_types(out, build, record);
 }
 
 const char* segment_name(Segment segment)
@@ -500,8 +531,8 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
     int last = 0;
     for (const Key& key : record.keys)
         last = std::max(last, key.number);
-    std::string segments, keys;
-    int segment_count = 0;
+    std::string segments, keys, master_parts;
+    int segment_count = 0, master_part_count = 0;
     for (int number = 1; number <= last; ++number) {
         auto key = std::find_if(record.keys.begin(), record.keys.end(),
                                 [&](const Key& k) { return k.number == number; });
@@ -518,8 +549,18 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
         keys += "        {archive_segments + " + std::to_string(segment_count) + ", " +
                 std::to_string(key->fields.size()) + ", " + (key->unique ? "true" : "false") + ", " +
                 (key->omit != Key::Omit::none ? "true" : "false") + ", " +
-                std::to_string(1 + key->other_listings.size()) + ", " + (key->covering ? "true" : "false") +
-                "},\n";
+                std::to_string(1 + key->other_listings.size()) + ", " + (key->covering ? "true" : "false");
+        if (!key->master_fields.empty() && record.master) {
+            keys += ", archive_master_parts + " + std::to_string(master_part_count) + ", " +
+                    std::to_string(key->master_fields.size());
+            for (const std::string& name : key->master_fields) {
+                const Field* field = master_field(build, *record.master, name);
+                master_parts += "        {" + std::to_string(field->offset) + ", " +
+                                std::to_string(field->total_size()) + "},\n";
+                ++master_part_count;
+            }
+        }
+        keys += "},\n";
         for (const std::string& name : parts) {
             segments += "        " + segment_of(name, field_of) + ",\n";
             ++segment_count;
@@ -527,6 +568,8 @@ void write_archive(std::ostream& out, const Build& build, const Record& record)
     }
     if (segment_count)
         out << "    static constexpr KeySegment archive_segments[] = {\n" << segments << "    };\n";
+    if (master_part_count)
+        out << "    static constexpr RecordPart archive_master_parts[] = {\n" << master_parts << "    };\n";
     if (last)
         out << "    static constexpr KeyLayout archive_keys[] = {\n" << keys << "    };\n";
     if (!record.company_parts.empty()) {

@@ -137,6 +137,9 @@ struct Key
         zero,  // `unless 0`: a link key leaves out link 0
     } omit = Omit::none;
     bool covering = false; // `covering`: its entries carry the record, for reports that walk it
+    // `covering with master field...`: after the record, these fields of the
+    // rows' master, so that a report prints what it needs of both without a look-up.
+    std::vector<std::string> master_fields;
 };
 
 enum class Sharing

@@ -437,7 +437,8 @@ void read_field(const Line& line, Record& record, Diagnostics& diagnostics)
     record.fields.push_back(std::move(field));
 }
 
-// `key N [unique|duplicates] field... [unless blank|0] [else message] [covering] [as name]`
+// `key N [unique|duplicates] field... [unless blank|0] [else message]`
+// `[covering [with master field...]] [as name]`
 void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
 {
     Cursor cursor(line, diagnostics);
@@ -460,7 +461,22 @@ void read_key(const Line& line, Record& record, Diagnostics& diagnostics)
         }
         if (cursor.take_word("covering")) {
             key.covering = true;
-            continue;
+            if (!cursor.take_word("with"))
+                continue;
+            if (!cursor.take_word("master"))
+                return (void)cursor.fail("'master' after 'covering with'");
+            bool named = false;
+            while (!cursor.done() && !(named = cursor.take_word("as")))
+                key.master_fields.push_back(cursor.next_word());
+            if (key.master_fields.empty())
+                return (void)cursor.fail("the master's fields the entries carry");
+            if (!named)
+                break;
+            auto name = cursor.take_if(is_any_name);
+            if (!name || !cursor.finish())
+                return (void)cursor.fail("the key's name");
+            key.name = *name;
+            break;
         }
         if (cursor.take_word("unless")) {
             if (cursor.take_word("blank"))

@@ -178,6 +178,8 @@ public:
         for (auto& record : build_.records)
             if (!record->is_group)
                 resolve_storage(*record);
+        for (auto& record : build_.records)
+            check_master_fields(*record);
         check_messages();
     }
 
@@ -836,6 +838,31 @@ private:
                 key.duplicate = find_message(key.duplicate_message, key.where);
             if (key.duplicate && !key.unique)
                 diagnostics_.error(key.where, "only a unique key refuses duplicates");
+        }
+    }
+
+    // What a key's entries carry of the rows' master: single fields of it, once the rows know it.
+    void check_master_fields(const Record& record)
+    {
+        for (const Key& key : record.keys) {
+            if (key.master_fields.empty())
+                continue;
+            if (!record.master) {
+                diagnostics_.error(key.where, record.name + " are no rows: their keys carry no master");
+                continue;
+            }
+            std::set<std::string> named;
+            for (const std::string& name : key.master_fields) {
+                const Field* field = find_field(*record.master, name);
+                if (!field)
+                    diagnostics_.error(key.where, "unknown field '" + name + "' of " + record.master->name +
+                                                      " in key " + std::to_string(key.number));
+                else if (field->count != 1 || field->kind == Kind::group)
+                    diagnostics_.error(key.where, "a key carries single values of the master, not " + name);
+                else if (!named.insert(name).second)
+                    diagnostics_.error(key.where,
+                                       "key " + std::to_string(key.number) + " carries " + name + " twice");
+            }
         }
     }
 

@@ -11,6 +11,7 @@
 #include "app/shell/damaged_record.h"
 #include "app/shell/lookups.h"
 #include "app/shell/settings.h"
+#include "business/record_filter.h"
 #include "database/cards.h"
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
@@ -438,6 +439,11 @@ TEST_F(AccountReports, APrintThatCannotReadARecordReportsItAndDoesNotEndAsPrinte
     sales_after_first.range.from_code.assign_cut("08.01.001");
     sales_after_first.range.to_code.assign_cut("08.01.001");
     sales_after_first.range.from_date = day(10, 3);
+    // Key 2 carries what the ledger prints of each entry: only a selection on
+    // the entries has the ledger read them.
+    business::SelectionFilter on_entries{{{JournalEntry::tag, {{.op = business::FilterOperator::no_test}}}}};
+    LedgerOptions cash_selected = cash;
+    cash_selected.extra = &on_entries;
     struct Case
     {
         const char* what;
@@ -445,8 +451,8 @@ TEST_F(AccountReports, APrintThatCannotReadARecordReportsItAndDoesNotEndAsPrinte
         std::function<Result()> print;
     };
     for (const Case& c : {
-             Case{"a ledger's row whose entry cannot be read", JournalEntry::tag,
-                  [&] { return print_ledgers(cash); }},
+             Case{"a ledger's row whose entry cannot be read, selected by its entry", JournalEntry::tag,
+                  [&] { return print_ledgers(cash_selected); }},
              Case{"a row brought forward into a ledger", JournalRow::tag,
                   [&] { return print_ledgers(sales_after_first); }},
              Case{"a row of the general journal", JournalRow::tag,

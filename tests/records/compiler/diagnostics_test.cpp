@@ -81,7 +81,8 @@ TEST(ResourceCompiler, StorageFormsPass)
                           "record EntryRow DBER headerless size 6\n"
                           "    0 master_id i32\n"
                           "    4 row_number i16\n"
-                          "    key 1 unique master_id row_number\n");
+                          "    key 1 unique master_id row_number\n"
+                          "    key 2 master_id covering with master header.id code as by_entry\n");
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
@@ -186,6 +187,18 @@ const BadCase bad_cases[] = {
      "record A DBAA headerless size 2\n    n i16\n"
      "    key 1 unique header.id\n",
      3, "unknown field 'header.id'"},
+    {"a key of no rows carrying a master",
+     "record A DBAA size 32\n    code text 6 AACD\n    key 1 code covering with master header.id\n", 3,
+     "are no rows"},
+    {"a key carrying what its master lacks",
+     "record M DBMM size 30\n    26 code text 4 MMCD\n    rows DBMR\n"
+     "record R DBMR headerless size 6\n    0 master_id i32\n    4 row_number i16\n"
+     "    key 1 master_id row_number covering with master name\n",
+     7, "unknown field 'name' of M"},
+    {"a key carrying nothing of its master",
+     "record A DBAA headerless size 6\n    0 master_id i32\n    4 row_number i16\n"
+     "    key 1 master_id covering with master as by_nothing\n",
+     4, "the master's fields"},
     {"an id tag without a header", "record A DBAA headerless size 2\n    id AANR\n    n i16\n", 2,
      "only a record with a header"},
     {"a record without a tag", "record A \"A\" size 26\n", 1, "the archive's four-letter tag"},
