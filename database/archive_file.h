@@ -25,8 +25,10 @@ inline constexpr int32_t key_ordered_entries_version = 6;
 inline constexpr int32_t unchecked_version = 7;
 inline constexpr int32_t unlinked_version = 8;
 // Up to the fifth, the key entries have no log of recent changes beside their
-// blocks (key_entries.h): the opening makes it empty.
+// blocks (key_entries.h): the opening makes it empty. Up to the sixth, the log
+// has a row for each change, which the opening puts in one row.
 inline constexpr int32_t unlogged_version = 9;
+inline constexpr int32_t per_change_log_version = 10;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)

@@ -93,7 +93,8 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // 8: blocks and records carry a check of their bytes (stored_check.h).
 // 9: each block names the block after it (entry_blocks.h).
 // 10: the key entries' recent changes lie in a log beside the blocks (key_entries.h).
-inline constexpr int32_t schema_version = 10;
+// 11: a row of that log holds every change of one write.
+inline constexpr int32_t schema_version = 11;
 
 enum class GetMode : int32_t
 {
