@@ -170,23 +170,24 @@ Result KeyEntries::load()
 
 // Outside a savepoint nothing is undone but the whole transaction, after
 // which the log is read again as the store kept it.
-void KeyEntries::set(std::string_view key, std::optional<std::string_view> data)
+void KeyEntries::set(Recent::iterator at, Bytes&& key, std::optional<Bytes>&& data)
 {
-    auto at = recent_.find(key);
-    std::optional<Bytes> now = data ? std::optional<Bytes>(Bytes(*data)) : std::nullopt;
-    Undo step;
-    step.key.assign(key);
-    if (at != recent_.end()) {
-        step.was_there = true;
-        step.was = std::exchange(at->second, std::move(now));
-    } else {
-        recent_.emplace(step.key, std::move(now));
+    bool there = at != recent_.end() && at->first == key;
+    if (!savepoints_.empty()) {
+        Undo step;
+        step.key = key;
+        step.was_there = there;
+        if (there)
+            step.was = std::exchange(at->second, std::move(data));
+        undos_.push_back(std::move(step));
+    } else if (there) {
+        at->second = std::move(data);
     }
+    if (!there)
+        at = recent_.emplace_hint(at, std::move(key), std::move(data));
     ++generation_;
     in_hand_ = true;
-    pending_.push_back(step.key);
-    if (!savepoints_.empty())
-        undos_.push_back(std::move(step));
+    pending_.push_back(at->first);
 }
 
 Result KeyEntries::in_blocks(std::string_view key, bool& there)
@@ -205,15 +206,18 @@ Result KeyEntries::add(std::string_view key, std::string_view data)
     if (direct_)
         return blocks_.add(key, data);
     TRY(follow_store());
-    Bytes own_key(key), own_data(data); // a visit may hand views of the log's own bytes
+    // A visit may hand views of the log's own bytes.
+    Bytes own_key(key);
+    std::optional<Bytes> own_data(std::in_place, data);
+    auto at = recent_.lower_bound(std::string_view(own_key));
     bool there = false;
-    if (auto at = recent_.find(own_key); at != recent_.end())
+    if (at != recent_.end() && at->first == own_key)
         there = at->second.has_value();
     else
-        TRY(in_blocks(own_key, there));
+        TRY(in_blocks(own_key, there)); // which reads the blocks alone: `at` holds
     if (there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
-    set(own_key, std::string_view(own_data));
+    set(at, std::move(own_key), std::move(own_data));
     return grown();
 }
 
@@ -234,11 +238,12 @@ Result KeyEntries::remove(std::string_view key)
         return blocks_.remove(key);
     TRY(follow_store());
     Bytes own_key(key);
-    if (auto at = recent_.find(own_key); at != recent_.end() && !at->second)
+    auto at = recent_.lower_bound(std::string_view(own_key));
+    if (at != recent_.end() && at->first == own_key && !at->second)
         return 0;
     // A removal is logged whether or not the blocks hold the entry: the merge
     // takes out only what is there.
-    set(own_key, std::nullopt);
+    set(at, std::move(own_key), std::nullopt);
     return grown();
 }
 

@@ -122,7 +122,8 @@ private:
     // The log as the store holds it, read again when another connection wrote the store.
     Result follow_store();
     Result load();
-    void set(std::string_view key, std::optional<std::string_view> data);
+    // `at`: the key's place in the log, or the first key above it.
+    void set(Recent::iterator at, Bytes&& key, std::optional<Bytes>&& data);
     Result grown();
     Result write_rows();
     void undo(Undo& step);
