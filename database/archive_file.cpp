@@ -2,6 +2,7 @@
 
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
+#include "database/key_entries.h"
 #include "database/record_tables.h"
 #include "database/results.h"
 #include "database/stored_check.h"
@@ -187,6 +188,8 @@ Result convert_layout(sql::Connection& connection, int32_t version)
         result = EntryBlocks::link_rows(connection.handle(), true);
     if (succeeded(result) && stored <= unlogged_version)
         result = sql::result_of(connection.run(entry_log_table));
+    if (succeeded(result) && stored <= per_change_log_version)
+        result = KeyEntries::pack_earlier_log(connection.handle());
     std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))
         result = sql::result_of(connection.run(stamp.c_str()));

@@ -25,14 +25,14 @@ inline constexpr int32_t key_ordered_entries_version = 6;
 inline constexpr int32_t unchecked_version = 7;
 inline constexpr int32_t unlinked_version = 8;
 // Up to the fifth, the key entries have no log of recent changes beside their
-// blocks (key_entries.h): the opening makes it empty.
+// blocks (key_entries.h): the opening makes it empty. Up to the sixth, the log
+// has a row for each change, which the opening puts in one row.
 inline constexpr int32_t unlogged_version = 9;
-// Up to the sixth, no key carries what it lists of its rows' master after the
+inline constexpr int32_t per_change_log_version = 10;
+// Up to the seventh, no key carries what it lists of its rows' master after the
 // row (archive_desc.h). The opening converts the file only this far: the
-// server lists those keys again and stamps the file then (Server::load). Every
-// record's revision lies in its row there, where a read still finds it when
-// none is kept apart.
-inline constexpr int32_t uncarried_masters_version = 10;
+// server lists those keys again and stamps the file then (Server::load).
+inline constexpr int32_t uncarried_masters_version = 11;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)

@@ -1,9 +1,10 @@
 #include "database/key_entries.h"
 
+#include "database/packed_entries.h"
 #include "database/results.h"
 #include "database/stored_check.h"
 
-#include <set>
+#include <algorithm>
 #include <sqlite3.h>
 #include <utility>
 
@@ -11,13 +12,57 @@ namespace velto::db {
 
 namespace {
 
-// A log row's bytes: whether the entry is there, its data, then the check of
-// both and the key.
+// A log row holds the changes of one write, each as whether the entry is
+// there, then its key and its data as a block packs them; then the check of
+// them all, begun from the row's number. The row's key is the first change's,
+// to name it should the row be damaged.
 enum class Logged : char
 {
     removed = 0,
     added = 1,
 };
+
+uint64_t row_seed(int64_t seq)
+{
+    char bytes[sizeof(int64_t)];
+    for (size_t n = 0; n < sizeof bytes; ++n)
+        bytes[n] = static_cast<char>(static_cast<uint64_t>(seq) >> (8 * n));
+    return check_of(std::string_view(bytes, sizeof bytes));
+}
+
+void put_change(Bytes& out, std::string_view key, const std::optional<Bytes>& data)
+{
+    std::string_view bytes = data ? std::string_view(*data) : std::string_view();
+    size_t at = out.size();
+    out.resize(at + 1 + packed::entry_size(key, bytes));
+    out[at] = char(data ? Logged::added : Logged::removed);
+    packed::put_one(out.data() + at + 1, key, bytes);
+}
+
+// The change at `at`, which then moves past it; false where the bytes are damaged.
+bool read_change(std::string_view row, size_t& at, Logged& kind, std::string_view& key,
+                 std::string_view& data)
+{
+    if (at >= row.size())
+        return false;
+    kind = Logged(row[at++]);
+    if (kind != Logged::added && kind != Logged::removed)
+        return false;
+    return packed::read_one(row, at, key, data) && (kind == Logged::added || data.empty());
+}
+
+// The changes of a stored row, when its check holds and every change reads.
+bool sound_row(int64_t seq, std::string_view stored, std::string_view& changes)
+{
+    if (!without_check(stored, changes, row_seed(seq)) || changes.empty())
+        return false;
+    Logged kind{};
+    std::string_view key, data;
+    for (size_t at = 0; at < changes.size();)
+        if (!read_change(changes, at, kind, key, data))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -99,20 +144,23 @@ Result KeyEntries::load()
     next_seq_ = 1;
     loaded_ = false;
     sql::Use rows(read_log_);
-    Bytes key, stored;
-    std::string_view bytes;
+    Bytes first, stored;
+    std::string_view changes, key, data;
     while (rows->step()) {
-        next_seq_ = rows->integer(0) + 1;
-        rows->bytes_into(1, key);
+        int64_t seq = rows->integer(0);
+        next_seq_ = seq + 1;
+        rows->bytes_into(1, first);
         rows->bytes_into(2, stored);
-        if (!without_check(stored, bytes, check_of(key)) || bytes.empty() ||
-            (bytes[0] != char(Logged::added) && bytes[0] != char(Logged::removed)))
-            return refuse_damaged(key);
-        if (bytes[0] == char(Logged::added))
-            recent_.insert_or_assign(key, Bytes(bytes.substr(1)));
-        else
-            recent_.insert_or_assign(key, std::nullopt);
-        ++rows_;
+        if (!sound_row(seq, stored, changes))
+            return refuse_damaged(first);
+        Logged kind{};
+        for (size_t at = 0; at < changes.size(); ++rows_) {
+            (void)read_change(changes, at, kind, key, data);
+            if (kind == Logged::added)
+                recent_.insert_or_assign(Bytes(key), Bytes(data));
+            else
+                recent_.insert_or_assign(Bytes(key), std::nullopt);
+        }
     }
     if (rows->error())
         return sql::result_of(rows->error());
@@ -122,23 +170,24 @@ Result KeyEntries::load()
 
 // Outside a savepoint nothing is undone but the whole transaction, after
 // which the log is read again as the store kept it.
-void KeyEntries::set(std::string_view key, std::optional<std::string_view> data)
+void KeyEntries::set(Recent::iterator at, Bytes&& key, std::optional<Bytes>&& data)
 {
-    auto at = recent_.find(key);
-    std::optional<Bytes> now = data ? std::optional<Bytes>(Bytes(*data)) : std::nullopt;
-    Undo step;
-    step.key.assign(key);
-    if (at != recent_.end()) {
-        step.was_there = true;
-        step.was = std::exchange(at->second, std::move(now));
-    } else {
-        recent_.emplace(step.key, std::move(now));
+    bool there = at != recent_.end() && at->first == key;
+    if (!savepoints_.empty()) {
+        Undo step;
+        step.key = key;
+        step.was_there = there;
+        if (there)
+            step.was = std::exchange(at->second, std::move(data));
+        undos_.push_back(std::move(step));
+    } else if (there) {
+        at->second = std::move(data);
     }
+    if (!there)
+        at = recent_.emplace_hint(at, std::move(key), std::move(data));
     ++generation_;
     in_hand_ = true;
-    pending_.push_back(step.key);
-    if (!savepoints_.empty())
-        undos_.push_back(std::move(step));
+    pending_.push_back(at->first);
 }
 
 Result KeyEntries::in_blocks(std::string_view key, bool& there)
@@ -157,15 +206,18 @@ Result KeyEntries::add(std::string_view key, std::string_view data)
     if (direct_)
         return blocks_.add(key, data);
     TRY(follow_store());
-    Bytes own_key(key), own_data(data); // a visit may hand views of the log's own bytes
+    // A visit may hand views of the log's own bytes.
+    Bytes own_key(key);
+    std::optional<Bytes> own_data(std::in_place, data);
+    auto at = recent_.lower_bound(std::string_view(own_key));
     bool there = false;
-    if (auto at = recent_.find(own_key); at != recent_.end())
+    if (at != recent_.end() && at->first == own_key)
         there = at->second.has_value();
     else
-        TRY(in_blocks(own_key, there));
+        TRY(in_blocks(own_key, there)); // which reads the blocks alone: `at` holds
     if (there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);
-    set(own_key, std::string_view(own_data));
+    set(at, std::move(own_key), std::move(own_data));
     return grown();
 }
 
@@ -187,11 +239,12 @@ Result KeyEntries::remove(std::string_view key)
         return blocks_.remove(key);
     TRY(follow_store());
     Bytes own_key(key);
-    if (auto at = recent_.find(own_key); at != recent_.end() && !at->second)
+    auto at = recent_.lower_bound(std::string_view(own_key));
+    if (at != recent_.end() && at->first == own_key && !at->second)
         return 0;
     // A removal is logged whether or not the blocks hold the entry: the merge
     // takes out only what is there.
-    set(own_key, std::nullopt);
+    set(at, std::move(own_key), std::nullopt);
     return grown();
 }
 
@@ -265,27 +318,31 @@ Result KeyEntries::write_rows()
         return 0;
     if (guard_)
         TRY(guard_());
-    // Each key once, as it stands now: a later row of a key wins at the reading.
-    std::set<std::string_view> put;
-    Bytes stored;
-    for (size_t n = written_; n < pending_.size(); ++n) {
-        const Bytes& key = pending_[n];
-        if (!put.insert(key).second)
-            continue;
+    // Each key once, as it stands now, in one row: a later change of a key
+    // wins at the reading.
+    std::vector<std::string_view> keys(pending_.begin() + std::ptrdiff_t(written_), pending_.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    Bytes& stored = row_bytes_;
+    stored.clear();
+    size_t changes = 0;
+    for (std::string_view key : keys) {
         auto at = recent_.find(key);
         if (at == recent_.end())
             continue; // merged meanwhile
-        stored.assign(1, char(at->second ? Logged::added : Logged::removed));
-        if (at->second)
-            stored += *at->second;
-        append_check(stored, stored, check_of(key));
+        if (changes++ == 0)
+            row_first_.assign(key);
+        put_change(stored, key, at->second);
+    }
+    if (changes > 0) {
+        append_check(stored, stored, row_seed(next_seq_));
         sql::Use step(put_log_);
-        step->bind(1, next_seq_).bind_key(2, key).bind(3, stored);
+        step->bind(1, next_seq_).bind_key(2, row_first_).bind(3, stored);
         step->step();
         if (step->error())
             return sql::result_of(step->error());
         ++next_seq_;
-        ++rows_;
+        rows_ += changes;
     }
     written_ = pending_.size();
     return 0;
@@ -427,20 +484,61 @@ void KeyEntries::ended()
 
 // ---- Damage -----------------------------------------------------------------------
 
+Result KeyEntries::pack_earlier_log(sqlite3* connection)
+{
+    Bytes packed_changes, first;
+    std::vector<int64_t> sound;
+    int64_t last_seq = 0;
+    {
+        sql::Statement all(connection, "SELECT seq, k, data FROM entry_log ORDER BY seq");
+        Bytes key, stored;
+        std::string_view bytes;
+        while (all.step()) {
+            last_seq = all.integer(0);
+            all.bytes_into(1, key);
+            all.bytes_into(2, stored);
+            // The earlier row: whether the entry is there, its data, then the check of both and the key.
+            if (!without_check(stored, bytes, check_of(key)) || bytes.empty() ||
+                (bytes[0] != char(Logged::added) && bytes[0] != char(Logged::removed)))
+                continue;
+            if (sound.empty())
+                first = key;
+            sound.push_back(last_seq);
+            // Each change in the order logged, so that a later one of a key still wins.
+            put_change(packed_changes, key,
+                       bytes[0] == char(Logged::added) ? std::optional<Bytes>(Bytes(bytes.substr(1)))
+                                                       : std::nullopt);
+        }
+        if (all.error())
+            return sql::result_of(all.error());
+    }
+    if (sound.empty())
+        return 0;
+    sql::Statement erase(connection, "DELETE FROM entry_log WHERE seq=?1");
+    for (int64_t seq : sound) {
+        sql::Use one(erase);
+        one->bind(1, seq).step();
+        if (one->error())
+            return sql::result_of(one->error());
+    }
+    append_check(packed_changes, packed_changes, row_seed(last_seq + 1));
+    sql::Statement put(connection, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)");
+    put.bind(1, last_seq + 1).bind_key(2, first).bind(3, packed_changes).step();
+    return sql::result_of(put.error());
+}
+
 Result KeyEntries::drop_damaged(size_t& dropped)
 {
     TRY(blocks_.drop_damaged(dropped));
     TRY(write_rows());
     std::vector<int64_t> damaged;
     {
-        sql::Statement all(connection(), "SELECT seq, k, data FROM entry_log");
-        Bytes key, stored;
-        std::string_view bytes;
+        sql::Statement all(connection(), "SELECT seq, data FROM entry_log");
+        Bytes stored;
+        std::string_view changes;
         while (all.step()) {
-            all.bytes_into(1, key);
-            all.bytes_into(2, stored);
-            if (!without_check(stored, bytes, check_of(key)) || bytes.empty() ||
-                (bytes[0] != char(Logged::added) && bytes[0] != char(Logged::removed)))
+            all.bytes_into(1, stored);
+            if (!sound_row(all.integer(0), stored, changes))
                 damaged.push_back(all.integer(0));
         }
         if (all.error())

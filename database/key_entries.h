@@ -7,11 +7,13 @@
 // and are merged into the blocks a batch at a time, when the blocks a batch
 // changes are fewer than its commits would have rewritten one by one.
 //
-// The log holds one row for each change, the later row of a key winning: the
-// entry's data, or that it was removed. The row and the merge are written in
-// the transaction of the change, so that a crash at any point leaves the log
-// and the blocks as the last commit left them. A file with no rows in its log
-// reads as its blocks alone.
+// The log holds one row for each write of a transaction, with each key it
+// changed: the entry's data, or that it was removed; a later row of a key
+// wins. One row, not one for each change, keeps a commit's insertions and an
+// opening's reading few. The row and the merge are written in the transaction
+// of the change, so that a crash at any point leaves the log and the blocks as
+// the last commit left them. A file with no rows in its log reads as its
+// blocks alone.
 
 #include "database/entry_blocks.h"
 
@@ -27,9 +29,9 @@ class KeyEntries
 {
 public:
     using Change = EntryBlocks::Change;
-    // Log rows beyond which a commit merges the log into the blocks. A
-    // transaction whose own changes reach twice as many merges, and goes on in
-    // the blocks themselves.
+    // Changes held in the log beyond which a commit merges it into the
+    // blocks. A transaction whose own changes reach twice as many merges, and
+    // goes on in the blocks themselves.
     static constexpr size_t default_merge_rows = 4096;
 
     KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows = default_merge_rows);
@@ -61,6 +63,10 @@ public:
     {
         return EntryBlocks::link_rows(connection, unlinked, mended);
     }
+    // A log of the earlier layout, a row for each change, put in one row of
+    // this one, in a transaction the caller holds. A row whose check fails
+    // stays as it is, and fails the reads as it did until it is dropped.
+    static Result pack_earlier_log(sqlite3* connection);
 
     // A failure when the entry is there already.
     Result add(std::string_view key, std::string_view data);
@@ -119,7 +125,8 @@ private:
     // The whole log into the blocks, its rows gone; the blocks changed are
     // written with the others, by the commit or as room is made.
     Result merge_into_blocks();
-    void set(std::string_view key, std::optional<std::string_view> data);
+    // `at`: the key's place in the log, or the first key above it.
+    void set(Recent::iterator at, Bytes&& key, std::optional<Bytes>&& data);
     Result grown();
     Result write_rows();
     void undo(Undo& step);
@@ -140,8 +147,9 @@ private:
     // The keys changed in this transaction in order; those before `written_` have their rows.
     std::vector<Bytes> pending_;
     size_t written_ = 0;
-    size_t rows_ = 0; // the log's rows in the store, this transaction's included
+    size_t rows_ = 0; // the changes the log's rows hold in the store, this transaction's included
     int64_t next_seq_ = 1;
+    Bytes row_bytes_, row_first_; // the row being written, kept for its room
     int64_t store_version_ = -1;
     std::optional<int64_t> read_version_; // as a Reading found it
     bool loaded_ = false;

@@ -93,10 +93,11 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // 8: blocks and records carry a check of their bytes (stored_check.h).
 // 9: each block names the block after it (entry_blocks.h).
 // 10: the key entries' recent changes lie in a log beside the blocks (key_entries.h).
-// 11: a key of rows may carry parts of their master after the row (archive_desc.h),
-// and a write that leaves an article's row as it stood keeps the revision it
-// gives the record beside the company's revisions of its groups (guard.cpp).
-inline constexpr int32_t schema_version = 11;
+// 11: a row of that log holds every change of one write, and a write that leaves
+// an article's row as it stood keeps the revision it gives the record beside the
+// company's revisions of its groups (guard.cpp).
+// 12: a key of rows may carry parts of their master after the row (archive_desc.h).
+inline constexpr int32_t schema_version = 12;
 
 enum class GetMode : int32_t
 {

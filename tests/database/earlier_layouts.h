@@ -1,7 +1,9 @@
 #pragma once
-// Files of earlier layouts, made from files of the current one: before the
-// key entries had a log beside their blocks, before blocks named the block after them, before blocks and
-// records carried their checks, and before the key entries' blocks moved into a table of their ids.
+// Files of earlier layouts, made from files of the current one: before a row
+// of the key entries' log held every change of a write, before the key entries
+// had a log beside their blocks, before blocks named the block after them,
+// before blocks and records carried their checks, and before the key entries'
+// blocks moved into a table of their ids.
 
 #include "database/archive_file.h"
 #include "database/packed_entries.h"
@@ -15,6 +17,50 @@
 #include <vector>
 
 namespace velto::testing {
+
+// A log of a row for each change: a few entries of the last block removed and
+// put back, each change in a row of its own.
+inline void to_per_change_log(const std::string& path)
+{
+    ASSERT_EQ(run_raw(path, "SELECT count(*) FROM entry_log"), "0");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw, "SELECT k, data FROM entries ORDER BY k DESC LIMIT 1", -1, &read, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    auto column = [&](int at) {
+        auto bytes = static_cast<const char*>(sqlite3_column_blob(read, at));
+        return std::string(bytes ? bytes : "", size_t(sqlite3_column_bytes(read, at)));
+    };
+    std::string first = column(0), stored = column(1);
+    sqlite3_finalize(read);
+    std::string_view covered, entries, next, key, data;
+    ASSERT_TRUE(db::without_check(stored, covered, db::check_of(first)));
+    ASSERT_TRUE(db::packed::split_link(covered, entries, next));
+    sqlite3_stmt* put = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)", -1, &put, nullptr),
+        SQLITE_OK);
+    int64_t seq = 0;
+    for (size_t at = 0, taken = 0; taken < 3 && db::packed::read_one(entries, at, key, data); ++taken)
+        for (bool there : {false, true}) {
+            std::string row(1, there ? '\1' : '\0');
+            if (there)
+                row += data;
+            db::append_check(row, row, db::check_of(key));
+            sqlite3_bind_int64(put, 1, ++seq);
+            sqlite3_bind_text(put, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(put, 3, row.data(), int(row.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(put), SQLITE_DONE);
+            sqlite3_reset(put);
+        }
+    sqlite3_finalize(put);
+    sqlite3_close(raw);
+    ASSERT_GT(seq, 0);
+    run_raw(path, "PRAGMA user_version = " + std::to_string(db::per_change_log_version));
+}
 
 // No log beside the key blocks. A closed archive has merged its log.
 inline void to_unlogged(const std::string& path)

@@ -172,8 +172,10 @@ struct Layout
     const char* what;
     void (*to)(const std::string&);
     int steps = 40;
+    bool logs = false; // has changes in the log of the key entries
 };
-constexpr Layout earlier_layouts[] = {{"no log of the key entries", to_unlogged, 20},
+constexpr Layout earlier_layouts[] = {{"a log row for each change", to_per_change_log, 20, true},
+                                      {"no log of the key entries", to_unlogged, 20},
                                       {"unlinked blocks", to_unlinked},
                                       {"unchecked blocks and records", to_unchecked},
                                       {"key-ordered entries", to_key_ordered_entries},
@@ -471,6 +473,15 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
         std::filesystem::copy_file(made, older);
         layout.to(older);
         std::string before = dump(older), bytes = contents(older);
+        // Converted whole, and closed: the current layout, the log merged.
+        std::string whole = converted;
+        if (layout.logs) {
+            std::filesystem::remove(file_);
+            std::filesystem::copy_file(older, file_);
+            ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0);
+            db::Server::instance().unload();
+            whole = dump(file_);
+        }
         std::set<Result> results;
         int kept = 0;
         for (bool lasts : {true, false}) {
@@ -488,7 +499,12 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
                     db::Server::instance().unload();
                 }
                 if (succeeded(opened)) {
-                    ASSERT_TRUE(dump(file_) == converted);
+                    // A failure in the closing's merge leaves the log, which the next closing merges.
+                    if (layout.logs && run_raw(file_, "SELECT count(*) FROM entry_log") != "0") {
+                        ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0);
+                        db::Server::instance().unload();
+                    }
+                    ASSERT_TRUE(dump(file_) == whole);
                     if (!hit) {
                         EXPECT_GT(nth, 20) << "the opening reads and writes";
                         break;
@@ -511,7 +527,7 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
                 ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0)
                     << "the next opening converts it";
                 db::Server::instance().unload();
-                ASSERT_TRUE(dump(file_) == converted);
+                ASSERT_TRUE(dump(file_) == whole);
             }
         }
         EXPECT_GT(kept, layout.steps) << "failures inside the conversion";

@@ -1,6 +1,7 @@
 #include "database/archive_file.h"
 #include "database/key_entries.h"
 #include "database/results.h"
+#include "database/stored_check.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -232,7 +233,7 @@ TEST_F(KeyEntriesTest, AMergeCutShortLeavesTheLogAndTheBlocksReadingAsBefore)
         ASSERT_EQ(entries.write(), 0);
         ASSERT_EQ(run("COMMIT"), SQLITE_OK);
         entries.ended();
-        ASSERT_EQ(count("entry_log"), 300) << "all of it in the log, none in the blocks";
+        ASSERT_EQ(count("entry_log"), 1) << "all of it in one row of the log, none in the blocks";
         // A second transaction changes logged entries and entries of the blocks.
         ASSERT_EQ(run("BEGIN"), SQLITE_OK);
         ASSERT_EQ(entries.merge(), 0);
@@ -363,11 +364,13 @@ TEST_F(KeyEntriesTest, ADamagedLogRowFailsTheReadsUntilItIsDropped)
 {
     {
         KeyEntries entries(writer_, true, 1000);
-        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
-        for (const char* key : {"a1", "a2", "a3"})
+        for (const char* key : {"a1", "a2", "a3"}) {
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
             ASSERT_EQ(entries.add(key, "data"), 0);
-        ASSERT_EQ(entries.write(), 0);
-        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+            ASSERT_EQ(entries.write(), 0);
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+            entries.ended();
+        }
     }
     ASSERT_EQ(run("UPDATE entry_log SET data = CAST('x' AS BLOB) || substr(data, 2) WHERE k = 'a2'"),
               SQLITE_OK);
@@ -383,6 +386,66 @@ TEST_F(KeyEntriesTest, ADamagedLogRowFailsTheReadsUntilItIsDropped)
     entries.ended();
     EXPECT_EQ(dropped, 1u);
     EXPECT_EQ(listed(entries), (Model{{"a1", "data"}, {"a3", "data"}}));
+}
+
+// A log of the earlier layout, a row for each change, reads as it did once put
+// in one row: a later change of a key still wins, and a damaged row stays and
+// fails the reads until it is dropped.
+TEST_F(KeyEntriesTest, AnEarlierLogOfARowForEachChangeReadsAsItDidInOneRow)
+{
+    struct Case
+    {
+        const char* what;
+        bool damaged;
+        int64_t rows_after;
+    };
+    for (const Case& test : {Case{"sound", false, 1}, Case{"with a damaged row", true, 2}}) {
+        SCOPED_TRACE(test.what);
+        ASSERT_EQ(run("DELETE FROM entries; DELETE FROM entry_log"), SQLITE_OK);
+        sqlite3_stmt* put = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(writer_, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)", -1,
+                                     &put, nullptr),
+                  SQLITE_OK);
+        int64_t seq = 0;
+        auto log = [&](const std::string& key, std::optional<std::string> data, bool sound = true) {
+            std::string stored(1, data ? '\1' : '\0');
+            stored += data.value_or("");
+            append_check(stored, stored, check_of(sound ? key : key + "?"));
+            sqlite3_bind_int64(put, 1, ++seq);
+            sqlite3_bind_text(put, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(put, 3, stored.data(), int(stored.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(put), SQLITE_DONE);
+            sqlite3_reset(put);
+        };
+        log("a1", "one");
+        log("a2", "two");
+        log("a1", std::nullopt);
+        log("a3", "three");
+        if (test.damaged)
+            log("a4", "four", false);
+        log("a3", "three again");
+        sqlite3_finalize(put);
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        ASSERT_EQ(KeyEntries::pack_earlier_log(writer_), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        EXPECT_EQ(count("entry_log"), test.rows_after);
+
+        Model expected{{"a2", "two"}, {"a3", "three again"}};
+        KeyEntries entries(writer_, true, 1000);
+        if (test.damaged) {
+            EXPECT_EQ(entries.walk({}, far, [](std::string_view, std::string_view) { return true; }),
+                      damaged_index);
+            size_t dropped = 0;
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            ASSERT_EQ(entries.drop_damaged(dropped), 0);
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+            entries.ended();
+            EXPECT_EQ(dropped, 1u);
+        }
+        EXPECT_EQ(listed(entries), expected);
+        KeyEntries fresh(reader_, false);
+        EXPECT_EQ(listed(fresh), expected);
+    }
 }
 
 } // namespace
