@@ -273,5 +273,34 @@ TEST_F(RolledYears, TheCountTravelsWithTheFile)
     EXPECT_EQ(row->master_id, entry);
 }
 
+// The index made again from the rows, and a row taken away, go by the year as stored.
+TEST_F(RolledYears, ARebuiltIndexAndADeleteKeepToTheYearStored)
+{
+    int32_t older = post(general_entry("GIRO", jan(10), {{cash, sales, "100"}}));
+    ASSERT_EQ(db::roll_years(), 0);
+    int32_t newer = post(general_entry("GIRO", jan(20), {{cash, sales, "40"}}));
+    ASSERT_EQ(db::Server::instance().rebuild_indexes({JournalEntry::tag, JournalRow::tag}, true), 0);
+    for (auto [master, year] : {std::pair{older, int16_t{1}}, std::pair{newer, int16_t{0}}}) {
+        db::Found<JournalRow> found = db::find<JournalRow>(2, db::key_bytes(by_account(cash, year)));
+        ASSERT_TRUE(found) << "year " << year << " after the rebuild";
+        EXPECT_EQ(found->master_id, master);
+        EXPECT_EQ(found->year_selector, year);
+    }
+
+    std::vector<std::pair<int32_t, JournalRow>> rows = rows_by_master(older);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(VDXDeleteArc(JournalRow::tag, rows[0].first), 0);
+    int listed = 0;
+    ASSERT_EQ(db::walk_keys(JournalRow::tag, 2, {},
+                            [&](int32_t id, std::span<const unsigned char>) {
+                                EXPECT_NE(id, rows[0].first) << "the deleted row is listed still";
+                                ++listed;
+                                return true;
+                            }),
+              0);
+    EXPECT_EQ(listed, 2) << "the newer row, once a side";
+    EXPECT_FALSE(db::find<JournalRow>(2, db::key_bytes(by_account(cash, 1))));
+}
+
 } // namespace
 } // namespace velto::testing

@@ -246,6 +246,26 @@ TEST_F(YearEnd, ANewYearLeavesThePreviousYearsRowsWhereTheyAre)
     }
 }
 
+// A new year that fails once the store counts it, with the previous year's
+// records written back, leaves the journal's years and the accounts' figures as they were.
+TEST_F(YearEnd, ANewYearThatFailsAfterKeepingThePreviousYearLeavesBothYears)
+{
+    post_the_year();
+    ASSERT_EQ(create_new_fiscal_year(), 0);
+    post(general_entry("GIRO", day(10, 1, 2027), {{cash, revenue, "30"}}));
+    auto before = archives();
+    Amount current = balance(cash, 0), previous = balance(cash, 1);
+    // Four entries kept in the previous year, then their rows, then the company's years.
+    for (int writes : {0, 2, 5, 8}) {
+        int made = 0;
+        EXPECT_NE(create_new_fiscal_year(failing_after(writes, made)), 0);
+        EXPECT_EQ(made, writes + 1);
+        EXPECT_EQ(archives(), before) << "after " << writes << " writes";
+        EXPECT_EQ(balance(cash, 0), current) << "after " << writes << " writes";
+        EXPECT_EQ(balance(cash, 1), previous) << "after " << writes << " writes";
+    }
+}
+
 TEST_F(YearEnd, TheDocumentNumbersStartAgainUnlessShared)
 {
     std::vector<DocumentType> types;
