@@ -219,6 +219,10 @@ inline constexpr int64_t company_limit = 2048;
 // A record's row in the store: its archive, its id, and the company whose set
 // holds it (0: the shared set), so that every company's copy of a record, and
 // each company's figures of it, lie side by side.
+// The bytes kept in the records table: all but the warehouse part, with the
+// company's figures cleared, since they are kept apart (records.cpp).
+void main_part(const ArchiveDesc& desc, const Bytes& record, Bytes& main);
+
 inline int64_t row_key(Tag tag, int64_t company, int32_t id)
 {
     uint64_t code = archive_code(tag).value_or(0);
