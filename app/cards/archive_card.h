@@ -239,6 +239,17 @@ public:
         for (size_t index = 0; index < rows.size() && index < size(); ++index)
             put(index, rows[index]);
     }
+    // The lines of a rows page as typed, into the rows from `first` that
+    // keep each its shown line as `line`.
+    template <class Lines>
+    void take_lines(size_t first, const Lines& lines)
+    {
+        for (size_t n = 0; n < lines.size() && first + n < size(); ++n) {
+            Work row = at(first + n);
+            row.line = lines[n];
+            put(first + n, row);
+        }
+    }
     // A row the machinery hands over to be filled, `Work` wide.
     static void fill(unsigned char* row, const Work& value) { std::memcpy(row, &value, sizeof value); }
 

@@ -9,15 +9,8 @@ namespace velto::fiscal_card {
 
 void FiscalDocumentCard::keep_shown_lines(ArchiveDesc& desc)
 {
-    std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-    if (!lines)
-        return;
-    WorkRows rows(desc);
-    for (size_t n = 0; n < lines->size(); ++n) {
-        DocWorkRow row = rows.at(first_row_shown(desc) + n);
-        row.line = (*lines)[n];
-        rows.put(first_row_shown(desc) + n, row);
-    }
+    if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
+        WorkRows(desc).take_lines(first_row_shown(desc), *lines);
 }
 
 std::string FiscalDocumentCard::general_discount(ArchiveDesc& desc) const

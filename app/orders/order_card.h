@@ -171,16 +171,8 @@ protected:
 
     void keep_shown_lines(ArchiveDesc& desc)
     {
-        std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-        if (!lines)
-            return;
-        WorkRows rows(desc);
-        size_t first = first_row_shown(desc);
-        for (size_t n = 0; n < lines->size() && first + n < rows.size(); ++n) {
-            Work row = rows.at(first + n);
-            row.line = (*lines)[n];
-            rows.put(first + n, row);
-        }
+        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
+            WorkRows(desc).take_lines(first_row_shown(desc), *lines);
     }
     void redisplay_rows(ArchiveDesc& desc)
     {

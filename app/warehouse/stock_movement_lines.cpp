@@ -8,15 +8,8 @@ namespace velto::movement_card {
 
 void StockMovementCard::keep_shown_lines(ArchiveDesc& desc)
 {
-    std::optional<Lines> lines = read_page<Lines>(desc, lines_page);
-    if (!lines)
-        return;
-    WorkRows rows(desc);
-    for (size_t n = 0; n < lines->size(); ++n) {
-        StockWorkRow row = rows.at(first_row_shown(desc) + n);
-        row.line = (*lines)[n];
-        rows.put(first_row_shown(desc) + n, row);
-    }
+    if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
+        WorkRows(desc).take_lines(first_row_shown(desc), *lines);
 }
 
 Result StockMovementCard::line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field)
