@@ -303,7 +303,7 @@ struct JournalPrinted
     bool any = false;
     bool stopped = false;
     bool reprint = false;
-    Result failure = 0; // a read that failed on the way
+    Result failure = 0; // a read or the device that failed on the way, already told
     DayNumber last_date;
     int32_t last_page = 0;
 };
@@ -339,6 +339,9 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     }
     printed.last_page = run.job().page_number;
     Result finished = run.finish(finish_rule);
+    // The device's failure has been told by the run: the print ends with it, not as a stop.
+    if (failed(finished) && finished != print_stopped && !failed(printed.failure))
+        printed.failure = finished;
     printed.any = journal.printed_any();
     printed.stopped = failed(result) || failed(finished) || run.stopped();
     printed.last_date = journal.last_date();

@@ -125,9 +125,11 @@ bool CardKey::alt_with(char letter) const
 
 bool CardKey::ctrl_with(char wanted) const
 {
-    // The key word says Ctrl with the grids' command bit, not with the keyboard's Ctrl bit.
-    constexpr uint16_t ctrl = key_command >> 16;
-    return (modifiers & ctrl) != 0 && character == static_cast<unsigned char>(wanted);
+    // The key word says Ctrl with the grids' command bit, not with the keyboard's Ctrl bit;
+    // Alt and AltGr set that bit too, beside their own.
+    constexpr uint16_t command = key_command >> 16;
+    bool ctrl = (modifiers & command) != 0 && (modifiers & (modifier_alt | modifier_right_alt)) == 0;
+    return ctrl && character == static_cast<unsigned char>(wanted);
 }
 
 bool fixed_table(Tag tag)

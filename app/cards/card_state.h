@@ -74,7 +74,7 @@ struct CardKey
     uint16_t modifiers = 0;
     // Alt, or AltGr, with a letter in either case.
     bool alt_with(char letter) const;
-    // Ctrl with the character.
+    // Ctrl with the character, and neither Alt nor AltGr.
     bool ctrl_with(char wanted) const;
     // Esc, or Alt with W: what closes a card or list from the keyboard.
     bool closes() const;

@@ -72,9 +72,9 @@ int32_t gauge_position(int32_t position)
     return position / print_engine().job.scale;
 }
 
+// The reporter logs what it tells while an archive is open: one line for the failure.
 void stop_for_output_error(Result error)
 {
-    (void)VDXAdd_Internal_Err(output_error_context, error, 0, nullptr);
     (void)report_error(error, output_error_context, "", 0);
     print_engine().job.run = PrintRunState::stopped;
     print_engine().job.output_error = error;

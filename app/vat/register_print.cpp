@@ -717,6 +717,7 @@ Result print_vat_register(const RegisterPrintOptions& options)
     }
     RegisterPrinted printed;
     bool stopped = false;
+    Result failure = 0; // the user's stop, or the device's failure, which the run has told
     {
         PrintRun run({.busy = register_command,
                       .report = register_command,
@@ -730,14 +731,16 @@ Result print_vat_register(const RegisterPrintOptions& options)
             return -1;
         bool whole = RegisterPrint(run, *reg, options, printed).print();
         printed.last_page = run.job().page_number;
-        Result finished = run.finish(finish_rule);
-        stopped = !whole || failed(finished) || run.stopped();
+        failure = run.finish(finish_rule);
+        stopped = !whole || failed(failure) || run.stopped();
     }
     bool updated = options.final_print && !stopped && is_final_update_allowed(reprint) &&
                    ask_text(report_text(text::register_update), buttons::no_yes) == 0;
     Result result = updated ? update_register_books(*reg, options.to, printed) : Result{0};
     journal_print(register_command, updated && succeeded(result), options.from.count(), options.to.count(),
                   stopped);
+    if (failed(failure))
+        return failure;
     return stopped ? print_stopped : result;
 }
 

@@ -27,6 +27,7 @@ struct KeyPress
     char text = 0;            // the Windows-1252 character it types (0: none)
     char plain = 0;           // the character with only Shift applied (0: none)
     uint16_t held = 0;        // Modifiers
+    bool keypad = false;      // a key of the numeric keypad
 };
 
 // Mouse-key flags of a click.

@@ -1,6 +1,7 @@
 #include "platform/shell/shell_events.h"
 
 #include "platform/core/report.h"
+#include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/menu.h"
@@ -146,12 +147,20 @@ bool close_frame()
     return SHHandleMessage([] { return ask_application_to_quit(); });
 }
 
+// The host's modifier word as windows read it. Its AltGr bit is also the bit that
+// Ctrl sets in a window's key (the command bit, which a field passes on rather than
+// type): AltGr adds the right Alt's own bit, so that a window tells the two apart.
+uint16_t window_modifiers(uint16_t held)
+{
+    return (held & host::mod_alt_graph) ? static_cast<uint16_t>(held | modifier_right_alt) : held;
+}
+
 } // namespace
 
 bool translate_key(const host::KeyPress& key, KeyChar* out)
 {
-    uint16_t held = key.held;
-    bool ctrl = held & host::mod_ctrl;
+    uint16_t held = window_modifiers(key.held);
+    bool ctrl = key.held & host::mod_ctrl;
     uint8_t character = 0;
     if (moving_character(key.virtual_key, &character)) {
         *out = KeyChar{character, ctrl ? uint16_t{2} : held};
@@ -165,7 +174,8 @@ bool translate_key(const host::KeyPress& key, KeyChar* out)
         return false;
     // A character of AltGr alone (@ # [ ] €) comes plain; with the left Alt the key
     // keeps its modifiers, so that Alt+W and Alt+digits reach the windows as such.
-    bool alt_graph_character = (held & host::mod_alt_graph) && !(held & host::mod_alt);
+    // A key of the keypad types the same with AltGr: it keeps AltGr (AltGr+* and AltGr+/).
+    bool alt_graph_character = (held & host::mod_alt_graph) && !(held & host::mod_alt) && !key.keypad;
     uint16_t modifiers = alt_graph_character ? 0 : held;
     *out = KeyChar{static_cast<uint8_t>(key.text), modifiers};
     return true;

@@ -73,6 +73,8 @@ constexpr std::array modifiers = {
     Modifier{"Shift", Qt::ShiftModifier, Qt::Key_Shift},
     Modifier{"Ctrl", Qt::ControlModifier, Qt::Key_Control},
     Modifier{"Alt", Qt::AltModifier, Qt::Key_Alt},
+    Modifier{"AltGr", Qt::GroupSwitchModifier, Qt::Key_AltGr},
+    Modifier{"Keypad", Qt::KeypadModifier, 0}, // a key of the numeric keypad: nothing to hold
 };
 
 const Modifier* find_modifier(std::string_view name)
@@ -173,7 +175,7 @@ bool Input::hold(std::string_view name)
     if (!modifier)
         return false;
     held_ |= modifier->modifier;
-    if (QWindow* window = key_window())
+    if (QWindow* window = key_window(); window && modifier->key)
         qt_handleKeyEvent(window, QEvent::KeyPress, modifier->key, held_);
     return true;
 }
@@ -184,7 +186,7 @@ void Input::release()
         if (!(held_ & modifier.modifier))
             continue;
         held_ &= ~modifier.modifier;
-        if (QWindow* window = key_window())
+        if (QWindow* window = key_window(); window && modifier.key)
             qt_handleKeyEvent(window, QEvent::KeyRelease, modifier.key, held_);
     }
 }

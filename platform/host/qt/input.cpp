@@ -113,6 +113,7 @@ KeyPress key_press(const QKeyEvent& event)
     key.held = modifier_word_of(event.modifiers());
     key.text = typed_character(event);
     key.plain = plain_character(event);
+    key.keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
     return key;
 }
 

@@ -1,6 +1,7 @@
 // Confirming stored documents on the starter company: the number, the
 // journal, the bills and the counter move together or not at all.
 
+#include "../print/failing_devices.h"
 #include "app/areas.h"
 #include "app/documents/document_bills.h"
 #include "app/documents/document_confirmation.h"
@@ -507,22 +508,6 @@ TEST_F(DocumentConfirmationTest, theTypesCopiesPrintOneAfterAnother)
     }
 }
 
-int32_t pages_begun = 0;
-
-// A printer on a port that cannot begin the second page it is given.
-Result printer_refusing_its_second_page(ReportJob& job, DeviceOp op, Param)
-{
-    if (op == RPDEV_START) {
-        job.flags |= job_character_device;
-        job.text = {cursor_form_feed, 1, 1, 0, &job};
-    } else if (op == RPDEV_SET_LAYOUT) {
-        job.page = job.body = {0, 0, job.text_columns, job.text_lines};
-    } else if (op == RPDEV_BEGIN_PAGE && ++pages_begun == 2) {
-        return GEN_ERR_NOT_READY;
-    }
-    return 0;
-}
-
 // A later copy whose page the printer cannot begin is told and logged as the
 // first one would be, and the print ends with the printer's failure.
 TEST_F(DocumentConfirmationTest, aLaterCopyThePrinterCannotBeginEndsThePrintWithItsFailure)
@@ -532,19 +517,9 @@ TEST_F(DocumentConfirmationTest, aLaterCopyThePrinterCannotBeginEndsThePrintWith
     DocumentType type = *find_by_code(DocumentType::by_code, d.master.type_code.view());
     type.copies = 3;
     ASSERT_TRUE(succeeded(db::put(type, type.header.id)));
-    load_printer_defs();
-    output_devices().direct_printer = printer_refusing_its_second_page;
-    PrintSlot& slot = program_config().print_slots[1];
-    set_member(slot, &PrintSlot::kind, PrintSlot::Kind{2});
-    set_member(slot, &PrintSlot::port, PrintSlot::Port::lpt1);
-    set_destination_answer([](PrintJobState& job) {
-        job.slot = 2;
-        return PrintDestination::printer;
-    });
-    pages_begun = 0;
+    RefusingPrinterSlot printer(2);
     reports().clear();
-    EXPECT_EQ(print_fiscal_document(d, 7), GEN_ERR_NOT_READY);
-    output_devices().direct_printer = nullptr;
+    EXPECT_EQ(print_fiscal_document(d, 7), page_not_begun);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].context, Tag("OPPG"));
 }

@@ -8,6 +8,8 @@
 #include "app/shell/dictionary.h"
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
+#include "database/db.h"
+#include "records/activity_log.h"
 #include "resources/program_resources.h"
 
 namespace velto::testing {
@@ -51,6 +53,17 @@ inline int32_t count_of(const std::string& text, std::string_view what)
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// The lines of the error log under `context`.
+inline int32_t error_log_lines(Tag context)
+{
+    int32_t lines = 0;
+    auto log = db::scan<InternalError>(1);
+    for (const InternalError& error : log.records())
+        lines += error.context.view() == context.text();
+    EXPECT_EQ(log.error(), 0);
+    return lines;
 }
 
 } // namespace velto::testing

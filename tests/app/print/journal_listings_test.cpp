@@ -1,8 +1,10 @@
 // The activity journal and the internal error log printed, every line in the
 // order written, with what each operation was.
 #include "app/print/journal_listings.h"
+#include "app/print/print_run.h"
 #include "archive_print_fixture.h"
 #include "database/vdx.h"
+#include "failing_devices.h"
 #include "platform/core/text.h"
 
 namespace velto {
@@ -59,6 +61,29 @@ TEST_F(JournalListings, AnEmptyErrorLogSaysSo)
 {
     ASSERT_EQ(show_admin_journal(), 0);
     EXPECT_NE(printed().find("Il registro non ha errori."), std::string::npos) << printed();
+}
+
+// The disk found full part way through the pages: the failure is logged once,
+// as the program's reporter tells it.
+TEST_F(JournalListings, AFullDiskUnderAPrintLeavesOneLineInTheErrorLog)
+{
+    if (!FullDiskDevice::here())
+        GTEST_SKIP() << "/dev/full is not the full-disk device here";
+    {
+        db::Transaction lines; // more than the printer's file keeps before it writes
+        for (int32_t n = 1; n <= 1000; ++n)
+            ASSERT_EQ(VDXAdd2Journal(Tag("CAMB"), 0, n, 0, 0, nullptr), 0);
+        ASSERT_EQ(lines.commit(), 0);
+    }
+    FullDiskDevice device;
+    FileSpec full;
+    ASSERT_EQ(FAPathToFileSpec(&full, "/dev/full", true), 0);
+    answer_destination_with_text_file(full);
+    install_error_reporter();
+    Result printed = show_activity_journal();
+    set_error_reporter(record_report);
+    EXPECT_TRUE(failed(printed) && printed != print_stopped) << printed;
+    EXPECT_EQ(error_log_lines(Tag("PERR")), 1);
 }
 
 } // namespace

@@ -6,16 +6,13 @@
 #include "app/print/print_layouts.h"
 #include "app/print/printer_slots.h"
 #include "app/shell/app_hook.h"
+#include "failing_devices.h"
 #include "platform/core/text.h"
 #include "print_fixture.h"
 #include "records/record_support.h"
 #include "ui/report/devices.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace velto {
 namespace {
@@ -141,30 +138,6 @@ TEST_F(PrintRunTest, AStopWhileSuspendedEndsThePrintWithoutARow)
     EXPECT_FALSE(run.print(ImportOutcomeList::sections::imported));
     EXPECT_EQ(run.finish(), print_stopped);
 }
-
-// The full-disk device is one for all the test processes, and a file opened
-// for writing is locked: two tests printing to it at once would refuse each other.
-class FullDiskDevice
-{
-public:
-    FullDiskDevice() : lock_(::open("/tmp/velto-full-disk.lock", O_CREAT | O_RDWR, 0666))
-    {
-        if (lock_ >= 0)
-            (void)::flock(lock_, LOCK_EX);
-    }
-    ~FullDiskDevice()
-    {
-        if (lock_ >= 0)
-            ::close(lock_);
-    }
-    FullDiskDevice(const FullDiskDevice&) = delete;
-    FullDiskDevice& operator=(const FullDiskDevice&) = delete;
-    // Never write a plain file in its place should the device be missing.
-    static bool here() { return std::filesystem::is_character_file("/dev/full"); }
-
-private:
-    int lock_;
-};
 
 TEST_F(PrintRunTest, AFullDiskIsReportedAndEndsThePrint)
 {

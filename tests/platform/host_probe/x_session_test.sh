@@ -78,11 +78,19 @@ wait_for "key e8 0"
 wait_for "key 80 0"
 
 # The left Alt keeps its modifiers with "<" and ">", whether the keyboard types them with Shift or not, so
-# that they reach a card's previous and next buttons; with Ctrl the word is exactly 2.
+# that they reach a card's previous and next buttons, with the right Alt's bit (0x40) as it counts as that
+# one too; with Ctrl the word is exactly 2.
 xdotool key alt+less alt+greater ctrl+less
 wait_for "key 3c 2"
-grep -qxE "key 3c [67]" "$log" || fail "Alt+< arrived as: $(grep '^key 3c' "$log")"
-grep -qxE "key 3e [67]" "$log" || fail "Alt+> arrived as: $(grep '^key 3e' "$log")"
+grep -qxE "key 3c 7[01]" "$log" || fail "Alt+< arrived as: $(grep '^key 3c' "$log")"
+grep -qxE "key 3e 7[01]" "$log" || fail "Alt+> arrived as: $(grep '^key 3e' "$log")"
+
+# AltGr has its own bit beside the one it shares with Ctrl: with the up arrow, and with a key of the keypad,
+# which types alike with it, it is not Ctrl's key.
+xdotool key ISO_Level3_Shift+Up ctrl+Up ISO_Level3_Shift+KP_Multiply
+wait_for "key 2a 66"
+grep -qxF "key 1e 66" "$log" || fail "AltGr+Up arrived as: $(grep '^key 1e' "$log")"
+grep -qxF "key 1e 2" "$log" || fail "Ctrl+Up arrived as: $(grep '^key 1e' "$log")"
 
 # A click on the document window.
 eval "$(xdotool getwindowgeometry --shell "$frame")"

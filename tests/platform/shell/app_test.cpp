@@ -1,4 +1,5 @@
 #include "platform/files/file_access.h"
+#include "platform/graphics/cursors.h"
 #include "platform/shell/app.h"
 #include "platform/shell/fake_desktop.h"
 #include "platform/shell/shell_events.h"
@@ -217,6 +218,8 @@ TEST(Documents, CheckedEntriesTellFilesFoldersAndFailures)
 
 TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
 {
+    constexpr uint16_t alt_graph = host::mod_alt_graph | uint16_t{modifier_right_alt},
+                       alt = host::mod_alt | alt_graph;
     struct Case
     {
         host::KeyPress key;
@@ -229,8 +232,13 @@ TEST(Keys, ArrowsAndControlKeysReachWindowsAsCharacters)
         {{'A', 1, 'A', host::mod_ctrl | host::mod_shift}, 65, 2},
         {{116, 0, 0, host::mod_ctrl}, 116, 2},
         {{'2', '@', '2', host::mod_alt_graph}, '@', 0},
-        {{'W', 'w', 'w', host::mod_alt | host::mod_alt_graph}, 'w', host::mod_alt | host::mod_alt_graph},
-        {{'1', '1', '1', host::mod_alt | host::mod_alt_graph}, '1', host::mod_alt | host::mod_alt_graph},
+        {{'W', 'w', 'w', host::mod_alt | host::mod_alt_graph}, 'w', alt},
+        {{'1', '1', '1', host::mod_alt | host::mod_alt_graph}, '1', alt},
+        // AltGr has a bit of its own beside the one it shares with Ctrl.
+        {{38, 0, 0, host::mod_alt_graph}, 30, alt_graph},
+        {{38, 0, 0, host::mod_ctrl}, 30, 2},
+        {{106, '*', '*', host::mod_alt_graph, true}, '*', alt_graph}, // the keypad's: AltGr types it alike
+        {{'8', '*', '*', host::mod_ctrl}, '*', 2},
         {{'E', 'E', 'E', host::mod_shift}, 'E', host::mod_shift},
     };
     for (const Case& c : cases) {
