@@ -645,6 +645,18 @@ bool same_own_row(const Bytes& stored, const Bytes& written)
            stored.compare(past_warehouse, Bytes::npos, written, past_warehouse, Bytes::npos) == 0;
 }
 
+// Whether two forms of a record hold the same company figures, as `write_figures` takes them.
+bool same_figures(const ArchiveDesc& desc, const Bytes& stored, const Bytes& written)
+{
+    auto piece = [](const Bytes& record, const RecordPart& part) {
+        return part.offset < record.size() ? std::string_view(record).substr(part.offset, part.length)
+                                           : std::string_view();
+    };
+    return std::ranges::all_of(desc.company_parts, [&](const RecordPart& part) {
+        return piece(stored, part) == piece(written, part);
+    });
+}
+
 void seal_status_record(Bytes& record)
 {
     constexpr size_t covered = 44;
@@ -711,7 +723,8 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
     if (desc.warehouse_offset)
         TRY(write_stock(context, id, record, row));
-    if (!desc.company_parts.empty())
+    // A movement's write of its stock leaves the company's figures as they stood.
+    if (!desc.company_parts.empty() && !(old_record && same_figures(desc, *old_record, record)))
         TRY(write_figures(context, id, record, row));
     if (!old_record)
         TRY(adjust_count(context, 1));
