@@ -168,13 +168,14 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
     record.resize(desc.record_size, '\0');
-    std::fill(record.begin() + desc.warehouse_offset, record.end(), '\0');
     Bytes tail;
     Result read = read_part(figures_key(context, id), context.warehouse, tail);
     if (read == no_record)
         read = 0;
-    std::copy_n(tail.begin(), std::min(tail.size(), record.size() - desc.warehouse_offset),
-                record.begin() + desc.warehouse_offset);
+    // The stored part, then zeros to the record's end: each byte written once.
+    auto stock = record.begin() + desc.warehouse_offset;
+    size_t given = std::min(tail.size(), record.size() - desc.warehouse_offset);
+    std::fill(std::copy_n(tail.begin(), given, stock), record.end(), '\0');
     store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
     if (failed(read))
         return read;
@@ -233,10 +234,20 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record, Re
         return noted_damage(read, *context.desc);
     record.resize(context.desc->record_size, '\0');
     shown_years(context, record);
+    // Nothing is written while they are read, so what was read ahead holds.
+    struct ReadAhead
+    {
+        PartsRead& parts;
+        ~ReadAhead() { parts.on = false; }
+    } ahead{parts_read_};
+    if (context.desc->warehouse_offset)
+        read_parts_ahead(figures_key(context, id));
     if (!context.desc->company_parts.empty())
         TRY(noted_damage(read_figures(context, id, record), *context.desc));
-    if (context.desc->warehouse_offset)
+    if (context.desc->warehouse_offset) {
         TRY(noted_damage(read_stock(context, id, record), *context.desc));
+        warehouse_revisions_ahead(context, id);
+    }
     if (remember == Remember::yes)
         cache_record(context, id, record);
     return 0;
