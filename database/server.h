@@ -340,6 +340,7 @@ private:
     {
         int64_t rid = 0;
         bool on = false;
+        bool whole = false;                           // else a slot not read ahead may still be stored
         std::vector<std::pair<int64_t, Bytes>> parts; // slot, bytes as stored
     } parts_read_;
     void read_parts_ahead(int64_t rid);
