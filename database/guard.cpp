@@ -279,6 +279,19 @@ Result Server::take_kept_revision(const Context& context, int32_t id, Bytes& rec
     return 0;
 }
 
+// The warehouse's revisions, read with the stock they guard and kept for the
+// write that mostly follows: a movement's, which changes that stock. A read
+// that fails here is left to that write, which meets it again.
+void Server::warehouse_revisions_ahead(const Context& context, int32_t id)
+{
+    const Guards* guards = guards_of(context.desc->tag);
+    if (!guards || !guards->of_kind[true] || !reads_cached())
+        return;
+    thread_local std::vector<int32_t> spare; // its memory is reused
+    std::vector<int32_t>* revisions = nullptr;
+    (void)revisions_of(context, id, true, spare, revisions);
+}
+
 // A group that changed since the revision the writer read keeps its stored value.
 Result Server::keep_newer_groups(const Context& context, int32_t id, int32_t sent_revision,
                                  const Bytes& stored, Bytes& record)

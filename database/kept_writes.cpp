@@ -103,10 +103,33 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
             data = kept->data;
             return 0;
         }
+    if (parts_read_.on && parts_read_.rid == rid) {
+        for (const auto& [stored_slot, stored] : parts_read_.parts)
+            if (stored_slot == slot)
+                return expand_checked({reinterpret_cast<const unsigned char*>(stored.data()), stored.size()},
+                                      data);
+        if (parts_read_.whole)
+            return no_record;
+    }
     sql::Use get(statements_->stock_get);
     if (!get->bind(1, rid).bind(2, slot).step())
         return get->error() ? sql::result_of(get->error()) : no_record;
     return expand_checked(get->blob(0), data);
+}
+
+// A failure leaves the parts to be read one by one, which meets it again. A
+// record held in many warehouses has the rest of its parts read one by one.
+void Server::read_parts_ahead(int64_t rid)
+{
+    constexpr int64_t most_read = 8; // the figures, the revisions and two warehouses'
+    parts_read_.parts.clear();
+    sql::Use all(statements_->stock_of_record);
+    all->bind(1, rid).bind(2, most_read);
+    while (all->step())
+        all->bytes_into(1, parts_read_.parts.emplace_back(all->integer(0), Bytes()).second);
+    parts_read_.rid = rid;
+    parts_read_.on = all->error() == 0;
+    parts_read_.whole = parts_read_.parts.size() < static_cast<size_t>(most_read);
 }
 
 namespace {

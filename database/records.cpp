@@ -168,13 +168,14 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
     record.resize(desc.record_size, '\0');
-    std::fill(record.begin() + desc.warehouse_offset, record.end(), '\0');
     Bytes tail;
     Result read = read_part(figures_key(context, id), context.warehouse, tail);
     if (read == no_record)
         read = 0;
-    std::copy_n(tail.begin(), std::min(tail.size(), record.size() - desc.warehouse_offset),
-                record.begin() + desc.warehouse_offset);
+    // The stored part, then zeros to the record's end: each byte written once.
+    auto stock = record.begin() + desc.warehouse_offset;
+    size_t given = std::min(tail.size(), record.size() - desc.warehouse_offset);
+    std::fill(std::copy_n(tail.begin(), given, stock), record.end(), '\0');
     store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
     if (failed(read))
         return read;
@@ -233,10 +234,20 @@ Result Server::load_record(const Context& context, int32_t id, Bytes& record, Re
         return noted_damage(read, *context.desc);
     record.resize(context.desc->record_size, '\0');
     shown_years(context, record);
+    // Nothing is written while they are read, so what was read ahead holds.
+    struct ReadAhead
+    {
+        PartsRead& parts;
+        ~ReadAhead() { parts.on = false; }
+    } ahead{parts_read_};
+    if (context.desc->warehouse_offset)
+        read_parts_ahead(figures_key(context, id));
     if (!context.desc->company_parts.empty())
         TRY(noted_damage(read_figures(context, id, record), *context.desc));
-    if (context.desc->warehouse_offset)
+    if (context.desc->warehouse_offset) {
         TRY(noted_damage(read_stock(context, id, record), *context.desc));
+        warehouse_revisions_ahead(context, id);
+    }
     if (remember == Remember::yes)
         cache_record(context, id, record);
     return 0;
@@ -645,6 +656,18 @@ bool same_own_row(const Bytes& stored, const Bytes& written)
            stored.compare(past_warehouse, Bytes::npos, written, past_warehouse, Bytes::npos) == 0;
 }
 
+// Whether two forms of a record hold the same company figures, as `write_figures` takes them.
+bool same_figures(const ArchiveDesc& desc, const Bytes& stored, const Bytes& written)
+{
+    auto piece = [](const Bytes& record, const RecordPart& part) {
+        return part.offset < record.size() ? std::string_view(record).substr(part.offset, part.length)
+                                           : std::string_view();
+    };
+    return std::ranges::all_of(desc.company_parts, [&](const RecordPart& part) {
+        return piece(stored, part) == piece(written, part);
+    });
+}
+
 void seal_status_record(Bytes& record)
 {
     constexpr size_t covered = 44;
@@ -711,7 +734,8 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
         TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
     if (desc.warehouse_offset)
         TRY(write_stock(context, id, record, row));
-    if (!desc.company_parts.empty())
+    // A movement's write of its stock leaves the company's figures as they stood.
+    if (!desc.company_parts.empty() && !(old_record && same_figures(desc, *old_record, record)))
         TRY(write_figures(context, id, record, row));
     if (!old_record)
         TRY(adjust_count(context, 1));

@@ -34,6 +34,7 @@ Server::Statements::Statements(sqlite3* c, bool writer)
       count_add(c, "INSERT INTO counts(archive, company, records) VALUES(?1, ?2, ?3) "
                    "ON CONFLICT(archive, company) DO UPDATE SET records=records+excluded.records"),
       stock_get(c, "SELECT data FROM stock WHERE rid=?1 AND warehouse=?2"),
+      stock_of_record(c, "SELECT warehouse, data FROM stock WHERE rid=?1 LIMIT ?2"),
       stock_put(c, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)"),
       stock_delete(c, "DELETE FROM stock WHERE rid BETWEEN ?1 AND ?2"),
       notes_get(c, "SELECT data FROM notes WHERE rid=?1"),

@@ -334,6 +334,17 @@ private:
     Result keep_row(int64_t rid, int64_t company, Bytes data, Row row);
     Result remove_row(int64_t rid);
     Result read_part(int64_t rid, int64_t slot, Bytes& data);
+    // The stored parts of one row, read in one pass while a record is loaded: a
+    // warehouse record's read wants its figures, its stock and its revisions.
+    struct PartsRead
+    {
+        int64_t rid = 0;
+        bool on = false;
+        bool whole = false;                           // else a slot not read ahead may still be stored
+        std::vector<std::pair<int64_t, Bytes>> parts; // slot, bytes as stored
+    } parts_read_;
+    void read_parts_ahead(int64_t rid);
+    void warehouse_revisions_ahead(const Context& context, int32_t id);
     Result keep_part(int64_t rid, int64_t slot, Bytes data, Row row = Row::added);
     // Every slot of the rows in [first, last].
     Result remove_parts(int64_t first, int64_t last);

@@ -127,7 +127,7 @@ struct Server::Statements
     RecordStatements records;
     KeyEntries entries;
     sql::Statement sequence_get, sequence_set, count_get, count_add;
-    sql::Statement stock_get, stock_put, stock_delete, notes_get, notes_put, notes_delete;
+    sql::Statement stock_get, stock_of_record, stock_put, stock_delete, notes_get, notes_put, notes_delete;
     sql::Statement stock_put_run; // of put_run_rows rows
     sql::Statement sets_with_records;
     sql::Statement savepoint, release, rollback_to;

@@ -18,12 +18,14 @@
 #include "records/list_price.h"
 #include "records/price_list.h"
 #include "records/system_status.h"
+#include "records/warehouse.h"
 #include "resources/shell/accounting_messages.h"
 #include "resources/shell/messages.h"
 #include "resources/shell/warehouse_messages.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <span>
 #include <unistd.h>
 
 namespace velto::testing {
@@ -187,6 +189,39 @@ TEST_F(StockTest, LoadTransferAndItsDelete)
     ASSERT_EQ(VDXDeleteArc(StockMovement::tag, moved), 0);
     EXPECT_EQ(stock(article), qty("36"));
     EXPECT_EQ(stock(article, second_warehouse), qty("0"));
+    expect_verifications_agree();
+}
+
+// An article's parts in many warehouses lie beside its figures and revisions:
+// each warehouse's read and write finds its own, whichever are read together.
+TEST_F(StockTest, EachOfManyWarehousesKeepsItsOwnStock)
+{
+    int32_t article = add_article("VITE");
+    const std::vector<std::string_view> codes = {"01", "02", "03", "04", "05", "06"};
+    for (std::string_view code : std::span(codes).subspan(2)) {
+        Warehouse warehouse{};
+        warehouse.code.assign_cut(code);
+        warehouse.description.assign_cut("Magazzino " + std::string(code));
+        ASSERT_GT(VDXPutRecordFromRecID(Warehouse::tag, 0, &warehouse, sizeof warehouse), 0) << code;
+    }
+    auto number_of = [](std::string_view code) { return business::code2_number(code[0], code[1]); };
+    add(movement("CAF", day(10), {{"VITE", "100"}}));
+    // Each transfer takes one more unit to the next warehouse.
+    for (size_t n = 1; n < codes.size(); ++n) {
+        MovementCard transfer = movement("TRM", day(11), {{"VITE", std::to_string(n)}});
+        transfer.master.exit_warehouse_code.assign_cut("01");
+        transfer.master.entry_warehouse_code.assign_cut(codes[n]);
+        add(transfer);
+    }
+    EXPECT_EQ(stock(article), qty("85"));
+    for (size_t n = 1; n < codes.size(); ++n)
+        EXPECT_EQ(stock(article, number_of(codes[n])), qty(std::to_string(n))) << codes[n];
+    // A load into the last warehouse reads and writes its stock there.
+    MovementCard load = movement("CAF", day(12), {{"VITE", "10"}});
+    load.master.entry_warehouse_code.assign_cut("06");
+    add(load);
+    EXPECT_EQ(stock(article, number_of("06")), qty("15"));
+    EXPECT_EQ(stock(article, number_of("05")), qty("4"));
     expect_verifications_agree();
 }
 
