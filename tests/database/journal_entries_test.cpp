@@ -627,6 +627,71 @@ TEST_F(JournalEntries, ALastDateIsTheLatestRowsWhateverMovedTheRowsBetweenEntrie
     }
 }
 
+// Whatever else wrote the accounts and parties or undid a write between two
+// entries of a load, the next entry adds onto their figures as they stand.
+TEST_F(JournalEntries, AnEntryAddsOntoTheBalancesAsTheyStandWhateverWroteThemBetweenEntries)
+{
+    FixedCodes fixed{};
+    ASSERT_EQ(VDXGetRecordFromRecID(FixedCodes::tag, 1, &fixed, sizeof fixed), 0);
+    std::string first = fixed.customer_summary_accounts[0].str(),
+                second = fixed.customer_summary_accounts[1].str();
+    ASSERT_NE(first, second);
+    int32_t moved = add_party("C00004", 1);
+    add_party("C00005", 2);
+    int number = 0;
+    std::map<std::string, Amount> owed; // by party, as the sales that stayed leave it
+    Amount sold;
+    auto sale = [&](std::string_view party_code) {
+        post(vat_document("FV", party_code, jan(10), std::to_string(++number), {{sales, "100", "22", "22"}}));
+        owed[std::string(party_code)] += eur("122");
+        sold += eur("100");
+    };
+    auto move_to_second = [&] {
+        db::CardOf<CustomerSupplier> party;
+        ASSERT_EQ(VDXGetRecordFromRecID(CustomerSupplier::tag, moved, &party.master, sizeof party.master), 0);
+        party.master.summary_account_position = 2;
+        ASSERT_EQ(update(party, moved), 0);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    db::Transaction load; // one transaction, as a load runs
+    sale("C00005");
+    sale("C00004");
+    for (const Step& step : std::initializer_list<Step>{
+             {"a party moved to another summary account", move_to_second},
+             {"an undone entry",
+              [&] {
+                  db::Transaction inner;
+                  sale("C00004");
+                  sale("C00005");
+                  owed["C00004"] -= eur("122");
+                  owed["C00005"] -= eur("122");
+                  sold -= eur("200");
+              }},
+             {"a refused entry",
+              [&] {
+                  VatCard refused = vat_document("FV", "C00005", jan(10), "x", {{sales, "100", "22", "22"}});
+                  refused.rows[0].vat_code.assign_cut("XX");
+                  EXPECT_EQ(add(refused), msg::table_code_not_found);
+              }},
+         }) {
+        step.change();
+        sale("C00004");
+        sale("C00005");
+        Amount both = owed["C00004"] + owed["C00005"];
+        EXPECT_EQ(totals("C00004"), (Totals{owed["C00004"], eur("0")})) << step.what;
+        EXPECT_EQ(totals("C00005"), (Totals{owed["C00005"], eur("0")})) << step.what;
+        EXPECT_EQ(totals(second), (Totals{both, eur("0")})) << step.what;
+        EXPECT_EQ(totals(first), (Totals{eur("0"), eur("0")})) << step.what;
+        EXPECT_EQ(totals(sales), (Totals{eur("0"), sold})) << step.what;
+    }
+    EXPECT_EQ(load.commit(), 0);
+    EXPECT_EQ(totals("C00004"), (Totals{owed["C00004"], eur("0")})) << "committed";
+}
+
 // Entries read a VAT code once for many; its rate as it now stands is what the next takings use.
 TEST_F(JournalEntries, TakingsUseTheVatRateAsItStandsWhateverChangedItBetweenEntries)
 {
