@@ -35,7 +35,10 @@ namespace {
 constexpr int articles = 20000;
 constexpr int rows_per_movement = 10;
 constexpr int movements = 20000; // 200,000 rows
-constexpr int timed_movements = 20;
+// A turn of a few merges of the key entries' log, which a commit makes every
+// seventy movements or so: a short turn would meet one or none by chance, and
+// the median of five would leave it out.
+constexpr int timed_movements = 250;
 
 using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
 
