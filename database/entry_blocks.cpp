@@ -492,6 +492,17 @@ EntryBlocks::Blocks::iterator EntryBlocks::keep_stored(Row& row, bool read)
     return used(blocks_.emplace_hint(above, First(std::move(row.stored_first)), std::move(block)));
 }
 
+void EntryBlocks::keep_copy(const Row& row)
+{
+    Block block;
+    block.packed.assign(row.entries);
+    block.next.assign(row.next);
+    reach_by_link(block);
+    block.stored = true;
+    block.read = true;
+    used(blocks_.emplace_hint(blocks_.upper_bound(Probe(row.first)), First(row.first), std::move(block)));
+}
+
 // Where some block lies above the key and none below it, the block of the
 // empty first is missing.
 Result EntryBlocks::new_block(Blocks::iterator& out)
@@ -852,6 +863,11 @@ Result EntryBlocks::Cursor::seek()
     gave_ = resumes_after_;
     previous_ = resume_;
     TRY(blocks_->read_holding(resume_, row_));
+    // The writer keeps a copy of the block a walk begins in: a list is mostly
+    // looked into just before it gains an entry. The walk goes on in its own
+    // bytes, which a visit's changes leave as they were given.
+    if (blocks_->keeps_ && row_.found && !row_.kept && blocks_->blocks_.size() < blocks_->budget_)
+        blocks_->keep_copy(row_);
     // Every block begins above it: the block of the empty first is missing,
     // or the store's index skips it.
     if (!row_.found) {

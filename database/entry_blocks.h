@@ -300,6 +300,8 @@ private:
     Result block_for_change(std::string_view key, Blocks::iterator& out);
     // A block the store gave, kept from now on; `read` when a read keeps it, unchanged.
     Blocks::iterator keep_stored(Row& row, bool read);
+    // The same for a row read that stays the reader's own, unchanged.
+    void keep_copy(const Row& row);
     // The block of the empty first, in an empty store.
     Result new_block(Blocks::iterator& out);
     // An emptied block goes at once, and the block before it links past it.

@@ -1031,8 +1031,9 @@ TEST_F(EntryBlocksTest, BlocksChangedBeforeASavepointWhoseWritesFailAreWrittenAt
 
 // A load's shape: many lists, each looked into and then given an entry now
 // and again, their tails among blocks that one busy list fills and leaves
-// behind. Room made between calls writes those left behind, and every block
-// the transaction changes reaches the store once.
+// behind. Room made between calls writes those left behind, every block the
+// transaction changes reaches the store once, and what a look kept of a block
+// takes the entry added after it.
 TEST_F(EntryBlocksTest, ALongTransactionWritesEachBlockItChangesOnceWhileTheBudgetHoldsTheTails)
 {
     auto key = [](int list, int id) {
@@ -1064,9 +1065,14 @@ TEST_F(EntryBlocksTest, ALongTransactionWritesEachBlockItChangesOnceWhileTheBudg
     ASSERT_EQ(run("BEGIN"), SQLITE_OK);
     for (int round = 0, id = 20, busy_id = 20; round < 12; ++round) {
         for (int list = 0; round % 3 == 0 && list < lists; ++list, ++id) {
-            std::optional<Bytes> last;
-            ASSERT_EQ(blocks.last(key(list, 0), key(list + 1, 0), last), 0);
-            ASSERT_TRUE(last.has_value());
+            // As a check that the entry is new, or a look for the list's last.
+            if (list % 2 == 0) {
+                EXPECT_TRUE(listed(blocks, key(list, id), key(list + 1, 0)).empty());
+            } else {
+                std::optional<Bytes> last;
+                ASSERT_EQ(blocks.last(key(list, 0), key(list + 1, 0), last), 0);
+                ASSERT_TRUE(last.has_value());
+            }
             ASSERT_EQ(blocks.add(key(list, id), data), 0);
             model.emplace(key(list, id), data);
             ASSERT_EQ(blocks.make_room_ahead(), 0);
