@@ -78,10 +78,13 @@ Result EntryBlocks::before_change()
     return blocks_.size() > budget_ ? make_room() : Result{0};
 }
 
-// The blocks used least lately go, a quarter at a time, those changed written
-// first. The hot ones (a party's list, an account's last rows, an open item's
-// balance key) stay, changed or not, from one transaction to the next, until
-// the store says another connection wrote it (check_store).
+// A quarter of the blocks go at a time, those changed written first: those
+// only read, then those a split left on the side its list has left, which a
+// load mostly changes no more, then the rest, each the least lately used
+// first. A long transaction that keeps every list's last block writes each
+// block once. The hot ones (a party's list, an account's last rows, an open
+// item's balance key) stay, changed or not, from one transaction to the next,
+// until the store says another connection wrote it (check_store).
 Result EntryBlocks::make_room()
 {
     // One walk of the map: the second goes through its blocks in the same order.
@@ -89,7 +92,7 @@ Result EntryBlocks::make_room()
     stamps_.clear();
     for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
         in_order_.push_back(block);
-        stamps_.push_back(block->second.used);
+        stamps_.push_back(eviction_order(block->second));
     }
     auto coldest = stamps_.begin() + static_cast<ptrdiff_t>(stamps_.size() / 4);
     std::nth_element(stamps_.begin(), coldest, stamps_.end());
@@ -98,7 +101,7 @@ Result EntryBlocks::make_room()
     // Until every cold one is written, the changed ones are found as before.
     still_dirty_.clear();
     for (Blocks::iterator block : in_order_) {
-        if (block->second.used > cold) {
+        if (eviction_order(block->second) > cold) {
             if (block->second.changed)
                 still_dirty_.push_back(block->first);
             continue;
@@ -139,6 +142,8 @@ Result EntryBlocks::add(std::string_view key, std::string_view data)
                 holder = holding(key);
             // The list's next keys mostly follow this one, wherever it now lies.
             hint_at(key, holder);
+            // The side the list has left: a load changes it no more.
+            (holder == block ? right : block)->second.settled = true;
         }
     return write_through();
 }
@@ -428,6 +433,7 @@ void EntryBlocks::cut_full(Blocks::iterator block, const Bytes& packed)
         right.next = n + 1 < cuts.size() ? Bytes(hint->first) : std::move(left.next);
         reach_by_link(right);
         right.changed = true;
+        right.settled = n + 1 < cuts.size();
         right.used = left.used;
         note(Undo::Kind::split, first);
         now_changed(first);
@@ -484,6 +490,17 @@ EntryBlocks::Blocks::iterator EntryBlocks::keep_stored(Row& row, bool read)
     block.read = read;
     auto above = blocks_.upper_bound(Probe(row.first)); // before the first's bytes move
     return used(blocks_.emplace_hint(above, First(std::move(row.stored_first)), std::move(block)));
+}
+
+void EntryBlocks::keep_copy(const Row& row)
+{
+    Block block;
+    block.packed.assign(row.entries);
+    block.next.assign(row.next);
+    reach_by_link(block);
+    block.stored = true;
+    block.read = true;
+    used(blocks_.emplace_hint(blocks_.upper_bound(Probe(row.first)), First(row.first), std::move(block)));
 }
 
 // Where some block lies above the key and none below it, the block of the
@@ -595,6 +612,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at
 void EntryBlocks::mark_changed(Blocks::iterator block)
 {
     ++changes_;
+    block->second.settled = false;
     if (!block->second.changed) {
         note(Undo::Kind::marked, block->first);
         now_changed(block->first);
@@ -845,6 +863,11 @@ Result EntryBlocks::Cursor::seek()
     gave_ = resumes_after_;
     previous_ = resume_;
     TRY(blocks_->read_holding(resume_, row_));
+    // The writer keeps a copy of the block a walk begins in: a list is mostly
+    // looked into just before it gains an entry. The walk goes on in its own
+    // bytes, which a visit's changes leave as they were given.
+    if (blocks_->keeps_ && row_.found && !row_.kept && blocks_->blocks_.size() < blocks_->budget_)
+        blocks_->keep_copy(row_);
     // Every block begins above it: the block of the empty first is missing,
     // or the store's index skips it.
     if (!row_.found) {

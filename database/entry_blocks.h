@@ -157,10 +157,11 @@ private:
         Bytes next; // the first of the block after it, kept exact; empty for the last
         Reach reach = Reach::unknown;
         bool changed = false;
-        bool stored = false; // a row of the store holds it under its first
-        bool read = false;   // kept by a read, and not yet changed
-        uint32_t splits = 0; // each cuts its reach
-        uint64_t used = 0;   // when a change last asked for it
+        bool stored = false;  // a row of the store holds it under its first
+        bool read = false;    // kept by a read, and not yet changed
+        bool settled = false; // split off from the side its list goes on in
+        uint32_t splits = 0;  // each cuts its reach
+        uint64_t used = 0;    // when a change last asked for it
     };
     // A key's first sixteen bytes as two words that order as the bytes do.
     // Shorter keys end in NULs, so that equal heads leave the bytes to decide.
@@ -285,6 +286,12 @@ private:
     // Writes or drops what grew past the blocks kept.
     Result before_change();
     Result make_room();
+    // Lowest first: the order in which blocks go when room is made.
+    static uint64_t eviction_order(const Block& block)
+    {
+        uint64_t rank = !block.changed ? 0 : block.settled ? 1 : 2;
+        return rank << 56 | block.used;
+    }
     Result write_one(Blocks::iterator block);
     // The reader's changes, had it any, go to the store at once.
     Result write_through();
@@ -293,6 +300,8 @@ private:
     Result block_for_change(std::string_view key, Blocks::iterator& out);
     // A block the store gave, kept from now on; `read` when a read keeps it, unchanged.
     Blocks::iterator keep_stored(Row& row, bool read);
+    // The same for a row read that stays the reader's own, unchanged.
+    void keep_copy(const Row& row);
     // The block of the empty first, in an empty store.
     Result new_block(Blocks::iterator& out);
     // An emptied block goes at once, and the block before it links past it.

@@ -5,6 +5,7 @@
 #include "database/stored_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -1023,6 +1024,75 @@ TEST_F(EntryBlocksTest, BlocksChangedBeforeASavepointWhoseWritesFailAreWrittenAt
     blocks.undo_savepoint();
     refuse = false;
     ASSERT_EQ(blocks.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored), model);
+}
+
+// A load's shape: many lists, each looked into and then given an entry now
+// and again, their tails among blocks that one busy list fills and leaves
+// behind. Room made between calls writes those left behind, every block the
+// transaction changes reaches the store once, and what a look kept of a block
+// takes the entry added after it.
+TEST_F(EntryBlocksTest, ALongTransactionWritesEachBlockItChangesOnceWhileTheBudgetHoldsTheTails)
+{
+    auto key = [](int list, int id) {
+        char out[16];
+        std::snprintf(out, sizeof out, "L%02d.%05d", list, id);
+        return std::string(out);
+    };
+    const std::string data(100, 'd');
+    constexpr int lists = 30, busy = lists;
+    Model model;
+    {
+        EntryBlocks seeding(writer_, true);
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        for (int list = 0; list <= busy; ++list)
+            for (int id = 0; id < 20; ++id) {
+                ASSERT_EQ(seeding.add(key(list, id), data), 0);
+                model.emplace(key(list, id), data);
+            }
+        ASSERT_EQ(seeding.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    }
+    ASSERT_EQ(run("CREATE TEMP TABLE written(k TEXT);"
+                  "CREATE TEMP TRIGGER put AFTER INSERT ON main.entries BEGIN INSERT INTO written "
+                  "VALUES(new.k); END;"
+                  "CREATE TEMP TRIGGER updated AFTER UPDATE ON main.entries BEGIN INSERT INTO written "
+                  "VALUES(new.k); END;"),
+              SQLITE_OK);
+    EntryBlocks blocks(writer_, true, 64);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    for (int round = 0, id = 20, busy_id = 20; round < 12; ++round) {
+        for (int list = 0; round % 3 == 0 && list < lists; ++list, ++id) {
+            // As a check that the entry is new, or a look for the list's last.
+            if (list % 2 == 0) {
+                EXPECT_TRUE(listed(blocks, key(list, id), key(list + 1, 0)).empty());
+            } else {
+                std::optional<Bytes> last;
+                ASSERT_EQ(blocks.last(key(list, 0), key(list + 1, 0), last), 0);
+                ASSERT_TRUE(last.has_value());
+            }
+            ASSERT_EQ(blocks.add(key(list, id), data), 0);
+            model.emplace(key(list, id), data);
+            ASSERT_EQ(blocks.make_room_ahead(), 0);
+        }
+        for (int n = 0; n < 100; ++n, ++busy_id) {
+            ASSERT_EQ(blocks.add(key(busy, busy_id), data), 0);
+            model.emplace(key(busy, busy_id), data);
+            ASSERT_EQ(blocks.make_room_ahead(), 0);
+        }
+    }
+    EXPECT_EQ(listed(blocks), model);
+    ASSERT_EQ(blocks.write(), 0);
+    sqlite3_stmt* again = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(writer_, "SELECT count(*), count(DISTINCT k) FROM written", -1, &again, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(again), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int(again, 0), 64) << "room was made";
+    EXPECT_EQ(sqlite3_column_int(again, 0), sqlite3_column_int(again, 1));
+    sqlite3_finalize(again);
     ASSERT_EQ(run("COMMIT"), SQLITE_OK);
     EntryBlocks stored(reader_, false);
     EXPECT_EQ(listed(stored), model);
