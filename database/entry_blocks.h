@@ -105,6 +105,8 @@ public:
     // The entries in [low, high) in order, while `visit(key, data)` gives true.
     // `stopped`, when given, takes the last entry given once a visit stops the
     // walk: copied then only, though the visit may have changed where it lay.
+    // The key and data given may lie in a block the writer keeps: they hold
+    // until the visit changes the entries, so a visit reads what it needs first.
     template <typename Visit>
     Result walk(std::string_view low, std::string_view high, Visit&& visit, Bytes* stopped = nullptr);
     // The last entry in [low, high), or none.

@@ -77,7 +77,8 @@ public:
     Result apply(std::span<const Change> changes);
 
     // The entries in [low, high) in order, while `visit(key, data)` gives true.
-    // A change by the visit is seen past the last entry given, as the blocks' walk sees it.
+    // A change by the visit is seen past the last entry given, as the blocks' walk sees it;
+    // the key and data given hold until that change, as there.
     template <typename Visit>
     Result walk(std::string_view low, std::string_view high, Visit&& visit);
     Result last(std::string_view low, std::string_view high, std::optional<Bytes>& key);
