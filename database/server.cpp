@@ -175,7 +175,9 @@ void Server::unload()
     clear_kept();
     if (files_)
         (void)write_pending_logs();
-    merge_entry_log();
+    // The key entries' log stays as the last commit left it: every reader lays
+    // it over the blocks, and merging a small one rewrites a block for nearly
+    // each of its changes. A commit merges it once it has grown.
     scans_.clear();
     locks_.clear();
     status_figures_cache_.clear();
@@ -190,23 +192,6 @@ void Server::unload()
     connection_ = nullptr;
     files_.reset();
     idle_.notify_all();
-}
-
-// The next opening finds the blocks whole; should the merge fail, the log
-// stays and reads as it did.
-void Server::merge_entry_log()
-{
-    if (!files_ || !writer_statements_)
-        return;
-    if (connection_->run("BEGIN") != SQLITE_OK)
-        return;
-    Result merged = writer_statements_->entries.merge();
-    if (failed(merged) || connection_->run("COMMIT") != SQLITE_OK) {
-        (void)connection_->run("ROLLBACK");
-        writer_statements_->entries.clear();
-        return;
-    }
-    writer_statements_->entries.ended();
 }
 
 Result Server::limit_size(int64_t pages)

@@ -387,7 +387,6 @@ private:
     void end_call();
     // The kept writes and the kept entry blocks, whose savepoints go together.
     KeyEntries* kept_entries();
-    void merge_entry_log();
     void set_kept_savepoint();
     void release_kept_savepoint();
     void undo_kept_savepoint();

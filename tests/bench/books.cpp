@@ -208,8 +208,9 @@ double chunk_load(const std::string& archive, const std::string& copy, int first
 }
 
 // Milliseconds for one durable entry, over `count` of them from number `first`
-// on, in the archive opened as the next day finds it; its closing, which
-// merges the log of the key entries, is counted too.
+// on, in the archive opened as the next day finds it; the first entry reads
+// the key entries' log the last closing left, and the closing, with the
+// checkpoint of the file's journal, is counted too.
 double durable_entry_ms(const Archive& archive, int first, int count)
 {
     if (!archive.open())
@@ -669,8 +670,12 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
     if (chunks.failed)
         return stopped("loading a chunk");
     // Durable entries in turns: bare SQLite, the nearly empty archive, and the
-    // full one as the next day finds it, its load checkpointed.
-    constexpr int durable = 200, turns = velto::bench::interleaved_runs, per_turn = durable / turns;
+    // full one as the next day finds it, its load checkpointed. The key
+    // entries' log is merged by the commit that fills it, every hundred and
+    // seventy entries or so, and left as it is at the closing: a turn of a few
+    // merges' worth, its closing timed with it, pays them at the rate a day's
+    // work does, where a short one would meet a merge or none by chance.
+    constexpr int durable = 2500, turns = velto::bench::interleaved_runs, per_turn = durable / turns;
     std::vector<double> bare_ms, empty_ms, full_ms;
     for (int turn = 0; durable_timed && turn < turns; ++turn) {
         bare_ms.push_back(bare_commit_ms(path("bare.sqlite"), per_turn));

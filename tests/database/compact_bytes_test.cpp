@@ -4,6 +4,7 @@
 #include "database/entry_blocks.h"
 #include "database/entry_keys.h"
 #include "database/server_detail.h"
+#include "raw_sql.h"
 
 #include <ranges>
 #include <sqlite3.h>
@@ -135,6 +136,7 @@ using CompactRecords = ArchiveTest;
 // the records its entries carry.
 void damage_banks(const std::string& file, int32_t only = 0)
 {
+    merge_entry_log(file);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* step = nullptr;

@@ -22,7 +22,7 @@ namespace velto::testing {
 // put back, each change in a row of its own.
 inline void to_per_change_log(const std::string& path)
 {
-    ASSERT_EQ(run_raw(path, "SELECT count(*) FROM entry_log"), "0");
+    merge_entry_log(path);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     sqlite3_stmt* read = nullptr;
@@ -62,10 +62,10 @@ inline void to_per_change_log(const std::string& path)
     run_raw(path, "PRAGMA user_version = " + std::to_string(db::per_change_log_version));
 }
 
-// No log beside the key blocks. A closed archive has merged its log.
+// No log beside the key blocks.
 inline void to_unlogged(const std::string& path)
 {
-    ASSERT_EQ(run_raw(path, "SELECT count(*) FROM entry_log"), "0");
+    merge_entry_log(path);
     run_raw(path, "BEGIN; DROP TABLE entry_log; PRAGMA user_version = " +
                       std::to_string(db::unlogged_version) + "; COMMIT");
 }

@@ -233,6 +233,7 @@ TEST_F(ArchiveFiles, AnArchiveOfKeyOrderedEntriesIsConvertedOnceWithItsKeys)
     for (int i = 0; i < 300; ++i)
         add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
     db::Server::instance().unload();
+    merge_entry_log(file_);
     std::string blocks = run_raw(file_, "SELECT count(*) FROM entries");
     to_key_ordered_entries(file_);
     ASSERT_TRUE(entries_by_key_alone(file_));
@@ -272,6 +273,7 @@ TEST_F(ArchiveFiles, AConvertedArchiveStoresAndAnswersAsTheOneItCameFrom)
     for (int i = 0; i < 300; ++i)
         add(bank(code(i), "Banca " + std::to_string(300 - i), std::to_string(i % 7)));
     db::Server::instance().unload();
+    merge_entry_log(file_); // as the earlier layout has it
     std::string made = (folder_ / "made.vtq").string();
     std::filesystem::copy_file(file_, made);
     to_key_ordered_entries(file_);
@@ -306,6 +308,7 @@ TEST_F(ArchiveFiles, AConvertedArchiveStoresAndAnswersAsTheOneItCameFrom)
             seen.answers.push_back(VDXKey2RecID(Bank::tag, 1, (code(i) + "     ").c_str(), 6));
         seen.checked = db::Server::instance().check_store(true);
         db::Server::instance().unload();
+        merge_entry_log(path);
         seen.blocks = run_raw(path, "SELECT group_concat(hex(k) || ':' || hex(data), ',') "
                                     "FROM (SELECT k, data FROM entries ORDER BY k)");
         return seen;
@@ -464,6 +467,7 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
     for (int i = 0; i < 100; ++i)
         add(bank("B" + std::to_string(i), "Banca " + std::to_string(i)));
     db::Server::instance().unload();
+    merge_entry_log(file_); // as the earlier layouts have it
     std::string made = (folder_ / "made.vtq").string(), older = (folder_ / "older.vtq").string();
     std::filesystem::copy_file(file_, made);
     std::string converted = dump(made);
@@ -473,7 +477,7 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
         std::filesystem::copy_file(made, older);
         layout.to(older);
         std::string before = dump(older), bytes = contents(older);
-        // Converted whole, and closed: the current layout, the log merged.
+        // Converted whole, and closed: the current layout.
         std::string whole = converted;
         if (layout.logs) {
             std::filesystem::remove(file_);
@@ -499,11 +503,6 @@ TEST_F(ArchiveFiles, AConversionThatFailsAtAnyReadOrWriteLeavesTheFileAsItWas)
                     db::Server::instance().unload();
                 }
                 if (succeeded(opened)) {
-                    // A failure in the closing's merge leaves the log, which the next closing merges.
-                    if (layout.logs && run_raw(file_, "SELECT count(*) FROM entry_log") != "0") {
-                        ASSERT_EQ(VDXServerLoadCompanyEx(file_.c_str(), 0, 0, 0), 0);
-                        db::Server::instance().unload();
-                    }
                     ASSERT_TRUE(dump(file_) == whole);
                     if (!hit) {
                         EXPECT_GT(nth, 20) << "the opening reads and writes";

@@ -216,6 +216,34 @@ TEST_F(KeyEntriesTest, ListWhatAMapHoldsAsTheLogGrowsAndIsMergedThroughSavepoint
     }
 }
 
+// A closing leaves the log as it is: each opening's commits add to what the
+// last one left, and the commit that brings it to the merge's size merges it,
+// so that the log does not grow from one opening to the next.
+TEST_F(KeyEntriesTest, ALogLeftByEarlierOpeningsIsMergedOnceTheyFillIt)
+{
+    Model model;
+    int merged_at = 0;
+    for (int opening = 1; opening <= 6 && merged_at == 0; ++opening) {
+        KeyEntries entries(writer_, true, 100);
+        for (int commit = 0; commit < 2; ++commit) {
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            for (int n = 0; n < 10; ++n) {
+                std::string key = "k" + std::to_string(n) + "." + std::to_string(opening * 10 + commit);
+                ASSERT_EQ(entries.add(key, key), 0);
+                model.emplace(key, key);
+            }
+            ASSERT_EQ(entries.write(), 0);
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+            entries.ended();
+        }
+        if (count("entry_log") == 0)
+            merged_at = opening;
+        KeyEntries fresh(reader_, false);
+        ASSERT_EQ(listed(fresh), model) << "after opening " << opening;
+    }
+    EXPECT_EQ(merged_at, 5) << "at the hundredth change: four openings' and the fifth's";
+}
+
 // The merge and the rows it removes are one transaction: a crash before its
 // commit leaves the log and the blocks as the last commit left them, and a
 // crash after it the blocks alone, with the same entries.

@@ -1,6 +1,6 @@
 #include "archive_fixture.h"
-#include "database/entry_blocks.h"
 #include "database/entry_keys.h"
+#include "database/key_entries.h"
 #include "hidden_key_lists.h"
 #include "raw_sql.h"
 #include "records/article.h"
@@ -53,7 +53,7 @@ TEST_F(Records, OnlyACoveringKeysEntriesCarryTheRecord)
     ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
     std::vector<int64_t> carrying;
     {
-        db::EntryBlocks stored(raw, false);
+        db::KeyEntries stored(raw, false);
         db::ArchiveDesc banks = test_archives()[0];
         for (int32_t key = 1; key <= 4; ++key) {
             db::EntryList list(banks, 0, key);

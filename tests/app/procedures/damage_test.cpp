@@ -25,6 +25,7 @@
 #include "database/account_balances.h"
 #include "database/entry_keys.h"
 #include "database/packed_entries.h"
+#include "database/raw_sql.h"
 #include "database/server_detail.h"
 #include "database/stored_check.h"
 #include "platform/core/report.h"
@@ -288,6 +289,8 @@ protected:
         post_a_seeded_year();
         (void)unload_archive();
         db::Server::instance().unload();
+        // The damage each test makes falls on the blocks, not under the log.
+        velto::testing::merge_entry_log(archive_path);
         ASSERT_FALSE(std::filesystem::exists(archive_path + "-wal"));
         sound_ = contents(archive_path);
         expected_ = read_in_child(sound_);
