@@ -24,16 +24,18 @@ constexpr size_t kept_undos = 1024, kept_undo_bytes = 64 * 1024, kept_images = 6
 EntryBlocks::EntryBlocks(sqlite3* connection, bool keeps, size_t budget)
     : connection_(connection), keeps_(keeps), budget_(budget),
       at_or_below_(connection,
-                   "SELECT k, data FROM entries WHERE k<=CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
-      after_(connection, "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
-      before_(connection, "SELECT k, data FROM entries WHERE k<CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
+                   "SELECT k, data, rowid FROM entries WHERE k<=CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
+      after_(connection, "SELECT k, data, rowid FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
+      before_(connection,
+              "SELECT k, data, rowid FROM entries WHERE k<CAST(?1 AS TEXT) ORDER BY k DESC LIMIT 1"),
       next_first_(connection, "SELECT k FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k LIMIT 1"),
       put_(connection, "INSERT OR REPLACE INTO entries(k, data) VALUES(?1, ?2)"),
       update_(connection, "UPDATE entries SET data=?2 WHERE k=CAST(?1 AS TEXT)"),
+      update_row_(connection, "UPDATE entries SET data=?2 WHERE rowid=?3 AND k=CAST(?1 AS TEXT)"),
       erase_(connection, "DELETE FROM entries WHERE k=CAST(?1 AS TEXT)"),
       erase_range_(connection, "DELETE FROM entries WHERE k>=CAST(?1 AS TEXT) AND k<CAST(?2 AS TEXT)"),
       data_version_(connection, "PRAGMA data_version"),
-      following_(connection, "SELECT k, data FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k")
+      following_(connection, "SELECT k, data, rowid FROM entries WHERE k>CAST(?1 AS TEXT) ORDER BY k")
 {}
 
 // The version moves only with the commits of other connections, which cannot
@@ -178,7 +180,8 @@ Result EntryBlocks::unlink(Blocks::iterator block)
     if (block->second.stored) {
         if (guard_)
             TRY(guard_());
-        TRY(write_block(block->first, nullptr, true));
+        int64_t row = 0;
+        TRY(write_block(block->first, nullptr, true, row));
     }
     image(before);
     before->second.next = block->second.next;
@@ -487,6 +490,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::keep_stored(Row& row, bool read)
     block.next = std::move(row.stored_next);
     reach_by_link(block);
     block.stored = true;
+    block.row = row.row;
     block.read = read;
     auto above = blocks_.upper_bound(Probe(row.first)); // before the first's bytes move
     return used(blocks_.emplace_hint(above, First(std::move(row.stored_first)), std::move(block)));
@@ -499,6 +503,7 @@ void EntryBlocks::keep_copy(const Row& row)
     block.next.assign(row.next);
     reach_by_link(block);
     block.stored = true;
+    block.row = row.row;
     block.read = true;
     used(blocks_.emplace_hint(blocks_.upper_bound(Probe(row.first)), First(row.first), std::move(block)));
 }
@@ -658,17 +663,20 @@ Result EntryBlocks::write_one(Blocks::iterator block)
     image(block);
     bool gone = kept.packed.empty() && !block->first.empty();
     if (gone ? kept.stored : true)
-        TRY(write_block(block->first, gone ? nullptr : &kept, kept.stored));
+        TRY(write_block(block->first, gone ? nullptr : &kept, kept.stored, kept.row));
     --changed_blocks_;
     kept.changed = false;
     kept.stored = !gone;
     return 0;
 }
 
-// A stored block is updated where it lies; should its row be missing, it is put.
-Result EntryBlocks::write_block(const Bytes& first, const Block* block, bool stored)
+// A stored block is updated where it lies, found by its row's id when that is
+// known and the row still holds its first, else by the first; should its row be
+// missing, it is put.
+Result EntryBlocks::write_block(const Bytes& first, const Block* block, bool stored, int64_t& row)
 {
-    sql::Statement& statement = !block ? erase_ : stored ? update_ : put_;
+    bool by_row = block && stored && row != 0;
+    sql::Statement& statement = !block ? erase_ : by_row ? update_row_ : stored ? update_ : put_;
     if (block) {
         stored_.assign(block->packed);
         put_link(stored_, block->next);
@@ -679,12 +687,19 @@ Result EntryBlocks::write_block(const Bytes& first, const Block* block, bool sto
         step->bind_key(1, first);
         if (block)
             step->bind(2, stored_);
+        if (by_row)
+            step->bind(3, row);
         step->step();
         if (step->error())
             return sql::result_of(step->error());
     }
-    if (&statement == &update_ && sqlite3_changes(connection_) == 0)
-        return write_block(first, block, false);
+    bool missed = (&statement == &update_row_ || &statement == &update_) && sqlite3_changes(connection_) == 0;
+    if (missed) {
+        row = 0;
+        return write_block(first, block, &statement == &update_row_, row);
+    }
+    if (&statement == &put_)
+        row = sqlite3_last_insert_rowid(connection_);
     return 0;
 }
 
@@ -1136,6 +1151,7 @@ Result EntryBlocks::take_row(sql::Statement& read, std::string_view bound, Row& 
         return sql::result_of(read.error());
     read.bytes_into(0, out.stored_first);
     read.bytes_into(1, out.packed);
+    out.row = read.integer(2);
     out.first = out.stored_first;
     std::string_view covered, entries, next;
     bool placed = side == Side::at_or_below ? out.first <= bound

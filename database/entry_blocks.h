@@ -53,6 +53,7 @@ class EntryBlocks
         bool found = false;
         std::string_view first, entries, next;
         Bytes stored_first, packed, stored_next;
+        int64_t row = 0; // the store's id of the row, when the store gave it
         Block* kept = nullptr;
     };
 
@@ -160,6 +161,7 @@ private:
         Reach reach = Reach::unknown;
         bool changed = false;
         bool stored = false;  // a row of the store holds it under its first
+        int64_t row = 0;      // that row's id, when known: its update needs no search of the keys
         bool read = false;    // kept by a read, and not yet changed
         bool settled = false; // split off from the side its list goes on in
         uint32_t splits = 0;  // each cuts its reach
@@ -277,7 +279,8 @@ private:
 
     // A block's row: put, updated, or erased when `packed` is null. The row
     // holds the entries and then their check, which covers the first too.
-    Result write_block(const Bytes& first, const Block* block, bool stored);
+    // `row` takes the id of the row written.
+    Result write_block(const Bytes& first, const Block* block, bool stored, int64_t& row);
     // A change of a batch on its own, as `add` and `remove` make it.
     Result apply_one(const Change& change);
     // What a read fails with when a block is damaged; the hook hears of it.
@@ -417,8 +420,8 @@ private:
     size_t budget_;
     std::function<Result()> guard_;
     std::function<void(std::string_view)> damage_hook_;
-    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, erase_, erase_range_,
-        data_version_, following_;
+    sql::Statement at_or_below_, after_, before_, next_first_, put_, update_, update_row_, erase_,
+        erase_range_, data_version_, following_;
     // The stepping statement: what it was bound to, the first of the row it
     // stands on, and the connection's changes then (any change ends its use).
     bool following_open_ = false;

@@ -1114,6 +1114,39 @@ TEST_F(EntryBlocksTest, BlocksKeptAfterACommitGoWhenAnotherConnectionWritesTheSt
     EXPECT_EQ(blocks.add("a2", "again"), sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY));
 }
 
+// A kept block's row is updated by its id: rows renumbered since on the same
+// connection (as a rewrite of the table may leave them) must not take another
+// block's entries, and each block is still written in place.
+TEST_F(EntryBlocksTest, BlocksKeptOverRowsRenumberedSinceAreWrittenUnderTheirOwnFirsts)
+{
+    EntryBlocks blocks(writer_, true);
+    Model model;
+    const std::string data(300, 'd');
+    for (int n = 0; n < 60; n += 2) {
+        std::string key = "k" + std::to_string(100 + n);
+        ASSERT_EQ(blocks.add(key, data), 0);
+        model.emplace(key, data);
+    }
+    ASSERT_EQ(blocks.write(), 0);
+    // The ids in reverse: each kept block's old id now names another row.
+    ASSERT_EQ(run("UPDATE entries SET rowid = -rowid; "
+                  "UPDATE entries SET rowid = (SELECT count(*) FROM entries) + 1 + rowid"),
+              SQLITE_OK);
+    for (int n = 1; n < 60; n += 2) {
+        std::string key = "k" + std::to_string(100 + n);
+        ASSERT_EQ(blocks.add(key, "new"), 0);
+        model.emplace(key, "new");
+    }
+    ASSERT_EQ(blocks.write(), 0);
+    EntryBlocks stored(reader_, false);
+    EXPECT_EQ(listed(stored), model);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(writer_, "SELECT count(*) FROM entries", -1, &rows, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int(rows, 0), 2) << "the entries fill several blocks";
+    sqlite3_finalize(rows);
+}
+
 // A write transaction begun after another connection's commit must not trust
 // what was kept before it: a duplicate would pass, and the block's write lose
 // the other's entry.
