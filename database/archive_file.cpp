@@ -23,9 +23,14 @@ constexpr const char* other_tables = R"(
 CREATE TABLE stock(rid INTEGER NOT NULL, warehouse INTEGER NOT NULL, data BLOB NOT NULL,
                    PRIMARY KEY(rid, warehouse)) WITHOUT ROWID;
 CREATE TABLE notes(rid INTEGER PRIMARY KEY, data BLOB NOT NULL);
-CREATE TABLE sequences(archive INTEGER PRIMARY KEY, last_id INTEGER NOT NULL);
-CREATE TABLE counts(archive INTEGER NOT NULL, company INTEGER NOT NULL, records INTEGER NOT NULL,
-                    PRIMARY KEY(archive, company)) WITHOUT ROWID;
+)";
+
+// Of each archive, kind 0 its last id (company 0), kind 1 its records less
+// those removed, by record set: the few rows that a commit adding records
+// changes lie on one page.
+constexpr const char* tallies_table = R"(
+CREATE TABLE tallies(archive INTEGER NOT NULL, kind INTEGER NOT NULL, company INTEGER NOT NULL,
+                     value INTEGER NOT NULL, PRIMARY KEY(archive, kind, company)) WITHOUT ROWID;
 )";
 
 uint32_t big_endian(const std::array<unsigned char, 100>& bytes, size_t at, size_t width)
@@ -157,6 +162,24 @@ Result add_checks(sqlite3* connection)
     return sql::result_of(code);
 }
 
+// The archives' last ids and counts of records, each in a table of its own,
+// into the one of both. A file the opening converted only as far as the file
+// alone allows has them there already.
+Result fold_tallies(sqlite3* connection)
+{
+    {
+        sql::Statement apart(connection,
+                             "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'sequences'");
+        if (!apart.step())
+            return sql::result_of(apart.error());
+    }
+    std::string fold = std::string(tallies_table) +
+                       "INSERT INTO tallies SELECT archive, 0, 0, last_id FROM sequences;"
+                       "INSERT INTO tallies SELECT archive, 1, company, records FROM counts;"
+                       "DROP TABLE sequences; DROP TABLE counts;";
+    return sql::result_of(sqlite3_exec(connection, fold.c_str(), nullptr, nullptr, nullptr));
+}
+
 // Brings a file of an earlier layout to `version` in one transaction, so that
 // a failure leaves it as it was.
 Result convert_layout(sql::Connection& connection, int32_t version)
@@ -190,6 +213,8 @@ Result convert_layout(sql::Connection& connection, int32_t version)
         result = sql::result_of(connection.run(entry_log_table));
     if (succeeded(result) && stored <= per_change_log_version)
         result = KeyEntries::pack_earlier_log(connection.handle());
+    if (succeeded(result) && stored <= separate_tallies_version)
+        result = fold_tallies(connection.handle());
     std::string stamp = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT";
     if (succeeded(result))
         result = sql::result_of(connection.run(stamp.c_str()));
@@ -242,7 +267,8 @@ Result check_schema(sqlite3* connection)
     if (!roots.empty() && *roots.rbegin() > pages)
         return damaged_schema;
     sql::Connection scratch;
-    std::string made = std::string(entries_table) + entry_log_table + other_tables + change_queue_table + ";";
+    std::string made = std::string(entries_table) + entry_log_table + other_tables + tallies_table +
+                       change_queue_table + ";";
     for (const auto& [name, definition] : stored)
         if (std::optional<uint32_t> code = records_table_code(name))
             made += records_table_definition(*code);
@@ -292,6 +318,8 @@ Result create_archive_file(const std::string& path, int32_t version)
         code = connection.run(entry_log_table);
     if (code == SQLITE_OK)
         code = connection.run(other_tables);
+    if (code == SQLITE_OK)
+        code = connection.run(tallies_table);
     std::string stamp = "PRAGMA application_id=" + std::to_string(archive_application_id) +
                         "; PRAGMA user_version=" + std::to_string(version);
     if (code == SQLITE_OK)

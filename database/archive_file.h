@@ -33,6 +33,9 @@ inline constexpr int32_t per_change_log_version = 10;
 // row (archive_desc.h). The opening converts the file only this far: the
 // server lists those keys again and stamps the file then (Server::load).
 inline constexpr int32_t uncarried_masters_version = 11;
+// Up to the eighth, the archives' last ids and their counts of records lie in
+// two tables, which the opening puts in one.
+inline constexpr int32_t separate_tallies_version = 12;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)

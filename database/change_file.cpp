@@ -215,14 +215,12 @@ Result Server::clear_article_changes()
     int erased = erase->error();
     auto [entries_from, entries_end] = archive_entries(ArticleChange::tag);
     Result entries = statements_->entries.remove_range(entries_from, entries_end);
-    sql::Statement counts(connection_->handle(), "DELETE FROM counts WHERE archive=?1");
-    counts.bind(1, ArticleChange::tag.value).step();
-    sql::Statement sequence(connection_->handle(), "DELETE FROM sequences WHERE archive=?1");
-    sequence.bind(1, ArticleChange::tag.value).step();
+    sql::Statement tallies(connection_->handle(), "DELETE FROM tallies WHERE archive=?1");
+    tallies.bind(1, ArticleChange::tag.value).step();
     stored_ids_.erase(ArticleChange::tag);
     if (failed(entries))
         return call.finish(entries);
-    for (int error : {erased, counts.error(), sequence.error()})
+    for (int error : {erased, tallies.error()})
         if (error)
             return call.finish(sql::result_of(error));
     changed(ArticleChange::tag);

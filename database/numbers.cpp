@@ -24,7 +24,7 @@ Result Server::next_id(Tag tag)
     return static_cast<Result>(last + 1);
 }
 
-// What the sequences table holds, read once until a rollback or a rebuild may change it.
+// The last id the store holds, read once until a rollback or a rebuild may change it.
 Result Server::stored_last_id(Tag tag, int64_t& last)
 {
     if (auto known = stored_ids_.find(tag); known != stored_ids_.end()) {

@@ -6,10 +6,11 @@ namespace velto::db {
 
 namespace {
 
-constexpr const char* clear_counts = "DELETE FROM counts WHERE archive=?1 AND (?2 = 0 OR company IN (0, ?2))";
+constexpr const char* clear_counts =
+    "DELETE FROM tallies WHERE archive=?1 AND kind=1 AND (?2 = 0 OR company IN (0, ?2))";
 constexpr const char* raise_sequence =
-    "INSERT INTO sequences(archive, last_id) VALUES(?1, ?2) "
-    "ON CONFLICT(archive) DO UPDATE SET last_id=max(last_id, excluded.last_id)";
+    "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2) "
+    "ON CONFLICT(archive, kind, company) DO UPDATE SET value=max(value, excluded.value)";
 
 } // namespace
 

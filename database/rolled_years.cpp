@@ -11,7 +11,7 @@ namespace velto::db {
 
 namespace {
 
-// The count lies in the store's table of counts under this tag, by record set,
+// The count lies among the store's counts of records under this tag, by record set,
 // so that it is written, undone and read back as the records are.
 constexpr Tag rolls_tag("ROLL");
 

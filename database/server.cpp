@@ -28,11 +28,12 @@ thread_local int32_t thread_client = 0;
 } // namespace
 
 Server::Statements::Statements(sqlite3* c, bool writer)
-    : records(c), entries(c, writer), sequence_get(c, "SELECT last_id FROM sequences WHERE archive=?1"),
-      sequence_set(c, "INSERT OR REPLACE INTO sequences(archive, last_id) VALUES(?1, ?2)"),
-      count_get(c, "SELECT records FROM counts WHERE archive=?1 AND company=?2"),
-      count_add(c, "INSERT INTO counts(archive, company, records) VALUES(?1, ?2, ?3) "
-                   "ON CONFLICT(archive, company) DO UPDATE SET records=records+excluded.records"),
+    : records(c), entries(c, writer),
+      sequence_get(c, "SELECT value FROM tallies WHERE archive=?1 AND kind=0 AND company=0"),
+      sequence_set(c, "INSERT OR REPLACE INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2)"),
+      count_get(c, "SELECT value FROM tallies WHERE archive=?1 AND kind=1 AND company=?2"),
+      count_add(c, "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 1, ?2, ?3) "
+                   "ON CONFLICT(archive, kind, company) DO UPDATE SET value=value+excluded.value"),
       stock_get(c, "SELECT data FROM stock WHERE rid=?1 AND warehouse=?2"),
       stock_of_record(c, "SELECT warehouse, data FROM stock WHERE rid=?1 LIMIT ?2"),
       stock_put(c, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)"),
@@ -43,7 +44,7 @@ Server::Statements::Statements(sqlite3* c, bool writer)
       stock_put_run(
           c, ("INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES" + sql::values_rows(put_run_rows, 3))
                  .c_str()),
-      sets_with_records(c, "SELECT company FROM counts WHERE archive=?1 AND records>0"),
+      sets_with_records(c, "SELECT company FROM tallies WHERE archive=?1 AND kind=1 AND value>0"),
       savepoint(c, "SAVEPOINT velto_call"), release(c, "RELEASE velto_call"),
       rollback_to(c, "ROLLBACK TO velto_call"), read_begin(c, "BEGIN"), read_end(c, "COMMIT")
 {}

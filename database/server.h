@@ -97,7 +97,8 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // an article's row as it stood keeps the revision it gives the record beside the
 // company's revisions of its groups (guard.cpp).
 // 12: a key of rows may carry parts of their master after the row (archive_desc.h).
-inline constexpr int32_t schema_version = 12;
+// 13: the archives' last ids and counts of records lie in one table.
+inline constexpr int32_t schema_version = 13;
 
 enum class GetMode : int32_t
 {
@@ -724,7 +725,7 @@ private:
     std::unordered_map<int64_t, int32_t> roll_counts_, committed_roll_counts_; // by record set
     std::unordered_map<int64_t, int32_t>* active_roll_counts_ = &roll_counts_;
     std::unordered_map<Tag, int64_t> issued_ids_; // the last id handed out, rollbacks included
-    std::unordered_map<Tag, int64_t> stored_ids_; // the last id the sequences table holds
+    std::unordered_map<Tag, int64_t> stored_ids_; // the last id the store holds
     // A record's set, company and warehouse.
     using RecordSlot = std::tuple<int64_t, int32_t, uint16_t>;
     std::unordered_map<Tag, RecentReads<RecordSlot, Bytes>> cached_records_;

@@ -1,5 +1,6 @@
 #pragma once
-// Files of earlier layouts, made from files of the current one: before a row
+// Files of earlier layouts, made from files of the current one: before the
+// archives' last ids and counts shared a table, before a row
 // of the key entries' log held every change of a write, before the key entries
 // had a log beside their blocks, before blocks named the block after them,
 // before blocks and records carried their checks, and before the key entries'
@@ -18,10 +19,24 @@
 
 namespace velto::testing {
 
+// The archives' last ids and their counts of records in a table each.
+inline void to_separate_tallies(const std::string& path)
+{
+    run_raw(path,
+            "BEGIN; CREATE TABLE sequences(archive INTEGER PRIMARY KEY, last_id INTEGER NOT NULL);"
+            "CREATE TABLE counts(archive INTEGER NOT NULL, company INTEGER NOT NULL, records INTEGER NOT "
+            "NULL, PRIMARY KEY(archive, company)) WITHOUT ROWID;"
+            "INSERT INTO sequences SELECT archive, value FROM tallies WHERE kind = 0;"
+            "INSERT INTO counts SELECT archive, company, value FROM tallies WHERE kind = 1;"
+            "DROP TABLE tallies; PRAGMA user_version = " +
+                std::to_string(db::separate_tallies_version) + "; COMMIT");
+}
+
 // A log of a row for each change: a few entries of the last block removed and
 // put back, each change in a row of its own.
 inline void to_per_change_log(const std::string& path)
 {
+    to_separate_tallies(path);
     merge_entry_log(path);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
@@ -65,6 +80,7 @@ inline void to_per_change_log(const std::string& path)
 // No log beside the key blocks.
 inline void to_unlogged(const std::string& path)
 {
+    to_separate_tallies(path);
     merge_entry_log(path);
     run_raw(path, "BEGIN; DROP TABLE entry_log; PRAGMA user_version = " +
                       std::to_string(db::unlogged_version) + "; COMMIT");

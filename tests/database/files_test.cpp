@@ -100,7 +100,7 @@ TEST_F(ArchiveFiles, ADamagedTableDefinitionIsRefusedAsDamageAndLeftAlone)
         {"two tables on one page",
          "UPDATE sqlite_schema SET rootpage = (SELECT rootpage FROM sqlite_schema WHERE name = 'entries') "
          "WHERE name = 'notes'"},
-        {"a table gone", "DELETE FROM sqlite_schema WHERE name = 'counts'"},
+        {"a table gone", "DELETE FROM sqlite_schema WHERE name = 'tallies'"},
         {"cut short", "UPDATE sqlite_schema SET sql = substr(sql, 1, length(sql) - 1) WHERE name = 'notes'"},
     };
     std::string path = (folder_ / "damaged.vtq").string();
@@ -118,29 +118,54 @@ TEST_F(ArchiveFiles, ADamagedTableDefinitionIsRefusedAsDamageAndLeftAlone)
     load();
 }
 
+// The size the last commit in a log gave its file, which a checkpoint writes
+// to the first page before the pages past the file's end.
+uint32_t pages_after_log(std::string_view log)
+{
+    auto word = [&](size_t at) {
+        return uint32_t(uint8_t(log[at])) << 24 | uint32_t(uint8_t(log[at + 1])) << 16 |
+               uint32_t(uint8_t(log[at + 2])) << 8 | uint8_t(log[at + 3]);
+    };
+    uint32_t pages = 0;
+    constexpr size_t log_header = 32, frame = 24 + 4096;
+    for (size_t at = log_header; at + frame <= log.size(); at += frame) {
+        if (log.substr(at + 8, 8) != log.substr(16, 8))
+            break; // a frame of the log's earlier round
+        if (uint32_t after_commit = word(at + 4))
+            pages = after_commit;
+    }
+    return pages;
+}
+
 // A kill in the middle of a checkpoint can leave the file's first page saying
 // it holds more pages than it has yet, while the log still holds them all.
 TEST_F(ArchiveFiles, AnArchiveKilledInACheckpointOpensFromItsLog)
 {
-    for (int i = 0; i < 300; ++i)
-        add(bank("B" + std::to_string(i), std::string(40, 'x')));
+    // Until the log holds pages past the file's end, whenever the checkpoints fall.
+    int banks = 0;
+    std::string bytes, log;
+    while (banks < 300 || pages_after_log(log) <= bytes.size() / 4096) {
+        ASSERT_LT(banks, 3000);
+        add(bank("B" + std::to_string(banks++), std::string(40, 'x')));
+        if (banks >= 300) {
+            bytes = contents(file_);
+            log = contents(file_ + "-wal");
+        }
+    }
+    uint32_t pages = pages_after_log(log);
     std::string copy = (folder_ / "killed.vtq").string();
-    std::filesystem::copy_file(file_, copy);
-    std::filesystem::copy_file(file_ + "-wal", copy + "-wal");
-    ASSERT_GT(std::filesystem::file_size(copy + "-wal"), 0u) << "the writes are still in the log";
     db::Server::instance().unload();
 
-    std::string bytes = contents(copy);
-    uint32_t pages = static_cast<uint32_t>(bytes.size() / 4096) + 3;
     for (int i = 0; i < 4; ++i) {
         bytes[28 + i] = static_cast<char>(pages >> (24 - 8 * i));
         bytes[92 + i] = bytes[24 + i]; // the count is taken as valid
     }
     write_file(copy, bytes);
+    write_file(copy + "-wal", log);
     ASSERT_EQ(VDXServerLoadCompanyEx(copy.c_str(), 0, 0, 0), 0);
     int32_t client = 0;
     ASSERT_GT(VDXInternalLogin(0, 0, 0, &client), 0);
-    EXPECT_EQ(count(Bank::tag), 300);
+    EXPECT_EQ(count(Bank::tag), banks);
     db::Server::instance().unload();
 
     std::filesystem::remove(copy + "-wal");
@@ -174,7 +199,8 @@ struct Layout
     int steps = 40;
     bool logs = false; // has changes in the log of the key entries
 };
-constexpr Layout earlier_layouts[] = {{"a log row for each change", to_per_change_log, 20, true},
+constexpr Layout earlier_layouts[] = {{"last ids and counts apart", to_separate_tallies, 10},
+                                      {"a log row for each change", to_per_change_log, 20, true},
                                       {"no log of the key entries", to_unlogged, 20},
                                       {"unlinked blocks", to_unlinked},
                                       {"unchecked blocks and records", to_unchecked},

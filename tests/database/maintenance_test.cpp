@@ -93,7 +93,9 @@ TEST_F(Maintenance, ARebuildListsAndCountsTheRecordsAgain)
     db::CardOf<Bank, BankRow> card{bank("B00001", "Banca di Prova"), {BankRow{}, BankRow{}}};
     ASSERT_GT(db::add_card(card), 0);
     add(bank("B00002"));
-    run_raw(file_, "DELETE FROM entries; DELETE FROM sequences; UPDATE counts SET records=99");
+    run_raw(
+        file_,
+        "DELETE FROM entries; DELETE FROM tallies WHERE kind=0; UPDATE tallies SET value=99 WHERE kind=1");
     constexpr uint32_t banks = 1u << 2;
     ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
     EXPECT_EQ(count(Bank::tag), 2);
