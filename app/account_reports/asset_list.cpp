@@ -254,11 +254,7 @@ Result print_asset_list(const AssetListOptions& options)
     else
         (void)run.heading(-2);
     Result printed = AssetListPrint(run, options).assets();
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_asset_list_window()

@@ -153,8 +153,7 @@ private:
         out.fund = worked(fund_);
         out.excess = worked(excess_);
         out.residual = worked(residual);
-        run_.put(Sections::row, out);
-        return run_.print(Sections::row) ? Result{0} : print_stopped;
+        return run_.print(Sections::row, out) ? Result{0} : print_stopped;
     }
 
     const Amount& worked(const AmountPair& pair) const
@@ -254,8 +253,7 @@ private:
         heading.purchase_date = asset.purchase_date;
         heading.fiscal_rate = asset.fiscal_rate;
         heading.state.assign_cut(asset_state_name(asset.state));
-        run_.put(Sections::asset, heading);
-        if (!run_.print(Sections::asset))
+        if (!run_.print(Sections::asset, heading))
             return print_stopped;
         Percent asset_rate =
             business::scale_percentage(company_state().fixed.minimum_depreciation_percent, asset.fiscal_rate);

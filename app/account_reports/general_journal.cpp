@@ -119,9 +119,8 @@ Result JournalPrint::entries()
     auto scan =
         db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number, entries_from(options_.from));
     for (const JournalEntry& entry : scan.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position_))
             return print_stopped;
-        run_.step(++position_);
         if (entry.registration_date < options_.from)
             continue;
         if (!options_.to.is_null() && entry.registration_date > options_.to)
@@ -209,8 +208,7 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
 bool JournalPrint::print_line(Tag section, const JournalLine& line)
 {
     int32_t page = run_.job().page_number;
-    run_.put(section, line);
-    if (!run_.print(section))
+    if (!run_.print(section, line))
         return false;
     if (run_.job().page_number != page) {
         totals_.page_debit = totals_.page_credit = Amount{};

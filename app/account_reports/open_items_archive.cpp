@@ -107,13 +107,11 @@ bool ArchiveListing::print_rows(const OpenItem& item)
         TRY(causal.error);
         line.amount = shown(causal.sign < 0 ? business::negate_amount_pair(row.amount) : row.amount);
         (void)next_preset(line);
-        run_.put(Layout::sections::rows, line);
-        printing = run_.print(Layout::sections::rows);
+        printing = run_.print(Layout::sections::rows, line);
         return printing ? Result{0} : print_stopped;
     });
     for (OpenItemArchiveRows line{}; printing && next_preset(line); line = {}) {
-        run_.put(Layout::sections::rows, line);
-        printing = run_.print(Layout::sections::rows);
+        printing = run_.print(Layout::sections::rows, line);
     }
     if (failed(read) && read != print_stopped)
         report_generic_error(read);
@@ -148,9 +146,8 @@ Result ArchiveListing::run()
                                           db::key_bytes(range.from_party.stored()));
     int32_t position = 0;
     for (const OpenItem& item : items.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position))
             return print_stopped;
-        run_.step(++position);
         if (past(item.party_code, range.to_party))
             break;
         if (!wanted(item))

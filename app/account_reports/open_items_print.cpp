@@ -365,13 +365,11 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
         if (!run.print(Layout::sections::account))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {
-            run.put(Layout::sections::rows, maturity_line(group, record, limit));
-            if (!run.print(Layout::sections::rows))
+            if (!run.print(Layout::sections::rows, maturity_line(group, record, limit)))
                 return print_stopped;
         }
-        run.put(Layout::sections::subtotal,
-                totals_line(text_of(text::account_total), group.overdue, group.total));
-        if (!run.print(Layout::sections::subtotal))
+        if (!run.print(Layout::sections::subtotal,
+                       totals_line(text_of(text::account_total), group.overdue, group.total)))
             return print_stopped;
         grand.add(group.overdue, group.total);
         agent.add(group.overdue, group.total);
@@ -380,8 +378,8 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
         return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
     if (per_agent && !agent_subtotal(groups.back().agent))
         return print_stopped;
-    run.put(Layout::sections::totals, totals_line("", grand.overdue, grand.total));
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+    return run.print(Layout::sections::totals, totals_line("", grand.overdue, grand.total)) ? Result{0}
+                                                                                            : print_stopped;
 }
 
 bool overdue_within(const OpenItemRangePageBuffer& range, const AmountPair& overdue)
@@ -444,8 +442,8 @@ Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
     }
     if (shown.empty())
         return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
-    run.put(Layout::sections::totals, totals_line("", grand.overdue, grand.total));
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+    return run.print(Layout::sections::totals, totals_line("", grand.overdue, grand.total)) ? Result{0}
+                                                                                            : print_stopped;
 }
 
 // An instalment's line of the lists by date and by bank: its item, party and amounts.
@@ -475,8 +473,7 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
     int day_rows = 0;
     auto close_day = [&] {
         if (day_rows > 1) {
-            run.put(Layout::sections::subtotal, totals_line("", {}, day_total));
-            if (!run.print(Layout::sections::subtotal))
+            if (!run.print(Layout::sections::subtotal, totals_line("", {}, day_total)))
                 return false;
         }
         return day_rows == 0 || run.print(Layout::sections::separator);
@@ -495,8 +492,7 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
             line.due_date = record.due_date;
         fill_instalment(line, item, record, parties);
         TRY(parties.error());
-        run.put(Layout::sections::rows, line);
-        if (!run.print(Layout::sections::rows))
+        if (!run.print(Layout::sections::rows, line))
             return print_stopped;
         day_total = plus(day_total, record.open);
         ++day_rows;
@@ -504,8 +500,8 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
     if (!close_day())
         return print_stopped;
     (void)limit;
-    run.put(Layout::sections::totals, totals_line("", all.overdue, all.total));
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+    return run.print(Layout::sections::totals, totals_line("", all.overdue, all.total)) ? Result{0}
+                                                                                        : print_stopped;
 }
 
 int32_t open_item_count()
@@ -546,8 +542,7 @@ Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& grou
         Reads reads;
         ReminderAddress address = reminder_address(group, limit, reads);
         TRY(reads.error());
-        run.put(Layout::sections::address, address);
-        if (!run.print(Layout::sections::address))
+        if (!run.print(Layout::sections::address, address))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {
             const OpenItem& item = group.items[static_cast<size_t>(record.entry)];
@@ -558,14 +553,12 @@ Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& grou
             line.number = static_cast<int16_t>(record.number);
             line.scheduled = shown(record.scheduled);
             line.open = shown(record.open);
-            run.put(Layout::sections::rows, line);
-            if (!run.print(Layout::sections::rows))
+            if (!run.print(Layout::sections::rows, line))
                 return print_stopped;
         }
         ReminderTotal total{};
         total.total = shown(group.total);
-        run.put(Layout::sections::total, total);
-        if (!run.print(Layout::sections::total))
+        if (!run.print(Layout::sections::total, total))
             return print_stopped;
     }
     return 0;
@@ -596,9 +589,7 @@ Result print_payment_reminders(const OpenItemOptions& asked)
     } else {
         printed = print_reminders<PaymentRemindersPlain>(run, groups, limit);
     }
-    if (failed(printed) && printed != print_stopped)
-        return printed;
-    return run.finish();
+    return run.finish_after(printed);
 }
 
 // ---- Ageing summaries
@@ -651,8 +642,7 @@ Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, boo
     using Layout = AgeingSummary;
     AgeingSummaryTable title{};
     title.subtitle.assign_cut(text_of(subtitle));
-    run.put(Layout::sections::table, title);
-    if (!run.print(Layout::sections::table))
+    if (!run.print(Layout::sections::table, title))
         return print_stopped;
     std::array<Amount, age_columns> totals{};
     for (const AgeingRow& row : rows) {
@@ -669,8 +659,7 @@ Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, boo
         line.upto90 = shown_amount(cells[upto_90]);
         line.over90 = shown_amount(cells[over_90]);
         line.sum = shown_amount(sum);
-        run.put(Layout::sections::rows, line);
-        if (!run.print(Layout::sections::rows))
+        if (!run.print(Layout::sections::rows, line))
             return print_stopped;
     }
     AgeingSummaryTotals footer{};
@@ -681,8 +670,7 @@ Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, boo
     footer.to60 = shown_amount(add_amount_to(company_settings(), totals[upto_30], totals[upto_60]));
     footer.to90 = shown_amount(add_amount_to(company_settings(), footer.to60, totals[upto_90]));
     footer.sum = shown_amount(add_amount_to(company_settings(), footer.to90, totals[over_90]));
-    run.put(Layout::sections::totals, footer);
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+    return run.print(Layout::sections::totals, footer) ? Result{0} : print_stopped;
 }
 
 Result print_ageing_summary(const OpenItemOptions& options)
@@ -712,9 +700,7 @@ Result print_ageing_summary(const OpenItemOptions& options)
         printed = run.new_page();
     if (succeeded(printed))
         printed = print_ageing_table(run, rows, false, both ? text::falling_balance : text::falling_table);
-    if (failed(printed) && printed != print_stopped)
-        return printed;
-    return run.finish();
+    return run.finish_after(printed);
 }
 
 // ---- Suppliers by company bank
@@ -759,8 +745,8 @@ Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups
         if (new_bank && n > 0 && !close_bank(all.records[n - 1].bank))
             return stopped();
         if (new_bank && standard) {
-            run.put(MaturitiesByBank::sections::bank, bank_line(record.bank, {}, banks));
-            if (failed(banks.error()) || !run.print(MaturitiesByBank::sections::bank))
+            if (failed(banks.error()) ||
+                !run.print(MaturitiesByBank::sections::bank, bank_line(record.bank, {}, banks)))
                 return stopped();
         }
         bank.add(record.due_date <= limit ? record.open : AmountPair{}, record.open);
@@ -771,15 +757,13 @@ Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups
         line.due_date = record.due_date;
         fill_instalment(line, item, record, parties);
         TRY(parties.error());
-        run.put(MaturitiesByBank::sections::rows, line);
-        if (!run.print(MaturitiesByBank::sections::rows))
+        if (!run.print(MaturitiesByBank::sections::rows, line))
             return print_stopped;
     }
     if (!close_bank(all.records.back().bank))
         return stopped();
     const Tag totals = standard ? MaturitiesByBank::sections::totals : BankTotals::sections::totals;
-    run.put(totals, totals_line("", grand.overdue, grand.total));
-    return run.print(totals) ? Result{0} : print_stopped;
+    return run.print(totals, totals_line("", grand.overdue, grand.total)) ? Result{0} : print_stopped;
 }
 
 template <class Heading>
@@ -863,9 +847,7 @@ Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
             });
         printed = print_totals_list(run, options, groups);
     }
-    if (failed(printed) && printed != print_stopped)
-        return printed; // the device's failure, which the user has seen
-    return run.finish();
+    return run.finish_after(printed); // the device's failure, which the user has seen
 }
 
 // ---- The window

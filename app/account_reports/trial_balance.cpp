@@ -151,7 +151,7 @@ bool TrialBalancePrint::close_account()
     if (options_.kind == TrialBalanceKind::masters)
         return true;
     return run_.print(Sections::account,
-                 line_of(account_.code.view(), account_.description.view(), account_.totals));
+                      line_of(account_.code.view(), account_.description.view(), account_.totals));
 }
 
 // A master's totals into those of its kind of master, for the recapitulation.
@@ -168,7 +168,8 @@ bool TrialBalancePrint::close_master()
     master_.pending = false;
     add_group_totals(master_.master_type, master_.totals);
     grand_.add(master_.totals);
-    return run_.print(Sections::master, line_of(master_.code.view(), master_.description.view(), master_.totals));
+    return run_.print(Sections::master,
+                      line_of(master_.code.view(), master_.description.view(), master_.totals));
 }
 
 // The previous year's result goes to the profit or the loss account while
@@ -359,8 +360,8 @@ Result TrialBalancePrint::recapitulation()
     Totals by_type;
     for (size_t type = 0; type < master_types; ++type) {
         by_type.add(types_[type]);
-        if (!run_.print(Sections::grouping,
-                   line_of(std::to_string(type + 1), report_text(master_type_texts[type]), types_[type])))
+        if (!run_.print(Sections::grouping, line_of(std::to_string(type + 1),
+                                                    report_text(master_type_texts[type]), types_[type])))
             return print_stopped;
     }
     return print_total(text::types_total, by_type) ? Result{0} : print_stopped;

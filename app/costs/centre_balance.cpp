@@ -297,7 +297,8 @@ bool CentreBalancePrint::close_account()
     ++master_.lines;
     master_.totals.add(account.totals);
     return options_.kind == CentreBalanceKind::masters ||
-           run_.print(Sections::account, line_of(account.code.view(), account.description.view(), account.totals));
+           run_.print(Sections::account,
+                      line_of(account.code.view(), account.description.view(), account.totals));
 }
 
 bool CentreBalancePrint::close_master(Totals& totals)
@@ -309,7 +310,8 @@ bool CentreBalancePrint::close_master(Totals& totals)
     if (master.lines == 0)
         return true;
     totals.add(master.totals);
-    return run_.print(Sections::master, line_of(master.code.view(), master.description.view(), master.totals));
+    return run_.print(Sections::master,
+                      line_of(master.code.view(), master.description.view(), master.totals));
 }
 
 bool CentreBalancePrint::sub_account(const LedgerAccount& account)
@@ -324,8 +326,8 @@ bool CentreBalancePrint::sub_account(const LedgerAccount& account)
     account_.totals.add(totals);
     bool shown =
         options_.kind == CentreBalanceKind::sub_accounts || options_.kind == CentreBalanceKind::sections;
-    return !shown ||
-           run_.print(Sections::sub_account, line_of(account.code.view(), account.description.view(), totals));
+    return !shown || run_.print(Sections::sub_account,
+                                line_of(account.code.view(), account.description.view(), totals));
 }
 
 // The chart of accounts' lines of one part; its totals go into `totals`.

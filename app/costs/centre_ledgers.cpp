@@ -81,8 +81,7 @@ private:
 template <class Record>
 bool CentreLedgerPrint::print(Tag section, const Record& record)
 {
-    run_.put(section, record);
-    return run_.print(section);
+    return run_.print(section, record);
 }
 
 // What a continuation page shows of where the ledger stands.
@@ -232,9 +231,8 @@ Result CentreLedgerPrint::accounts()
 {
     return walk_chart(options_.from_account, options_.to_account,
                       [&](const LedgerAccount& account, MasterType type) -> Result {
-                          if (run_.stop_asked())
+                          if (!run_.next_row(position_))
                               return print_stopped;
-                          run_.step(++position_);
                           if (!takes_part(account, type) ||
                               !business::passes_selections(account, options_.extra))
                               return 0;
@@ -320,11 +318,7 @@ Result print_centre_ledgers(const CentreLedgerOptions& options)
     Result printed = print.accounts();
     if (succeeded(printed) && !print.printed_any())
         (void)run.print(Sections::empty);
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_centre_ledgers_window()

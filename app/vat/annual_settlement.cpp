@@ -273,8 +273,7 @@ private:
     }
     bool credit()
     {
-        run_.put(Sections::annual_credit, AnnualCreditLine{.annual_credit = result_.annual_credit});
-        return run_.print(Sections::annual_credit);
+        return run_.print(Sections::annual_credit, AnnualCreditLine{.annual_credit = result_.annual_credit});
     }
 
     PrintRun& run_;

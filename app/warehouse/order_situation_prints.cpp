@@ -138,8 +138,7 @@ template <class Sections, class Row, class Heading, class LineOf>
 Result print_rows(PrintRun& run, const std::vector<Row>& rows, Tag heading_section, const Heading& heading,
                   LineOf line_of)
 {
-    run.put(heading_section, heading);
-    if (!run.print(heading_section))
+    if (!run.print(heading_section, heading))
         return print_stopped;
     if (rows.empty()) // a line that says so, rather than a blank page
         return run.print(Sections::empty) ? Result{0} : print_stopped;
@@ -148,8 +147,7 @@ Result print_rows(PrintRun& run, const std::vector<Row>& rows, Tag heading_secti
     for (size_t n = 0; n < rows.size(); ++n) {
         run.step(static_cast<int32_t>(n));
         RowFigures figures = figures_of(company, rows[n]);
-        run.put(Sections::row, line_of(rows[n], figures));
-        if (!run.print(Sections::row))
+        if (!run.print(Sections::row, line_of(rows[n], figures)))
             return print_stopped;
         add_to(company, totals, figures);
     }
