@@ -110,9 +110,13 @@ void add_to(const business::CompanySettings& company, SituationTotals& totals, c
     ++totals.rows;
 }
 
-template <class Line>
-void fill_figures(Line& line, const RowFigures& figures)
+// The row's order, its dates and its figures, which both lists print.
+template <class Side, class Line>
+void fill_order_row(Line& line, const typename Side::Row& row, const RowFigures& figures)
 {
+    line.order_number = order_number_of<Side>(row);
+    line.order_date = row.order_date;
+    line.delivery_date = row.delivery_date;
     line.ordered = figures.ordered;
     line.fulfilled = figures.fulfilled;
     line.remaining = figures.remaining;
@@ -197,10 +201,7 @@ Result print_party_situation(std::string_view party_code)
         SituationArticleRow line{};
         line.article_code = row.article_code;
         line.description = row.description;
-        line.order_number = order_number_of<Side>(row);
-        line.order_date = row.order_date;
-        line.delivery_date = row.delivery_date;
-        fill_figures(line, figures);
+        fill_order_row<Side>(line, row, figures);
         return line;
     };
     using Print = typename Side::PartyPrint;
@@ -241,10 +242,7 @@ Result print_article_situation(std::string_view article_code)
         SituationPartyRow line{};
         line.party_code = Side::party(row);
         line.party_name = names.find(Side::party(row).view())->second;
-        line.order_number = order_number_of<Side>(row);
-        line.order_date = row.order_date;
-        line.delivery_date = row.delivery_date;
-        fill_figures(line, figures);
+        fill_order_row<Side>(line, row, figures);
         return line;
     };
     using Print = typename Side::ArticlePrint;
