@@ -53,17 +53,8 @@ private:
 
 bool ArchiveListing::wanted(const OpenItem& item)
 {
-    const OpenItemRangePageBuffer& range = options_.range;
-    if (!within(item.party_code, range.from_party, range.to_party) ||
-        !within_dates(item.document_date, range) ||
-        !within(item.agent_code, range.from_agent, range.to_agent))
-        return false;
-    if (!range.payment_terms.empty() && item.payment_terms_code != range.payment_terms)
-        return false;
-    if (!business::passes_selections(item, options_.extra))
-        return false;
-    const CustomerSupplier* party = parties_.find(item.party_code);
-    return !party || business::passes_selections(*party, options_.extra);
+    return within_dates(item.document_date, options_.range) &&
+           in_selection(item, options_.range, options_.extra, parties_);
 }
 
 bool ArchiveListing::print_difference(const OpenItem& item)

@@ -163,16 +163,7 @@ bool MaturityGathering::wanted(const OpenItem& item)
     if (working(item.balance).is_zero())
         return false;
     // The summaries keep to the range too: the window offers it for them.
-    if (!within(item.party_code, range_.from_party, range_.to_party))
-        return false;
-    if (!within(item.agent_code, range_.from_agent, range_.to_agent))
-        return false;
-    if (!range_.payment_terms.empty() && item.payment_terms_code != range_.payment_terms)
-        return false;
-    if (!business::passes_selections(item, options_.extra))
-        return false;
-    const CustomerSupplier* party = parties_.find(item.party_code);
-    return !party || business::passes_selections(*party, options_.extra);
+    return in_selection(item, range_, options_.extra, parties_);
 }
 
 AccountMaturities& MaturityGathering::group_for(const OpenItem& item)

@@ -64,19 +64,8 @@ public:
     }
     bool wanted(const OpenItem& item)
     {
-        const OpenItemRangePageBuffer& range = options_.range;
-        if (item.party_code.stored()[0] != letter_ ||
-            !within(item.party_code, range.from_party, range.to_party))
-            return false;
-        if (!within_dates(item.document_date, range) ||
-            !within(item.agent_code, range.from_agent, range.to_agent))
-            return false;
-        if (!range.payment_terms.empty() && item.payment_terms_code != range.payment_terms)
-            return false;
-        if (!business::passes_selections(item, options_.extra))
-            return false;
-        const CustomerSupplier* party = parties_.find(item.party_code);
-        return !party || business::passes_selections(*party, options_.extra);
+        return item.party_code.stored()[0] == letter_ && within_dates(item.document_date, options_.range) &&
+               in_selection(item, options_.range, options_.extra, parties_);
     }
     PartyCache& parties() { return parties_; }
     // The causals the lines describe themselves with.
