@@ -13,6 +13,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/status_update.h"
 #include "business/amounts.h"
 #include "business/asset_values.h"
 #include "business/charges.h"
@@ -298,10 +299,7 @@ void fill_heading(PrintRun& run)
 // The status as stored now, with the register's last page.
 Result store_last_page(int32_t last_page)
 {
-    refresh_local_status();
-    SystemStatus& status = company_state().status;
-    status.asset_register_last_page = last_page;
-    return VDXWrite_Systatus(&status, sizeof status);
+    return update_status([&](SystemStatus& status) { status.asset_register_last_page = last_page; });
 }
 
 void print_register_from_window(FormRecord* form, const business::SelectionFilter*)

@@ -224,7 +224,7 @@ void delete_year_details(int16_t year)
 
 Result close_vat_year(const AnnualSettlementResult& result)
 {
-    TRY(write_vat_status([](SystemStatus& status) { open_next_year(status); }));
+    TRY(update_status([](SystemStatus& status) { open_next_year(status); }));
     Result rolled = roll_over_vat_year();
     delete_year_details(result.year);
     return rolled;

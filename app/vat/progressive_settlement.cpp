@@ -265,7 +265,7 @@ void move_status_on(SystemStatus& status, const ProgressiveSettlementOptions& op
 
 Result turn_over_period(const ProgressiveSettlementOptions& options, const SettlementResult& result)
 {
-    TRY(write_vat_status([&](SystemStatus& status) { move_status_on(status, options, result); }));
+    TRY(update_status([&](SystemStatus& status) { move_status_on(status, options, result); }));
     return turn_over_progressives();
 }
 

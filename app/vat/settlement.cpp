@@ -727,7 +727,7 @@ Result store_settlement(const SettlementOptions& options, SettlementResult& resu
     if (failed(settlement))
         return settlement;
     bool year_closed = false;
-    TRY(write_vat_status([&](SystemStatus& status) {
+    TRY(update_status([&](SystemStatus& status) {
         year_closed = closes_vat_year(options.to, status);
         move_status_on(status, options, result);
     }));
