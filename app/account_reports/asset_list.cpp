@@ -76,14 +76,8 @@ public:
                 ids.push_back(asset.header.id);
         }
         TRY(scan.error());
-        int32_t position = 0;
-        for (int32_t id : ids) {
-            run_.step(++position);
-            auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
-            if (!card)
-                return card.error ? card.error : db::no_record;
-            TRY(options_.labels ? label(card.card->master) : line(*card.card));
-        }
+        TRY(each_asset_card(
+            run_, ids, [&](const auto& card) { return options_.labels ? label(card.master) : line(card); }));
         if (ids.empty())
             return print(AssetList::sections::none);
         if (options_.labels)

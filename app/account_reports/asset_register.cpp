@@ -191,15 +191,8 @@ public:
             if (in_ranges(asset))
                 ids.push_back(asset.header.id);
         TRY(scan.error());
-        int32_t position = 0;
-        for (int32_t id : ids) {
-            run_.step(++position);
-            auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
-            if (!card)
-                return card.error ? card.error : db::no_record;
-            if (shown(*card.card))
-                TRY(asset(*card.card));
-        }
+        TRY(each_asset_card(run_, ids,
+                            [&](const auto& card) { return shown(card) ? asset(card) : Result{0}; }));
         if (printed_ == 0)
             return run_.print(Sections::none) ? Result{0} : print_stopped;
         return 0;
