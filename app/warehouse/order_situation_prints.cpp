@@ -160,6 +160,15 @@ Result print_rows(PrintRun& run, const std::vector<Row>& rows, Tag heading_secti
     return run.print(Sections::footer) && run.print(Sections::final) ? Result{0} : print_stopped;
 }
 
+// The first failure of the rows' scan and of the reads beside it, told: nothing is printed then.
+Result told_failure(Result scanned, const Reads& reads)
+{
+    Result failure = failed(scanned) ? scanned : reads.error();
+    if (failed(failure))
+        report_print_failure(failure);
+    return failure;
+}
+
 template <class Print, class Row, class Heading, class LineOf>
 Result print_situation(Tag busy, Tag report, Tag currency_of, const std::vector<Row>& rows,
                        const Heading& heading, Tag heading_section, LineOf line_of)
@@ -191,12 +200,8 @@ Result print_party_situation(std::string_view party_code)
         heading.name = party->name;
         heading.town = party->town;
     }
-    if (succeeded(read))
-        read = reads.error();
-    if (failed(read)) {
-        report_print_failure(read);
-        return read;
-    }
+    if (Result failure = told_failure(read, reads); failed(failure))
+        return failure;
     auto line_of = [&](const Row& row, const RowFigures& figures) {
         SituationArticleRow line{};
         line.article_code = row.article_code;
@@ -232,12 +237,8 @@ Result print_article_situation(std::string_view article_code)
             names[std::string(code)] = party ? party->name : FixedText<40>{};
         }
     }
-    if (succeeded(read))
-        read = reads.error();
-    if (failed(read)) {
-        report_print_failure(read);
-        return read;
-    }
+    if (Result failure = told_failure(read, reads); failed(failure))
+        return failure;
     auto line_of = [&](const Row& row, const RowFigures& figures) {
         SituationPartyRow line{};
         line.party_code = Side::party(row);
