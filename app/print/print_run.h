@@ -10,8 +10,7 @@
 //     (void)run.heading(BankList::sections::heading);
 //     for (int32_t i = 0; i < n; ++i) {
 //         run.step(i);
-//         run.put(BankList::sections::rows, banks[i]);
-//         if (!run.print(BankList::sections::rows))
+//         if (!run.print(BankList::sections::rows, banks[i]))
 //             break; // stopped
 //     }
 //     return run.finish();
