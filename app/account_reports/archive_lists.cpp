@@ -69,9 +69,8 @@ Result each_card(PrintRun& run, const ArchiveListOptions& options, const CardRan
     auto cards = range.by_code ? db::scan<Record>(by_code.number, db::key_bytes(start))
                                : db::scan<Record>(by_description.number);
     for (const Record& card : cards.records()) {
-        if (run.stop_asked())
+        if (!run.next_row(position))
             return print_stopped;
-        run.step(++position);
         std::string_view code = card.code.view();
         if (range.by_code && range.past(code))
             break;
@@ -97,8 +96,7 @@ bool in_group(const CardRange& range, std::string_view group)
 template <class Line>
 Result print_line(PrintRun& run, Tag section, const Line& line)
 {
-    run.put(section, line);
-    return run.print(section) ? Result{0} : print_stopped;
+    return run.print(section, line) ? Result{0} : print_stopped;
 }
 
 // Who a card names and where: the code, name, address, VAT number and tax code that every list line of a
@@ -579,11 +577,7 @@ Result print_archive_list(const ArchiveListOptions& options)
     }
     fill_heading(run, options, layout);
     Result printed = kind->print(run, options);
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_archive_lists_window()

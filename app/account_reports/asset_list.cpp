@@ -76,14 +76,8 @@ public:
                 ids.push_back(asset.header.id);
         }
         TRY(scan.error());
-        int32_t position = 0;
-        for (int32_t id : ids) {
-            run_.step(++position);
-            auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
-            if (!card)
-                return card.error ? card.error : db::no_record;
-            TRY(options_.labels ? label(card.card->master) : line(*card.card));
-        }
+        TRY(each_asset_card(
+            run_, ids, [&](const auto& card) { return options_.labels ? label(card.master) : line(card); }));
         if (ids.empty())
             return print(AssetList::sections::none);
         if (options_.labels)
@@ -254,11 +248,7 @@ Result print_asset_list(const AssetListOptions& options)
     else
         (void)run.heading(-2);
     Result printed = AssetListPrint(run, options).assets();
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_asset_list_window()

@@ -13,6 +13,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/prompts.h"
 #include "app/shell/settings.h"
+#include "app/shell/status_update.h"
 #include "business/amounts.h"
 #include "business/asset_values.h"
 #include "business/charges.h"
@@ -153,8 +154,7 @@ private:
         out.fund = worked(fund_);
         out.excess = worked(excess_);
         out.residual = worked(residual);
-        run_.put(Sections::row, out);
-        return run_.print(Sections::row) ? Result{0} : print_stopped;
+        return run_.print(Sections::row, out) ? Result{0} : print_stopped;
     }
 
     const Amount& worked(const AmountPair& pair) const
@@ -191,15 +191,8 @@ public:
             if (in_ranges(asset))
                 ids.push_back(asset.header.id);
         TRY(scan.error());
-        int32_t position = 0;
-        for (int32_t id : ids) {
-            run_.step(++position);
-            auto card = db::read_card<FixedAsset, FixedAssetRow>(id);
-            if (!card)
-                return card.error ? card.error : db::no_record;
-            if (shown(*card.card))
-                TRY(asset(*card.card));
-        }
+        TRY(each_asset_card(run_, ids,
+                            [&](const auto& card) { return shown(card) ? asset(card) : Result{0}; }));
         if (printed_ == 0)
             return run_.print(Sections::none) ? Result{0} : print_stopped;
         return 0;
@@ -254,8 +247,7 @@ private:
         heading.purchase_date = asset.purchase_date;
         heading.fiscal_rate = asset.fiscal_rate;
         heading.state.assign_cut(asset_state_name(asset.state));
-        run_.put(Sections::asset, heading);
-        if (!run_.print(Sections::asset))
+        if (!run_.print(Sections::asset, heading))
             return print_stopped;
         Percent asset_rate =
             business::scale_percentage(company_state().fixed.minimum_depreciation_percent, asset.fiscal_rate);
@@ -300,10 +292,7 @@ void fill_heading(PrintRun& run)
 // The status as stored now, with the register's last page.
 Result store_last_page(int32_t last_page)
 {
-    refresh_local_status();
-    SystemStatus& status = company_state().status;
-    status.asset_register_last_page = last_page;
-    return VDXWrite_Systatus(&status, sizeof status);
+    return update_status([&](SystemStatus& status) { status.asset_register_last_page = last_page; });
 }
 
 void print_register_from_window(FormRecord* form, const business::SelectionFilter*)

@@ -16,6 +16,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/settings.h"
+#include "app/shell/status_update.h"
 #include "business/amounts.h"
 #include "database/db.h"
 #include "records/accounting_causal.h"
@@ -119,9 +120,8 @@ Result JournalPrint::entries()
     auto scan =
         db::scan<JournalEntry>(JournalEntry::by_registration_date_id.number, entries_from(options_.from));
     for (const JournalEntry& entry : scan.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position_))
             return print_stopped;
-        run_.step(++position_);
         if (entry.registration_date < options_.from)
             continue;
         if (!options_.to.is_null() && entry.registration_date > options_.to)
@@ -209,8 +209,7 @@ bool JournalPrint::side(const JournalEntry& entry, const JournalRow& row, bool c
 bool JournalPrint::print_line(Tag section, const JournalLine& line)
 {
     int32_t page = run_.job().page_number;
-    run_.put(section, line);
-    if (!run_.print(section))
+    if (!run_.print(section, line))
         return false;
     if (run_.job().page_number != page) {
         totals_.page_debit = totals_.page_credit = Amount{};
@@ -348,21 +347,11 @@ JournalPrinted run_journal(const GeneralJournalOptions& options, bool reprint)
     return printed;
 }
 
-// The status as stored now, changed and written back.
-template <class Change>
-Result write_status(Change change)
-{
-    refresh_local_status();
-    SystemStatus& status = company_state().status;
-    change(status);
-    return VDXWrite_Systatus(&status, sizeof status);
-}
-
 // The register's date never moves back; its last page is the one just printed.
 Result move_books_on(const GeneralJournalOptions& options, const JournalPrinted& printed)
 {
     TRY(update_journal_links(options.from, printed.last_date, get_record_count(JournalEntry::tag)));
-    return write_status([&](SystemStatus& status) {
+    return update_status([&](SystemStatus& status) {
         status.journal_printed_date = std::max(status.journal_printed_date, printed.last_date);
         status.journal_last_page = printed.last_page;
     });
@@ -542,7 +531,7 @@ Result update_journal_links(DayNumber from, DayNumber last_printed, int32_t entr
     close_status_box(box);
     if (failed(result))
         return result;
-    return write_status([&](SystemStatus& status) { status.open_items_unlinked_date = last_printed; });
+    return update_status([&](SystemStatus& status) { status.open_items_unlinked_date = last_printed; });
 }
 
 void register_general_journal_window()

@@ -141,16 +141,14 @@ bool EntryBlock::header(const JournalEntry& entry)
     shown.protocol_text.assign_cut(protocol_text(entry));
     if (entry.variation_note == YesNo::yes)
         shown.marks.assign_cut(report_text(text::entries_variation));
-    run_.put(Sections::entry, shown);
-    if (!run_.print(Sections::entry))
+    if (!run_.print(Sections::entry, shown))
         return false;
     if (entry.party_code.empty())
         return true;
     EntryPrintParty party{};
     party.party_code = entry.party_code;
     party.party_name.assign_cut(lookups_.account_name(entry.party_code.view()));
-    run_.put(Sections::party, party);
-    return run_.print(Sections::party);
+    return run_.print(Sections::party, party);
 }
 
 // A description the row keeps for itself is left out, and the taxable and VAT show on VAT rows only.
@@ -189,8 +187,7 @@ bool EntryBlock::row(const JournalEntry& entry, const JournalRow& row)
     for (bool credit : {false, true}) {
         if ((credit ? row.credit_amount : row.debit_amount).is_zero())
             continue;
-        run_.put(credit ? Sections::credit_side : Sections::debit_side, side_of(row, credit));
-        if (!run_.print(credit ? Sections::credit_side : Sections::debit_side))
+        if (!run_.print(credit ? Sections::credit_side : Sections::debit_side, side_of(row, credit)))
             return false;
         if (flat_ && written < records.size())
             flat_->write_flat_file_record(records[written++]);
@@ -353,9 +350,8 @@ Result print_selected(PrintRun& run, const JournalEntrySelection& selection, Fla
     bool printed_any = false;
     auto scan = db::scan<JournalEntry>(scan_key(selection), scan_start(selection));
     for (const JournalEntry& entry : scan.records()) {
-        if (run.stop_asked())
+        if (!run.next_row(position))
             return print_stopped;
-        run.step(++position);
         Verdict verdict = filter.judge(entry);
         TRY(lookups.error());
         if (verdict == Verdict::stop)
@@ -396,11 +392,9 @@ Result print_movement_rows(PrintRun& run, Lookups& lookups, int32_t number)
         line.description = row.description;
         line.amount = row.amount;
         total.amount += row.amount;
-        run.put(Sections::cost_line, line);
-        return run.print(Sections::cost_line) ? Result{0} : print_stopped;
+        return run.print(Sections::cost_line, line) ? Result{0} : print_stopped;
     }));
-    run.put(Sections::cost_total, total);
-    return run.print(Sections::cost_total) ? Result{0} : print_stopped;
+    return run.print(Sections::cost_total, total) ? Result{0} : print_stopped;
 }
 
 // The entry's movement under it; one that could not be read, or a row of it, is the answer.

@@ -156,9 +156,8 @@ db::CarriedEntry carried_of(const JournalEntry& entry)
 
 bool LedgerPrint::step()
 {
-    if (run_.stop_asked())
+    if (!run_.next_row(position_))
         return false;
-    run_.step(++position_);
     return true;
 }
 
@@ -353,8 +352,7 @@ std::string LedgerPrint::causal_description(const FixedText<4>& code)
 template <class Record>
 bool LedgerPrint::print_record(Tag section, const Record& record)
 {
-    run_.put(section, record);
-    return run_.print(section);
+    return run_.print(section, record);
 }
 
 Result LedgerPrint::new_page()
@@ -486,11 +484,7 @@ Result run_ledgers(const LedgerOptions& options, Tag busy, std::optional<PrintDe
         (void)run.print(options.continuous ? LedgerContinuous::sections::empty
                                            : LedgerPages::sections::empty);
     // A stop or a device's failure the user has seen; a failed read is told here.
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void print_ledgers_from_window(FormRecord* form, const business::SelectionFilter* extra)

@@ -53,17 +53,8 @@ private:
 
 bool ArchiveListing::wanted(const OpenItem& item)
 {
-    const OpenItemRangePageBuffer& range = options_.range;
-    if (!within(item.party_code, range.from_party, range.to_party) ||
-        !within_dates(item.document_date, range) ||
-        !within(item.agent_code, range.from_agent, range.to_agent))
-        return false;
-    if (!range.payment_terms.empty() && item.payment_terms_code != range.payment_terms)
-        return false;
-    if (!business::passes_selections(item, options_.extra))
-        return false;
-    const CustomerSupplier* party = parties_.find(item.party_code);
-    return !party || business::passes_selections(*party, options_.extra);
+    return within_dates(item.document_date, options_.range) &&
+           in_selection(item, options_.range, options_.extra, parties_);
 }
 
 bool ArchiveListing::print_difference(const OpenItem& item)
@@ -107,13 +98,11 @@ bool ArchiveListing::print_rows(const OpenItem& item)
         TRY(causal.error);
         line.amount = shown(causal.sign < 0 ? business::negate_amount_pair(row.amount) : row.amount);
         (void)next_preset(line);
-        run_.put(Layout::sections::rows, line);
-        printing = run_.print(Layout::sections::rows);
+        printing = run_.print(Layout::sections::rows, line);
         return printing ? Result{0} : print_stopped;
     });
     for (OpenItemArchiveRows line{}; printing && next_preset(line); line = {}) {
-        run_.put(Layout::sections::rows, line);
-        printing = run_.print(Layout::sections::rows);
+        printing = run_.print(Layout::sections::rows, line);
     }
     if (failed(read) && read != print_stopped)
         report_generic_error(read);
@@ -148,9 +137,8 @@ Result ArchiveListing::run()
                                           db::key_bytes(range.from_party.stored()));
     int32_t position = 0;
     for (const OpenItem& item : items.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position))
             return print_stopped;
-        run_.step(++position);
         if (past(item.party_code, range.to_party))
             break;
         if (!wanted(item))

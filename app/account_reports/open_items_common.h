@@ -7,9 +7,11 @@
 #include "app/print/print_state.h"
 #include "app/shell/company_settings.h"
 #include "business/amounts.h"
+#include "business/record_filter.h"
 #include "database/db.h"
 #include "platform/dates/dates.h"
 #include "records/customer_supplier.h"
+#include "records/open_item.h"
 #include "resources/account_reports/open_items.h"
 
 #include <optional>
@@ -122,5 +124,21 @@ private:
     std::optional<CustomerSupplier> party_;
     Result error_ = 0;
 };
+
+// An item whose party, agent and payment terms lie in the window's range, and that passes the
+// extra selection with its customer or supplier.
+inline bool in_selection(const OpenItem& item, const OpenItemRangePageBuffer& range,
+                         const business::SelectionFilter* extra, PartyCache& parties)
+{
+    if (!within(item.party_code, range.from_party, range.to_party) ||
+        !within(item.agent_code, range.from_agent, range.to_agent))
+        return false;
+    if (!range.payment_terms.empty() && item.payment_terms_code != range.payment_terms)
+        return false;
+    if (!business::passes_selections(item, extra))
+        return false;
+    const CustomerSupplier* party = parties.find(item.party_code);
+    return !party || business::passes_selections(*party, extra);
+}
 
 } // namespace velto::open_items

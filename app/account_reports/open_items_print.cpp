@@ -1,5 +1,6 @@
 #include "app/account_reports/open_items_print.h"
 
+#include "app/account_reports/maturity_prints.h"
 #include "app/account_reports/open_items_common.h"
 #include "app/account_reports/print_options.h"
 #include "app/account_reports/report_texts.h"
@@ -20,14 +21,12 @@
 #include "platform/dates/dates.h"
 #include "records/agent.h"
 #include "records/bank.h"
-#include "records/company_bank.h"
 #include "records/customer_supplier.h"
 #include "records/open_item_row.h"
 #include "resources/shell/messages.h"
 #include "ui/forms/item_dispatch.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace velto {
@@ -164,16 +163,7 @@ bool MaturityGathering::wanted(const OpenItem& item)
     if (working(item.balance).is_zero())
         return false;
     // The summaries keep to the range too: the window offers it for them.
-    if (!within(item.party_code, range_.from_party, range_.to_party))
-        return false;
-    if (!within(item.agent_code, range_.from_agent, range_.to_agent))
-        return false;
-    if (!range_.payment_terms.empty() && item.payment_terms_code != range_.payment_terms)
-        return false;
-    if (!business::passes_selections(item, options_.extra))
-        return false;
-    const CustomerSupplier* party = parties_.find(item.party_code);
-    return !party || business::passes_selections(*party, options_.extra);
+    return in_selection(item, range_, options_.extra, parties_);
 }
 
 AccountMaturities& MaturityGathering::group_for(const OpenItem& item)
@@ -235,29 +225,7 @@ std::vector<AccountMaturities> MaturityGathering::run(Result* error, const Matur
     return succeeded(failure) ? std::move(groups_) : std::vector<AccountMaturities>{};
 }
 
-// The list's maturities, the scan stepping the print's progress and heeding
-// its stop; a failed read is reported.
-std::vector<AccountMaturities> gather_for(PrintRun& run, const OpenItemOptions& options, DayNumber limit,
-                                          Result& result)
-{
-    constexpr int32_t stop_check_every = 64;
-    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &result, [&](int32_t position) {
-        run.step(position);
-        return position % stop_check_every != 0 || !run.stop_asked();
-    });
-    if (failed(result) && result != print_stopped)
-        report_generic_error(result);
-    return groups;
-}
-
 // ---- Printing
-
-FixedText<30> limit_of(DayNumber limit)
-{
-    FixedText<30> out;
-    out.assign_cut(text_of(text::limit_word) + " " + format_report_date(limit));
-    return out;
-}
 
 FixedText<20> title_of(const OpenItemOptions& options, char letter)
 {
@@ -269,64 +237,18 @@ FixedText<20> title_of(const OpenItemOptions& options, char letter)
     return out;
 }
 
-// The account heading: its name and town, its agent, and the bank it pays through. A read that
-// failed stays in `reads`, which the caller reads before it prints: an agent that cannot be read
-// is not "no agent".
-OpenItemAccount account_line(const AccountMaturities& group, Reads& reads)
-{
-    OpenItemAccount line{};
-    line.code.assign_cut(group.party);
-    if (std::optional<CustomerSupplier> party = reads.named(CustomerSupplier::by_code, line.code.view())) {
-        line.name = party->name;
-        line.town = party->town;
-        if (std::optional<Bank> bank = reads.named(Bank::by_code, party->bank_code.view()))
-            line.bank = bank->description;
-    }
-    FixedText<4> agent_code;
-    agent_code.assign_cut(group.agent);
-    std::optional<Agent> agent = reads.named(Agent::by_code, agent_code.view());
-    line.agent.assign_cut(agent ? agent->name.view() : std::string_view(text_of(text::no_agent)));
-    return line;
-}
-
 MaturityLine maturity_line(const AccountMaturities& group, const business::MaturityRecord& record,
                            DayNumber limit)
 {
     const OpenItem& item = group.items[static_cast<size_t>(record.entry)];
     MaturityLine line{};
     line.due_date = record.due_date;
-    line.document_number = item.document_number;
-    line.document_date = item.document_date;
+    fill_instalment_amounts(line, item, record);
     line.causal_code = item.causal_code;
     line.payment_terms = item.payment_terms_code;
-    line.number = static_cast<int16_t>(record.number);
-    line.scheduled = shown(record.scheduled);
-    line.open = shown(record.open);
     line.overdue_mark.assign_cut(record.due_date <= limit ? "*" : "");
     return line;
 }
-
-MaturityTotals totals_line(std::string_view label, const AmountPair& overdue, const AmountPair& total)
-{
-    MaturityTotals line{};
-    line.label.assign_cut(label);
-    line.overdue = shown(overdue);
-    line.total = shown(total);
-    line.falling_due = shown(minus(total, overdue));
-    return line;
-}
-
-struct Totals
-{
-    AmountPair overdue{};
-    AmountPair total{};
-
-    void add(const AmountPair& more_overdue, const AmountPair& more_total)
-    {
-        overdue = plus(overdue, more_overdue);
-        total = plus(total, more_total);
-    }
-};
 
 template <class Heading>
 void fill_heading(PrintRun& run, Tag section, const OpenItemOptions& options, char letter, DayNumber limit)
@@ -345,7 +267,7 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
 {
     using Layout = MaturityList;
     const bool per_agent = options.kind == OpenItemPrint::customers_by_agent;
-    Totals grand, agent;
+    OverdueTotals grand, agent;
     auto agent_subtotal = [&](const std::string& code) {
         run.put(Layout::sections::agent,
                 totals_line(text_of(text::agent_total) + " " + code, agent.overdue, agent.total));
@@ -365,13 +287,11 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
         if (!run.print(Layout::sections::account))
             return print_stopped;
         for (const business::MaturityRecord& record : group.records) {
-            run.put(Layout::sections::rows, maturity_line(group, record, limit));
-            if (!run.print(Layout::sections::rows))
+            if (!run.print(Layout::sections::rows, maturity_line(group, record, limit)))
                 return print_stopped;
         }
-        run.put(Layout::sections::subtotal,
-                totals_line(text_of(text::account_total), group.overdue, group.total));
-        if (!run.print(Layout::sections::subtotal))
+        if (!run.print(Layout::sections::subtotal,
+                       totals_line(text_of(text::account_total), group.overdue, group.total)))
             return print_stopped;
         grand.add(group.overdue, group.total);
         agent.add(group.overdue, group.total);
@@ -380,8 +300,8 @@ Result print_standard_list(PrintRun& run, const OpenItemOptions& options,
         return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
     if (per_agent && !agent_subtotal(groups.back().agent))
         return print_stopped;
-    run.put(Layout::sections::totals, totals_line("", grand.overdue, grand.total));
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
+    return run.print(Layout::sections::totals, totals_line("", grand.overdue, grand.total)) ? Result{0}
+                                                                                            : print_stopped;
 }
 
 bool overdue_within(const OpenItemRangePageBuffer& range, const AmountPair& overdue)
@@ -433,7 +353,7 @@ Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
         for (const AccountMaturities& group : groups)
             if (overdue_within(options.range, group.overdue))
                 shown.push_back(&group);
-    Totals grand;
+    OverdueTotals grand;
     for (size_t n = 0; n < shown.size(); ++n) {
         Reads reads;
         run.put(Layout::sections::accounts, account_totals(*shown[n], reads));
@@ -444,23 +364,8 @@ Result print_totals_list(PrintRun& run, const OpenItemOptions& options,
     }
     if (shown.empty())
         return run.print(Layout::sections::empty) ? Result{0} : print_stopped;
-    run.put(Layout::sections::totals, totals_line("", grand.overdue, grand.total));
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
-}
-
-// An instalment's line of the lists by date and by bank: its item, party and amounts.
-template <class Line>
-void fill_instalment(Line& line, const OpenItem& item, const business::MaturityRecord& record,
-                     PartyCache& parties)
-{
-    line.party_code = item.party_code;
-    if (const CustomerSupplier* party = parties.find(item.party_code))
-        line.name = party->name;
-    line.document_number = item.document_number;
-    line.document_date = item.document_date;
-    line.number = static_cast<int16_t>(record.number);
-    line.scheduled = shown(record.scheduled);
-    line.open = shown(record.open);
+    return run.print(Layout::sections::totals, totals_line("", grand.overdue, grand.total)) ? Result{0}
+                                                                                            : print_stopped;
 }
 
 // Every instalment in date order; a day with more than one has its subtotal.
@@ -475,8 +380,7 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
     int day_rows = 0;
     auto close_day = [&] {
         if (day_rows > 1) {
-            run.put(Layout::sections::subtotal, totals_line("", {}, day_total));
-            if (!run.print(Layout::sections::subtotal))
+            if (!run.print(Layout::sections::subtotal, totals_line("", {}, day_total)))
                 return false;
         }
         return day_rows == 0 || run.print(Layout::sections::separator);
@@ -495,8 +399,7 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
             line.due_date = record.due_date;
         fill_instalment(line, item, record, parties);
         TRY(parties.error());
-        run.put(Layout::sections::rows, line);
-        if (!run.print(Layout::sections::rows))
+        if (!run.print(Layout::sections::rows, line))
             return print_stopped;
         day_total = plus(day_total, record.open);
         ++day_rows;
@@ -504,316 +407,8 @@ Result print_by_date(PrintRun& run, const std::vector<AccountMaturities>& groups
     if (!close_day())
         return print_stopped;
     (void)limit;
-    run.put(Layout::sections::totals, totals_line("", all.overdue, all.total));
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
-}
-
-int32_t open_item_count()
-{
-    return get_record_count(OpenItem::tag);
-}
-
-// ---- Payment reminders
-
-// The letter's address; a party that did not read stays in `reads`, and no letter is printed.
-ReminderAddress reminder_address(const AccountMaturities& group, DayNumber limit, Reads& reads)
-{
-    ReminderAddress address{};
-    address.code.assign_cut(group.party);
-    if (std::optional<CustomerSupplier> party =
-            reads.named(CustomerSupplier::by_code, address.code.stored())) {
-        address.name = party->name;
-        address.address = party->address;
-        address.postcode = party->postcode;
-        address.town = party->town;
-        address.province = party->province;
-    }
-    address.agent = account_line(group, reads).agent;
-    address.limit = limit;
-    return address;
-}
-
-// One letter an account, each on pages of its own.
-template <class Layout>
-Result print_reminders(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit)
-{
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const AccountMaturities& group = groups[g];
-        if (g > 0) {
-            TRY(run.new_page());
-            (void)RPSetPageNumber(run.job(), 1); // each letter numbers its own pages
-        }
-        Reads reads;
-        ReminderAddress address = reminder_address(group, limit, reads);
-        TRY(reads.error());
-        run.put(Layout::sections::address, address);
-        if (!run.print(Layout::sections::address))
-            return print_stopped;
-        for (const business::MaturityRecord& record : group.records) {
-            const OpenItem& item = group.items[static_cast<size_t>(record.entry)];
-            ReminderLine line{};
-            line.due_date = record.due_date;
-            line.document_number = item.document_number;
-            line.document_date = item.document_date;
-            line.number = static_cast<int16_t>(record.number);
-            line.scheduled = shown(record.scheduled);
-            line.open = shown(record.open);
-            run.put(Layout::sections::rows, line);
-            if (!run.print(Layout::sections::rows))
-                return print_stopped;
-        }
-        ReminderTotal total{};
-        total.total = shown(group.total);
-        run.put(Layout::sections::total, total);
-        if (!run.print(Layout::sections::total))
-            return print_stopped;
-    }
-    return 0;
-}
-
-Result print_payment_reminders(const OpenItemOptions& asked)
-{
-    OpenItemOptions options = asked;
-    const DayNumber limit = maturity_date_limit(options.range);
-    // Without a last date a reminder asks only for what has fallen due.
-    if (options.range.to_date.is_null())
-        options.range.to_date = limit;
-    const bool letterhead = (options.elements & oitem::inte_bit) != 0;
-    PrintRun run({.busy = open_items_report,
-                  .report = open_items_report,
-                  .layout = letterhead ? PaymentReminders::id : PaymentRemindersPlain::id,
-                  .count = open_item_count()});
-    if (!run)
-        return run.result();
-    Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
-    if (failed(gathered))
-        return gathered;
-    Result printed = 0;
-    if (letterhead) {
-        (void)run.heading(PaymentReminders::sections::heading);
-        printed = print_reminders<PaymentReminders>(run, groups, limit);
-    } else {
-        printed = print_reminders<PaymentRemindersPlain>(run, groups, limit);
-    }
-    if (failed(printed) && printed != print_stopped)
-        return printed;
-    return run.finish();
-}
-
-// ---- Ageing summaries
-
-enum AgeColumn
-{
-    upto_30,
-    upto_60,
-    upto_90,
-    over_90,
-    age_columns
-};
-
-AgeColumn age_column(int days)
-{
-    return days <= 30 ? upto_30 : days <= 60 ? upto_60 : days <= 90 ? upto_90 : over_90;
-}
-
-struct AgeingRow
-{
-    std::string key;
-    std::array<Amount, age_columns> overdue{};
-    std::array<Amount, age_columns> falling_due{};
-};
-
-std::vector<AgeingRow> ageing_rows(const AccountMaturities& all, bool net_suppliers)
-{
-    const DayNumber today = DTGetToday();
-    std::vector<AgeingRow> rows;
-    for (const business::MaturityRecord& record : all.records) {
-        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
-        std::string key = item.causal_code.empty() ? text_of(text::other_causal) : item.causal_code.str();
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const AgeingRow& r) { return r.key == key; });
-        if (row == rows.end())
-            row = rows.insert(rows.end(), AgeingRow{.key = key});
-        const int days = record.due_date.days_since(today);
-        Amount amount = printed(record.open);
-        if (net_suppliers && record.party.starts_with('F'))
-            amount = -amount;
-        Amount& cell = days <= 0 ? row->overdue[age_column(-days)] : row->falling_due[age_column(days)];
-        cell = add_amount_to(company_settings(), cell, amount);
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const AgeingRow& a, const AgeingRow& b) { return a.key < b.key; });
-    return rows;
-}
-
-Result print_ageing_table(PrintRun& run, const std::vector<AgeingRow>& rows, bool overdue, TextKey subtitle)
-{
-    using Layout = AgeingSummary;
-    AgeingSummaryTable title{};
-    title.subtitle.assign_cut(text_of(subtitle));
-    run.put(Layout::sections::table, title);
-    if (!run.print(Layout::sections::table))
-        return print_stopped;
-    std::array<Amount, age_columns> totals{};
-    for (const AgeingRow& row : rows) {
-        const auto& cells = overdue ? row.overdue : row.falling_due;
-        Amount sum;
-        for (int c = 0; c < age_columns; ++c) {
-            sum = add_amount_to(company_settings(), sum, cells[c]);
-            totals[c] = add_amount_to(company_settings(), totals[c], cells[c]);
-        }
-        AgeingLine line{};
-        line.causal.assign_cut(row.key);
-        line.upto30 = shown_amount(cells[upto_30]);
-        line.upto60 = shown_amount(cells[upto_60]);
-        line.upto90 = shown_amount(cells[upto_90]);
-        line.over90 = shown_amount(cells[over_90]);
-        line.sum = shown_amount(sum);
-        run.put(Layout::sections::rows, line);
-        if (!run.print(Layout::sections::rows))
-            return print_stopped;
-    }
-    AgeingSummaryTotals footer{};
-    footer.upto30 = shown_amount(totals[upto_30]);
-    footer.upto60 = shown_amount(totals[upto_60]);
-    footer.upto90 = shown_amount(totals[upto_90]);
-    footer.over90 = shown_amount(totals[over_90]);
-    footer.to60 = shown_amount(add_amount_to(company_settings(), totals[upto_30], totals[upto_60]));
-    footer.to90 = shown_amount(add_amount_to(company_settings(), footer.to60, totals[upto_90]));
-    footer.sum = shown_amount(add_amount_to(company_settings(), footer.to90, totals[over_90]));
-    run.put(Layout::sections::totals, footer);
-    return run.print(Layout::sections::totals) ? Result{0} : print_stopped;
-}
-
-Result print_ageing_summary(const OpenItemOptions& options)
-{
-    const bool both = options.kind == OpenItemPrint::both_summary;
-    PrintRun run({.busy = open_items_report,
-                  .report = open_items_report,
-                  .layout = AgeingSummary::id,
-                  .count = open_item_count()});
-    if (!run)
-        return run.result();
-    Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_for(run, options, DTGetToday(), gathered);
-    if (failed(gathered))
-        return gathered;
-    (void)run.heading(AgeingSummary::sections::heading);
-    run.edit<AgeingSummaryHeading>(AgeingSummary::sections::heading, [&](AgeingSummaryHeading& heading) {
-        heading.title.assign_cut(text_of(both ? text::both_summary
-                                         : options.kind == OpenItemPrint::supplier_summary
-                                             ? text::supplier_summary
-                                             : text::customer_summary));
-    });
-    const std::vector<AgeingRow> rows =
-        groups.empty() ? std::vector<AgeingRow>{} : ageing_rows(groups[0], both);
-    Result printed = print_ageing_table(run, rows, true, both ? text::overdue_balance : text::overdue_table);
-    if (succeeded(printed))
-        printed = run.new_page();
-    if (succeeded(printed))
-        printed = print_ageing_table(run, rows, false, both ? text::falling_balance : text::falling_table);
-    if (failed(printed) && printed != print_stopped)
-        return printed;
-    return run.finish();
-}
-
-// ---- Suppliers by company bank
-
-// A bank that cannot be read stays in `reads`: it is not "no company bank".
-CompanyBankLine bank_line(std::string_view code, const Totals& totals, Reads& reads)
-{
-    CompanyBankLine line{};
-    line.code.assign_cut(code);
-    std::optional<CompanyBank> bank = reads.named(CompanyBank::by_code, line.code.view());
-    line.description.assign_cut(bank ? bank->description.view()
-                                     : std::string_view(text_of(text::no_company_bank)));
-    line.overdue = shown(totals.overdue);
-    line.total = shown(totals.total);
-    line.falling_due = shown(minus(totals.total, totals.overdue));
-    return line;
-}
-
-Result print_by_bank(PrintRun& run, const std::vector<AccountMaturities>& groups, DayNumber limit,
-                     bool standard)
-{
-    if (groups.empty())
-        return run.print(standard ? MaturitiesByBank::sections::empty : BankTotals::sections::empty)
-                   ? Result{0}
-                   : print_stopped;
-    const AccountMaturities& all = groups.front();
-    PartyCache parties;
-    Totals bank, grand;
-    Reads banks;
-    auto stopped = [&] { return failed(banks.error()) ? banks.error() : Result{print_stopped}; };
-    auto close_bank = [&](const std::string& code) {
-        run.put(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks,
-                bank_line(code, bank, banks));
-        grand.add(bank.overdue, bank.total);
-        bank = {};
-        return succeeded(banks.error()) &&
-               run.print(standard ? MaturitiesByBank::sections::subtotal : BankTotals::sections::banks);
-    };
-    for (size_t n = 0; n < all.records.size(); ++n) {
-        const business::MaturityRecord& record = all.records[n];
-        const bool new_bank = n == 0 || all.records[n - 1].bank != record.bank;
-        if (new_bank && n > 0 && !close_bank(all.records[n - 1].bank))
-            return stopped();
-        if (new_bank && standard) {
-            run.put(MaturitiesByBank::sections::bank, bank_line(record.bank, {}, banks));
-            if (failed(banks.error()) || !run.print(MaturitiesByBank::sections::bank))
-                return stopped();
-        }
-        bank.add(record.due_date <= limit ? record.open : AmountPair{}, record.open);
-        if (!standard)
-            continue;
-        const OpenItem& item = all.items[static_cast<size_t>(record.entry)];
-        BankMaturityLine line{};
-        line.due_date = record.due_date;
-        fill_instalment(line, item, record, parties);
-        TRY(parties.error());
-        run.put(MaturitiesByBank::sections::rows, line);
-        if (!run.print(MaturitiesByBank::sections::rows))
-            return print_stopped;
-    }
-    if (!close_bank(all.records.back().bank))
-        return stopped();
-    const Tag totals = standard ? MaturitiesByBank::sections::totals : BankTotals::sections::totals;
-    run.put(totals, totals_line("", grand.overdue, grand.total));
-    return run.print(totals) ? Result{0} : print_stopped;
-}
-
-template <class Heading>
-void fill_bank_heading(PrintRun& run, Tag section, const OpenItemOptions& options, DayNumber limit)
-{
-    (void)run.heading(section);
-    run.edit<Heading>(section, [&](Heading& heading) {
-        heading.period = period_of(options.range);
-        heading.limit = limit_of(limit);
-    });
-}
-
-Result print_maturities_by_bank(const OpenItemOptions& options)
-{
-    const bool standard = options.style != MaturityStyle::totals_only;
-    const DayNumber limit = maturity_date_limit(options.range);
-    PrintRun run({.busy = open_items_report,
-                  .report = open_items_report,
-                  .layout = standard ? MaturitiesByBank::id : BankTotals::id,
-                  .count = open_item_count()});
-    if (!run)
-        return run.result();
-    Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
-    if (failed(gathered))
-        return gathered;
-    if (standard)
-        fill_bank_heading<MaturitiesByBankHeading>(run, MaturitiesByBank::sections::heading, options, limit);
-    else
-        fill_bank_heading<BankTotalsHeading>(run, BankTotals::sections::heading, options, limit);
-    if (Result printed = print_by_bank(run, groups, limit, standard);
-        failed(printed) && printed != print_stopped)
-        return printed;
-    return run.finish();
+    return run.print(Layout::sections::totals, totals_line("", all.overdue, all.total)) ? Result{0}
+                                                                                        : print_stopped;
 }
 
 Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
@@ -830,42 +425,32 @@ Result print_maturity_list(const OpenItemOptions& asked, Tag busy,
     const int32_t layout = by_date    ? MaturitiesByDate::id
                            : standard ? MaturityList::id
                                       : MaturityTotalsList::id;
-    PrintRun run({
-        .busy = busy,
-        .report = open_items_report,
-        .layout = layout,
-        .count = open_item_count(),
-        .without_dialog = without_dialog,
-        .currency_of = without_dialog ? CustomerSupplier::tag : Tag(),
-    });
-    if (!run)
-        return run.result();
-    Result gathered = 0;
-    std::vector<AccountMaturities> groups = gather_for(run, options, limit, gathered);
-    if (failed(gathered))
-        return gathered;
-    Result printed = 0;
-    if (by_date) {
-        fill_heading<MaturitiesByDateHeading>(run, MaturitiesByDate::sections::heading, options, letter,
-                                              limit);
-        printed = print_by_date(run, groups, limit);
-    } else if (standard) {
-        fill_heading<MaturityListHeading>(run, MaturityList::sections::heading, options, letter, limit);
-        printed = print_standard_list(run, options, groups, limit);
-    } else {
-        fill_heading<MaturityTotalsListHeading>(run, MaturityTotalsList::sections::heading, options, letter,
-                                                limit);
-        run.edit<MaturityTotalsListHeading>(
-            MaturityTotalsList::sections::heading, [&](MaturityTotalsListHeading& heading) {
-                heading.note.assign_cut(options.style == MaturityStyle::top_fifty
-                                            ? text_of(text::top_fifty_note)
-                                            : std::string());
-            });
-        printed = print_totals_list(run, options, groups);
-    }
-    if (failed(printed) && printed != print_stopped)
-        return printed; // the device's failure, which the user has seen
-    return run.finish();
+    PrintRequest request = maturities_request(layout);
+    request.busy = busy;
+    request.without_dialog = without_dialog;
+    request.currency_of = without_dialog ? CustomerSupplier::tag : Tag();
+    return print_gathered(
+        request, options, limit, [&](PrintRun& run, const std::vector<AccountMaturities>& groups) {
+            if (by_date) {
+                fill_heading<MaturitiesByDateHeading>(run, MaturitiesByDate::sections::heading, options,
+                                                      letter, limit);
+                return print_by_date(run, groups, limit);
+            }
+            if (standard) {
+                fill_heading<MaturityListHeading>(run, MaturityList::sections::heading, options, letter,
+                                                  limit);
+                return print_standard_list(run, options, groups, limit);
+            }
+            fill_heading<MaturityTotalsListHeading>(run, MaturityTotalsList::sections::heading, options,
+                                                    letter, limit);
+            run.edit<MaturityTotalsListHeading>(
+                MaturityTotalsList::sections::heading, [&](MaturityTotalsListHeading& heading) {
+                    heading.note.assign_cut(options.style == MaturityStyle::top_fifty
+                                                ? text_of(text::top_fifty_note)
+                                                : std::string());
+                });
+            return print_totals_list(run, options, groups);
+        });
 }
 
 // ---- The window
@@ -996,6 +581,68 @@ void print_open_items_from_window(FormRecord* form, const business::SelectionFil
 }
 
 } // namespace
+
+namespace open_items {
+
+std::vector<AccountMaturities> gather_for(PrintRun& run, const OpenItemOptions& options, DayNumber limit,
+                                          Result& result)
+{
+    constexpr int32_t stop_check_every = 64;
+    std::vector<AccountMaturities> groups = gather_maturities(options, limit, &result, [&](int32_t position) {
+        run.step(position);
+        return position % stop_check_every != 0 || !run.stop_asked();
+    });
+    if (failed(result) && result != print_stopped)
+        report_generic_error(result);
+    return groups;
+}
+
+FixedText<30> limit_of(DayNumber limit)
+{
+    FixedText<30> out;
+    out.assign_cut(text_of(text::limit_word) + " " + format_report_date(limit));
+    return out;
+}
+
+OpenItemAccount account_line(const AccountMaturities& group, Reads& reads)
+{
+    OpenItemAccount line{};
+    line.code.assign_cut(group.party);
+    if (std::optional<CustomerSupplier> party = reads.named(CustomerSupplier::by_code, line.code.view())) {
+        line.name = party->name;
+        line.town = party->town;
+        if (std::optional<Bank> bank = reads.named(Bank::by_code, party->bank_code.view()))
+            line.bank = bank->description;
+    }
+    FixedText<4> agent_code;
+    agent_code.assign_cut(group.agent);
+    std::optional<Agent> agent = reads.named(Agent::by_code, agent_code.view());
+    line.agent.assign_cut(agent ? agent->name.view() : std::string_view(text_of(text::no_agent)));
+    return line;
+}
+
+MaturityTotals totals_line(std::string_view label, const AmountPair& overdue, const AmountPair& total)
+{
+    MaturityTotals line{};
+    line.label.assign_cut(label);
+    line.overdue = shown(overdue);
+    line.total = shown(total);
+    line.falling_due = shown(minus(total, overdue));
+    return line;
+}
+
+int32_t open_item_count()
+{
+    return get_record_count(OpenItem::tag);
+}
+
+PrintRequest maturities_request(int32_t layout)
+{
+    return {
+        .busy = open_items_report, .report = open_items_report, .layout = layout, .count = open_item_count()};
+}
+
+} // namespace open_items
 
 DayNumber maturity_date_limit(const OpenItemRangePageBuffer& range)
 {

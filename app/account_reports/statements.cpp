@@ -64,19 +64,8 @@ public:
     }
     bool wanted(const OpenItem& item)
     {
-        const OpenItemRangePageBuffer& range = options_.range;
-        if (item.party_code.stored()[0] != letter_ ||
-            !within(item.party_code, range.from_party, range.to_party))
-            return false;
-        if (!within_dates(item.document_date, range) ||
-            !within(item.agent_code, range.from_agent, range.to_agent))
-            return false;
-        if (!range.payment_terms.empty() && item.payment_terms_code != range.payment_terms)
-            return false;
-        if (!business::passes_selections(item, options_.extra))
-            return false;
-        const CustomerSupplier* party = parties_.find(item.party_code);
-        return !party || business::passes_selections(*party, options_.extra);
+        return item.party_code.stored()[0] == letter_ && within_dates(item.document_date, options_.range) &&
+               in_selection(item, options_.range, options_.extra, parties_);
     }
     PartyCache& parties() { return parties_; }
     // The causals the lines describe themselves with.
@@ -226,8 +215,7 @@ bool StatementPrint::balance_line(const Amount& balance, bool total, int average
     line.label.assign_cut(text_of(total ? text::total_balance_label : text::balance_label));
     line.balance = shown_amount(balance);
     const Tag section = average >= 0 ? Layout::sections::balance : Layout::sections::plain;
-    run_.put(section, line);
-    return run_.print(section);
+    return run_.print(section, line);
 }
 
 bool StatementPrint::close_item()
@@ -252,8 +240,7 @@ bool StatementPrint::print_exposure()
     line.upto90 = shown_amount(exposure_.buckets[2]);
     line.over90 = shown_amount(exposure_.buckets[3]);
     line.margin = shown_amount(exposure_.margin);
-    run_.put(Layout::sections::exposure, line);
-    return run_.print(Layout::sections::exposure);
+    return run_.print(Layout::sections::exposure, line);
 }
 
 bool StatementPrint::account_changed(const OpenItem& item)
@@ -273,8 +260,7 @@ bool StatementPrint::account_changed(const OpenItem& item)
     days_.reset_account();
     StatementAccount line = account_line(selection_.parties(), item);
     exposure_ = {.margin = line.credit_limit};
-    run_.put(Layout::sections::account, line);
-    return run_.print(Layout::sections::account);
+    return run_.print(Layout::sections::account, line);
 }
 
 bool StatementPrint::print_rows(const OpenItem& item, Amount& balance)
@@ -288,8 +274,9 @@ bool StatementPrint::print_rows(const OpenItem& item, Amount& balance)
         const Amount amount = causal.sign < 0 ? -printed(row.amount) : printed(row.amount);
         balance = add(balance, amount);
         item_had_rows_ = true;
-        run_.put(Layout::sections::rows, row_line(row, amount, selection_.causals()));
-        return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;
+        return run_.print(Layout::sections::rows, row_line(row, amount, selection_.causals()))
+                   ? Result{0}
+                   : print_stopped;
     });
     if (failed(read) && read != print_stopped)
         report_generic_error(read);
@@ -306,8 +293,7 @@ bool StatementPrint::item(const OpenItem& item)
             return false;
     }
     days_.begin_item(printed(item.total));
-    run_.put(Layout::sections::items, item_line(item, selection_.causals()));
-    if (!run_.print(Layout::sections::items))
+    if (!run_.print(Layout::sections::items, item_line(item, selection_.causals())))
         return false;
     ++items_;
     Amount balance = printed(item.total);
@@ -324,9 +310,8 @@ Result StatementPrint::run()
     auto items = selection_.scan();
     int32_t position = 0;
     for (const OpenItem& item : items.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position))
             return print_stopped;
-        run_.step(++position);
         if (!selection_.goes_on(item))
             break;
         if (selection_.wanted(item) && !this->item(item) && succeeded(terms_.error()))
@@ -348,8 +333,7 @@ Result StatementPrint::run()
     if (const int average = days_.report_average(); accounts_ > 1 && average >= 0) {
         StatementAverage line{};
         line.average = average_text(average);
-        run_.put(Layout::sections::average, line);
-        if (!run_.print(Layout::sections::average))
+        if (!run_.print(Layout::sections::average, line))
             return print_stopped;
     }
     if (with(oitem::riep_bit) && !print_exposure())
@@ -383,15 +367,13 @@ bool SupplierList::account(const OpenItem& item)
     if (account_ == item.party_code)
         return true;
     account_ = item.party_code;
-    run_.put(Layout::sections::account, account_line(selection_.parties(), item));
-    return run_.print(Layout::sections::account);
+    return run_.print(Layout::sections::account, account_line(selection_.parties(), item));
 }
 
 bool SupplierList::invoice(const OpenItem& item)
 {
     total_ = add(total_, printed(item.total));
-    run_.put(Layout::sections::items, item_line(item, selection_.causals()));
-    return run_.print(Layout::sections::items);
+    return run_.print(Layout::sections::items, item_line(item, selection_.causals()));
 }
 
 // A payment prints as paid; any other row negated, so that the total is what went out.
@@ -404,8 +386,9 @@ bool SupplierList::payments(const OpenItem& item)
         TRY(causal.error);
         const Amount amount = causal.sign < 0 ? printed(row.amount) : -printed(row.amount);
         total_ = add(total_, amount);
-        run_.put(Layout::sections::rows, row_line(row, amount, selection_.causals()));
-        return run_.print(Layout::sections::rows) ? Result{0} : print_stopped;
+        return run_.print(Layout::sections::rows, row_line(row, amount, selection_.causals()))
+                   ? Result{0}
+                   : print_stopped;
     });
     if (failed(read) && read != print_stopped)
         report_generic_error(read);
@@ -418,9 +401,8 @@ Result SupplierList::run()
     auto items = selection_.scan();
     int32_t position = 0;
     for (const OpenItem& item : items.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position))
             return print_stopped;
-        run_.step(++position);
         if (!selection_.goes_on(item))
             break;
         if (!selection_.wanted(item))
@@ -435,8 +417,7 @@ Result SupplierList::run()
     StatementBalance line{};
     line.label.assign_cut(text_of(text::list_total_label));
     line.balance = shown_amount(total_);
-    run_.put(Layout::sections::plain, line);
-    return run_.print(Layout::sections::plain) ? Result{0} : print_stopped;
+    return run_.print(Layout::sections::plain, line) ? Result{0} : print_stopped;
 }
 
 template <class Print>
@@ -459,9 +440,7 @@ Result print_statement_pages(const OpenItemOptions& options, char letter)
         printed = StatementPrint(run, options, letter).run();
     else
         printed = SupplierList(run, options).run();
-    if (failed(printed) && printed != print_stopped)
-        return printed;
-    return run.finish();
+    return run.finish_after(printed);
 }
 
 } // namespace

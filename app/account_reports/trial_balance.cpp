@@ -98,7 +98,7 @@ public:
     TrialBalancePrint(PrintRun& run, const TrialBalanceOptions& options)
         : run_(run), options_(options), source_(options)
     {
-        source_.party_walked = [this] { return step(); };
+        source_.party_walked = [this] { return run_.next_row(position_); };
         source_.row_read = [this] { keep_alive(); };
     }
 
@@ -107,9 +107,7 @@ public:
     Result recapitulation();
 
 private:
-    bool step();
     void keep_alive();
-    bool print(Tag section, const TrialBalanceLine& line);
     bool close_account();
     void add_group_totals(int master_type, const Totals& totals);
     bool close_master();
@@ -144,20 +142,6 @@ void TrialBalancePrint::keep_alive()
         run_.step(position_);
 }
 
-bool TrialBalancePrint::step()
-{
-    if (run_.stop_asked())
-        return false;
-    run_.step(++position_);
-    return true;
-}
-
-bool TrialBalancePrint::print(Tag section, const TrialBalanceLine& line)
-{
-    run_.put(section, line);
-    return run_.print(section);
-}
-
 bool TrialBalancePrint::close_account()
 {
     if (!account_.pending)
@@ -166,8 +150,8 @@ bool TrialBalancePrint::close_account()
     master_.totals.add(account_.totals);
     if (options_.kind == TrialBalanceKind::masters)
         return true;
-    return print(Sections::account,
-                 line_of(account_.code.view(), account_.description.view(), account_.totals));
+    return run_.print(Sections::account,
+                      line_of(account_.code.view(), account_.description.view(), account_.totals));
 }
 
 // A master's totals into those of its kind of master, for the recapitulation.
@@ -184,7 +168,8 @@ bool TrialBalancePrint::close_master()
     master_.pending = false;
     add_group_totals(master_.master_type, master_.totals);
     grand_.add(master_.totals);
-    return print(Sections::master, line_of(master_.code.view(), master_.description.view(), master_.totals));
+    return run_.print(Sections::master,
+                      line_of(master_.code.view(), master_.description.view(), master_.totals));
 }
 
 // The previous year's result goes to the profit or the loss account while
@@ -226,7 +211,7 @@ bool TrialBalancePrint::add_line(std::string_view code, std::string_view descrip
     if (sums.zero() && !options_.unmoved)
         return true;
     add_grouping(group, sums);
-    return !shown || print(Sections::sub_account, line_of(code, description, sums));
+    return !shown || run_.print(Sections::sub_account, line_of(code, description, sums));
 }
 
 bool TrialBalancePrint::sub_account(const LedgerAccount& account)
@@ -250,7 +235,7 @@ Result TrialBalancePrint::accounts()
 {
     TRY(find_previous_result());
     TRY(walk_chart({}, {}, [&](const LedgerAccount& account, LedgerAccount::MasterType type) -> Result {
-        if (!step())
+        if (!run_.next_row(position_))
             return print_stopped;
         bool going = true;
         switch (account.level) {
@@ -295,7 +280,7 @@ Result TrialBalancePrint::parties()
     auto key = db::key_bytes(from);
     auto parties = db::scan<CustomerSupplier>(CustomerSupplier::by_code.number, key);
     for (const CustomerSupplier& party : parties.records()) {
-        if (!step())
+        if (!run_.next_row(position_))
             return print_stopped;
         if (party.code.stored().front() != initial) {
             if (suppliers)
@@ -336,7 +321,7 @@ std::string TrialBalancePrint::grouping_description(const FixedText<4>& code, Re
 
 bool TrialBalancePrint::print_total(TextKey label, const Totals& totals)
 {
-    return print(Sections::total, line_of("", report_text(label), totals));
+    return run_.print(Sections::total, line_of("", report_text(label), totals));
 }
 
 TextKey recapitulation_title(TrialBalanceKind kind)
@@ -365,7 +350,7 @@ Result TrialBalancePrint::recapitulation()
         Result read = 0;
         std::string description = grouping_description(grouping.code, read);
         TRY(read);
-        if (!print(Sections::grouping, line_of(grouping.code.view(), description, grouping.totals)))
+        if (!run_.print(Sections::grouping, line_of(grouping.code.view(), description, grouping.totals)))
             return print_stopped;
     }
     if (!print_total(text::groupings_total, all))
@@ -375,8 +360,8 @@ Result TrialBalancePrint::recapitulation()
     Totals by_type;
     for (size_t type = 0; type < master_types; ++type) {
         by_type.add(types_[type]);
-        if (!print(Sections::grouping,
-                   line_of(std::to_string(type + 1), report_text(master_type_texts[type]), types_[type])))
+        if (!run_.print(Sections::grouping, line_of(std::to_string(type + 1),
+                                                    report_text(master_type_texts[type]), types_[type])))
             return print_stopped;
     }
     return print_total(text::types_total, by_type) ? Result{0} : print_stopped;
@@ -545,11 +530,7 @@ Result print_trial_balance(const TrialBalanceOptions& options)
     if (succeeded(printed))
         printed = print.recapitulation();
     // A stop or a device's failure the user has seen; a failed read is told here.
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_trial_balance_window()

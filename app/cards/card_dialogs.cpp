@@ -1,5 +1,6 @@
 #include "app/cards/card_dialogs.h"
 
+#include "app/cards/card_controls.h"
 #include "app/cards/card_flows.h"
 #include "app/cards/card_prints.h"
 #include "app/cards/card_requests.h"
@@ -292,6 +293,19 @@ bool print_flag_allowed(Tag archive, DescriptionFlag flag)
 void open_card_dialog(int32_t window_id)
 {
     (void)open_dialog_window(window_id);
+}
+
+void CardGridDialog::end(FormRecord* closing, Tag dialog, bool confirmed)
+{
+    if (card)
+        report_dialog_outcome(*card, dialog, confirmed);
+    form = nullptr;
+    closing->close_request = -1;
+}
+
+void CardGridDialog::back_to_card() const
+{
+    activate_card_window(card);
 }
 
 void register_card_dialogs()

@@ -6,6 +6,8 @@
 // the card's handler how it ended.
 
 #include "app/cards/card_notes.h"
+#include "app/shell/archive_desc.h"
+#include "app/shell/grid_fields.h"
 #include "platform/core/error.h"
 #include "platform/dates/day_number.h"
 #include "platform/numbers/decimal_value.h"
@@ -41,6 +43,29 @@ DialogValues& dialog_values();
 
 // Opens the dialog's window over the card.
 void open_card_dialog(int32_t window_id);
+
+// A dialog of grid pages over a card: the card it answers, and its window and form while open.
+struct CardGridDialog
+{
+    ArchiveDesc* card = nullptr;
+    WindowId window = no_window;
+    FormRecord* form = nullptr;
+
+    template <class Buffer>
+    Buffer read(Tag page) const
+    {
+        return read_grid_buffer<Buffer>(form, page);
+    }
+    template <class Buffer>
+    void write(Tag page, const Buffer& buffer) const
+    {
+        write_grid_buffer(form, page, buffer);
+    }
+    // The form closes; the card hears, under the dialog's tag, whether it was confirmed.
+    void end(FormRecord* closing, Tag dialog, bool confirmed);
+    // Once the dialog has closed, the card's window comes back to the front.
+    void back_to_card() const;
+};
 // Puts the dialogs' procedures into the program's table.
 void register_card_dialogs();
 

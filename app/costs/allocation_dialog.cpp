@@ -35,15 +35,12 @@ using Header = AllocationDialogPageBuffer;
 using Rows = AllocationDialogRows::Buffer;
 using RowTags = AllocationDialogRows::tags;
 
-struct DialogState
+struct DialogState : CardGridDialog
 {
-    ArchiveDesc* journal = nullptr;
     AllocationSubject subject;
     Allocation before;  // the row's allocation as it was: what the grid does not show
     Allocation working; // what the dialog hands back
     Amount value_left;
-    WindowId window = no_window;
-    FormRecord* form = nullptr;
 };
 
 DialogState& dialog()
@@ -60,18 +57,6 @@ Percent whole_share()
 bool blank(std::string_view text)
 {
     return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-template <class Buffer>
-Buffer read_grid(Tag page)
-{
-    return read_grid_buffer<Buffer>(dialog().form, page);
-}
-
-template <class Buffer>
-void write_grid(Tag page, const Buffer& buffer)
-{
-    write_grid_buffer(dialog().form, page, buffer);
 }
 
 int16_t flag_of(YesNo shown)
@@ -136,7 +121,7 @@ void show_allocation(const Allocation& allocation)
     rows.fill(cleared_row());
     for (size_t i = 0; i < allocation.size() && i < rows.size(); ++i)
         rows[i] = grid_row(allocation[i]);
-    write_grid(rows_page, rows);
+    dialog().write(rows_page, rows);
 }
 
 // Over the rows with a centre: the shares and values given, and what is left of 100 and of the amount.
@@ -158,9 +143,9 @@ void put_totals(Header& header, const Rows& rows)
 
 Header show_totals(const Rows& rows)
 {
-    Header header = read_grid<Header>(header_page);
+    Header header = dialog().read<Header>(header_page);
     put_totals(header, rows);
-    write_grid(header_page, header);
+    dialog().write(header_page, header);
     return header;
 }
 
@@ -168,7 +153,7 @@ Header show_totals(const Rows& rows)
 void share_typed(Rows& rows, AllocationDialogRow& row)
 {
     row.allocated = business::compute_percent_euro(company_settings(), row.share, dialog().subject.amount);
-    Header header = read_grid<Header>(header_page);
+    Header header = dialog().read<Header>(header_page);
     put_totals(header, rows);
     if (header.share_left.is_zero() && !header.value_left.is_zero())
         row.allocated = business::add_amount_2d(row.allocated, header.value_left);
@@ -179,7 +164,7 @@ void value_typed(Rows& rows, AllocationDialogRow& row)
 {
     const Amount& amount = dialog().subject.amount;
     row.share = amount.is_zero() ? Percent(0, 2) : business::compute_share_percent(amount, row.allocated);
-    Header header = read_grid<Header>(header_page);
+    Header header = dialog().read<Header>(header_page);
     put_totals(header, rows);
     if (header.value_left.is_zero() && !header.share_left.is_zero())
         row.share = business::add_percent(row.share, header.share_left);
@@ -262,7 +247,7 @@ Result header_cell(FieldGrid*, uint8_t* record, Tag field, int32_t operation, Pa
         return msg::code_not_found;
     TRY(rule);
     show_allocation(expanded);
-    put_totals(header, read_grid<Rows>(rows_page));
+    put_totals(header, dialog().read<Rows>(rows_page));
     (void)write_page(image, header);
     return 0;
 }
@@ -303,8 +288,8 @@ void dialog_opened(WindowId window, FormRecord* form)
         header.asset = state.working.front().asset_code;
     complete_shares(state.working, state.subject.amount);
     show_allocation(state.working);
-    put_totals(header, read_grid<Rows>(rows_page));
-    write_grid(header_page, header);
+    put_totals(header, dialog().read<Rows>(rows_page));
+    dialog().write(header_page, header);
     (void)FMSetFormModified(form, 0);
     (void)FMSendItemMessage(window, form, buttons, WEnableParts, 0, 0x7);
     (void)FMMoveFocus(window, form, rows_page, 1);
@@ -313,29 +298,14 @@ void dialog_opened(WindowId window, FormRecord* form)
 void clear_all()
 {
     show_allocation({});
-    show_totals(read_grid<Rows>(rows_page));
-}
-
-// The journal entry is where the user goes on, even after a message inside the dialog.
-void back_to_journal()
-{
-    activate_card_window(dialog().journal);
-}
-
-void dialog_ended(FormRecord* form, bool confirmed)
-{
-    DialogState& state = dialog();
-    if (state.journal)
-        report_dialog_outcome(*state.journal, allocation_dialog_tag, confirmed);
-    state.form = nullptr;
-    form->close_request = -1;
+    show_totals(dialog().read<Rows>(rows_page));
 }
 
 void accept(WindowId window, FormRecord* form)
 {
     if (failed(FMGetFormData(window, form, nullptr)))
         return;
-    Rows rows = read_grid<Rows>(rows_page);
+    Rows rows = dialog().read<Rows>(rows_page);
     Header header = show_totals(rows);
     // Something left to assign is told, not refused: the row shows it as incomplete.
     if (!header.value_left.is_zero())
@@ -347,7 +317,7 @@ void accept(WindowId window, FormRecord* form)
         if (!blank(rows[i].cost_centre_code.view()))
             state.working.push_back(allocation_row(rows[i], i, header.asset.view()));
     state.value_left = header.value_left;
-    dialog_ended(form, true);
+    dialog().end(form, allocation_dialog_tag, true);
 }
 
 } // namespace
@@ -357,7 +327,7 @@ void open_allocation_dialog(ArchiveDesc& journal, const AllocationSubject& subje
 {
     DialogState& state = dialog();
     state = {};
-    state.journal = &journal;
+    state.card = &journal;
     state.subject = subject;
     state.before = allocation;
     state.working = allocation;
@@ -390,7 +360,8 @@ int32_t allocation_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag
         dialog_opened(window, form);
         break;
     case form_event_closed:
-        back_to_journal();
+        // The journal entry is where the user goes on, even after a message inside the dialog.
+        dialog().back_to_card();
         break;
     case form_event_action:
         if (tag != buttons)
@@ -398,7 +369,7 @@ int32_t allocation_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag
         if (p2 == item::allocation_dialog::clra_button)
             clear_all();
         else if (p2 == item::allocation_dialog::annu_button)
-            dialog_ended(form, false);
+            dialog().end(form, allocation_dialog_tag, false);
         else if (p2 == item::allocation_dialog::acce_button)
             accept(window, form);
         break;

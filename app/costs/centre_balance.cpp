@@ -250,8 +250,6 @@ public:
     Result by_aggregation();
 
 private:
-    bool step();
-    bool print(Tag section, const CentreBalanceLine& line);
     bool print_total(TextKey label, const Totals& totals);
     Result section(Part part, Totals& totals);
     bool close_account();
@@ -277,24 +275,9 @@ private:
     Totals direct_, indirect_;
 };
 
-bool CentreBalancePrint::step()
-{
-    if (run_.stop_asked())
-        return false;
-    run_.step(++position_);
-    return true;
-}
-
-bool CentreBalancePrint::print(Tag section, const CentreBalanceLine& line)
-{
-    run_.put(section, line);
-    return run_.print(section);
-}
-
 bool CentreBalancePrint::print_total(TextKey label, const Totals& totals)
 {
-    run_.put(Sections::total, total_of(report_text(label), totals));
-    return run_.print(Sections::total);
+    return run_.print(Sections::total, total_of(report_text(label), totals));
 }
 
 std::string_view CentreBalancePrint::chosen_centre() const
@@ -314,7 +297,8 @@ bool CentreBalancePrint::close_account()
     ++master_.lines;
     master_.totals.add(account.totals);
     return options_.kind == CentreBalanceKind::masters ||
-           print(Sections::account, line_of(account.code.view(), account.description.view(), account.totals));
+           run_.print(Sections::account,
+                      line_of(account.code.view(), account.description.view(), account.totals));
 }
 
 bool CentreBalancePrint::close_master(Totals& totals)
@@ -326,7 +310,8 @@ bool CentreBalancePrint::close_master(Totals& totals)
     if (master.lines == 0)
         return true;
     totals.add(master.totals);
-    return print(Sections::master, line_of(master.code.view(), master.description.view(), master.totals));
+    return run_.print(Sections::master,
+                      line_of(master.code.view(), master.description.view(), master.totals));
 }
 
 bool CentreBalancePrint::sub_account(const LedgerAccount& account)
@@ -341,8 +326,8 @@ bool CentreBalancePrint::sub_account(const LedgerAccount& account)
     account_.totals.add(totals);
     bool shown =
         options_.kind == CentreBalanceKind::sub_accounts || options_.kind == CentreBalanceKind::sections;
-    return !shown ||
-           print(Sections::sub_account, line_of(account.code.view(), account.description.view(), totals));
+    return !shown || run_.print(Sections::sub_account,
+                                line_of(account.code.view(), account.description.view(), totals));
 }
 
 // The chart of accounts' lines of one part; its totals go into `totals`.
@@ -350,7 +335,7 @@ Result CentreBalancePrint::section(Part part, Totals& totals)
 {
     part_ = part;
     TRY(walk_chart({}, {}, [&](const LedgerAccount& account, MasterType type) -> Result {
-        if (!step())
+        if (!run_.next_row(position_))
             return print_stopped;
         bool going = true;
         switch (account.level) {
@@ -375,8 +360,7 @@ Result CentreBalancePrint::section(Part part, Totals& totals)
 
 bool print_title(PrintRun& run, TextKey label)
 {
-    run.put(Sections::section_title, line_of("", report_text(label), {}));
-    return run.print(Sections::section_title);
+    return run.print(Sections::section_title, line_of("", report_text(label), {}));
 }
 
 Result CentreBalancePrint::by_account()
@@ -471,7 +455,7 @@ Result CentreBalancePrint::by_centre()
     TRY(read_accounts());
     auto centres = db::scan<CostCentre>(CostCentre::by_code.number);
     for (const CostCentre& centre : centres.records()) {
-        if (!step())
+        if (!run_.next_row(position_))
             return print_stopped;
         const AggregatedCentre* listed = list_ ? find_centre(*list_, centre.code) : nullptr;
         if (list_ && !listed)
@@ -493,8 +477,7 @@ Result CentreBalancePrint::by_centre()
             report_text(centre.cost_type == CostCentre::CostType::indirect ? text::indirect : text::direct));
         if (share)
             line.share = *share;
-        run_.put(Sections::centre, line);
-        if (!run_.print(Sections::centre))
+        if (!run_.print(Sections::centre, line))
             return print_stopped;
     }
     TRY(failed(centres.error()) ? centres.error() : sums_.error());
@@ -511,7 +494,7 @@ Result CentreBalancePrint::by_aggregation()
     auto aggregations =
         db::scan<CostCentreAggregation>(CostCentreAggregation::by_code.number, db::key_bytes(from));
     for (const CostCentreAggregation& aggregation : aggregations.records()) {
-        if (!step())
+        if (!run_.next_row(position_))
             return print_stopped;
         if (!to.empty() && std::string_view(to) < aggregation.code.view())
             break;
@@ -534,8 +517,7 @@ Result CentreBalancePrint::by_aggregation()
         all.add(indirect);
         CentreBalanceTotal line = total_of(aggregation.description.view(), all);
         line.code.assign_cut(aggregation.code.view());
-        run_.put(Sections::aggregation, line);
-        if (!run_.print(Sections::aggregation))
+        if (!run_.print(Sections::aggregation, line))
             return print_stopped;
     }
     TRY(failed(aggregations.error()) ? aggregations.error() : sums_.error());
@@ -738,11 +720,7 @@ Result print_centre_balance(const CentreBalanceOptions& options)
             break;
         }
     }
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_centre_balance_window()

@@ -62,8 +62,6 @@ private:
     Result open_centre(const FixedText<16>& centre);
     Result close_account();
     Result new_document();
-    template <class Record>
-    bool print(Tag section, const Record& record);
     void show_in_heading(const FixedText<16>& centre, DayNumber date, const Amount& balance);
     bool in_period(const CostCentreMovementRow& row, const CostCentreMovement& movement) const;
 
@@ -77,13 +75,6 @@ private:
     FixedText<16> carried_centre_{}; // whose rows before the period carried_ holds
     Amount carried_, running_, centre_total_, account_total_;
 };
-
-template <class Record>
-bool CentreLedgerPrint::print(Tag section, const Record& record)
-{
-    run_.put(section, record);
-    return run_.print(section);
-}
 
 // What a continuation page shows of where the ledger stands.
 void CentreLedgerPrint::show_in_heading(const FixedText<16>& centre, DayNumber date, const Amount& balance)
@@ -115,7 +106,7 @@ bool CentreLedgerPrint::in_period(const CostCentreMovementRow& row, const CostCe
 Result CentreLedgerPrint::open_centre(const FixedText<16>& centre)
 {
     if (centre_) {
-        if (!print(Sections::centre_total, total_line(centre_total_)))
+        if (!run_.print(Sections::centre_total, total_line(centre_total_)))
             return print_stopped;
         account_total_ += centre_total_;
         centre_total_ = Amount();
@@ -134,7 +125,7 @@ Result CentreLedgerPrint::open_centre(const FixedText<16>& centre)
     // The document's first centre is named by the page heading; a data file has none.
     if (first_centre_ && !run_.exports_data())
         show_in_heading(centre, {}, carried_);
-    else if (!print(Sections::centre, line))
+    else if (!run_.print(Sections::centre, line))
         return print_stopped;
     first_centre_ = false;
     centre_ = centre;
@@ -173,7 +164,7 @@ Result CentreLedgerPrint::row(const CostCentreMovementRow& row, const CostCentre
     line.description = row.description;
     line.amount = row.amount;
     line.balance = shown(running_);
-    if (!print(Sections::rows, line))
+    if (!run_.print(Sections::rows, line))
         return print_stopped;
     show_in_heading(row.cost_centre_code, row.registration_date, running_);
     centre_total_ = running_;
@@ -186,8 +177,8 @@ Result CentreLedgerPrint::close_account()
         return 0;
     printed_any_ = true;
     account_total_ += centre_total_;
-    bool printed = print(Sections::centre_total, total_line(centre_total_)) &&
-                   print(Sections::account_total, total_line(account_total_));
+    bool printed = run_.print(Sections::centre_total, total_line(centre_total_)) &&
+                   run_.print(Sections::account_total, total_line(account_total_));
     return printed ? Result{0} : print_stopped;
 }
 
@@ -232,9 +223,8 @@ Result CentreLedgerPrint::accounts()
 {
     return walk_chart(options_.from_account, options_.to_account,
                       [&](const LedgerAccount& account, MasterType type) -> Result {
-                          if (run_.stop_asked())
+                          if (!run_.next_row(position_))
                               return print_stopped;
-                          run_.step(++position_);
                           if (!takes_part(account, type) ||
                               !business::passes_selections(account, options_.extra))
                               return 0;
@@ -320,11 +310,7 @@ Result print_centre_ledgers(const CentreLedgerOptions& options)
     Result printed = print.accounts();
     if (succeeded(printed) && !print.printed_any())
         (void)run.print(Sections::empty);
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_centre_ledgers_window()

@@ -108,9 +108,8 @@ Result print_masters(PrintRun& run, const AllocationListOptions& options, bool& 
     int32_t position = 0;
     auto masters = db::scan<Master>(key, start);
     for (const Master& master : masters.records()) {
-        if (run.stop_asked())
+        if (!run.next_row(position))
             return print_stopped;
-        run.step(++position);
         InRange range = allocation_in_range(options, master.header.id, master.code.view());
         if (range == InRange::past)
             break;
@@ -122,16 +121,14 @@ Result print_masters(PrintRun& run, const AllocationListOptions& options, bool& 
         head.number = master.header.id;
         head.code = master.code;
         head.description = master.description;
-        run.put(Archive::master_section, head);
-        if (!run.print(Archive::master_section))
+        if (!run.print(Archive::master_section, head))
             return print_stopped;
         printed_any = true;
         TRY(db::for_each_detail<typename Archive::Row>(master.header.id, [&](const auto& row) -> Result {
             Reads reads;
             auto line = Archive::line_of(row, reads);
             TRY(reads.error());
-            run.put(Archive::Layout::sections::row, line);
-            return run.print(Archive::Layout::sections::row) ? Result{0} : print_stopped;
+            return run.print(Archive::Layout::sections::row, line) ? Result{0} : print_stopped;
         }));
     }
     return masters.error();
@@ -151,11 +148,7 @@ Result run_allocation_list(const AllocationListOptions& options)
     Result printed = print_masters<Archive>(run, options, printed_any);
     if (succeeded(printed) && !printed_any)
         (void)run.print(Archive::Layout::sections::empty);
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 // ---- The movements
@@ -242,8 +235,7 @@ Result MovementListPrint::movement(const CostCentreMovement& movement)
         return print_stopped;
     MovementListLine heading = line_of(movement);
     TRY(reads_.error());
-    run_.put(MovementSections::movement, heading);
-    if (!run_.print(MovementSections::movement))
+    if (!run_.print(MovementSections::movement, heading))
         return print_stopped;
     printed_any_ = true;
     Amount total;
@@ -251,12 +243,10 @@ Result MovementListPrint::movement(const CostCentreMovement& movement)
         total += row.amount;
         MovementListRow line = line_of(row);
         TRY(reads_.error());
-        run_.put(MovementSections::row, line);
-        return run_.print(MovementSections::row) ? Result{0} : print_stopped;
+        return run_.print(MovementSections::row, line) ? Result{0} : print_stopped;
     }));
     total_ += total;
-    run_.put(MovementSections::movement_total, MovementListTotal{total});
-    return run_.print(MovementSections::movement_total) ? Result{0} : print_stopped;
+    return run_.print(MovementSections::movement_total, MovementListTotal{total}) ? Result{0} : print_stopped;
 }
 
 Result MovementListPrint::movements()
@@ -272,9 +262,8 @@ Result MovementListPrint::movements()
     int32_t position = 0;
     auto movements = db::scan<CostCentreMovement>(key, start);
     for (const CostCentreMovement& movement : movements.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position))
             return print_stopped;
-        run_.step(++position);
         InRange range = in_range(movement);
         if (range == InRange::past)
             break;
@@ -284,8 +273,7 @@ Result MovementListPrint::movements()
     TRY(movements.error());
     if (!printed_any_)
         return 0;
-    run_.put(MovementSections::final_total, MovementListTotal{total_});
-    return run_.print(MovementSections::final_total) ? Result{0} : print_stopped;
+    return run_.print(MovementSections::final_total, MovementListTotal{total_}) ? Result{0} : print_stopped;
 }
 
 // ---- The windows
@@ -360,11 +348,7 @@ Result print_centre_movement_list(const CentreMovementListOptions& options)
     Result printed = print.movements();
     if (succeeded(printed) && !print.printed_any())
         (void)run.print(MovementSections::empty);
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 void register_centre_list_windows()

@@ -46,12 +46,7 @@ using WorkRows = PagedRows<MovementWorkRow>;
 // The rows page's lines go back into the work rows of the page shown.
 void keep_lines(ArchiveDesc& desc, const Lines& lines)
 {
-    WorkRows rows(desc);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        MovementWorkRow row = rows.at(first_row_shown(desc) + n);
-        row.line = lines[n];
-        rows.put(first_row_shown(desc) + n, row);
-    }
+    WorkRows(desc).take_lines(first_row_shown(desc), lines);
 }
 
 void keep_shown_lines(ArchiveDesc& desc)

@@ -212,9 +212,7 @@ protected:
 private:
     static void keep_lines(ArchiveDesc& desc, const Lines& lines)
     {
-        WorkRows rows(desc);
-        for (size_t n = 0; n < lines.size(); ++n)
-            rows.put(first_row_shown(desc) + n, lines[n]);
+        WorkRows(desc).put_lines(first_row_shown(desc), lines);
     }
     static void keep_shown_lines(ArchiveDesc& desc)
     {
@@ -223,14 +221,7 @@ private:
     }
     void show_rows(ArchiveDesc& desc)
     {
-        WorkRows work(desc);
-        std::vector<AgreementRow> stored = rows(desc);
-        for (size_t n = 0; n < stored.size() && n < work.size(); ++n)
-            work.put(n, agreement_work_row(stored[n]));
-        if (CardView* view = card_view_of(desc)) {
-            show_detail_page(desc, *view, true);
-            show_page_label(desc, *view);
-        }
+        show_card_rows<AgreementWorkRow>(desc, rows(desc), agreement_work_row);
     }
 };
 

@@ -109,9 +109,8 @@ Result print_agreements(PrintRun& run, const AgreementListOptions& options, bool
     int32_t position = 0;
     auto agreements = db::scan<FrameworkAgreement>(FrameworkAgreement::by_code.number, start.bytes());
     for (const FrameworkAgreement& agreement : agreements.records()) {
-        if (run.stop_asked())
+        if (!run.next_row(position))
             return print_stopped;
-        run.step(++position);
         if (past(code_of(agreement.code), options.to_code))
             break;
         if (!agreement_selected(options, agreement))
@@ -211,9 +210,8 @@ Result ArticleAnalysis::rows()
     int32_t position = 0;
     auto rows = db::scan<AgreementRow>(AgreementRow::by_article_code_master_id.number, start.bytes());
     for (const AgreementRow& row : rows.records()) {
-        if (run_.stop_asked())
+        if (!run_.next_row(position))
             return print_stopped;
-        run_.step(++position);
         std::string_view article_code = code_of(row.article_code);
         if (past(article_code, options_.to_article))
             break;
@@ -247,11 +245,7 @@ Result run_list(const PrintRequest& request, Tag empty, Print print)
     Result printed = print(run, printed_any);
     if (succeeded(printed) && !printed_any)
         (void)run.print(empty);
-    if (failed(printed) && printed != print_stopped) {
-        report_print_failure(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 // ---- The window

@@ -185,8 +185,7 @@ Result CommissionRun<Layout>::take(const Commission& c)
         TRY(named.error);
         if (named)
             heading.agent_name.assign_cut(named->name.view());
-        run_.put(Sections::agent, heading);
-        if (!run_.print(Sections::agent))
+        if (!run_.print(Sections::agent, heading))
             return print_stopped;
         totals_.agent_code = agent;
     }
@@ -225,9 +224,8 @@ Result CommissionRun<Layout>::rows()
     int32_t position = 0;
     return db::each<Commission>(Commission::by_agent_code_document_date_document_number.number, start.bytes(),
                                 [&](const Commission& c) {
-                                    if (run_.stop_asked())
+                                    if (!run_.next_row(position))
                                         return print_stopped;
-                                    run_.step(++position);
                                     return selected(c) ? take(c) : Result{0};
                                 });
 }
@@ -339,8 +337,7 @@ Result print_margin_rows(PrintRun& run, const std::vector<MarginEntry>& entries)
             TRY(named.error);
             if (named)
                 heading.customer_name.assign_cut(named->name.view());
-            run.put(Sections::customer, heading);
-            if (!run.print(Sections::customer))
+            if (!run.print(Sections::customer, heading))
                 return print_stopped;
         }
         MarginLine line = cleared_record<MarginLine>();
@@ -359,8 +356,7 @@ Result print_margin_rows(PrintRun& run, const std::vector<MarginEntry>& entries)
         line.sale_value = working(sale);
         line.cost_value = working(cost);
         line.margin = working(business::subtract_amount_pair_from(company, sale, cost));
-        run.put(Sections::line, line);
-        if (!run.print(Sections::line))
+        if (!run.print(Sections::line, line))
             return print_stopped;
     }
     if (entries.empty())

@@ -196,8 +196,7 @@ public:
                 DocumentPrintText text{};
                 text.text.assign_cut(trimmed(row.description.view()));
                 auto section = bold_row(row) ? Sections::bold_text_row : Sections::text_row;
-                run_.put(section, text);
-                if (!run_.print(section))
+                if (!run_.print(section, text))
                     return false;
                 continue;
             }
@@ -211,8 +210,7 @@ public:
             line.vat_code.assign_cut(trimmed(row.vat_code.view()));
             line.amount = row_amount(p_, row);
             carry();
-            run_.put(Sections::row, line);
-            if (!run_.print(Sections::row))
+            if (!run_.print(Sections::row, line))
                 return false;
             printed_ = business::add_amount_to(p_.company, printed_, line.amount);
             any_row_ = true;
@@ -239,8 +237,7 @@ public:
             }
             out.taxable = p_.shown(line.taxable_amount);
             out.vat = p_.shown(line.vat_amount);
-            run_.put(Sections::vat_line, out);
-            if (!run_.print(Sections::vat_line))
+            if (!run_.print(Sections::vat_line, out))
                 return false;
         }
         DocumentPrintTotals totals{};
@@ -265,8 +262,8 @@ public:
                 (trimmed(d.general_discount.view()).find_first_not_of("0123456789,.") == std::string::npos
                      ? "%"
                      : ""));
-        run_.put(Sections::totals, totals);
-        bool printed = run_.print(Sections::totals) && transport() && quantities() && maturities() && notes();
+        bool printed =
+            run_.print(Sections::totals, totals) && transport() && quantities() && maturities() && notes();
         // The last page's footer carries nothing.
         end_carrying();
         return printed;
@@ -323,8 +320,7 @@ private:
             if (std::optional<ProductCategory> category =
                     p_.reads.named(ProductCategory::by_code, slot.category_code.view()))
                 line.description.assign_cut(trimmed(category->description.view()));
-            run_.put(Sections::quantity_line, line);
-            if (!run_.print(Sections::quantity_line))
+            if (!run_.print(Sections::quantity_line, line))
                 return false;
         }
         return true;
@@ -335,8 +331,7 @@ private:
         if (n >= row_lots_->size())
             return true;
         for (const DocumentLotLine& lot : (*row_lots_)[n]) {
-            run_.put(Sections::row_lot, lot);
-            if (!run_.print(Sections::row_lot))
+            if (!run_.print(Sections::row_lot, lot))
                 return false;
         }
         return true;
@@ -347,8 +342,7 @@ private:
         std::optional<DocumentPrintTransport> transport = transport_of(p_.document.master);
         if (!transport)
             return true;
-        run_.put(Sections::transport, *transport);
-        return run_.print(Sections::transport);
+        return run_.print(Sections::transport, *transport);
     }
 
     bool maturities()
@@ -371,8 +365,7 @@ private:
             line.due_date = installment.due_date;
             line.amount = p_.shown(installment.amount);
             line.kind.assign_cut(kind);
-            run_.put(Sections::maturity, line);
-            if (!run_.print(Sections::maturity))
+            if (!run_.print(Sections::maturity, line))
                 return false;
         }
         return true;
@@ -384,8 +377,7 @@ private:
             return true;
         DocumentPrintText line{};
         line.text.assign_cut(text);
-        run_.put(Sections::note, line);
-        return run_.print(Sections::note);
+        return run_.print(Sections::note, line);
     }
 
     bool notes()
@@ -489,8 +481,7 @@ bool print_lots_page(PrintRun& run, const RowLots& lots)
     run.edit<DocumentPrintCarried>(Sections::carried, [](DocumentPrintCarried& c) { c = {}; });
     for (const auto& row : lots)
         for (const DocumentLotLine& lot : row) {
-            run.put(Sections::lot, lot);
-            if (!run.print(Sections::lot))
+            if (!run.print(Sections::lot, lot))
                 return false;
         }
     return true;

@@ -67,8 +67,7 @@ Result print_parcel_labels(const FiscalDocument& document)
         return run.result();
     for (int package = 1; package <= packages; ++package) {
         run.step(package - 1);
-        run.put(ParcelLabels::sections::label, parcel_label(document, package, packages));
-        if (!run.print(ParcelLabels::sections::label))
+        if (!run.print(ParcelLabels::sections::label, parcel_label(document, package, packages)))
             break;
     }
     return run.finish();

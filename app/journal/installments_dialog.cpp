@@ -28,30 +28,15 @@ inline constexpr Tag header_page{"FM01"}, rows_page{"FM02"}, buttons{"buts"};
 using Header = PresetInstallmentsPageBuffer;
 using Rows = PresetInstallmentRows::Buffer;
 
-struct DialogState
+struct DialogState : CardGridDialog
 {
-    ArchiveDesc* card = nullptr;
     PresetInstallments working; // what the dialog hands back
-    WindowId window = no_window;
-    FormRecord* form = nullptr;
 };
 
 DialogState& dialog()
 {
     static DialogState state;
     return state;
-}
-
-template <class Buffer>
-Buffer read_grid(Tag page)
-{
-    return read_grid_buffer<Buffer>(dialog().form, page);
-}
-
-template <class Buffer>
-void write_grid(Tag page, const Buffer& buffer)
-{
-    write_grid_buffer(dialog().form, page, buffer);
 }
 
 PresetInstallments shown(const Header& header, const Rows& rows)
@@ -70,13 +55,13 @@ void show(const PresetInstallments& preset)
     header.imbalance = preset.imbalance;
     Rows rows{};
     std::copy_n(preset.table.begin(), std::min(rows.size(), preset.table.size()), rows.begin());
-    write_grid(header_page, header);
-    write_grid(rows_page, rows);
+    dialog().write(header_page, header);
+    dialog().write(rows_page, rows);
 }
 
 PresetInstallments shown_now()
 {
-    return shown(read_grid<Header>(header_page), read_grid<Rows>(rows_page));
+    return shown(dialog().read<Header>(header_page), dialog().read<Rows>(rows_page));
 }
 
 // Any amount typed, in the header or an instalment, shows the total and the imbalance again; the
@@ -85,7 +70,7 @@ Result header_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Par
 {
     RecordImage page = cell_page(grid, record);
     Header header = read_page<Header>(page).value_or(Header{});
-    PresetInstallments preset = shown(header, read_grid<Rows>(rows_page));
+    PresetInstallments preset = shown(header, dialog().read<Rows>(rows_page));
     update_preset_totals(company_settings(), preset);
     if (operation == cell_final_check)
         return check_preset_balance(company_settings(), preset);
@@ -103,12 +88,12 @@ Result rows_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param
     if (operation < 1)
         return 0;
     Rows rows = read_page<Rows>(cell_page(grid, record)).value_or(Rows{});
-    PresetInstallments preset = shown(read_grid<Header>(header_page), rows);
+    PresetInstallments preset = shown(dialog().read<Header>(header_page), rows);
     update_preset_totals(company_settings(), preset);
-    Header header = read_grid<Header>(header_page);
+    Header header = dialog().read<Header>(header_page);
     header.total = preset.total;
     header.imbalance = preset.imbalance;
-    write_grid(header_page, header);
+    dialog().write(header_page, header);
     return 0;
 }
 
@@ -125,15 +110,6 @@ void dialog_opened(WindowId window, FormRecord* form)
     (void)FMMoveFocus(window, form, rows_page, 1);
 }
 
-void dialog_ended(FormRecord* form, bool confirmed)
-{
-    DialogState& state = dialog();
-    if (state.card)
-        report_dialog_outcome(*state.card, installments_dialog_tag, confirmed);
-    state.form = nullptr;
-    form->close_request = -1;
-}
-
 // A refused field or an imbalance keeps the dialog open.
 void accept(WindowId window, FormRecord* form)
 {
@@ -147,15 +123,10 @@ void accept(WindowId window, FormRecord* form)
     update_preset_totals(company_settings(), preset);
     drop_undated_amounts(preset);
     dialog().working = preset;
-    dialog_ended(form, true);
+    dialog().end(form, installments_dialog_tag, true);
 }
 
 // The card is where the user goes on, even after a message inside the dialog.
-void back_to_card()
-{
-    activate_card_window(dialog().card);
-}
-
 } // namespace
 
 void update_preset_totals(const business::CompanySettings& company, PresetInstallments& preset)
@@ -206,13 +177,13 @@ int32_t installments_dialog_proc(WindowId window, FormRecord* form, FormItem*, T
         dialog_opened(window, form);
         break;
     case form_event_closed:
-        back_to_card();
+        dialog().back_to_card();
         break;
     case form_event_action:
         if (tag != buttons)
             break;
         if (p2 == item::preset_installments::annu_button)
-            dialog_ended(form, false);
+            dialog().end(form, installments_dialog_tag, false);
         else if (p2 == item::preset_installments::acce_button)
             accept(window, form);
         break;

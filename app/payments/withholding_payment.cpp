@@ -300,8 +300,7 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
     // The amounts in the currency chosen for the print.
     bool euro = print_engine().job.euro;
     auto in_currency = [euro](const AmountPair& pair) { return euro ? pair.euro : pair.lire; };
-    run.put(WithholdingPaymentPrint::sections::body, body_of(payment));
-    if (!run.print(WithholdingPaymentPrint::sections::body))
+    if (!run.print(WithholdingPaymentPrint::sections::body, body_of(payment)))
         return run.finish();
     for (const PaymentSummaryLine& line : payment.lines) {
         if (line.tribute_code.empty())
@@ -311,15 +310,13 @@ Result print_withholding_payment(const PaymentPageBuffer& payment)
         printed.amount = in_currency(line.amount);
         printed.interest = in_currency(line.interest);
         printed.total = in_currency(line.total);
-        run.put(WithholdingPaymentPrint::sections::line, printed);
-        if (!run.print(WithholdingPaymentPrint::sections::line))
+        if (!run.print(WithholdingPaymentPrint::sections::line, printed))
             return run.finish();
     }
     WithholdingPaymentPrintFoot foot;
     foot.total = in_currency(payment.total);
     foot.words.assign_cut(total_in_words(payment.total, euro));
-    run.put(WithholdingPaymentPrint::sections::foot, foot);
-    (void)run.print(WithholdingPaymentPrint::sections::foot);
+    (void)run.print(WithholdingPaymentPrint::sections::foot, foot);
     return run.finish();
 }
 

@@ -225,8 +225,7 @@ bool FeeListPrint::print_fee(const FeeOrPayment& fee)
     line.withholding = in_currency_(figures.withholding);
     line.net = in_currency_(figures.net);
     line.payment_number = fee.payment_number;
-    run_.put(row_section(), line);
-    if (!run_.print(row_section()))
+    if (!run_.print(row_section(), line))
         return false;
     ++printed_;
     since_total_ = true;
@@ -251,8 +250,7 @@ bool FeeListPrint::print_payment(int32_t number)
     line.month = payment->payment_month;
     line.year = payment->certification_year;
     line.amount = in_currency_(payment->taxable);
-    run_.put(FeePaymentList::sections::payment, line);
-    return run_.print(FeePaymentList::sections::payment);
+    return run_.print(FeePaymentList::sections::payment, line);
 }
 
 Result FeeListPrint::fees()
@@ -416,8 +414,7 @@ bool CertificatesPrint::begin(const FeeOrPayment& fee)
     gross_ = outside_ = taxable_ = withholding_ = contribution_ = net_ = net_paid_ = {};
     rows_ = 0;
     Tag section = sections_of(model_).payee;
-    run_.put(section, payee_block(*payee_, payee));
-    return run_.print(section);
+    return run_.print(section, payee_block(*payee_, payee));
 }
 
 bool CertificatesPrint::row(const FeeOrPayment& fee)
@@ -448,8 +445,7 @@ bool CertificatesPrint::row(const FeeOrPayment& fee)
     line.net = in_currency_(net);
     line.net_paid = in_currency_(net_paid);
     Tag section = sections_of(model_).row;
-    run_.put(section, line);
-    if (!run_.print(section))
+    if (!run_.print(section, line))
         return false;
     auto add = [this](AmountPair& total, const AmountPair& amount) {
         total = business::add_amount_pair_to(company_, total, amount);
@@ -619,8 +615,7 @@ bool ReturnSectionsPrint::group(const std::vector<FeeOrPayment>& fees, size_t& a
         bool first_pass = pass == ReturnPass::natural_persons;
         Tag section = section_d() ? (first_pass ? S::payee_d : S::payee_d_other)
                                   : (first_pass ? S::payee_d1 : S::payee_d1_other);
-        run_.put(section, line);
-        if (!run_.print(section))
+        if (!run_.print(section, line))
             return false;
     }
     // The fee that opens the group and those after it of the same payee, kind and rate.
@@ -681,8 +676,7 @@ Result ReturnSectionsPrint::pass(ReturnPass pass, int32_t& read)
     Tag total = section_d() ? S::total_d : S::total_d1;
     ReturnFigures line = figures_line(totals_, euro_);
     totals_ = {};
-    run_.put(total, line);
-    return run_.print(total) ? Result{0} : print_stopped;
+    return run_.print(total, line) ? Result{0} : print_stopped;
 }
 
 Result ReturnSectionsPrint::sections()

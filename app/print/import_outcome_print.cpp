@@ -62,12 +62,10 @@ Result print_import_outcome(const ImportOutcomes& outcomes, bool plain, bool to_
     for (const ImportOutcomeEntry& entry : outcomes.entries) {
         run.step(++position);
         Tag section = archive == articles ? article_section(entry, outcomes) : Sections::agreement;
-        run.put(section, row_of(entry, outcomes));
-        if (!run.print(section))
+        if (!run.print(section, row_of(entry, outcomes)))
             return run.finish();
     }
-    run.put(Sections::summary, summary_of(outcomes));
-    (void)run.print(Sections::summary);
+    (void)run.print(Sections::summary, summary_of(outcomes));
     return run.finish();
 }
 

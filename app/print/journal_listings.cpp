@@ -113,11 +113,10 @@ Result show_activity_journal()
                   .count = log_length(ActivityEntry::tag)});
     if (!run)
         return run.result();
-    return print_log<ActivityEntry>(run, ActivityJournalList::sections::empty,
-                                    [&](const ActivityEntry& entry) {
-                                        run.put(ActivityJournalList::sections::rows, activity_row(entry));
-                                        return run.print(ActivityJournalList::sections::rows);
-                                    });
+    return print_log<ActivityEntry>(
+        run, ActivityJournalList::sections::empty, [&](const ActivityEntry& entry) {
+            return run.print(ActivityJournalList::sections::rows, activity_row(entry));
+        });
 }
 
 Result show_admin_journal()
@@ -130,13 +129,11 @@ Result show_admin_journal()
         return run.result();
     return print_log<InternalError>(run, ErrorLogList::sections::empty, [&](const InternalError& error) {
         ErrorListRow row = error_row(error);
-        run.put(ErrorLogList::sections::rows, row);
-        if (!run.print(ErrorLogList::sections::rows))
+        if (!run.print(ErrorLogList::sections::rows, row))
             return false;
         if (row.text_2.empty())
             return true;
-        run.put(ErrorLogList::sections::more, row);
-        return run.print(ErrorLogList::sections::more);
+        return run.print(ErrorLogList::sections::more, row);
     });
 }
 

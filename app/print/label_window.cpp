@@ -158,9 +158,8 @@ Result print_range(const LabelRequest& request, PrintRun& run, LabelJob& job, bo
     int32_t position = 0;
     bool first = true;
     auto print_article = [&](const Article& article) -> Result {
-        if (run.stop_asked())
+        if (!run.next_row(position))
             return print_stopped;
-        run.step(++position);
         Verdict verdict = range.judge(article);
         if (verdict == Verdict::end)
             return db::end_of_scan;

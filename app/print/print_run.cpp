@@ -218,6 +218,30 @@ bool PrintRun::stop_asked()
     return stopped_;
 }
 
+bool PrintRun::next_row(int32_t& position)
+{
+    if (stop_asked())
+        return false;
+    step(++position);
+    return true;
+}
+
+Result PrintRun::finish_after(Result printed)
+{
+    if (failed(printed) && printed != print_stopped)
+        return printed;
+    return finish();
+}
+
+Result PrintRun::finish_telling(Result printed)
+{
+    if (failed(printed) && printed != print_stopped) {
+        report_print_failure(printed);
+        return printed;
+    }
+    return finish();
+}
+
 Result PrintRun::finish(int32_t finish_flags)
 {
     if (stage_ == Stage::own_device) {

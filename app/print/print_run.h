@@ -10,8 +10,7 @@
 //     (void)run.heading(BankList::sections::heading);
 //     for (int32_t i = 0; i < n; ++i) {
 //         run.step(i);
-//         run.put(BankList::sections::rows, banks[i]);
-//         if (!run.print(BankList::sections::rows))
+//         if (!run.print(BankList::sections::rows, banks[i]))
 //             break; // stopped
 //     }
 //     return run.finish();
@@ -109,6 +108,13 @@ public:
     // False once the user stopped or the device failed: the report leaves its loop.
     bool print(int32_t section);
     bool print(Tag section) { return print(static_cast<int32_t>(section.value)); }
+    // The section set to `values` and printed.
+    template <class Record>
+    bool print(Tag section, const Record& values)
+    {
+        put(section, values);
+        return print(section);
+    }
     // Whether these sections, one after another, still fit on this page.
     bool fits(std::initializer_list<Tag> sections);
     // Ends this page with its footer and begins the next: 0, or print_stopped, as print() does, when the
@@ -116,11 +122,18 @@ public:
     // A register strikes out the rest of its page (finish_rule).
     [[nodiscard]] Result new_page(int32_t finish_flags = 0);
     void step(int32_t position);
+    // The progress one row on, after the user's stop is asked: false once stopped.
+    bool next_row(int32_t& position);
     bool stopped() const { return stopped_; }
     // The user's stop, asked between rows that a report prints by itself.
     bool stop_asked();
     // The page footer and the end of the document, unless stopped.
     Result finish(int32_t finish_flags = finish_footer_below);
+    // The end of a report whose body answered `printed`: a failure of its own (not the
+    // stop) is answered as it stands, the user being told of it already; else finish().
+    Result finish_after(Result printed);
+    // The same for a body whose failed reads are not told yet: they are told here.
+    Result finish_telling(Result printed);
 
 private:
     enum class Stage
@@ -166,12 +179,7 @@ Result print_report(const PrintRequest& request, Tag heading, Body&& body)
     if (!run)
         return run.result();
     (void)run.heading(heading);
-    Result printed = body(run);
-    if (failed(printed) && printed != print_stopped) {
-        report_print_failure(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(body(run));
 }
 
 // -9955 when the user stopped, else the page cycle's answer.

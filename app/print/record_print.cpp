@@ -182,8 +182,7 @@ bool print_row(PrintRun& run, Tag section, const CaptionedValue& value)
         Row row;
         row.label.assign_cut(caption);
         row.value.assign_cut(line);
-        run.put(section, row);
-        if (!run.print(section))
+        if (!run.print(section, row))
             return false;
         caption = {};
         shown = rest;

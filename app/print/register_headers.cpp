@@ -52,8 +52,7 @@ Result print_pages(PrintRun& run, Tag section, int32_t first, int32_t last,
     (void)RPSetPageNumber(run.job(), first);
     for (int32_t page = first; page <= last; ++page) {
         run.step(page - first);
-        run.put(section, fields);
-        if (!run.print(section))
+        if (!run.print(section, fields))
             return run.finish();
         if (page < last && failed(run.new_page()))
             return run.finish();

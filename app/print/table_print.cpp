@@ -165,14 +165,12 @@ bool print_table_row(PrintRun& run, ArchiveDesc& table, int32_t position)
         details = detail_lines(table);
     }
     keep_with_details(run, details.size());
-    run.put(TableList::sections::row, row);
-    if (!run.print(TableList::sections::row))
+    if (!run.print(TableList::sections::row, row))
         return false;
     for (const std::string& line : details) {
         TableListDetail detail;
         detail.text.assign_cut(line);
-        run.put(TableList::sections::detail, detail);
-        if (!run.print(TableList::sections::detail))
+        if (!run.print(TableList::sections::detail, detail))
             return false;
     }
     return true;
@@ -275,8 +273,7 @@ Result print_notes(const NotesToPrint& notes)
         run.step(++position);
         NotesPrintLine line;
         line.text.assign_cut(text);
-        run.put(NotesPrint::sections::line, line);
-        if (!run.print(NotesPrint::sections::line))
+        if (!run.print(NotesPrint::sections::line, line))
             break;
     }
     return run.finish();

@@ -91,8 +91,7 @@ private:
         totals.vat = level.sums[1].euro;
         totals.not_deducted = level.sums[2].euro;
         level = Level{};
-        run_.put(VatSummaryList::sections::totals, totals);
-        return run_.print(VatSummaryList::sections::totals);
+        return run_.print(VatSummaryList::sections::totals, totals);
     }
 
     PrintRun& run_;
@@ -161,8 +160,7 @@ bool print_vat_summaries(PrintRun& run, std::span<const VatRegisterSummary> rows
         any = true;
         if (!totals.before(row))
             return false;
-        run.put(VatSummaryList::sections::row, row_of(row));
-        if (!choice.synthetic && !run.print(VatSummaryList::sections::row))
+        if (!choice.synthetic && !run.print(VatSummaryList::sections::row, row_of(row)))
             return false;
         totals.add(row);
     }

@@ -415,8 +415,7 @@ std::vector<AccountDifference> print_differences(PrintRun& run,
     for (const AccountDifference& d : accounts) {
         run.step(int32_t(printed.size()));
         Report::Rows row = difference_row(d);
-        run.put(Report::sections::rows, row);
-        if (!run.print(Report::sections::rows))
+        if (!run.print(Report::sections::rows, row))
             break;
         printed.push_back(d);
         if (d.kind == AccountDifference::Kind::summary)
@@ -426,8 +425,7 @@ std::vector<AccountDifference> print_differences(PrintRun& run,
     }
     if (run.stopped())
         return printed;
-    run.put(accounts.empty() ? Report::sections::none : Report::sections::totals, totals);
-    (void)run.print(accounts.empty() ? Report::sections::none : Report::sections::totals);
+    (void)run.print(accounts.empty() ? Report::sections::none : Report::sections::totals, totals);
     return printed;
 }
 

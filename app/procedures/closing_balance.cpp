@@ -359,8 +359,7 @@ private:
         line.description.assign_cut(description);
         line.amount = amount;
         run_.step(++position_);
-        run_.put(section, line);
-        return run_.print(section) ? Result{0} : print_stopped;
+        return run_.print(section, line) ? Result{0} : print_stopped;
     }
 
     Result subtotal(std::string_view label, const Amount& amount)
@@ -369,8 +368,7 @@ private:
         total.label.assign_cut(label);
         // At the company's decimals, so that a page of nothing totals 0,00.
         total.amount = amount.with_scale(company_settings().working_amount_decimals(), Rounding::half_up);
-        run_.put(Sections::subtotal, total);
-        return run_.print(Sections::subtotal) ? Result{0} : print_stopped;
+        return run_.print(Sections::subtotal, total) ? Result{0} : print_stopped;
     }
 
     // The result evens the side that falls short: a profit the liabilities and
@@ -396,8 +394,7 @@ private:
         line.label.assign_cut(procedure_text(profit ? text::profit_label : text::loss_label));
         line.amount = absolute(result);
         line.total = page_total + line.amount;
-        run_.put(Sections::result, line);
-        return run_.print(Sections::result) ? Result{0} : print_stopped;
+        return run_.print(Sections::result, line) ? Result{0} : print_stopped;
     }
 
     PrintRun& run_;
@@ -764,11 +761,7 @@ Result print_closing_balance(const ClosingBalanceOptions& options, const Closing
         return failed(run.result()) ? run.result() : print_stopped;
     (void)run.heading(Sections::heading);
     Result printed = ClosingPrint(run, options, figures).pages();
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 Result generate(const ClosingBalanceOptions& options, const ClosingFigures& figures,

@@ -12,6 +12,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/progress.h"
 #include "app/shell/prompts.h"
+#include "app/shell/status_update.h"
 #include "business/amounts.h"
 #include "business/codes.h"
 #include "business/commission_amounts.h"
@@ -126,15 +127,6 @@ std::optional<Commission> row_commission(const business::CompanySettings& compan
 void count_write(Result written, CommissionRun& run)
 {
     ++(succeeded(written) ? run.written : run.failed);
-}
-
-template <class Change>
-Result write_status(Change change)
-{
-    refresh_local_status();
-    SystemStatus& status = company_state().status;
-    change(status);
-    return VDXWrite_Systatus(&status, sizeof status);
 }
 
 DayNumber last_final_print()
@@ -300,7 +292,7 @@ Result generate_commissions(CommissionSource source, DayNumber from, DayNumber t
     const bool stopped = is_progress_stopped() != 0;
     finish_progress(total);
     if (succeeded(result) && !stopped)
-        result = write_status([&](SystemStatus& status) { status.commissions_generated_date = to; });
+        result = update_status([&](SystemStatus& status) { status.commissions_generated_date = to; });
     close_progress_window();
     return told(result, run, generation_tag, "registrazioni di provvigioni");
 }

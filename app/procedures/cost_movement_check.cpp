@@ -131,8 +131,7 @@ Result check_missing_cost_movements()
         row.day = DTGetToday();
         row.at_time = TimeOfDay(DTGetTimeOfDay());
         row.text.assign_cut(missing[size_t(line - 1)]);
-        run.put(CostMovementCheck::sections::rows, row);
-        if (!run.print(CostMovementCheck::sections::rows))
+        if (!run.print(CostMovementCheck::sections::rows, row))
             break;
     }
     if (missing.empty() && succeeded(read))

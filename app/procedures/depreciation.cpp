@@ -256,8 +256,7 @@ private:
 
     Result print(Tag section, const DepreciationLine& line)
     {
-        run_.put(section, line);
-        return run_.print(section) ? Result{0} : print_stopped;
+        return run_.print(section, line) ? Result{0} : print_stopped;
     }
 
     PrintRun& run_;
@@ -386,11 +385,7 @@ Result print_depreciation(const DepreciationOptions& options, const std::vector<
     Result printed = print.assets(assets);
     if (succeeded(printed))
         printed = print.groups();
-    if (failed(printed) && printed != print_stopped) {
-        report_generic_error(printed);
-        return printed;
-    }
-    return run.finish();
+    return run.finish_telling(printed);
 }
 
 } // namespace

@@ -178,8 +178,7 @@ Result check_open_items_against_journal()
         row.day = DTGetToday();
         row.at_time = TimeOfDay(DTGetTimeOfDay());
         row.text.assign_cut(missing[size_t(line - 1)]);
-        run.put(OpenItemCheck::sections::rows, row);
-        if (!run.print(OpenItemCheck::sections::rows))
+        if (!run.print(OpenItemCheck::sections::rows, row))
             break;
     }
     if (missing.empty() && succeeded(read))

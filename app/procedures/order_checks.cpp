@@ -94,8 +94,7 @@ template <class Item, class Line>
 bool print_each(PrintRun& run, Tag section, std::vector<Item>& items, std::vector<Item>& printed, Line line)
 {
     for (Item& item : items) {
-        run.put(section, line(item));
-        if (!run.print(section))
+        if (!run.print(section, line(item)))
             return false;
         printed.push_back(std::move(item));
     }

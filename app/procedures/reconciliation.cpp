@@ -189,8 +189,7 @@ Result reconcile_cf_balances(bool definitive, DayNumber date)
         row.open_items_total = party.open_items;
         row.ledger_balance = party.ledger;
         row.difference = party.difference();
-        run.put(ReconciliationList::sections::rows, row);
-        if (!run.print(ReconciliationList::sections::rows))
+        if (!run.print(ReconciliationList::sections::rows, row))
             break;
         if (definitive)
             (void)post_reconciliation(party, date, number); // a refused entry does not stop the run

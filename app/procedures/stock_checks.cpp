@@ -70,8 +70,7 @@ std::vector<db::StockDifference> print_stock_rows(PrintRun& run, const business:
     using Report = StockVerification;
     std::vector<db::StockDifference> printed;
     for (const db::StockDifference& d : found) {
-        run.put(Report::sections::rows, stock_row(company, d));
-        if (!run.print(Report::sections::rows))
+        if (!run.print(Report::sections::rows, stock_row(company, d)))
             break;
         printed.push_back(d);
     }
@@ -79,8 +78,7 @@ std::vector<db::StockDifference> print_stock_rows(PrintRun& run, const business:
         return printed;
     int32_t told = differing(printed);
     Report::Totals totals{told, static_cast<int32_t>(printed.size()) - told};
-    run.put(found.empty() ? Report::sections::none : Report::sections::totals, totals);
-    (void)run.print(found.empty() ? Report::sections::none : Report::sections::totals);
+    (void)run.print(found.empty() ? Report::sections::none : Report::sections::totals, totals);
     return printed;
 }
 
@@ -206,16 +204,14 @@ Result verify_lots_print(bool definitive)
     Result unread = 0;
     for (const db::LotDifference& d : found.differences) {
         run.step(static_cast<int32_t>(printed.size()) + 1);
-        run.put(Report::sections::rows, lot_row(d, unread));
-        if (!run.print(Report::sections::rows))
+        if (!run.print(Report::sections::rows, lot_row(d, unread)))
             break;
         printed.push_back(d);
     }
     if (!run.stopped()) {
         bool none = found.differences.empty() && found.unreadable_movements == 0;
         Report::Totals totals{static_cast<int32_t>(printed.size()), found.unreadable_movements};
-        run.put(none ? Report::sections::none : Report::sections::totals, totals);
-        (void)run.print(none ? Report::sections::none : Report::sections::totals);
+        (void)run.print(none ? Report::sections::none : Report::sections::totals, totals);
     }
     // The row says its article did not read; the lots' figures do not depend on it.
     if (failed(unread))

@@ -371,6 +371,19 @@ Result pair_from_text(const Rule& rule, uint8_t* field, size_t size, char* text,
     return 0;
 }
 
+// A field's conversion by its rule: none for rule 0, a refusal while the pool
+// is not loaded or the rule cannot be read; else `convert(rule)`.
+template <class Convert>
+Result convert_by_rule(uint16_t rule, Convert convert)
+{
+    if (rule == 0)
+        return 0;
+    if (!pool().loaded)
+        return not_loaded();
+    std::optional<Rule> read = read_rule(rule);
+    return read ? convert(*read) : Result{GEN_ERR_DAMAGED};
+}
+
 } // namespace
 
 Result load_common_pool()
@@ -415,43 +428,33 @@ std::vector<CodedLookup> get_coded_field_lookups(uint16_t rule, size_t max)
 Result commonpool_to_text(uint16_t type_word, const uint8_t* field, size_t size, char* text, size_t width,
                           uint16_t rule, uint8_t flags)
 {
-    if (rule == 0)
-        return 0;
-    if (!pool().loaded)
-        return not_loaded();
-    std::optional<Rule> read = read_rule(rule);
-    if (!read)
+    return convert_by_rule(rule, [&](const Rule& read) -> Result {
+        switch (read.kind) {
+        case RuleKind::lookup:
+            return lookup_to_text(read, type_word, field, size, text, width, flags);
+        case RuleKind::code_list:
+            return list_to_text(read, field, size, text, width, flags);
+        case RuleKind::amount_pair:
+            return pair_to_text(read, field, size, text, width, flags);
+        }
         return GEN_ERR_DAMAGED;
-    switch (read->kind) {
-    case RuleKind::lookup:
-        return lookup_to_text(*read, type_word, field, size, text, width, flags);
-    case RuleKind::code_list:
-        return list_to_text(*read, field, size, text, width, flags);
-    case RuleKind::amount_pair:
-        return pair_to_text(*read, field, size, text, width, flags);
-    }
-    return GEN_ERR_DAMAGED;
+    });
 }
 
 Result commonpool_from_text(uint16_t type_word, uint8_t* field, size_t size, char* text, size_t length,
                             uint16_t rule, uint8_t flags)
 {
-    if (rule == 0)
-        return 0;
-    if (!pool().loaded)
-        return not_loaded();
-    std::optional<Rule> read = read_rule(rule);
-    if (!read)
+    return convert_by_rule(rule, [&](const Rule& read) -> Result {
+        switch (read.kind) {
+        case RuleKind::lookup:
+            return lookup_from_text(read, type_word, field, size, text, length, flags);
+        case RuleKind::code_list:
+            return list_from_text(read, field, size, text, length, flags);
+        case RuleKind::amount_pair:
+            return pair_from_text(read, field, size, text, length);
+        }
         return GEN_ERR_DAMAGED;
-    switch (read->kind) {
-    case RuleKind::lookup:
-        return lookup_from_text(*read, type_word, field, size, text, length, flags);
-    case RuleKind::code_list:
-        return list_from_text(*read, field, size, text, length, flags);
-    case RuleKind::amount_pair:
-        return pair_from_text(*read, field, size, text, length);
-    }
-    return GEN_ERR_DAMAGED;
+    });
 }
 
 void set_shown_currency_euro(bool euro)

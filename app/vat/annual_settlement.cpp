@@ -224,7 +224,7 @@ void delete_year_details(int16_t year)
 
 Result close_vat_year(const AnnualSettlementResult& result)
 {
-    TRY(write_vat_status([](SystemStatus& status) { open_next_year(status); }));
+    TRY(update_status([](SystemStatus& status) { open_next_year(status); }));
     Result rolled = roll_over_vat_year();
     delete_year_details(result.year);
     return rolled;
@@ -273,8 +273,7 @@ private:
     }
     bool credit()
     {
-        run_.put(Sections::annual_credit, AnnualCreditLine{.annual_credit = result_.annual_credit});
-        return run_.print(Sections::annual_credit);
+        return run_.print(Sections::annual_credit, AnnualCreditLine{.annual_credit = result_.annual_credit});
     }
 
     PrintRun& run_;

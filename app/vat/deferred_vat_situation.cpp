@@ -119,14 +119,12 @@ public:
             totals.balance += row.balance;
             if (request_.totals_only)
                 continue;
-            run_.put(Sections::document, row);
-            if (!run_.print(Sections::document)) {
+            if (!run_.print(Sections::document, row)) {
                 whole = false;
                 break;
             }
         }
-        run_.put(Sections::totals, totals);
-        return run_.print(Sections::totals) && whole;
+        return run_.print(Sections::totals, totals) && whole;
     }
 
 private:
@@ -235,8 +233,7 @@ bool print_summary_lines(PrintRun& run, const std::vector<YearSummaryLine>& line
         row.vat_date = line.document.vat_date;
         row.taxable = line.taxable;
         row.vat = line.vat;
-        run.put(Sections::document, row);
-        if (!run.print(Sections::document))
+        if (!run.print(Sections::document, row))
             return false;
     }
     return true;
@@ -252,21 +249,17 @@ bool print_summary_side(PrintRun& run, const SituationRequest& request, bool sal
     }
     DeferredVatSummaryTitle title{};
     title.title.assign_cut(report_text(sales ? text::sales_carried : text::purchases_carried));
-    run.put(Sections::title, title);
-    if (!run.print(Sections::title) || !print_summary_lines(run, summary.carried, request.totals_only))
+    if (!run.print(Sections::title, title) || !print_summary_lines(run, summary.carried, request.totals_only))
         return false;
-    run.put(Sections::carried, CarriedVatTotals{.taxable = summary.carried_taxable,
-                                                .cash_taxable = summary.carried_cash_taxable,
-                                                .vat = summary.carried_vat});
-    if (!run.print(Sections::carried))
+    if (!run.print(Sections::carried, CarriedVatTotals{.taxable = summary.carried_taxable,
+                                                       .cash_taxable = summary.carried_cash_taxable,
+                                                       .vat = summary.carried_vat}))
         return false;
     title.title.assign_cut(report_text(sales ? text::sales_earlier : text::purchases_earlier));
-    run.put(Sections::title, title);
-    if (!run.print(Sections::title) || !print_summary_lines(run, summary.earlier, request.totals_only))
+    if (!run.print(Sections::title, title) || !print_summary_lines(run, summary.earlier, request.totals_only))
         return false;
-    run.put(Sections::earlier,
-            EarlierVatTotals{.taxable = summary.earlier_taxable, .vat = summary.earlier_vat});
-    return run.print(Sections::earlier);
+    return run.print(Sections::earlier,
+                     EarlierVatTotals{.taxable = summary.earlier_taxable, .vat = summary.earlier_vat});
 }
 
 } // namespace

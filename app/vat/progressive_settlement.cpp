@@ -265,7 +265,7 @@ void move_status_on(SystemStatus& status, const ProgressiveSettlementOptions& op
 
 Result turn_over_period(const ProgressiveSettlementOptions& options, const SettlementResult& result)
 {
-    TRY(write_vat_status([&](SystemStatus& status) { move_status_on(status, options, result); }));
+    TRY(update_status([&](SystemStatus& status) { move_status_on(status, options, result); }));
     return turn_over_progressives();
 }
 
@@ -286,12 +286,10 @@ bool print_declaration(PrintRun& run, const VatReturn& model)
     PeriodicModelPage first{};
     PeriodicModelSecondPage second{};
     fill_periodic_pages(model, first, second);
-    run.put(Sections::first_page, first);
-    if (!run.print(Sections::first_page) || failed(run.new_page()))
+    if (!run.print(Sections::first_page, first) || failed(run.new_page()))
         return false;
     (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::second_heading.value), -1);
-    run.put(Sections::second_page, second);
-    return run.print(Sections::second_page);
+    return run.print(Sections::second_page, second);
 }
 
 void offer_to_store(const VatReturn& model)

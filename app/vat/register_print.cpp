@@ -152,9 +152,8 @@ private:
         for (const JournalEntry& entry : scan.records()) {
             if (entry.vat_register_code != reg_.code || entry.registration_date > options_.to)
                 break;
-            if (run_.stop_asked())
+            if (!run_.next_row(position))
                 return false;
-            run_.step(++position);
             if (!this->entry(entry))
                 return false;
         }
@@ -169,8 +168,7 @@ private:
         if (!program_config().fiscal_print_options.has(Options::vat_register_totals))
             return true;
         totals_.total = totals_.taxable + totals_.vat;
-        run_.put(Sections::register_totals, totals_);
-        return run_.print(Sections::register_totals);
+        return run_.print(Sections::register_totals, totals_);
     }
 
     bool entry(const JournalEntry& entry)
@@ -270,8 +268,7 @@ private:
         line.currency.assign_cut(entry.currency_code.view());
         line.foreign = foreign;
         line.total = total;
-        run_.put(Sections::currency_line, line);
-        return run_.print(Sections::currency_line);
+        return run_.print(Sections::currency_line, line);
     }
 
     bool print_lines(const JournalEntry& entry, const std::vector<VatRegisterLine>& lines)
@@ -280,8 +277,7 @@ private:
         Amount entry_total = zero(), foreign_total = zero();
         for (size_t i = 0; i < lines.size(); ++i) {
             Tag section = i == 0 ? Sections::first_line : Sections::further_line;
-            run_.put(section, lines[i]);
-            if (!run_.print(section))
+            if (!run_.print(section, lines[i]))
                 return false;
             totals_.taxable += lines[i].taxable;
             totals_.vat += lines[i].vat;
@@ -319,8 +315,7 @@ private:
         }
         line.party_name.assign_cut(description);
         line.taxable = total;
-        run_.put(Sections::takings_line, line);
-        if (!run_.print(Sections::takings_line))
+        if (!run_.print(Sections::takings_line, line))
             return false;
         totals_.taxable += total;
         running_ += total;
@@ -334,8 +329,7 @@ private:
             return true;
         VatRegisterDescription line{};
         line.description.assign_cut(text);
-        run_.put(Sections::description_line, line);
-        return run_.print(Sections::description_line);
+        return run_.print(Sections::description_line, line);
     }
 
     bool total_line(std::string_view label, const Amount& amount)
@@ -343,8 +337,7 @@ private:
         VatRegisterTotal line{};
         line.label.assign_cut(label);
         line.amount = amount;
-        run_.put(Sections::entry_total, line);
-        return run_.print(Sections::entry_total);
+        return run_.print(Sections::entry_total, line);
     }
 
     void show_running_total()
@@ -357,8 +350,7 @@ private:
 
     bool summary_line(const VatCodeSummaryLine& line)
     {
-        run_.put(Sections::summary_line, line);
-        if (!run_.print(Sections::summary_line))
+        if (!run_.print(Sections::summary_line, line))
             return false;
         footer_.taxable += line.taxable;
         footer_.vat += line.vat;
@@ -438,8 +430,7 @@ private:
         }
         if (out_.ordinary.empty() && out_.intra_eu.empty() && !summary_line(zero_summary("", "")))
             return false;
-        run_.put(Sections::summary_footer, footer_);
-        return run_.print(Sections::summary_footer);
+        return run_.print(Sections::summary_footer, footer_);
     }
 
     // Earlier documents of the register whose deferred VAT falls due in the period.
@@ -474,8 +465,7 @@ private:
             line.causal_code.assign_cut(row.causal_code.view());
             line.collected_number = row.document_number;
             line.vat = working_half(row.vat);
-            run_.put(Sections::deferred_line, line);
-            if (!run_.print(Sections::deferred_line))
+            if (!run_.print(Sections::deferred_line, line))
                 return false;
             footer.vat += line.vat;
         }
@@ -485,8 +475,7 @@ private:
         }
         if (!any)
             return true;
-        run_.put(Sections::deferred_footer, footer);
-        return run_.print(Sections::deferred_footer);
+        return run_.print(Sections::deferred_footer, footer);
     }
 
     PrintRun& run_;

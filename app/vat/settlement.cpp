@@ -365,8 +365,7 @@ private:
                               !run_.print(Sections::twelve_month_heading)))
                     return print_stopped;
                 first = false;
-                run_.put(Sections::twelve_month_line, line);
-                if (!run_.print(Sections::twelve_month_line))
+                if (!run_.print(Sections::twelve_month_line, line))
                     return print_stopped;
                 total += line.balance;
                 return 0;
@@ -381,8 +380,7 @@ private:
         SettlementDetailLine footer{};
         footer.text.assign_cut(report_text(text::twelve_month_total));
         footer.amount = total;
-        run_.put(Sections::twelve_month_footer, footer);
-        return run_.print(Sections::twelve_month_footer);
+        return run_.print(Sections::twelve_month_footer, footer);
     }
 
     bool registers()
@@ -416,8 +414,7 @@ private:
             line.code = company.activity_codes[i];
             line.description = company.activity_descriptions[i];
             current_activity_ = i;
-            run_.put(Sections::activity, line);
-            if (!run_.print(Sections::activity))
+            if (!run_.print(Sections::activity, line))
                 return false;
         }
         return true;
@@ -488,8 +485,7 @@ private:
         b.interest = f.interest;
         b.to_pay = f.to_pay;
         b.paid = f.paid;
-        run_.put(Sections::block, b);
-        if (!run_.print(Sections::block))
+        if (!run_.print(Sections::block, b))
             return false;
         const VatSettlement& r = result_.record;
         if (r.annual_credit_available.is_zero() && options_.credit_used.is_zero())
@@ -500,8 +496,7 @@ private:
                                       .remaining = r.annual_credit_available -
                                                    r.annual_credit_used_for_taxes -
                                                    r.annual_credit_used_in_settlements};
-        run_.put(Sections::offset_credit, credit);
-        return run_.print(Sections::offset_credit);
+        return run_.print(Sections::offset_credit, credit);
     }
 
     void fill_register_heading()
@@ -732,7 +727,7 @@ Result store_settlement(const SettlementOptions& options, SettlementResult& resu
     if (failed(settlement))
         return settlement;
     bool year_closed = false;
-    TRY(write_vat_status([&](SystemStatus& status) {
+    TRY(update_status([&](SystemStatus& status) {
         year_closed = closes_vat_year(options.to, status);
         move_status_on(status, options, result);
     }));

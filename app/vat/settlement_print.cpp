@@ -234,8 +234,7 @@ private:
         SettlementRegisterLine title{};
         title.code.assign_cut(reg.code.view());
         title.description.assign_cut(reg.description.view());
-        run_.put(Sections::summary_register, title);
-        if (!run_.print(Sections::summary_register))
+        if (!run_.print(Sections::summary_register, title))
             return false;
         Amount z = zero();
         SettlementSummaryLine total{.taxable = z, .vat = z, .non_deductible = z, .deferred = z};
@@ -252,12 +251,10 @@ private:
             total.vat += line.vat;
             total.non_deductible += line.non_deductible;
             total.deferred += line.deferred;
-            run_.put(Sections::summary_row, line);
-            if (!run_.print(Sections::summary_row))
+            if (!run_.print(Sections::summary_row, line))
                 return false;
         }
-        run_.put(Sections::summary_footer, total);
-        return run_.print(Sections::summary_footer);
+        return run_.print(Sections::summary_footer, total);
     }
 
     PrintRun& run_;

@@ -21,8 +21,7 @@ bool print_register_line(PrintRun& run, const RegisterVat& reg)
     line.description.assign_cut(reg.record.description.view());
     line.taxable = reg.taxable + reg.eu_taxable;
     line.vat = reg.vat;
-    run.put(Sections::register_line, line);
-    return run.print(Sections::register_line);
+    return run.print(Sections::register_line, line);
 }
 
 template <typename Sections>
@@ -31,8 +30,7 @@ bool print_detail_line(PrintRun& run, std::string_view text, const Amount& amoun
     SettlementDetailLine line{};
     line.text.assign_cut(text);
     line.amount = amount;
-    run.put(Sections::detail, line);
-    return run.print(Sections::detail);
+    return run.print(Sections::detail, line);
 }
 
 // False when the print was stopped.
@@ -50,8 +48,7 @@ bool print_ventilation(PrintRun& run, const business::Ventilation& ventilation, 
         line.takings_part = row.takings_part;
         line.vat = row.vat;
         line.net = row.net;
-        run.put(Sections::ventilation_line, line);
-        if (!run.print(Sections::ventilation_line))
+        if (!run.print(Sections::ventilation_line, line))
             return false;
     }
     VentilationTotals footer{.purchases = ventilation.purchases,
@@ -61,8 +58,7 @@ bool print_ventilation(PrintRun& run, const business::Ventilation& ventilation, 
                              .vat = ventilation.vat,
                              .net = ventilation.net,
                              .progressive_vat = progressive_vat};
-    run.put(Sections::ventilation_footer, footer);
-    return run.print(Sections::ventilation_footer);
+    return run.print(Sections::ventilation_footer, footer);
 }
 
 } // namespace velto

@@ -277,11 +277,9 @@ Result print_periodic_model(int32_t number)
     PeriodicModelSecondPage second{};
     if (model)
         fill_periodic_pages(*model, first, second);
-    run.put(Sections::first_page, first);
-    if (run.print(Sections::first_page) && succeeded(run.new_page())) {
+    if (run.print(Sections::first_page, first) && succeeded(run.new_page())) {
         (void)RPSetJobBands(run.job(), static_cast<int32_t>(Sections::second_heading.value), -1);
-        run.put(Sections::second_page, second);
-        (void)run.print(Sections::second_page);
+        (void)run.print(Sections::second_page, second);
     }
     return run.finish();
 }
@@ -298,8 +296,7 @@ Result print_annual_model(int32_t number)
     AnnualModelPage page{};
     if (model)
         fill_annual_page(*model, page);
-    run.put(Sections::page, page);
-    (void)run.print(Sections::page);
+    (void)run.print(Sections::page, page);
     return run.finish();
 }
 

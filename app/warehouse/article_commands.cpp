@@ -114,8 +114,7 @@ Result print_article_prices(int32_t article_id)
             return run.print(Sections::empty) ? Result{0} : print_stopped;
         for (size_t n = 0; n < lines.size(); ++n) {
             run.step(static_cast<int32_t>(n));
-            run.put(Sections::row, lines[n]);
-            if (!run.print(Sections::row))
+            if (!run.print(Sections::row, lines[n]))
                 return print_stopped;
         }
         return 0;

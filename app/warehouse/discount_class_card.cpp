@@ -247,26 +247,14 @@ private:
     }
     static void keep_lines(ArchiveDesc& desc, const Lines& lines)
     {
-        WorkRows rows(desc);
-        for (size_t n = 0; n < lines.size(); ++n)
-            rows.put(first_row_shown(desc) + n, lines[n]);
+        WorkRows(desc).put_lines(first_row_shown(desc), lines);
     }
     static void keep_shown_lines(ArchiveDesc& desc)
     {
         if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
             keep_lines(desc, *lines);
     }
-    void show_rows(ArchiveDesc& desc)
-    {
-        WorkRows work(desc);
-        std::vector<DiscountClassRow> stored = rows(desc);
-        for (size_t n = 0; n < stored.size() && n < work.size(); ++n)
-            work.put(n, class_line_of(stored[n]));
-        if (CardView* view = card_view_of(desc)) {
-            show_detail_page(desc, *view, true);
-            show_page_label(desc, *view);
-        }
-    }
+    void show_rows(ArchiveDesc& desc) { show_card_rows<DiscountClassLine>(desc, rows(desc), class_line_of); }
 
     Result line_typed(ArchiveDesc& desc, DiscountClassLine& line, Tag field)
     {

@@ -106,15 +106,13 @@ Result print_article_lots(std::string_view article_code)
         ArticleLotsTotals totals{};
         for (size_t n = 0; n < lots.size(); ++n) {
             run.step(static_cast<int32_t>(n));
-            run.put(Sections::row, lot_line(lots[n]));
-            if (!run.print(Sections::row))
+            if (!run.print(Sections::row, lot_line(lots[n])))
                 return print_stopped;
             totals.loaded += lots[n].loaded_quantity;
             totals.unloaded += lots[n].unloaded_quantity;
             totals.stock += lots[n].stock_quantity;
         }
-        run.put(Sections::totals, totals);
-        return run.print(Sections::totals) ? Result{0} : print_stopped;
+        return run.print(Sections::totals, totals) ? Result{0} : print_stopped;
     });
 }
 
@@ -177,14 +175,12 @@ Result print_lot_card(int32_t lot_id)
             const LotCardEntry& entry = figures.entries[n];
             Tag section = is_load(entry.movement) ? Sections::load : Sections::unload;
             run.step(static_cast<int32_t>(n));
-            run.put(section, card_line(entry, reads));
-            if (!run.print(section))
+            if (!run.print(section, card_line(entry, reads)))
                 return print_stopped;
         }
-        run.put(Sections::totals, LotCardTotals{.loaded = figures.loaded,
-                                                .unloaded = figures.unloaded,
-                                                .balance = figures.balance});
-        if (!run.print(Sections::totals))
+        if (!run.print(Sections::totals, LotCardTotals{.loaded = figures.loaded,
+                                                       .unloaded = figures.unloaded,
+                                                       .balance = figures.balance}))
             return print_stopped;
         return reads.error();
     });

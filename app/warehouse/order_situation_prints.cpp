@@ -110,9 +110,13 @@ void add_to(const business::CompanySettings& company, SituationTotals& totals, c
     ++totals.rows;
 }
 
-template <class Line>
-void fill_figures(Line& line, const RowFigures& figures)
+// The row's order, its dates and its figures, which both lists print.
+template <class Side, class Line>
+void fill_order_row(Line& line, const typename Side::Row& row, const RowFigures& figures)
 {
+    line.order_number = order_number_of<Side>(row);
+    line.order_date = row.order_date;
+    line.delivery_date = row.delivery_date;
     line.ordered = figures.ordered;
     line.fulfilled = figures.fulfilled;
     line.remaining = figures.remaining;
@@ -138,8 +142,7 @@ template <class Sections, class Row, class Heading, class LineOf>
 Result print_rows(PrintRun& run, const std::vector<Row>& rows, Tag heading_section, const Heading& heading,
                   LineOf line_of)
 {
-    run.put(heading_section, heading);
-    if (!run.print(heading_section))
+    if (!run.print(heading_section, heading))
         return print_stopped;
     if (rows.empty()) // a line that says so, rather than a blank page
         return run.print(Sections::empty) ? Result{0} : print_stopped;
@@ -148,14 +151,22 @@ Result print_rows(PrintRun& run, const std::vector<Row>& rows, Tag heading_secti
     for (size_t n = 0; n < rows.size(); ++n) {
         run.step(static_cast<int32_t>(n));
         RowFigures figures = figures_of(company, rows[n]);
-        run.put(Sections::row, line_of(rows[n], figures));
-        if (!run.print(Sections::row))
+        if (!run.print(Sections::row, line_of(rows[n], figures)))
             return print_stopped;
         add_to(company, totals, figures);
     }
     run.put(Sections::footer, totals);
     run.put(Sections::final, totals);
     return run.print(Sections::footer) && run.print(Sections::final) ? Result{0} : print_stopped;
+}
+
+// The first failure of the rows' scan and of the reads beside it, told: nothing is printed then.
+Result told_failure(Result scanned, const Reads& reads)
+{
+    Result failure = failed(scanned) ? scanned : reads.error();
+    if (failed(failure))
+        report_print_failure(failure);
+    return failure;
 }
 
 template <class Print, class Row, class Heading, class LineOf>
@@ -189,20 +200,13 @@ Result print_party_situation(std::string_view party_code)
         heading.name = party->name;
         heading.town = party->town;
     }
-    if (succeeded(read))
-        read = reads.error();
-    if (failed(read)) {
-        report_print_failure(read);
-        return read;
-    }
+    if (Result failure = told_failure(read, reads); failed(failure))
+        return failure;
     auto line_of = [&](const Row& row, const RowFigures& figures) {
         SituationArticleRow line{};
         line.article_code = row.article_code;
         line.description = row.description;
-        line.order_number = order_number_of<Side>(row);
-        line.order_date = row.order_date;
-        line.delivery_date = row.delivery_date;
-        fill_figures(line, figures);
+        fill_order_row<Side>(line, row, figures);
         return line;
     };
     using Print = typename Side::PartyPrint;
@@ -233,20 +237,13 @@ Result print_article_situation(std::string_view article_code)
             names[std::string(code)] = party ? party->name : FixedText<40>{};
         }
     }
-    if (succeeded(read))
-        read = reads.error();
-    if (failed(read)) {
-        report_print_failure(read);
-        return read;
-    }
+    if (Result failure = told_failure(read, reads); failed(failure))
+        return failure;
     auto line_of = [&](const Row& row, const RowFigures& figures) {
         SituationPartyRow line{};
         line.party_code = Side::party(row);
         line.party_name = names.find(Side::party(row).view())->second;
-        line.order_number = order_number_of<Side>(row);
-        line.order_date = row.order_date;
-        line.delivery_date = row.delivery_date;
-        fill_figures(line, figures);
+        fill_order_row<Side>(line, row, figures);
         return line;
     };
     using Print = typename Side::ArticlePrint;

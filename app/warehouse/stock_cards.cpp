@@ -207,16 +207,14 @@ Result print_article_stock_card(std::string_view article_code)
         std::map<std::string, FixedText<40>, std::less<>> names;
         for (size_t n = 0; n < figures.entries.size(); ++n) {
             run.step(static_cast<int32_t>(n));
-            run.put(Sections::row, card_line(figures.entries[n], reads, names));
-            if (!run.print(Sections::row))
+            if (!run.print(Sections::row, card_line(figures.entries[n], reads, names)))
                 return print_stopped;
         }
-        run.put(Sections::totals, StockCardTotals{.load_quantity = figures.loaded,
-                                                  .unload_quantity = figures.unloaded,
-                                                  .load_value = printed_half(figures.load_value),
-                                                  .unload_value = printed_half(figures.unload_value),
-                                                  .stock = figures.stock});
-        if (!run.print(Sections::totals))
+        if (!run.print(Sections::totals, StockCardTotals{.load_quantity = figures.loaded,
+                                                         .unload_quantity = figures.unloaded,
+                                                         .load_value = printed_half(figures.load_value),
+                                                         .unload_value = printed_half(figures.unload_value),
+                                                         .stock = figures.stock}))
             return print_stopped;
         return reads.error();
     });
@@ -320,8 +318,7 @@ Result print_customer_stock_movements(std::string_view party_code)
                 line.amount = printed_half(
                     business::multiply_amount_pair_by_quantity(company, row.unit_price, row.quantity));
                 line.kind.assign_cut(kind_label(movement.kind));
-                run.put(Sections::row, line);
-                if (!run.print(Sections::row))
+                if (!run.print(Sections::row, line))
                     return print_stopped;
                 ++printed;
             }

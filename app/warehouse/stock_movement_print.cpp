@@ -130,12 +130,10 @@ Result print_rows(PrintRun& run, const business::CompanySettings& company, const
         MovementPrintRow line = line_of(company, movement, rows[n], reads);
         TRY(reads.error()); // no line with an article that did not read
         total = business::add_amount_to(company, total, line.amount);
-        run.put(Sections::row, line);
-        if (!run.print(Sections::row))
+        if (!run.print(Sections::row, line))
             return print_stopped;
     }
-    run.put(Sections::total, MovementPrintTotal{.total = total});
-    return run.print(Sections::total) ? Result{0} : print_stopped;
+    return run.print(Sections::total, MovementPrintTotal{.total = total}) ? Result{0} : print_stopped;
 }
 
 Result print_counterparts(PrintRun& run, const std::vector<CounterpartGroup>& groups)
@@ -147,17 +145,15 @@ Result print_counterparts(PrintRun& run, const std::vector<CounterpartGroup>& gr
     business::CompanySettings company = company_settings();
     CounterpartPrintTotal total{};
     for (const CounterpartGroup& group : groups) {
-        run.put(Sections::counterpart, CounterpartPrintLine{.account = group.account,
-                                                            .taxable = group.taxable,
-                                                            .vat_code = group.vat_code,
-                                                            .vat = group.vat});
-        if (!run.print(Sections::counterpart))
+        if (!run.print(Sections::counterpart, CounterpartPrintLine{.account = group.account,
+                                                                   .taxable = group.taxable,
+                                                                   .vat_code = group.vat_code,
+                                                                   .vat = group.vat}))
             return print_stopped;
         total.taxable = business::add_amount_to(company, total.taxable, group.taxable);
         total.vat = business::add_amount_to(company, total.vat, group.vat);
     }
-    run.put(Sections::counterpart_total, total);
-    return run.print(Sections::counterpart_total) ? Result{0} : print_stopped;
+    return run.print(Sections::counterpart_total, total) ? Result{0} : print_stopped;
 }
 
 } // namespace
