@@ -242,14 +242,18 @@ Result post_movement(RuleStore& store, const Card& card)
     std::vector<StockMovementRow> rows = rows_of_card<StockMovementRow>(card);
     StockTargets targets;
     add_targets(record_of<StockMovement>(card.master), rows, targets);
+    // A move between warehouses names each article twice: its rows' order is the same in both.
+    const StockTarget* asked = nullptr;
+    bool last = false;
     for (const StockTarget& target : targets) {
         ScratchBytes scratch;
         std::optional<Article> article;
         TRY(read_target(store, target, scratch.bytes, article));
         if (!article)
             continue;
-        bool last = false;
-        TRY(comes_last(store, target, card.id, last));
+        if (!asked || asked->article_id != target.article_id || asked->year_index != target.year_index)
+            TRY(comes_last(store, target, card.id, last));
+        asked = &target;
         TRY(last ? apply_directly(store, target, card, rows, *article)
                  : replay_into(store, target, 0, *article));
         TRY(write_target(store, target, *article, scratch.bytes));
