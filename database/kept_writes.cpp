@@ -104,7 +104,7 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
             return 0;
         }
     if (parts_read_.on && parts_read_.rid == rid) {
-        for (const auto& [stored_slot, stored] : parts_read_.parts)
+        for (const auto& [stored_slot, stored] : parts_read_.read())
             if (stored_slot == slot)
                 return expand_checked({reinterpret_cast<const unsigned char*>(stored.data()), stored.size()},
                                       data);
@@ -122,14 +122,21 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
 void Server::read_parts_ahead(int64_t rid)
 {
     constexpr int64_t most_read = 8; // the figures, the revisions and two warehouses'
-    parts_read_.parts.clear();
+    auto& parts = parts_read_.parts;
+    size_t& count = parts_read_.count;
+    count = 0;
     sql::Use all(statements_->stock_of_record);
     all->bind(1, rid).bind(2, most_read);
-    while (all->step())
-        all->bytes_into(1, parts_read_.parts.emplace_back(all->integer(0), Bytes()).second);
+    while (all->step()) {
+        if (count == parts.size())
+            parts.emplace_back();
+        auto& [slot, bytes] = parts[count++];
+        slot = all->integer(0);
+        all->bytes_into(1, bytes);
+    }
     parts_read_.rid = rid;
     parts_read_.on = all->error() == 0;
-    parts_read_.whole = parts_read_.parts.size() < static_cast<size_t>(most_read);
+    parts_read_.whole = count < static_cast<size_t>(most_read);
 }
 
 namespace {

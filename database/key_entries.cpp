@@ -192,11 +192,11 @@ void KeyEntries::set(Recent::iterator at, Bytes&& key, std::optional<Bytes>&& da
 
 Result KeyEntries::in_blocks(std::string_view key, bool& there)
 {
-    Bytes next(key);
-    next.push_back('\0');
+    // Every key a write adds is asked for: buffers of its own, not two new strings each time.
+    Bytes& next = probe_.next;
+    next.assign(key).push_back('\0');
     bool found = false;
-    Bytes last;
-    TRY(blocks_.last(key, next, found, last));
+    TRY(blocks_.last(key, next, found, probe_.last));
     there = found;
     return 0;
 }
@@ -277,20 +277,24 @@ Result KeyEntries::last(std::string_view low, std::string_view high, bool& found
     found = false;
     sql::ReadTransaction reading(connection());
     TRY(follow_store());
-    Bytes own_low(low), own_high(high);
+    Bytes &own_low = probe_.low, &own_high = probe_.high;
+    own_low.assign(low);
+    own_high.assign(high);
     // The last logged entry that is there.
-    std::optional<Bytes> logged;
+    bool logged = false;
     for (auto at = recent_.lower_bound(std::string_view(own_high)); at != recent_.begin();) {
         --at;
         if (at->first < std::string_view(own_low))
             break;
         if (at->second) {
-            logged = at->first;
+            probe_.logged.assign(at->first);
+            logged = true;
             break;
         }
     }
     // The blocks' last that the log has not removed.
-    Bytes bound = own_high;
+    Bytes& bound = probe_.next;
+    bound.assign(own_high);
     for (;;) {
         bool in_blocks = false;
         TRY(blocks_.last(own_low, bound, in_blocks, key));
@@ -303,8 +307,8 @@ Result KeyEntries::last(std::string_view low, std::string_view high, bool& found
         }
         bound = key;
     }
-    if (logged && (!found || *logged > key)) {
-        key = std::move(*logged);
+    if (logged && (!found || probe_.logged > key)) {
+        key.assign(probe_.logged);
         found = true;
     }
     return 0;

@@ -151,6 +151,10 @@ private:
     size_t rows_ = 0; // the changes the log's rows hold in the store, this transaction's included
     int64_t next_seq_ = 1;
     Bytes row_bytes_, row_first_; // the row being written, kept for its room
+    struct Probe
+    {
+        Bytes low, high, next, last, logged;
+    } probe_; // what `in_blocks` and `last` ask the blocks for, and what they answer
     int64_t store_version_ = -1;
     std::optional<int64_t> read_version_; // as a Reading found it
     bool loaded_ = false;

@@ -168,7 +168,8 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
 {
     const ArchiveDesc& desc = *context.desc;
     record.resize(desc.record_size, '\0');
-    Bytes tail;
+    thread_local Bytes tail; // its memory is reused: every article a movement posts is read
+    tail.clear();            // a part not stored leaves it as it was
     Result read = read_part(figures_key(context, id), context.warehouse, tail);
     if (read == no_record)
         read = 0;
@@ -185,7 +186,8 @@ Result Server::read_stock(const Context& context, int32_t id, Bytes& record)
 // A company's figures of a record, in the order of its parts; zeros until written.
 Result Server::read_figures(const Context& context, int32_t id, Bytes& record)
 {
-    Bytes figures;
+    thread_local Bytes figures; // its memory is reused
+    figures.clear();            // a part not stored leaves it as it was
     Result read = read_part(figures_key(context, id), company_figures_slot, figures);
     if (read == no_record)
         read = 0;

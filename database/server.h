@@ -343,6 +343,8 @@ private:
         bool on = false;
         bool whole = false;                           // else a slot not read ahead may still be stored
         std::vector<std::pair<int64_t, Bytes>> parts; // slot, bytes as stored
+        size_t count = 0; // the parts read: those after them only keep their memory for the next read
+        std::span<const std::pair<int64_t, Bytes>> read() const { return {parts.data(), count}; }
     } parts_read_;
     void read_parts_ahead(int64_t rid);
     void warehouse_revisions_ahead(const Context& context, int32_t id);

@@ -257,8 +257,8 @@ public:
     Result updated(RuleStore& store, const Card& before, const Card& after) override
     {
         StockTargets targets;
-        TRY(targets_of(store, before, targets));
-        TRY(targets_of(store, after, targets));
+        targets_of(before, targets);
+        targets_of(after, targets);
         TRY(replay_targets(store, targets, 0));
         TRY(follow_order_links(store, &before, &after, 0));
         return raise_last_movement_date(store, record_of<StockMovement>(after.master));
@@ -268,7 +268,7 @@ public:
     Result deleted(RuleStore& store, const Card& before) override
     {
         StockTargets targets;
-        TRY(targets_of(store, before, targets));
+        targets_of(before, targets);
         TRY(replay_targets(store, targets, before.id));
         return follow_order_links(store, &before, nullptr, before.id);
     }
@@ -336,8 +336,8 @@ Result derived_movement_written(RuleStore& store, const Card* before, const Card
         TRY(post_movement(store, after));
     else {
         StockTargets targets;
-        TRY(targets_of(store, *before, targets));
-        TRY(targets_of(store, after, targets));
+        targets_of(*before, targets);
+        targets_of(after, targets);
         TRY(replay_targets(store, targets, 0));
     }
     TRY(follow_order_links(store, before, &after, 0));
@@ -347,7 +347,7 @@ Result derived_movement_written(RuleStore& store, const Card* before, const Card
 Result derived_movement_removed(RuleStore& store, const Card& before)
 {
     StockTargets targets;
-    TRY(targets_of(store, before, targets));
+    targets_of(before, targets);
     TRY(replay_targets(store, targets, before.id));
     return follow_order_links(store, &before, nullptr, before.id);
 }

@@ -5,7 +5,10 @@
 #include "database/rules/rule_records.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -17,7 +20,7 @@ using RowKey = StockMovementRow::keys::by_article_code_year_index_date_master_id
 constexpr size_t article_and_year = 2;
 
 // What one request reads again and again while it posts: movements with their
-// causal's kind, causals, and whether an article keeps stock.
+// causal's kind, and causals.
 struct StockReads
 {
     struct Movement
@@ -27,7 +30,6 @@ struct StockReads
     };
     std::unordered_map<int32_t, Movement> movements;
     std::map<std::string, int, std::less<>> causal_kinds;
-    std::unordered_map<int32_t, bool> keeps_stock;
 };
 
 StockReads& reads_of(RuleStore& store)
@@ -69,43 +71,34 @@ Result movement_of(RuleStore& store, int32_t id, const StockReads::Movement*& ou
     return 0;
 }
 
-// Only standard articles keep stock; any kind but kit and associated is standard.
-Result keeps_stock(RuleStore& store, int32_t id, bool& keeps)
-{
-    StockReads& reads = reads_of(store);
-    if (auto found = reads.keeps_stock.find(id); found != reads.keeps_stock.end()) {
-        keeps = found->second;
-        return 0;
-    }
-    Article article{};
-    Result read = read_record(store, id, article);
-    if (failed(read) && read != no_record)
-        return read;
-    keeps =
-        read != no_record && article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;
-    reads.keeps_stock.emplace(id, keeps);
-    return 0;
-}
-
 uint16_t warehouse_number(const FixedText<2>& code)
 {
     return business::code2_of(code.stored());
 }
 
-std::vector<uint16_t> warehouses_of(const StockMovement& movement)
+// At most two: the one it leaves and the one it enters.
+struct Warehouses
+{
+    std::array<uint16_t, 2> numbers{};
+    size_t count = 0;
+    std::span<const uint16_t> list() const { return {numbers.data(), count}; }
+};
+
+Warehouses warehouses_of(const StockMovement& movement)
 {
     using Kind = StockMovement::Kind;
     switch (movement.kind) {
     case Kind::load:
     case Kind::between_titles:
-        return {warehouse_number(movement.entry_warehouse_code)};
+        return {{warehouse_number(movement.entry_warehouse_code)}, 1};
     case Kind::unload:
-        return {warehouse_number(movement.exit_warehouse_code)};
+        return {{warehouse_number(movement.exit_warehouse_code)}, 1};
     case Kind::between_warehouses:
         if (movement.entry_warehouse_code == movement.exit_warehouse_code)
-            return {warehouse_number(movement.entry_warehouse_code)};
-        return {warehouse_number(movement.exit_warehouse_code),
-                warehouse_number(movement.entry_warehouse_code)};
+            return {{warehouse_number(movement.entry_warehouse_code)}, 1};
+        return {
+            {warehouse_number(movement.exit_warehouse_code), warehouse_number(movement.entry_warehouse_code)},
+            2};
     }
     return {};
 }
@@ -118,17 +111,30 @@ Result settings_of(RuleStore& store, const business::CompanySettings*& settings)
     return 0;
 }
 
-// The article as the warehouse holds it, changed by `change`, written back.
-template <typename Change>
-Result change_stock(RuleStore& store, const StockTarget& target, Change change)
+// Only standard articles keep stock; any kind but kit and associated is standard.
+bool keeps_stock(const Article& article)
 {
-    ScratchBytes scratch;
-    TRY(store.read_in_warehouse(Article::tag, target.article_id, target.warehouse, scratch.bytes));
-    Article article = record_of<Article>(scratch.bytes);
-    change(article);
-    scratch.bytes = bytes_of_record(article);
-    Result written =
-        store.write_in_warehouse(Article::tag, target.article_id, target.warehouse, scratch.bytes);
+    return article.kind != Article::Kind::kit && article.kind != Article::Kind::associated;
+}
+
+// The target's article as its warehouse holds it, read once: its kind says
+// whether it keeps stock, and its stock takes the change. One that is gone keeps none.
+Result read_target(RuleStore& store, const StockTarget& target, Bytes& bytes, std::optional<Article>& article)
+{
+    Result found = store.read_in_warehouse(Article::tag, target.article_id, target.warehouse, bytes);
+    if (found == no_record)
+        return 0;
+    TRY(found);
+    article.emplace(record_of<Article>(bytes));
+    if (!keeps_stock(*article))
+        article.reset();
+    return 0;
+}
+
+Result write_target(RuleStore& store, const StockTarget& target, const Article& article, Bytes& bytes)
+{
+    bytes.assign(reinterpret_cast<const char*>(&article), sizeof article);
+    Result written = store.write_in_warehouse(Article::tag, target.article_id, target.warehouse, bytes);
     return failed(written) ? written : Result{0};
 }
 
@@ -153,16 +159,27 @@ Result rows_of_year(RuleStore& store, const StockTarget& target, int32_t passed_
     return 0;
 }
 
-Result replay(RuleStore& store, const StockTarget& target, int32_t passed_over)
+// The target's year rebuilt from its carry-forward into the article read.
+Result replay_into(RuleStore& store, const StockTarget& target, int32_t passed_over, Article& article)
 {
     const business::CompanySettings* settings = nullptr;
     TRY(settings_of(store, settings));
     std::vector<business::ReplayRow> rows;
     TRY(rows_of_year(store, target, passed_over, rows));
-    return change_stock(store, target, [&](Article& article) {
-        business::rebuild_stock_year(*settings, target.warehouse, target.year_index, rows, article.stock,
-                                     &article.load_counters);
-    });
+    business::rebuild_stock_year(*settings, target.warehouse, target.year_index, rows, article.stock,
+                                 &article.load_counters);
+    return 0;
+}
+
+Result replay(RuleStore& store, const StockTarget& target, int32_t passed_over)
+{
+    ScratchBytes scratch;
+    std::optional<Article> article;
+    TRY(read_target(store, target, scratch.bytes, article));
+    if (!article)
+        return 0;
+    TRY(replay_into(store, target, passed_over, *article));
+    return write_target(store, target, *article, scratch.bytes);
 }
 
 // Whether the movement's rows of the article are its last of the year in key 2 order.
@@ -183,52 +200,63 @@ Result comes_last(RuleStore& store, const StockTarget& target, int32_t movement_
     return 0;
 }
 
-Result apply_directly(RuleStore& store, const StockTarget& target, const Card& card)
+Result apply_directly(RuleStore& store, const StockTarget& target, const Card& card,
+                      std::span<const StockMovementRow> rows, Article& article)
 {
     const business::CompanySettings* settings = nullptr;
     TRY(settings_of(store, settings));
     const StockReads::Movement* movement = nullptr;
     TRY(movement_of(store, card.id, movement));
-    return change_stock(store, target, [&](Article& article) {
-        for (const StockMovementRow& row : rows_of_card<StockMovementRow>(card))
-            if (row.article_id == target.article_id)
-                business::apply_stock_row(
-                    *settings, target.warehouse, target.year_index,
-                    {business::stock_movement_of(movement->header, row), movement->causal_kind},
-                    article.stock, &article.load_counters);
-    });
+    for (const StockMovementRow& row : rows)
+        if (row.article_id == target.article_id)
+            business::apply_stock_row(
+                *settings, target.warehouse, target.year_index,
+                {business::stock_movement_of(movement->header, row), movement->causal_kind}, article.stock,
+                &article.load_counters);
+    return 0;
 }
 
-} // namespace
-
-Result targets_of(RuleStore& store, const Card& card, StockTargets& targets)
+void add_targets(const StockMovement& movement, std::span<const StockMovementRow> rows, StockTargets& targets)
 {
-    StockMovement movement = record_of<StockMovement>(card.master);
-    std::vector<uint16_t> warehouses = warehouses_of(movement);
-    for (const StockMovementRow& row : rows_of_card<StockMovementRow>(card)) {
-        bool keeps = false;
+    Warehouses warehouses = warehouses_of(movement);
+    for (const StockMovementRow& row : rows) {
         if (row.article_id <= 0 || is_descriptive(row.article_code))
             continue;
-        TRY(keeps_stock(store, row.article_id, keeps));
-        if (!keeps)
-            continue;
-        for (uint16_t warehouse : warehouses) {
+        for (uint16_t warehouse : warehouses.list()) {
             StockTarget target{row.article_id, row.article_code, warehouse, row.year_index};
             if (std::find(targets.begin(), targets.end(), target) == targets.end())
                 targets.push_back(target);
         }
     }
-    return 0;
+}
+
+} // namespace
+
+void targets_of(const Card& card, StockTargets& targets)
+{
+    add_targets(record_of<StockMovement>(card.master), rows_of_card<StockMovementRow>(card), targets);
 }
 
 Result post_movement(RuleStore& store, const Card& card)
 {
+    std::vector<StockMovementRow> rows = rows_of_card<StockMovementRow>(card);
     StockTargets targets;
-    TRY(targets_of(store, card, targets));
+    add_targets(record_of<StockMovement>(card.master), rows, targets);
+    // A move between warehouses names each article twice: its rows' order is the same in both.
+    const StockTarget* asked = nullptr;
+    bool last = false;
     for (const StockTarget& target : targets) {
-        bool last = false;
-        TRY(comes_last(store, target, card.id, last));
-        TRY(last ? apply_directly(store, target, card) : replay(store, target, 0));
+        ScratchBytes scratch;
+        std::optional<Article> article;
+        TRY(read_target(store, target, scratch.bytes, article));
+        if (!article)
+            continue;
+        if (!asked || asked->article_id != target.article_id || asked->year_index != target.year_index)
+            TRY(comes_last(store, target, card.id, last));
+        asked = &target;
+        TRY(last ? apply_directly(store, target, card, rows, *article)
+                 : replay_into(store, target, 0, *article));
+        TRY(write_target(store, target, *article, scratch.bytes));
     }
     return 0;
 }

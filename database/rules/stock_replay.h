@@ -35,8 +35,9 @@ struct StockTarget
 };
 using StockTargets = std::vector<StockTarget>;
 
-// The targets of a stored movement's rows: standard articles only, in the warehouses it concerns.
-[[nodiscard]] Result targets_of(RuleStore& store, const Card& card, StockTargets& targets);
+// The targets of a stored movement's rows, in the warehouses it concerns; those
+// of articles that keep no stock are passed over when they are read.
+void targets_of(const Card& card, StockTargets& targets);
 // A new movement's rows posted.
 [[nodiscard]] Result post_movement(RuleStore& store, const Card& card);
 // Each target rebuilt from its carry-forward, passing over the rows of one movement (0: none).
