@@ -194,6 +194,13 @@ void checked_form(std::string_view bytes, std::string& out)
     append_check(out, std::string_view(out.data(), form)); // no growth: the view stays valid
 }
 
+void checked_form_of_compact(std::string_view compact, std::string& out)
+{
+    out.reserve(compact.size() + check_size);
+    out.assign(compact);
+    append_check(out, compact);
+}
+
 const std::string& checked_compacted(std::string_view bytes)
 {
     thread_local std::string form;
