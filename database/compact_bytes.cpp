@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto::db {
 
@@ -79,10 +82,19 @@ bool blank(char c)
 
 static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
 
-// Where the run of the byte at `at` ends, eight bytes at a time while it lasts.
+// Where the run of the byte at `at` ends, sixteen or eight bytes at a time while it lasts.
 size_t run_end(std::string_view bytes, size_t at)
 {
     const char c = bytes[at];
+#if defined(__SSE2__)
+    const __m128i sixteen = _mm_set1_epi8(c);
+    for (; at + sizeof sixteen <= bytes.size(); at += sizeof sixteen) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        auto differs = static_cast<uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, sixteen))) & 0xFFFFu;
+        if (differs != 0)
+            return at + static_cast<size_t>(std::countr_zero(differs));
+    }
+#endif
     const uint64_t eight = 0x0101010101010101 * static_cast<unsigned char>(c);
     for (uint64_t word = 0; at + sizeof word <= bytes.size(); at += sizeof word) {
         std::memcpy(&word, bytes.data() + at, sizeof word);
@@ -192,6 +204,13 @@ void checked_form(std::string_view bytes, std::string& out)
     out.resize(form + check_size);
     out.resize(form);
     append_check(out, std::string_view(out.data(), form)); // no growth: the view stays valid
+}
+
+void checked_form_of_compact(std::string_view compact, std::string& out)
+{
+    out.reserve(compact.size() + check_size);
+    out.assign(compact);
+    append_check(out, compact);
 }
 
 const std::string& checked_compacted(std::string_view bytes)

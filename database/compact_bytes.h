@@ -26,6 +26,8 @@ const std::string& compacted(std::string_view bytes);
 // A row of records, stock or notes: the stored form and its check
 // (stored_check.h). What a key entry carries lies in a checked block already.
 void checked_form(std::string_view bytes, std::string& out);
+// The same from a form compact_bytes made already.
+void checked_form_of_compact(std::string_view compact, std::string& out);
 // The same in the calling thread's buffer, good until its next call.
 const std::string& checked_compacted(std::string_view bytes);
 // damaged_record, and `out` empty, where the check fails.

@@ -39,6 +39,8 @@ Result Server::read_row(int64_t rid, Bytes& data)
                     return 0;
                 }
         if (const WriteBack::Value* kept = kept_.find({Table::records, rid, 0})) {
+            if (kept->compact)
+                return expand_bytes(bytes_of(kept->data), data);
             data = kept->data;
             return 0;
         }
@@ -60,9 +62,11 @@ Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value, R
     return 0;
 }
 
-Result Server::keep_row(int64_t rid, int64_t company, Bytes data, Row row)
+Result Server::keep_row(int64_t rid, int64_t company, Bytes data, Row row, const Bytes* compact)
 {
     WriteBack::Slot slot{Table::records, rid, 0};
+    if (compact && keeps_writes() && !rewritten_.takes(rid))
+        return keep_write(slot, {company, *compact, true}, row);
     if (!rewritten_.takes(rid) || !keeps_writes())
         return keep_write(slot, {company, std::move(data)}, row);
     kept_.erase(slot); // set before the rewrite began, by a watch
@@ -375,6 +379,20 @@ const int64_t* Server::kept_last_id(Tag tag) const
     return kept ? &kept->number : nullptr;
 }
 
+namespace {
+
+// A record's row as stored, with its check.
+const std::string& checked_row(const WriteBack::Value& value)
+{
+    if (!value.compact)
+        return checked_compacted(value.data);
+    thread_local std::string form;
+    checked_form_of_compact(value.data, form);
+    return form;
+}
+
+} // namespace
+
 Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& value)
 {
     TRY(guard_call());
@@ -397,7 +415,7 @@ Result Server::write_slot(const WriteBack::Slot& slot, const WriteBack::Value& v
     if (slot.table == Table::sequences)
         put->bind(2, value.number);
     else if (slot.table == Table::records)
-        put->bind(2, value.number).bind(3, checked_compacted(value.data));
+        put->bind(2, value.number).bind(3, checked_row(value));
     else if (slot.table == Table::stock)
         put->bind(2, slot.second).bind(3, checked_compacted(value.data));
     else
@@ -463,7 +481,10 @@ Result Server::write_run(std::span<const WriteBack::Drained> run)
     for (size_t row = 0; row < run.size(); ++row) {
         auto first = static_cast<int>(row * 3 + 1);
         const WriteBack::Drained& drained = run[row];
-        checked_form(drained.value->data, forms[row]);
+        if (drained.value->compact)
+            checked_form_of_compact(drained.value->data, forms[row]);
+        else
+            checked_form(drained.value->data, forms[row]);
         put->bind(first, drained.slot.first)
             .bind(first + 1, stock ? drained.slot.second : drained.value->number)
             .bind(first + 2, forms[row]);

@@ -732,8 +732,10 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     TRY(index_record(context, id, old_stored, &stored, &main));
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
+    // The keys that carry the record made its row's stored form already.
+    const Bytes* compact = key_scratch_.carried_known && !main.empty() ? &key_scratch_.carried : nullptr;
     if (!row_stays)
-        TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row));
+        TRY(keep_row(row_key(desc.tag, context.company, id), context.company, std::move(main), row, compact));
     if (desc.warehouse_offset)
         TRY(write_stock(context, id, record, row));
     // A movement's write of its stock leaves the company's figures as they stood.

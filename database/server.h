@@ -332,7 +332,8 @@ private:
     // 0, no_record or a failure.
     Result read_row(int64_t rid, Bytes& data);
     using Row = WriteBack::Row;
-    Result keep_row(int64_t rid, int64_t company, Bytes data, Row row);
+    // `compact`: the row's stored form, where the writer made it already.
+    Result keep_row(int64_t rid, int64_t company, Bytes data, Row row, const Bytes* compact = nullptr);
     Result remove_row(int64_t rid);
     Result read_part(int64_t rid, int64_t slot, Bytes& data);
     // The stored parts of one row, read in one pass while a record is loaded: a

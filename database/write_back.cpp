@@ -61,7 +61,7 @@ void WriteBack::Kept::erase(Entry* entry)
         hole = at;
     }
     marks_[hole] = empty_mark;
-    entries_[hole].held.value.data = Bytes(); // its room goes now, not when the place is taken again
+    entries_[hole].held.value = {}; // its room goes now, not when the place is taken again
     --held_;
 }
 
@@ -92,7 +92,7 @@ void WriteBack::Kept::clear()
     } else {
         std::fill(marks_.begin(), marks_.end(), empty_mark);
         for (Entry& entry : entries_)
-            entry.held.value.data = Bytes();
+            entry.held.value = {};
     }
     held_ = 0;
 }

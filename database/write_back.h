@@ -54,6 +54,9 @@ public:
     {
         int64_t number = 0;
         Bytes data;
+        // A record's row kept as compact_bytes stores it, which the keys that
+        // carry the record made already: expanded only for a read.
+        bool compact = false;
     };
     // A kept write as a drain hands it out.
     struct Drained
