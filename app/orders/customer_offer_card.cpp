@@ -43,6 +43,7 @@ struct CustomerOfferKind
     using Lines = CustomerOfferRowLines::Buffer;
     using LinesPage = CustomerOfferRowLines;
     using Details = CustomerOfferDetailsPageBuffer;
+    using DetailsPage = CustomerOfferDetailsPage;
     using Work = OfferWorkRow;
     static constexpr bool paged = false;
 
@@ -58,9 +59,7 @@ struct CustomerOfferKind
 void take_billing(Header& p, const CustomerSupplier& party)
 {
     if (is_blank(party.mailing_name)) {
-        PartyFields{p.billing_name, p.billing_name_2,   p.billing_address,
-                    p.billing_town, p.billing_postcode, p.billing_province}
-            .take(party);
+        billing_fields(p).take(party);
         return;
     }
     copy_text(p.billing_name, party.mailing_name);
@@ -231,14 +230,10 @@ protected:
         Header& page = edit.page;
         refresh_local_status();
         page.internal_number = next_number<CustomerOffer>();
-        if (is_blank(page.type_code))
-            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::offer))
-                page.type_code = type->code;
+        propose_first_type(page.type_code, DocumentType::Kind::offer);
         if (!is_blank(page.type_code))
             (void)type_typed(edit.desc, page);
-        if (is_blank(page.order_type_code))
-            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::customer_order))
-                page.order_type_code = type->code;
+        propose_first_type(page.order_type_code, DocumentType::Kind::customer_order);
         DayNumber today = DTGetToday();
         page.date = today;
         page.request_date = today;
@@ -380,10 +375,7 @@ private:
         else if (field == line_tags::discount)
             result = take_row_discount(work.line.discount);
         else if (field == line_tags::vat_code)
-            work.figures.flags =
-                is_blank(work.line.vat_code)
-                    ? (work.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code))
-                    : (work.figures.flags | OrderRowFigures::has_vat_code);
+            mark_vat_code(work.figures, !is_blank(work.line.vat_code));
         if (row_has_code(work))
             work.figures.flags |= OrderRowFigures::in_use;
         compute_of_row(company, work);
@@ -461,15 +453,8 @@ private:
             return;
         const OfferWorkRow& row = all[index];
         edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {
-            Details& page = edit.page;
-            page.row_position = static_cast<int16_t>(index + 1);
-            page.alternative_code = row.figures.alternative_code;
-            page.full_description.assign_cut(row.stored.description.view());
-            page.row_gross = row.figures.gross;
-            page.row_net = row.figures.net;
-            page.agent_code = row.stored.agent_code;
-            page.internal_reference = row.stored.internal_reference;
-            page.agreement_code = row.stored.agreement_code;
+            show_row_fields(edit.page, row, index);
+            edit.page.agent_code = row.stored.agent_code;
         });
     }
 

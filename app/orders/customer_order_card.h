@@ -122,6 +122,7 @@ struct CustomerOrderKind
     using Lines = CustomerOrderRowLines::Buffer;
     using LinesPage = CustomerOrderRowLines;
     using Details = CustomerOrderDetailsPageBuffer;
+    using DetailsPage = CustomerOrderDetailsPage;
     using Work = CustomerOrderWorkRow;
     static constexpr bool paged = false;
     static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
@@ -294,7 +295,8 @@ private:
 
     Result detail_typed(ArchiveDesc& desc, Details& page, Tag field);
 
-    void show_row_details(ArchiveDesc& desc, size_t index) override;
+    void show_row_figures(Details& page, const std::vector<CustomerOrderWorkRow>& all,
+                          size_t index) const override;
 
     void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override;
 

@@ -47,10 +47,7 @@ Result causal_typed(const PageEdit<Header>& edit)
             TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
     }
     copy_text(p.transport_reason, causal->transport_reason);
-    p.exit_warehouse_code = causal->exit_warehouse_code;
-    p.entry_warehouse_code = causal->entry_warehouse_code;
-    p.exit_depot_code = causal->exit_depot_code;
-    p.entry_depot_code = causal->entry_depot_code;
+    take_causal_warehouses(p, *causal);
     p.to_be_invoiced = causal->to_be_invoiced;
     return 0;
 }
@@ -187,14 +184,10 @@ void CustomerOrderCard::defaults(const PageEdit<Header>& edit)
     Header& page = edit.page;
     refresh_local_status();
     page.internal_number = next_number<CustomerOrder>();
-    if (is_blank(page.type_code))
-        if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::customer_order))
-            page.type_code = type->code;
+    propose_first_type(page.type_code, DocumentType::Kind::customer_order);
     if (!is_blank(page.type_code))
         (void)type_typed(edit.desc, page);
-    if (is_blank(page.document_type_code))
-        if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::delivery_note))
-            page.document_type_code = type->code;
+    propose_first_type(page.document_type_code, DocumentType::Kind::delivery_note);
     page.date = DTGetToday();
     page.fulfilment_kind = FulfilmentKind::fiscal_document;
     page.credit_status = CreditStatus::within_credit;

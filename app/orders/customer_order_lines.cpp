@@ -73,17 +73,12 @@ Result CustomerOrderCard::line_typed(ArchiveDesc& desc, Lines& lines, size_t row
     } else if (field == line_tags::quantity)
         result = quantity_typed(desc, work);
     else if (field == line_tags::description) {
-        if (!row_has_code(work) && !is_blank(work.line.description)) {
-            work.line.article_code.assign_cut(descriptive_order_code);
-            work.figures.flags |= OrderRowFigures::in_use;
+        if (make_descriptive(work, work.line.description))
             work.figures.article_id = -1;
-        }
         copy_text(work.stored.description, work.line.description);
-    } else if (field == line_tags::delivery_date) {
-        Header header = header_of(desc);
-        if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
-            result = msg::delivery_before_order;
-    } else if (field == line_tags::discount)
+    } else if (field == line_tags::delivery_date)
+        result = delivery_date_typed(desc, work);
+    else if (field == line_tags::discount)
         result = take_row_discount(work.line.discount);
     price_customer_order_row(company, work, general_discount(desc));
     if (field != line_tags::description && field != line_tags::delivery_date)

@@ -7,7 +7,7 @@
 // checks, pricing, totals and commands of its own kind.
 //
 // A kind gives:
-//   Order, Row, Header, Lines (the rows page), LinesPage, Details, Work
+//   Order, Row, Header, Lines (the rows page), LinesPage, Details, DetailsPage, Work
 //   paged              rows run past one page of the window
 //   confirmed_mark, confirmed_bit, fulfilled_mark, fulfilled_bit
 //   cleared_row()      an empty work row
@@ -28,10 +28,12 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_titles.h"
+#include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
+#include "app/orders/order_header_checks.h"
 #include "app/orders/order_situation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/articles.h"
@@ -50,6 +52,7 @@
 #include "platform/graphics/cursors.h"
 #include "records/document_type.h"
 #include "resources/cards/cards.h"
+#include "resources/orders/supplier_orders.h"
 #include "resources/shell/warehouse_messages.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
@@ -106,6 +109,7 @@ public:
     using WorkRows = PagedRows<Work>;
     using Base = ArchiveCard<Order, Header, Row>;
     using header_tags = typename Kind::HeaderPage::tags;
+    using detail_tags = typename Kind::DetailsPage::tags;
 
     static constexpr int header_page = 1, lines_page = 2, details_page = 3;
 
@@ -167,6 +171,18 @@ protected:
         return Kind::paged ? velto::first_row_shown(desc) : 0;
     }
 
+    // What every kind's details page shows of the row at `index`.
+    static void show_row_fields(Details& page, const Work& row, size_t index)
+    {
+        page.row_position = static_cast<int16_t>(index + 1);
+        page.alternative_code = row.figures.alternative_code;
+        page.full_description.assign_cut(row.stored.description.view());
+        page.row_gross = row.figures.gross;
+        page.row_net = row.figures.net;
+        page.internal_reference = row.stored.internal_reference;
+        page.agreement_code = row.stored.agreement_code;
+    }
+
     // ---- The rows page and the header as typed
 
     void keep_shown_lines(ArchiveDesc& desc)
@@ -213,6 +229,7 @@ class OrderCard : public OrderRowsCard<Kind>
 public:
     using Rows = OrderRowsCard<Kind>;
     using typename Rows::Base;
+    using typename Rows::detail_tags;
     using typename Rows::Details;
     using typename Rows::Header;
     using typename Rows::header_tags;
@@ -296,11 +313,13 @@ protected:
     using Rows::lines_grid;
     using Rows::redisplay_rows;
     using Rows::show_line;
-    using Rows::show_row_details;
+    using Rows::show_row_fields;
     using Rows::typed_row_;
 
     // What the kind's card works out for itself.
     virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
+    // What the details page shows of the row at `index` beside what every kind does.
+    virtual void show_row_figures(Details& page, const std::vector<Work>& all, size_t index) const = 0;
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
     // What the kind takes from the article a typed code filled its row from.
     virtual void article_filled(Work&, const Article&) {}
@@ -327,6 +346,88 @@ protected:
     Result cell_lock(ArchiveDesc& desc, size_t index, int column) const override
     {
         return edit_lock(desc, index, column);
+    }
+
+    // ---- The rows and the details page
+
+    // A delivery date before the order's own is refused.
+    Result delivery_date_typed(ArchiveDesc& desc, const Work& row) const
+    {
+        Header header = header_of(desc);
+        if (!row.line.delivery_date.is_null() && row.line.delivery_date < header.date)
+            return msg::delivery_before_order;
+        return 0;
+    }
+
+    // The row at `index` becomes the one the details page shows.
+    void show_row_details(ArchiveDesc& desc, size_t index) override
+    {
+        current_row_ = index;
+        std::optional<Details> shown = read_page<Details>(desc, details_page);
+        if (!shown)
+            return;
+        Details page = *shown;
+        std::vector<Work> all = WorkRows(desc).all();
+        if (index >= all.size())
+            return;
+        const Work& row = all[index];
+        show_row_fields(page, row, index);
+        page.surcharge = row.stored.surcharge_percent;
+        page.vat_code = row.stored.vat_code;
+        page.not_fulfillable = row.stored.cancelled_quantity;
+        page.row_fulfilled = row.line.fulfilled_quantity;
+        show_row_figures(page, all, index);
+        write_page(desc, details_page, page);
+    }
+
+    // The details fields every kind's row takes alike: the surcharge, the VAT
+    // code, the full description, what will not be fulfilled and the internal
+    // reference. True when the description made the row a descriptive one.
+    static bool take_row_detail(Work& row, const Details& page, Tag field)
+    {
+        if (field == detail_tags::surcharge)
+            row.stored.surcharge_percent = page.surcharge;
+        else if (field == detail_tags::vat_code) {
+            row.stored.vat_code = page.vat_code;
+            bool coded = !is_blank(page.vat_code);
+            row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
+            mark_vat_code(row.figures, coded);
+        } else if (field == detail_tags::full_description) {
+            copy_text(row.stored.description, page.full_description);
+            copy_text(row.line.description, page.full_description);
+            return make_descriptive(row, page.full_description);
+        } else if (field == detail_tags::not_fulfillable)
+            row.stored.cancelled_quantity = page.not_fulfillable;
+        else if (field == detail_tags::internal_reference)
+            row.stored.internal_reference = page.internal_reference;
+        return false;
+    }
+
+    // The caret's row once a details field changed it and the kind priced it:
+    // what remains of it, its line, the totals, and the details as now shown.
+    void detail_row_changed(ArchiveDesc& desc, WorkRows& rows, Work& row, Details& page)
+    {
+        update_remaining(company_settings(), row);
+        rows.put(current_row_, row);
+        show_line(desc, current_row_, row);
+        refresh_totals(desc);
+        totals_changed(desc);
+        show_row_details(desc, current_row_);
+        if (std::optional<Details> shown = read_page<Details>(desc, details_page))
+            page = *shown;
+    }
+
+    // The order's money on the details page, beside the header's expenses.
+    static void show_money(Details& page, const Header& header, const business::OrderMoney& money)
+    {
+        page.expenses_total = header.expenses_total;
+        page.fulfilled_quantity = money.totals.fulfilled_quantity;
+        page.fulfilled_value = money.totals.fulfilled_amount;
+        page.remaining_quantity = money.totals.remaining_quantity;
+        page.remaining_value = money.totals.remaining_amount;
+        page.taxable_total = money.taxable;
+        page.vat_total = money.vat;
+        page.total = money.total;
     }
 
     std::string general_discount(ArchiveDesc& desc) const
@@ -422,6 +523,16 @@ protected:
             if (Kind::paged)
                 show_page_label(desc, *view);
         }
+    }
+    // The header of the order shown: its expenses, its transport marks and its
+    // numbers, which a copy takes anew.
+    void show_order_header(const ArchiveDesc& desc, Header& page, const Order& order, RowCopy copy) const
+    {
+        update_expenses_total(page);
+        show_transport_marks(page, order.transport_by);
+        page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<Order>();
+        if (copy != RowCopy::none && order_.type)
+            page.number = next_number_of_type(*order_.type);
     }
     // The marks, the protected number and the commands of the order shown.
     void show_state(ArchiveDesc& desc, RowCopy copy)

@@ -102,6 +102,14 @@ bool carrier_by_code(FixedText<50>& field, FixedText<2>* code = nullptr);
 // The first document type of `kind`; none when no type is of it, or the types
 // cannot be read: the user types one then.
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
+// A blank type code takes the first type of `kind`, as a new card proposes it.
+template <class Code>
+void propose_first_type(Code& code, DocumentType::Kind kind)
+{
+    if (is_blank(code))
+        if (std::optional<DocumentType> type = first_type_of_kind(kind))
+            code = type->code;
+}
 
 // A general discount as typed: a formula, or a class's formula in its place;
 // a net price is refused.

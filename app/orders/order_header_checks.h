@@ -12,6 +12,7 @@
 #include "records/carrier.h"
 #include "records/customer_supplier.h"
 #include "records/delivery_terms.h"
+#include "records/warehouse_causal.h"
 
 namespace velto {
 
@@ -26,6 +27,13 @@ PartyFields destination_fields(Header& p)
 {
     return {p.destination_name, p.destination_name_2,   p.destination_address,
             p.destination_town, p.destination_postcode, p.destination_province};
+}
+// The name and address the order is invoiced to, where the page keeps one.
+template <class Header>
+PartyFields billing_fields(Header& p)
+{
+    return {p.billing_name, p.billing_name_2,   p.billing_address,
+            p.billing_town, p.billing_postcode, p.billing_province};
 }
 
 // The destination's shipping address when it has one, else its own.
@@ -42,6 +50,16 @@ void take_destination(Header& p, const CustomerSupplier& party)
     copy_text(p.destination_town, party.destination_town);
     copy_text(p.destination_postcode, party.destination_postcode);
     copy_text(p.destination_province, party.destination_province);
+}
+
+// The warehouses and depots the causal moves the goods between.
+template <class Header>
+void take_causal_warehouses(Header& p, const WarehouseCausal& causal)
+{
+    p.exit_warehouse_code = causal.exit_warehouse_code;
+    p.entry_warehouse_code = causal.entry_warehouse_code;
+    p.exit_depot_code = causal.exit_depot_code;
+    p.entry_depot_code = causal.entry_depot_code;
 }
 
 // The four expenses; the stamp duty an order also keeps is no part of them.

@@ -96,19 +96,14 @@ FixedText<2> own_warehouse()
 
 Result billing_typed(const PageEdit<Header>& edit)
 {
-    Header& p = edit.page;
-    PartyFields billing{p.billing_name, p.billing_name_2,   p.billing_address,
-                        p.billing_town, p.billing_postcode, p.billing_province};
-    return billing.take_code(p.billing_code.view());
+    return billing_fields(edit.page).take_code(edit.page.billing_code.view());
 }
 
 Result destination_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
-    PartyFields destination{p.destination_name, p.destination_name_2,   p.destination_address,
-                            p.destination_town, p.destination_postcode, p.destination_province};
     CustomerSupplier party{};
-    TRY(destination.take_code(p.destination_code.view(), &party));
+    TRY(destination_fields(p).take_code(p.destination_code.view(), &party));
     if (!is_blank(p.destination_code) && !is_blank(party.destination_name_2))
         copy_text(p.destination_name_2, party.destination_name_2);
     return 0;
@@ -123,10 +118,7 @@ Result causal_typed(const PageEdit<Header>& edit)
         find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
         return causal.error ? causal.error : msg::table_code_not_found;
-    p.exit_warehouse_code = causal->exit_warehouse_code;
-    p.entry_warehouse_code = causal->entry_warehouse_code;
-    p.exit_depot_code = causal->exit_depot_code;
-    p.entry_depot_code = causal->entry_depot_code;
+    take_causal_warehouses(p, *causal);
     if (is_blank(p.entry_warehouse_code))
         p.entry_warehouse_code = own_warehouse();
     return 0;
@@ -165,6 +157,7 @@ struct SupplierOrderKind
     using Lines = SupplierOrderRowLines::Buffer;
     using LinesPage = SupplierOrderRowLines;
     using Details = SupplierOrderDetailsPageBuffer;
+    using DetailsPage = SupplierOrderDetailsPage;
     using Work = SupplierOrderWorkRow;
     static constexpr bool paged = true;
     static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
@@ -290,9 +283,7 @@ protected:
         Header& page = edit.page;
         refresh_local_status();
         page.internal_number = next_number<SupplierOrder>();
-        if (is_blank(page.type_code))
-            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::supplier_order))
-                page.type_code = type->code;
+        propose_first_type(page.type_code, DocumentType::Kind::supplier_order);
         if (!is_blank(page.type_code))
             (void)type_typed(edit.desc, page);
         page.date = DTGetToday();
@@ -408,9 +399,7 @@ private:
     Result supplier_typed(ArchiveDesc& desc, Header& p)
     {
         if (is_blank(p.supplier_code)) {
-            PartyFields{p.party_name, p.party_name_2,   p.party_address,
-                        p.party_town, p.party_postcode, p.party_province}
-                .clear();
+            party_fields(p).clear();
             p.party_vat_number = {};
             order_.party_vat_code = {};
             return 0;
@@ -420,9 +409,7 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         order_.party_vat_code = party.vat_code;
-        PartyFields{p.party_name, p.party_name_2,   p.party_address,
-                    p.party_town, p.party_postcode, p.party_province}
-            .take(party);
+        party_fields(p).take(party);
         copy_text(p.party_vat_number, party.vat_number);
         copy_text(p.payment_terms_code, party.payment_terms_code);
         copy_text(p.bank_code, party.bank_code);
@@ -501,16 +488,11 @@ private:
         } else if (field == line_tags::quantity)
             result = quantity_typed(work);
         else if (field == line_tags::description) {
-            if (!row_has_code(work) && !is_blank(work.line.description)) {
-                work.line.article_code.assign_cut(descriptive_order_code);
-                work.figures.flags |= OrderRowFigures::in_use;
-            }
+            (void)make_descriptive(work, work.line.description);
             copy_text(work.stored.description, work.line.description);
-        } else if (field == line_tags::delivery_date) {
-            Header header = header_of(desc);
-            if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
-                result = msg::delivery_before_order;
-        } else if (field == line_tags::discount)
+        } else if (field == line_tags::delivery_date)
+            result = delivery_date_typed(desc, work);
+        else if (field == line_tags::discount)
             result = take_row_discount(work.line.discount);
         price_supplier_order_row(company, work, general_discount(desc));
         update_remaining(company, work);
@@ -701,23 +683,7 @@ private:
         WorkRows rows(desc);
         SupplierOrderWorkRow row = rows.at(current_row_);
         Result result = 0;
-        if (field == detail_tags::surcharge)
-            row.stored.surcharge_percent = page.surcharge;
-        else if (field == detail_tags::vat_code) {
-            row.stored.vat_code = page.vat_code;
-            bool coded = !is_blank(page.vat_code);
-            row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
-            row.figures.flags =
-                coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
-                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
-        } else if (field == detail_tags::full_description) {
-            copy_text(row.stored.description, page.full_description);
-            copy_text(row.line.description, page.full_description);
-            if (!row_has_code(row) && !is_blank(page.full_description)) {
-                row.line.article_code.assign_cut(descriptive_order_code);
-                row.figures.flags |= OrderRowFigures::in_use;
-            }
-        } else if (field == detail_tags::agreement_code) {
+        if (field == detail_tags::agreement_code) {
             Header header = header_of(desc);
             if (!is_blank(page.agreement_code)) {
                 result = check_framework_agreement(page.agreement_code.view(), header.date,
@@ -734,44 +700,17 @@ private:
                 }
             } else
                 row.stored.agreement_code = {};
-        } else if (field == detail_tags::not_fulfillable)
-            row.stored.cancelled_quantity = page.not_fulfillable;
-        else if (field == detail_tags::internal_reference)
-            row.stored.internal_reference = page.internal_reference;
+        } else
+            (void)take_row_detail(row, page, field);
         price_supplier_order_row(company, row, general_discount(desc));
-        update_remaining(company, row);
-        rows.put(current_row_, row);
-        show_line(desc, current_row_, row);
-        refresh_totals(desc);
-        show_row_details(desc, current_row_);
-        if (std::optional<Details> shown = read_page<Details>(desc, details_page))
-            page = *shown;
+        detail_row_changed(desc, rows, row, page);
         return result;
     }
 
-    void show_row_details(ArchiveDesc& desc, size_t index) override
+    void show_row_figures(Details& page, const std::vector<SupplierOrderWorkRow>& all,
+                          size_t index) const override
     {
-        current_row_ = index;
-        std::optional<Details> shown = read_page<Details>(desc, details_page);
-        if (!shown)
-            return;
-        Details page = *shown;
-        std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
-        if (index >= all.size())
-            return;
-        const SupplierOrderWorkRow& row = all[index];
-        page.row_position = static_cast<int16_t>(index + 1);
-        page.alternative_code = row.figures.alternative_code;
-        page.full_description.assign_cut(row.stored.description.view());
-        page.row_gross = row.figures.gross;
-        page.row_discount = row.figures.discount;
-        page.row_net = row.figures.net;
-        page.internal_reference = row.stored.internal_reference;
-        page.agreement_code = row.stored.agreement_code;
-        page.surcharge = row.stored.surcharge_percent;
-        page.vat_code = row.stored.vat_code;
-        page.not_fulfillable = row.stored.cancelled_quantity;
-        page.row_fulfilled = row.line.fulfilled_quantity;
+        page.row_discount = all[index].figures.discount;
         OrderRowStock stock = order_row_stock(
             company_settings(), all.size(), index,
             [&](size_t i) -> const OrderRowFigures& { return all[i].figures; },
@@ -781,7 +720,6 @@ private:
         page.ordered_by_customers = stock.ordered_by_customers;
         page.ordered_from_suppliers = stock.ordered_from_suppliers;
         page.future_available = stock.future;
-        write_page(desc, details_page, page);
     }
 
     void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override
@@ -792,14 +730,7 @@ private:
         Header header = given ? *given : header_of(desc);
         business::OrderMoney money = supplier_order_money(WorkRows(desc).all(), header);
         Details page = *shown;
-        page.expenses_total = header.expenses_total;
-        page.fulfilled_quantity = money.totals.fulfilled_quantity;
-        page.fulfilled_value = money.totals.fulfilled_amount;
-        page.remaining_quantity = money.totals.remaining_quantity;
-        page.remaining_value = money.totals.remaining_amount;
-        page.taxable_total = money.taxable;
-        page.vat_total = money.vat;
-        page.total = money.total;
+        show_money(page, header, money);
         write_page(desc, details_page, page);
     }
 
@@ -810,14 +741,8 @@ private:
         SupplierOrder order = master(desc);
         take_shown_order(order, copy);
         show_rows(desc, order, copy);
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
-            Header& page = edit.page;
-            update_expenses_total(page);
-            show_transport_marks(page, order.transport_by);
-            page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<SupplierOrder>();
-            if (copy != RowCopy::none && order_.type)
-                page.number = next_number_of_type(*order_.type);
-        });
+        edit_page<Header>(
+            desc, [&](const PageEdit<Header>& edit) { show_order_header(desc, edit.page, order, copy); });
         edit_page<Details>(desc, details_page,
                            [&](const PageEdit<Details>& edit) { edit.page.stamp_duty = order.stamp_duty; });
         refresh_totals(desc);
