@@ -38,16 +38,13 @@ struct CustomerOfferKind
 {
     using Order = CustomerOffer;
     using Row = CustomerOfferRow;
-    using Header = CustomerOfferHeaderPageBuffer;
     using HeaderPage = CustomerOfferHeaderPage;
-    using Lines = CustomerOfferRowLines::Buffer;
     using LinesPage = CustomerOfferRowLines;
-    using Details = CustomerOfferDetailsPageBuffer;
     using DetailsPage = CustomerOfferDetailsPage;
     using Work = OfferWorkRow;
     static constexpr bool paged = false;
 
-    static Work cleared_row() { return cleared_offer_row(); }
+    static constexpr auto& cleared_row = cleared_offer_row;
     static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
                                         std::string_view)
     {

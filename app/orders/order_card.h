@@ -7,7 +7,7 @@
 // checks, pricing, totals and commands of its own kind.
 //
 // A kind gives:
-//   Order, Row, Header, Lines (the rows page), LinesPage, Details, DetailsPage, Work
+//   Order, Row, HeaderPage, LinesPage (the rows page), DetailsPage, Work
 //   paged              rows run past one page of the window
 //   confirmed_mark, confirmed_bit, fulfilled_mark, fulfilled_bit
 //   cleared_row()      an empty work row
@@ -97,14 +97,15 @@ struct OrderShown
 // The card of a record whose hundred rows (or pages of them) it keeps as
 // work rows beside the rows page: an order of either kind, an offer.
 template <class Kind>
-class OrderRowsCard : public ArchiveCard<typename Kind::Order, typename Kind::Header, typename Kind::Row>
+class OrderRowsCard
+    : public ArchiveCard<typename Kind::Order, typename Kind::HeaderPage::Buffer, typename Kind::Row>
 {
 public:
     using Order = typename Kind::Order;
     using Row = typename Kind::Row;
-    using Header = typename Kind::Header;
-    using Lines = typename Kind::Lines;
-    using Details = typename Kind::Details;
+    using Header = typename Kind::HeaderPage::Buffer;
+    using Lines = typename Kind::LinesPage::Buffer;
+    using Details = typename Kind::DetailsPage::Buffer;
     using Work = typename Kind::Work;
     using WorkRows = PagedRows<Work>;
     using Base = ArchiveCard<Order, Header, Row>;

@@ -152,11 +152,8 @@ struct SupplierOrderKind
 {
     using Order = SupplierOrder;
     using Row = SupplierOrderRow;
-    using Header = SupplierOrderHeaderPageBuffer;
     using HeaderPage = SupplierOrderHeaderPage;
-    using Lines = SupplierOrderRowLines::Buffer;
     using LinesPage = SupplierOrderRowLines;
-    using Details = SupplierOrderDetailsPageBuffer;
     using DetailsPage = SupplierOrderDetailsPage;
     using Work = SupplierOrderWorkRow;
     static constexpr bool paged = true;
@@ -172,22 +169,10 @@ struct SupplierOrderKind
         return print_supplier_order(order, rows, number);
     }
 
-    static Work cleared_row() { return cleared_supplier_order_row(); }
-    static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
-    {
-        price_supplier_order_row(company, row, discount);
-    }
-    static std::optional<Work> work_row(const business::CompanySettings& company, const Row& stored,
-                                        const std::optional<Article>& article, std::string_view discount,
-                                        RowCopy copy, std::string_view deposit)
-    {
-        return supplier_order_work_row(company, stored, article, discount, copy, deposit);
-    }
-    static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
-                                        std::string_view discount)
-    {
-        return stored_supplier_order_rows(company, rows, discount);
-    }
+    static constexpr auto& cleared_row = cleared_supplier_order_row;
+    static constexpr auto& price = price_supplier_order_row;
+    static constexpr auto& work_row = supplier_order_work_row;
+    static constexpr auto& stored_rows = stored_supplier_order_rows;
     template <class Of>
     static const auto& party_code(const Of& order)
     {
