@@ -81,20 +81,6 @@ Result destination_typed(const PageEdit<Header>& edit)
     return 0;
 }
 
-// The delivery terms give both their descriptions.
-Result offer_delivery_terms_typed(const PageEdit<Header>& edit)
-{
-    Header& p = edit.page;
-    if (is_blank(p.delivery_terms_code))
-        return 0;
-    if (std::optional<DeliveryTerms> terms =
-            shown_record(DeliveryTerms::by_code, p.delivery_terms_code.view())) {
-        p.carriage_text.assign_cut(terms->description.view());
-        copy_text(p.delivery_terms_text, terms->description_2);
-    }
-    return 0;
-}
-
 Result general_discount_typed(const PageEdit<Header>& edit)
 {
     return take_general_discount(edit.page.general_discount);
@@ -140,7 +126,7 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::destination_code, destination_typed},
     {header_tags::order_type_code, order_type_typed},
     {header_tags::general_discount, general_discount_typed},
-    {header_tags::delivery_terms_code, offer_delivery_terms_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed<Header>},
     {header_tags::by_sender, sender_typed<Header>},
     {header_tags::by_recipient, recipient_typed<Header>},
     {header_tags::carrier_code, carrier_code_checked},
@@ -317,27 +303,9 @@ private:
         if (!found)
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
-        party_fields(p).take(party);
-        copy_text(p.party_vat_number, party.vat_number);
+        take_party(p, party);
         copy_text(p.agent_code, party.agent_code);
-        copy_text(p.payment_terms_code, party.payment_terms_code);
-        copy_text(p.currency_code, party.currency_code);
-        p.general_discount = {};
-        if (std::optional<DiscountCode> code =
-                shown_record(DiscountCode::by_code, party.discount_code.view()))
-            copy_text(p.general_discount, code->discount_formula);
-        p.charge_expenses = party.charge_expenses;
-        if (company_state().status.transport_charge_mode.bits() <= 1)
-            p.transport_expenses = party.transport_expenses;
-        update_expenses_total(p);
-        copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)offer_delivery_terms_typed(PageEdit<Header>{desc, p});
-        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
-            p.carrier_code = carrier->code;
-            p.carrier_name.assign_cut(carrier->description.view());
-            p.by_sender = {}, p.by_recipient = {};
-        }
-        p.price_list_number = party.price_list_number;
+        take_party_conditions(desc, p, party, company_state().status.transport_charge_mode.bits() <= 1);
         take_billing(p, party);
         if (is_blank(p.destination_code)) {
             p.destination_code = party.code;

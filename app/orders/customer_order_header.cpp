@@ -242,31 +242,12 @@ Result CustomerOrderCard::customer_typed(ArchiveDesc& desc, Header& p)
     order_.party_vat_code = party.vat_code;
     if (order_card_options().edition)
         order_.party_account = party.counter_account_code;
-    party_fields(p).take(party);
-    copy_text(p.party_vat_number, party.vat_number);
+    take_party(p, party);
     if (!agent_from_destination())
         copy_text(p.agent_code, party.agent_code);
-    copy_text(p.payment_terms_code, party.payment_terms_code);
-    copy_text(p.bank_code, party.bank_code);
-    copy_text(p.company_bank_code, party.company_bank_code);
-    copy_text(p.currency_code, party.currency_code);
     copy_text(p.einvoice_office_code, party.einvoice_office_code);
-    p.general_discount = {};
-    if (std::optional<DiscountCode> code = shown_record(DiscountCode::by_code, party.discount_code.view()))
-        copy_text(p.general_discount, code->discount_formula);
-    p.charge_expenses = party.charge_expenses;
     p.group_delivery_notes = party.group_delivery_notes;
-    if (company_state().status.transport_charge_mode.bits() <= 1)
-        p.transport_expenses = party.transport_expenses;
-    update_expenses_total(p);
-    copy_text(p.delivery_terms_code, party.delivery_terms_code);
-    (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
-    if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
-        p.carrier_code = carrier->code;
-        p.carrier_name.assign_cut(carrier->description.view());
-        p.by_sender = {}, p.by_recipient = {};
-    }
-    p.price_list_number = party.price_list_number;
+    take_party_conditions(desc, p, party, company_state().status.transport_charge_mode.bits() <= 1);
     p.transport_mode = static_cast<Header::TransportMode>(party.transport_mode);
     if (is_blank(p.destination_code)) {
         p.destination_code = party.code;

@@ -394,26 +394,8 @@ private:
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
         order_.party_vat_code = party.vat_code;
-        party_fields(p).take(party);
-        copy_text(p.party_vat_number, party.vat_number);
-        copy_text(p.payment_terms_code, party.payment_terms_code);
-        copy_text(p.bank_code, party.bank_code);
-        copy_text(p.company_bank_code, party.company_bank_code);
-        copy_text(p.currency_code, party.currency_code);
-        p.general_discount = {};
-        if (std::optional<DiscountCode> code =
-                shown_record(DiscountCode::by_code, party.discount_code.view()))
-            copy_text(p.general_discount, code->discount_formula);
-        p.charge_expenses = party.charge_expenses;
-        p.transport_expenses = party.transport_expenses;
-        update_expenses_total(p);
-        copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
-        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
-            p.carrier_name.assign_cut(carrier->description.view());
-            p.by_sender = {}, p.by_recipient = {};
-        }
-        p.price_list_number = party.price_list_number;
+        take_party(p, party);
+        take_party_conditions(desc, p, party, true);
         p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
         TRY(class_changed(desc, p, discount_class_of(party)));
