@@ -34,6 +34,11 @@ void copy_text(FixedText<N>& to, const FixedText<M>& from)
     to.assign_cut(text.substr(0, text.find('\0')));
 }
 
+// A stored text up to its first zero, without its trailing blanks.
+std::string stored_text(std::string_view text);
+// A day as an order is referred to by: "31/12/26"; blank for none.
+std::string short_date(DayNumber day);
+
 bool ctrl_held();
 
 // The program's options that change how the order cards work, read in one place.
