@@ -645,16 +645,13 @@ protected:
             ask_kits(desc);
             return 0;
         }
-        if (!just_chosen_) {
-            ArchiveDesc* card = &desc;
-            size_t index = typed_row_;
-            Result offered =
-                offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
+        ArchiveDesc* card = &desc;
+        size_t index = typed_row_;
+        if (std::optional<Result> asked =
+                ask_which_article(article, just_chosen_, [this, card, index](std::string_view chosen) {
                     take_chosen_article(*card, index, chosen);
-                });
-            if (offered != 0)
-                return offered > 0 ? Result{0} : offered;
-        }
+                }))
+            return *asked;
         just_chosen_ = false;
         Header header = header_of(desc);
         db::Found<Article> stocked = find_article_in(code.view(), Kind::warehouse(header));

@@ -1,6 +1,7 @@
 #pragma once
 // What the cards of every kind of order do alike over their headers and rows:
-// a party's name and address, who carries the goods, the first type of the
+// an order's stored texts and date as its references write them, a party's
+// name and address, who carries the goods, the first type of the
 // kind, the general discount, the discount class, the descriptive rows typed
 // in their window, the rows a kit makes room for and what the measures of an
 // article sold by area make of its row. The cards differ by the pages and
