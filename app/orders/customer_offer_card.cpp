@@ -192,10 +192,6 @@ public:
                     return Result{0};
                 });
         }
-        if (page == details_page)
-            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
-                return detail_typed(desc, edit.page, field);
-            });
         return OrderRowsCard::check_field(desc, page, image, field);
     }
     Result check_before_save(ArchiveDesc& desc) override
@@ -385,7 +381,7 @@ private:
 
     // ---- The details page
 
-    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) override
     {
         WorkRows rows(desc);
         OfferWorkRow row = rows.at(current_row_);

@@ -278,7 +278,7 @@ private:
 
     // ---- The details page
 
-    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field);
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) override;
 
     void show_row_figures(Details& page, const std::vector<CustomerOrderWorkRow>& all,
                           size_t index) const override;

@@ -173,9 +173,6 @@ Result CustomerOrderCard::check_field(ArchiveDesc& desc, int page, const RecordI
                 return Result{0};
             });
     }
-    if (page == details_page)
-        return edit_page<Details>(
-            desc, image, [&](const PageEdit<Details>& edit) { return detail_typed(desc, edit.page, field); });
     return OrderCard::check_field(desc, page, image, field);
 }
 

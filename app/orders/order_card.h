@@ -137,6 +137,15 @@ public:
         Order order = this->master(desc);
         set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
+    // A details field goes to the kind's rules; a header field to its checks.
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        if (page == details_page)
+            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
+                return detail_typed(desc, edit.page, field);
+            });
+        return Base::check_field(desc, page, image, field);
+    }
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
     {
         if (page != lines_page)
@@ -164,6 +173,8 @@ public:
 protected:
     virtual void show_row_details(ArchiveDesc& desc, size_t index) = 0;
     virtual Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) = 0;
+    // The field of the details page just left, the page as typed.
+    virtual Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) = 0;
     // Why the caret may not change the cell of that row and column; 0 when it may.
     virtual Result cell_lock(ArchiveDesc&, size_t, int) const { return 0; }
 

@@ -245,10 +245,6 @@ public:
                     return Result{0};
                 });
         }
-        if (page == details_page)
-            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
-                return detail_typed(desc, edit.page, field);
-            });
         return OrderCard::check_field(desc, page, image, field);
     }
     Result check_before_save(ArchiveDesc& desc) override
@@ -644,7 +640,7 @@ private:
 
     // ---- The details page
 
-    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) override
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
