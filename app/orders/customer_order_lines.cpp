@@ -256,13 +256,7 @@ Result CustomerOrderCard::fill_from_article(ArchiveDesc& desc, CustomerOrderWork
         kept.reference_cost = article_reference_cost(company, article);
     take_customer_order_article(company, filled, article, header.exit_depot_code.stored());
     filled.figures.flags = OrderRowFigures::in_use;
-    if (!is_blank(kept.vat_code))
-        filled.figures.flags |= OrderRowFigures::has_vat_code;
-    filled.figures.loaded_article_id = row.figures.loaded_article_id;
-    filled.figures.loaded_quantity = row.figures.loaded_quantity;
-    price_customer_order_row(company, filled, general_discount(desc));
-    update_remaining(company, filled);
-    row = filled;
+    put_filled_row(desc, row, filled);
     return 0;
 }
 

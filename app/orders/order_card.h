@@ -340,6 +340,19 @@ protected:
     // A read that failed on the way is the answer, and leaves the row as it was.
     [[nodiscard]] virtual Result fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
                                                    const Header& header) = 0;
+    // The row filled anew from its article in place of `row`: it keeps the
+    // figures the order was read with, marks its VAT code, and is priced.
+    void put_filled_row(ArchiveDesc& desc, Work& row, Work filled)
+    {
+        if (!is_blank(filled.stored.vat_code))
+            filled.figures.flags |= OrderRowFigures::has_vat_code;
+        filled.figures.loaded_article_id = row.figures.loaded_article_id;
+        filled.figures.loaded_quantity = row.figures.loaded_quantity;
+        business::CompanySettings company = company_settings();
+        Kind::price(company, filled, general_discount(desc));
+        update_remaining(company, filled);
+        row = filled;
+    }
     // A row a kit made, priced over the kind's own rules.
     virtual void reprice_taken_row(const business::CompanySettings& company, Work& row,
                                    std::string_view discount)

@@ -599,13 +599,7 @@ private:
         filled.stored.surcharge_percent = article.surcharge_percent;
         take_order_article(company, filled.figures, article, minimum, header.entry_depot_code.stored());
         filled.figures.flags = OrderRowFigures::in_use | (row.figures.flags & OrderRowFigures::loaded);
-        if (!is_blank(filled.stored.vat_code))
-            filled.figures.flags |= OrderRowFigures::has_vat_code;
-        filled.figures.loaded_article_id = row.figures.loaded_article_id;
-        filled.figures.loaded_quantity = row.figures.loaded_quantity;
-        price_supplier_order_row(company, filled, general_discount(desc));
-        update_remaining(company, filled);
-        row = filled;
+        put_filled_row(desc, row, filled);
         return 0;
     }
 
