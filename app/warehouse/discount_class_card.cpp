@@ -8,6 +8,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
+#include "app/cards/paged_lines.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/discount_classes.h"
@@ -247,25 +248,15 @@ private:
     }
     static void keep_lines(ArchiveDesc& desc, const Lines& lines)
     {
-        WorkRows rows(desc);
-        for (size_t n = 0; n < lines.size(); ++n)
-            rows.put(first_row_shown(desc) + n, lines[n]);
+        keep_lines_as_rows<DiscountClassLine>(desc, lines);
     }
     static void keep_shown_lines(ArchiveDesc& desc)
     {
-        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
-            keep_lines(desc, *lines);
+        keep_shown_lines_as_rows<DiscountClassLine, Lines>(desc, lines_page);
     }
     void show_rows(ArchiveDesc& desc)
     {
-        WorkRows work(desc);
-        std::vector<DiscountClassRow> stored = rows(desc);
-        for (size_t n = 0; n < stored.size() && n < work.size(); ++n)
-            work.put(n, class_line_of(stored[n]));
-        if (CardView* view = card_view_of(desc)) {
-            show_detail_page(desc, *view, true);
-            show_page_label(desc, *view);
-        }
+        show_rows_as_lines<DiscountClassLine>(desc, rows(desc), class_line_of);
     }
 
     Result line_typed(ArchiveDesc& desc, DiscountClassLine& line, Tag field)
