@@ -179,13 +179,6 @@ public:
             if (field == header_tags::customer_code)
                 return on_header(
                     [&](const PageEdit<Header>& edit) { return customer_typed(desc, edit.page); });
-            if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
-                field == header_tags::collection_expenses || field == header_tags::other_expenses)
-                return on_header([&](const PageEdit<Header>& edit) {
-                    update_expenses_total(edit.page);
-                    show_expenses(desc, edit.page);
-                    return Result{0};
-                });
             if (field == header_tags::review_outcome)
                 return on_header([&](const PageEdit<Header>& edit) {
                     lock_corrective_actions(desc, edit.page);
@@ -312,6 +305,7 @@ private:
         return 0;
     }
 
+    void expenses_changed(ArchiveDesc& desc, Header& page) override { show_expenses(desc, page); }
     void show_expenses(ArchiveDesc& desc, const Header& header)
     {
         edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {

@@ -284,6 +284,11 @@ private:
                           size_t index) const override;
 
     void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override;
+    void expenses_changed(ArchiveDesc& desc, Header& page) override
+    {
+        refresh_totals(desc, &page);
+        apply_payment_terms(desc, page);
+    }
 
     // ---- Showing a stored order
 

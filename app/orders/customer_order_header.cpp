@@ -136,14 +136,6 @@ Result CustomerOrderCard::check_field(ArchiveDesc& desc, int page, const RecordI
                 refresh_totals(desc, &edit.page);
                 return Result{0};
             });
-        if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
-            field == header_tags::collection_expenses || field == header_tags::other_expenses)
-            return on_header([&](const PageEdit<Header>& edit) {
-                update_expenses_total(edit.page);
-                refresh_totals(desc, &edit.page);
-                apply_payment_terms(desc, edit.page);
-                return Result{0};
-            });
         if (field == Tag("ORN1") || field == Tag("ORN2"))
             return on_header([&](const PageEdit<Header>& edit) {
                 Result taken = advance_typed(edit, edit.page.advance_invoices[field == Tag("ORN1") ? 0 : 1]);

@@ -137,9 +137,19 @@ public:
         Order order = this->master(desc);
         set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
     }
-    // A details field goes to the kind's rules; a header field to its checks.
+    // One of the four expenses gives the header its total, then the kind
+    // follows it; a details field goes to the kind's rules; a header field to
+    // its checks.
     Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
     {
+        if (page == header_page &&
+            (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
+             field == header_tags::collection_expenses || field == header_tags::other_expenses))
+            return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                update_expenses_total(edit.page);
+                expenses_changed(desc, edit.page);
+                return Result{0};
+            });
         if (page == details_page)
             return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
                 return detail_typed(desc, edit.page, field);
@@ -173,6 +183,8 @@ public:
 protected:
     virtual void show_row_details(ArchiveDesc& desc, size_t index) = 0;
     virtual Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) = 0;
+    // What follows the header's expenses total, `page` as typed.
+    virtual void expenses_changed(ArchiveDesc& desc, Header& page) = 0;
     // The field of the details page just left, the page as typed.
     virtual Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) = 0;
     // Why the caret may not change the cell of that row and column; 0 when it may.

@@ -237,13 +237,6 @@ public:
                     payment_terms_typed(desc, edit.page);
                     return Result{0};
                 });
-            if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
-                field == header_tags::collection_expenses || field == header_tags::other_expenses)
-                return on_header([&](const PageEdit<Header>& edit) {
-                    update_expenses_total(edit.page);
-                    refresh_totals(desc, &edit.page);
-                    return Result{0};
-                });
         }
         return OrderCard::check_field(desc, page, image, field);
     }
@@ -679,6 +672,7 @@ private:
         page.future_available = stock.future;
     }
 
+    void expenses_changed(ArchiveDesc& desc, Header& page) override { refresh_totals(desc, &page); }
     void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override
     {
         std::optional<Details> shown = read_page<Details>(desc, details_page);
