@@ -215,23 +215,18 @@ Result CustomerOrderCard::type_typed(ArchiveDesc& desc, Header& page)
 
 Result CustomerOrderCard::customer_typed(ArchiveDesc& desc, Header& p)
 {
-    if (is_blank(p.customer_code)) {
-        party_fields(p).clear();
-        p.party_vat_number = {};
+    std::optional<CustomerSupplier> named;
+    if (Result typed = party_typed(p, named); typed != 0)
+        return typed;
+    if (!named) {
         p.destination_code = {};
         destination_fields(p).clear();
-        order_.party_vat_code = {};
         order_.party_account = {};
         return 0;
     }
-    db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
-    if (!found)
-        return found.error ? found.error : msg::code_not_found;
-    const CustomerSupplier& party = *found;
-    order_.party_vat_code = party.vat_code;
+    const CustomerSupplier& party = *named;
     if (order_card_options().edition)
         order_.party_account = party.counter_account_code;
-    take_party(p, party);
     if (!agent_from_destination())
         copy_text(p.agent_code, party.agent_code);
     copy_text(p.einvoice_office_code, party.einvoice_office_code);

@@ -561,6 +561,27 @@ protected:
                 show_page_label(desc, *view);
         }
     }
+    // The party the header's code names: its name, address and payment on the
+    // page, and its VAT code for the rows. A blank code clears them and names none.
+    Result party_typed(Header& p, std::optional<CustomerSupplier>& named)
+    {
+        named.reset();
+        if (is_blank(Kind::party_code(p))) {
+            party_fields(p).clear();
+            p.party_vat_number = {};
+            order_.party_vat_code = {};
+            return 0;
+        }
+        db::Found<CustomerSupplier> found =
+            find_by_code(CustomerSupplier::by_code, Kind::party_code(p).view());
+        if (!found)
+            return found.error ? found.error : msg::code_not_found;
+        named = *found;
+        order_.party_vat_code = found->vat_code;
+        take_party(p, *found);
+        return 0;
+    }
+
     // The header of the order shown: its expenses, its transport marks and its
     // numbers, which a copy takes anew.
     void show_order_header(const ArchiveDesc& desc, Header& page, const Order& order, RowCopy copy) const

@@ -372,18 +372,10 @@ private:
 
     Result supplier_typed(ArchiveDesc& desc, Header& p)
     {
-        if (is_blank(p.supplier_code)) {
-            party_fields(p).clear();
-            p.party_vat_number = {};
-            order_.party_vat_code = {};
-            return 0;
-        }
-        db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.supplier_code.view());
-        if (!found)
-            return found.error ? found.error : msg::code_not_found;
-        const CustomerSupplier& party = *found;
-        order_.party_vat_code = party.vat_code;
-        take_party(p, party);
+        std::optional<CustomerSupplier> named;
+        if (Result typed = party_typed(p, named); typed != 0 || !named)
+            return typed;
+        const CustomerSupplier& party = *named;
         take_party_conditions(desc, p, party, true);
         p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
