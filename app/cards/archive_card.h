@@ -19,7 +19,6 @@
 
 #include "app/cards/card_controls.h"
 #include "app/cards/card_handler.h"
-#include "app/cards/card_pages.h"
 #include "app/cards/card_requests.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_view.h"
@@ -251,14 +250,6 @@ public:
             put(first + n, row);
         }
     }
-    // The lines of a rows page as typed, into the rows from `first`, of a card whose rows are
-    // their lines.
-    template <class Lines>
-    void put_lines(size_t first, const Lines& lines)
-    {
-        for (size_t n = 0; n < lines.size(); ++n)
-            put(first + n, lines[n]);
-    }
     // A row the machinery hands over to be filled, `Work` wide.
     static void fill(unsigned char* row, const Work& value) { std::memcpy(row, &value, sizeof value); }
 
@@ -275,20 +266,6 @@ private:
     std::vector<unsigned char>& rows_;
     size_t stride_;
 };
-
-// The stored rows into the card's rows, each as `work_of` makes it, and the rows page shown
-// again from its top.
-template <class Work, class Row, class WorkOf>
-void show_card_rows(ArchiveDesc& desc, const std::vector<Row>& stored, WorkOf work_of)
-{
-    PagedRows<Work> work(desc);
-    for (size_t n = 0; n < stored.size() && n < work.size(); ++n)
-        work.put(n, work_of(stored[n]));
-    if (CardView* view = card_view_of(desc)) {
-        show_detail_page(desc, *view, true);
-        show_page_label(desc, *view);
-    }
-}
 
 // How a save makes the record from the card's first page.
 enum class PageCollect

@@ -7,6 +7,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
+#include "app/cards/paged_lines.h"
 #include "app/documents/agreement_import.h"
 #include "app/documents/agreement_rows.h"
 #include "app/shell/articles.h"
@@ -212,16 +213,15 @@ protected:
 private:
     static void keep_lines(ArchiveDesc& desc, const Lines& lines)
     {
-        WorkRows(desc).put_lines(first_row_shown(desc), lines);
+        keep_lines_as_rows<AgreementWorkRow>(desc, lines);
     }
     static void keep_shown_lines(ArchiveDesc& desc)
     {
-        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
-            keep_lines(desc, *lines);
+        keep_shown_lines_as_rows<AgreementWorkRow, Lines>(desc, lines_page);
     }
     void show_rows(ArchiveDesc& desc)
     {
-        show_card_rows<AgreementWorkRow>(desc, rows(desc), agreement_work_row);
+        show_rows_as_lines<AgreementWorkRow>(desc, rows(desc), agreement_work_row);
     }
 };
 

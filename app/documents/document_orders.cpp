@@ -37,27 +37,10 @@ void copy_text(To& to, const From& from)
     to.assign_cut(text.substr(0, text.find('\0')));
 }
 
-std::string trimmed(std::string_view text)
-{
-    text = text.substr(0, text.find('\0'));
-    size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 template <class A, class B>
 bool same_text(const A& a, const B& b)
 {
-    return trimmed(a.view()) == trimmed(b.view());
-}
-
-std::string short_date(DayNumber day)
-{
-    if (day.is_null())
-        return {};
-    CalendarDate date = day.date();
-    char text[12];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.day, date.month, date.year % 100);
-    return text;
+    return stored_text(a.view()) == stored_text(b.view());
 }
 
 // ---- The header
@@ -125,7 +108,7 @@ const std::vector<HeaderDifference>& header_differences()
         {"2° vettore", texts_differ<&O::second_carrier_name, &H::second_carrier_name>},
         {"Resa",
          [](const O& order, const S& shown) {
-             return trimmed(order.carriage_text.view()) != trimmed(shown.carriage_text);
+             return stored_text(order.carriage_text.view()) != stored_text(shown.carriage_text);
          }},
         // An order not to be grouped with others is pointed out to a document that already has rows of its
         // customer.
@@ -179,7 +162,7 @@ std::vector<FiscalDocumentRow> reference_rows(const CustomerOrder& order, uint16
     }
     rows.push_back(descriptive_row(text));
     if (options & 0x10) {
-        std::string reference = trimmed(order.order_reference.view());
+        std::string reference = stored_text(order.order_reference.view());
         rows.push_back(
             descriptive_row(reference.size() > 23 ? reference : "Vs Rif " + reference.substr(0, 23)));
     }

@@ -152,8 +152,7 @@ Result FiscalDocumentCard::article_typed(ArchiveDesc& desc, DocWorkRow& row, siz
     }
     business::ArticleCode code = row.line.article_code;
     Article article{};
-    TRY(find_article_named(code, article, msg::code_not_found));
-    TRY(reach_group_head(code, article, msg::substitute_not_found));
+    TRY(find_article_stood_for(code, article));
     row.line.article_code = code;
     if (article.kind == Article::Kind::kit) {
         kit_row_ = index;
@@ -162,14 +161,12 @@ Result FiscalDocumentCard::article_typed(ArchiveDesc& desc, DocWorkRow& row, siz
         return 0;
     }
     // A code that several articles share asks which, where the program offers the choice.
-    if (!just_chosen_) {
-        ArchiveDesc* card = &desc;
-        Result offered = offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
-            take_chosen_article(*card, index, chosen);
-        });
-        if (offered != 0)
-            return offered > 0 ? Result{0} : offered;
-    }
+    ArchiveDesc* card = &desc;
+    if (std::optional<Result> asked =
+            ask_which_article(article, just_chosen_, [this, card, index](std::string_view chosen) {
+                take_chosen_article(*card, index, chosen);
+            }))
+        return *asked;
     db::Found<Article> stocked = find_article_in(code.view(), rows_warehouse(desc));
     if (!stocked)
         return stocked.error_or(msg::code_not_found);

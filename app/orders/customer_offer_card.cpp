@@ -38,15 +38,13 @@ struct CustomerOfferKind
 {
     using Order = CustomerOffer;
     using Row = CustomerOfferRow;
-    using Header = CustomerOfferHeaderPageBuffer;
     using HeaderPage = CustomerOfferHeaderPage;
-    using Lines = CustomerOfferRowLines::Buffer;
     using LinesPage = CustomerOfferRowLines;
-    using Details = CustomerOfferDetailsPageBuffer;
+    using DetailsPage = CustomerOfferDetailsPage;
     using Work = OfferWorkRow;
     static constexpr bool paged = false;
 
-    static Work cleared_row() { return cleared_offer_row(); }
+    static constexpr auto& cleared_row = cleared_offer_row;
     static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
                                         std::string_view)
     {
@@ -58,9 +56,7 @@ struct CustomerOfferKind
 void take_billing(Header& p, const CustomerSupplier& party)
 {
     if (is_blank(party.mailing_name)) {
-        PartyFields{p.billing_name, p.billing_name_2,   p.billing_address,
-                    p.billing_town, p.billing_postcode, p.billing_province}
-            .take(party);
+        billing_fields(p).take(party);
         return;
     }
     copy_text(p.billing_name, party.mailing_name);
@@ -82,20 +78,6 @@ Result destination_typed(const PageEdit<Header>& edit)
     if (!party)
         return party.error ? party.error : msg::code_not_found;
     destination_fields(p).take(*party);
-    return 0;
-}
-
-// The delivery terms give both their descriptions.
-Result offer_delivery_terms_typed(const PageEdit<Header>& edit)
-{
-    Header& p = edit.page;
-    if (is_blank(p.delivery_terms_code))
-        return 0;
-    if (std::optional<DeliveryTerms> terms =
-            shown_record(DeliveryTerms::by_code, p.delivery_terms_code.view())) {
-        p.carriage_text.assign_cut(terms->description.view());
-        copy_text(p.delivery_terms_text, terms->description_2);
-    }
     return 0;
 }
 
@@ -144,7 +126,7 @@ constexpr PageCheck<Header> header_checks[] = {
     {header_tags::destination_code, destination_typed},
     {header_tags::order_type_code, order_type_typed},
     {header_tags::general_discount, general_discount_typed},
-    {header_tags::delivery_terms_code, offer_delivery_terms_typed},
+    {header_tags::delivery_terms_code, delivery_terms_typed<Header>},
     {header_tags::by_sender, sender_typed<Header>},
     {header_tags::by_recipient, recipient_typed<Header>},
     {header_tags::carrier_code, carrier_code_checked},
@@ -197,23 +179,12 @@ public:
             if (field == header_tags::customer_code)
                 return on_header(
                     [&](const PageEdit<Header>& edit) { return customer_typed(desc, edit.page); });
-            if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
-                field == header_tags::collection_expenses || field == header_tags::other_expenses)
-                return on_header([&](const PageEdit<Header>& edit) {
-                    update_expenses_total(edit.page);
-                    show_expenses(desc, edit.page);
-                    return Result{0};
-                });
             if (field == header_tags::review_outcome)
                 return on_header([&](const PageEdit<Header>& edit) {
                     lock_corrective_actions(desc, edit.page);
                     return Result{0};
                 });
         }
-        if (page == details_page)
-            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
-                return detail_typed(desc, edit.page, field);
-            });
         return OrderRowsCard::check_field(desc, page, image, field);
     }
     Result check_before_save(ArchiveDesc& desc) override
@@ -231,14 +202,10 @@ protected:
         Header& page = edit.page;
         refresh_local_status();
         page.internal_number = next_number<CustomerOffer>();
-        if (is_blank(page.type_code))
-            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::offer))
-                page.type_code = type->code;
+        propose_first_type(page.type_code, DocumentType::Kind::offer);
         if (!is_blank(page.type_code))
             (void)type_typed(edit.desc, page);
-        if (is_blank(page.order_type_code))
-            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::customer_order))
-                page.order_type_code = type->code;
+        propose_first_type(page.order_type_code, DocumentType::Kind::customer_order);
         DayNumber today = DTGetToday();
         page.date = today;
         page.request_date = today;
@@ -325,27 +292,9 @@ private:
         if (!found)
             return found.error ? found.error : msg::code_not_found;
         const CustomerSupplier& party = *found;
-        party_fields(p).take(party);
-        copy_text(p.party_vat_number, party.vat_number);
+        take_party(p, party);
         copy_text(p.agent_code, party.agent_code);
-        copy_text(p.payment_terms_code, party.payment_terms_code);
-        copy_text(p.currency_code, party.currency_code);
-        p.general_discount = {};
-        if (std::optional<DiscountCode> code =
-                shown_record(DiscountCode::by_code, party.discount_code.view()))
-            copy_text(p.general_discount, code->discount_formula);
-        p.charge_expenses = party.charge_expenses;
-        if (company_state().status.transport_charge_mode.bits() <= 1)
-            p.transport_expenses = party.transport_expenses;
-        update_expenses_total(p);
-        copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)offer_delivery_terms_typed(PageEdit<Header>{desc, p});
-        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
-            p.carrier_code = carrier->code;
-            p.carrier_name.assign_cut(carrier->description.view());
-            p.by_sender = {}, p.by_recipient = {};
-        }
-        p.price_list_number = party.price_list_number;
+        take_party_conditions(desc, p, party, company_state().status.transport_charge_mode.bits() <= 1);
         take_billing(p, party);
         if (is_blank(p.destination_code)) {
             p.destination_code = party.code;
@@ -356,6 +305,7 @@ private:
         return 0;
     }
 
+    void expenses_changed(ArchiveDesc& desc, Header& page) override { show_expenses(desc, page); }
     void show_expenses(ArchiveDesc& desc, const Header& header)
     {
         edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {
@@ -380,10 +330,7 @@ private:
         else if (field == line_tags::discount)
             result = take_row_discount(work.line.discount);
         else if (field == line_tags::vat_code)
-            work.figures.flags =
-                is_blank(work.line.vat_code)
-                    ? (work.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code))
-                    : (work.figures.flags | OrderRowFigures::has_vat_code);
+            mark_vat_code(work.figures, !is_blank(work.line.vat_code));
         if (row_has_code(work))
             work.figures.flags |= OrderRowFigures::in_use;
         compute_of_row(company, work);
@@ -428,7 +375,7 @@ private:
 
     // ---- The details page
 
-    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) override
     {
         WorkRows rows(desc);
         OfferWorkRow row = rows.at(current_row_);
@@ -461,15 +408,8 @@ private:
             return;
         const OfferWorkRow& row = all[index];
         edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {
-            Details& page = edit.page;
-            page.row_position = static_cast<int16_t>(index + 1);
-            page.alternative_code = row.figures.alternative_code;
-            page.full_description.assign_cut(row.stored.description.view());
-            page.row_gross = row.figures.gross;
-            page.row_net = row.figures.net;
-            page.agent_code = row.stored.agent_code;
-            page.internal_reference = row.stored.internal_reference;
-            page.agreement_code = row.stored.agreement_code;
+            show_row_fields(edit.page, row, index);
+            edit.page.agent_code = row.stored.agent_code;
         });
     }
 

@@ -230,13 +230,9 @@ void CustomerOrderCard::show_order(ArchiveDesc& desc, RowCopy copy)
     edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
         Header& page = edit.page;
         // The expenses total is the four expenses, never the stamp duty the order also keeps.
-        update_expenses_total(page);
+        show_order_header(desc, page, order, copy);
         update_advance_totals(page);
         show_first_maturities(page);
-        show_transport_marks(page, order.transport_by);
-        page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<CustomerOrder>();
-        if (copy != RowCopy::none && order_.type)
-            page.number = next_number_of_type(*order_.type);
     });
     edit_page<Details>(desc, details_page, [&](const PageEdit<Details>& edit) {
         edit.page.stamp_duty = order.stamp_duty;

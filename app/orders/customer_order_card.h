@@ -117,11 +117,9 @@ struct CustomerOrderKind
 {
     using Order = CustomerOrder;
     using Row = CustomerOrderRow;
-    using Header = CustomerOrderHeaderPageBuffer;
     using HeaderPage = CustomerOrderHeaderPage;
-    using Lines = CustomerOrderRowLines::Buffer;
     using LinesPage = CustomerOrderRowLines;
-    using Details = CustomerOrderDetailsPageBuffer;
+    using DetailsPage = CustomerOrderDetailsPage;
     using Work = CustomerOrderWorkRow;
     static constexpr bool paged = false;
     static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
@@ -138,22 +136,10 @@ struct CustomerOrderKind
         return print_customer_order(order, rows, number);
     }
 
-    static Work cleared_row() { return cleared_customer_order_row(); }
-    static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
-    {
-        price_customer_order_row(company, row, discount);
-    }
-    static std::optional<Work> work_row(const business::CompanySettings& company, const Row& stored,
-                                        const std::optional<Article>& article, std::string_view discount,
-                                        RowCopy copy, std::string_view deposit)
-    {
-        return customer_order_work_row(company, stored, article, discount, copy, deposit);
-    }
-    static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
-                                        std::string_view discount)
-    {
-        return stored_customer_order_rows(company, rows, discount);
-    }
+    static constexpr auto& cleared_row = cleared_customer_order_row;
+    static constexpr auto& price = price_customer_order_row;
+    static constexpr auto& work_row = customer_order_work_row;
+    static constexpr auto& stored_rows = stored_customer_order_rows;
     template <class Of>
     static const auto& party_code(const Of& order)
     {
@@ -292,11 +278,17 @@ private:
 
     // ---- The details page
 
-    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field);
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) override;
 
-    void show_row_details(ArchiveDesc& desc, size_t index) override;
+    void show_row_figures(Details& page, const std::vector<CustomerOrderWorkRow>& all,
+                          size_t index) const override;
 
     void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override;
+    void expenses_changed(ArchiveDesc& desc, Header& page) override
+    {
+        refresh_totals(desc, &page);
+        apply_payment_terms(desc, page);
+    }
 
     // ---- Showing a stored order
 

@@ -12,24 +12,7 @@ Result CustomerOrderCard::detail_typed(ArchiveDesc& desc, Details& page, Tag fie
     WorkRows rows(desc);
     CustomerOrderWorkRow row = rows.at(current_row_);
     Result result = 0;
-    if (field == detail_tags::surcharge)
-        row.stored.surcharge_percent = page.surcharge;
-    else if (field == detail_tags::vat_code) {
-        row.stored.vat_code = page.vat_code;
-        bool coded = !is_blank(page.vat_code);
-        row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
-        row.figures.flags = coded
-                                ? (row.figures.flags | OrderRowFigures::has_vat_code)
-                                : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
-    } else if (field == detail_tags::full_description) {
-        copy_text(row.stored.description, page.full_description);
-        copy_text(row.line.description, page.full_description);
-        if (!row_has_code(row) && !is_blank(page.full_description)) {
-            row.line.article_code.assign_cut(descriptive_order_code);
-            row.figures.flags |= OrderRowFigures::in_use;
-            row.figures.article_id = -1;
-        }
-    } else if (field == detail_tags::agreement_code) {
+    if (field == detail_tags::agreement_code) {
         Header header = header_of(desc);
         if (!is_blank(page.agreement_code)) {
             if (order_card_options().edition && loaded_fulfilled())
@@ -67,11 +50,7 @@ Result CustomerOrderCard::detail_typed(ArchiveDesc& desc, Details& page, Tag fie
                     row.stored.reference_cost = article_reference_cost(company, *article);
             }
         }
-    } else if (field == detail_tags::not_fulfillable)
-        row.stored.cancelled_quantity = page.not_fulfillable;
-    else if (field == detail_tags::internal_reference)
-        row.stored.internal_reference = page.internal_reference;
-    else if (field == detail_tags::fixed_commission)
+    } else if (field == detail_tags::fixed_commission)
         row.stored.fixed_commission = page.fixed_commission;
     else if (field == detail_tags::variable_commission)
         row.stored.variable_commission = page.variable_commission;
@@ -87,62 +66,37 @@ Result CustomerOrderCard::detail_typed(ArchiveDesc& desc, Details& page, Tag fie
             failed(business::check_three_level_account(page.account_code.view())))
             return msg::not_a_three_level_account;
         copy_text(row.stored.account_code, page.account_code);
-    }
+    } else if (take_row_detail(row, page, field))
+        row.figures.article_id = -1;
     price_customer_order_row(company, row, general_discount(desc));
     if (field == detail_tags::surcharge || field == detail_tags::vat_code ||
         field == detail_tags::agreement_code)
         TRY(compute_commissions(row));
-    update_remaining(company, row);
-    rows.put(current_row_, row);
-    show_line(desc, current_row_, row);
-    refresh_totals(desc);
-    refresh_maturities(desc);
-    show_row_details(desc, current_row_);
-    if (std::optional<Details> shown = read_page<Details>(desc, details_page))
-        page = *shown;
+    detail_row_changed(desc, rows, row, page);
     return result;
 }
 
-void CustomerOrderCard::show_row_details(ArchiveDesc& desc, size_t index)
+void CustomerOrderCard::show_row_figures(Details& page, const std::vector<CustomerOrderWorkRow>& all,
+                                         size_t index) const
 {
-    current_row_ = index;
-    std::optional<Details> shown = read_page<Details>(desc, details_page);
-    if (!shown)
-        return;
-    Details page = *shown;
-    std::vector<CustomerOrderWorkRow> all = WorkRows(desc).all();
-    if (index >= all.size())
-        return;
     business::CompanySettings company = company_settings();
     const CustomerOrderWorkRow& row = all[index];
-    page.row_position = static_cast<int16_t>(index + 1);
-    page.alternative_code = row.figures.alternative_code;
-    page.full_description.assign_cut(row.stored.description.view());
     page.agent_code = row.stored.agent_code;
     page.fixed_commission = row.stored.fixed_commission;
     page.variable_commission = row.stored.variable_commission;
-    page.row_gross = row.figures.gross;
-    page.row_net = row.figures.net;
-    page.internal_reference = row.stored.internal_reference;
-    page.agreement_code = row.stored.agreement_code;
     page.reference_cost = row.stored.reference_cost;
     page.purchase_price = row.stored.purchase_price;
     page.row_cost =
         business::multiply_amount_pair_by_quantity(company, row.stored.reference_cost, row.line.quantity);
     page.row_margin = business::compute_discount_percent(business::working_half(company, page.row_cost),
                                                          business::working_half(company, row.figures.net));
-    page.surcharge = row.stored.surcharge_percent;
     copy_text(page.account_code, row.stored.account_code);
-    page.vat_code = row.stored.vat_code;
-    page.not_fulfillable = row.stored.cancelled_quantity;
-    page.row_fulfilled = row.line.fulfilled_quantity;
     CustomerOrderStock stock = customer_order_row_stock(company, all, index);
     page.available = stock.available;
     page.free = stock.free;
     page.ordered_by_customers = stock.ordered_by_customers;
     page.ordered_from_suppliers = stock.ordered_from_suppliers;
     page.projected = stock.projected;
-    write_page(desc, details_page, page);
 }
 
 void CustomerOrderCard::refresh_totals(ArchiveDesc& desc, const Header* given)
@@ -162,14 +116,7 @@ void CustomerOrderCard::refresh_totals(ArchiveDesc& desc, const Header* given)
                                                 business::multiply_amount_pair_by_quantity(
                                                     company, row.stored.reference_cost, row.line.quantity));
     Details page = *shown;
-    page.expenses_total = header.expenses_total;
-    page.fulfilled_quantity = money.totals.fulfilled_quantity;
-    page.fulfilled_value = money.totals.fulfilled_amount;
-    page.remaining_quantity = money.totals.remaining_quantity;
-    page.remaining_value = money.totals.remaining_amount;
-    page.taxable_total = money.taxable;
-    page.vat_total = money.vat;
-    page.total = money.total;
+    show_money(page, header, money);
     page.cost_total = cost;
     page.margin_total = business::compute_discount_percent(business::working_half(company, cost),
                                                            business::working_half(company, money.taxable));

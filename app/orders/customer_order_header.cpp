@@ -47,10 +47,7 @@ Result causal_typed(const PageEdit<Header>& edit)
             TRY(check_causal_for_doc_kind(static_cast<int>(type->kind), *causal));
     }
     copy_text(p.transport_reason, causal->transport_reason);
-    p.exit_warehouse_code = causal->exit_warehouse_code;
-    p.entry_warehouse_code = causal->entry_warehouse_code;
-    p.exit_depot_code = causal->exit_depot_code;
-    p.entry_depot_code = causal->entry_depot_code;
+    take_causal_warehouses(p, *causal);
     p.to_be_invoiced = causal->to_be_invoiced;
     return 0;
 }
@@ -139,14 +136,6 @@ Result CustomerOrderCard::check_field(ArchiveDesc& desc, int page, const RecordI
                 refresh_totals(desc, &edit.page);
                 return Result{0};
             });
-        if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
-            field == header_tags::collection_expenses || field == header_tags::other_expenses)
-            return on_header([&](const PageEdit<Header>& edit) {
-                update_expenses_total(edit.page);
-                refresh_totals(desc, &edit.page);
-                apply_payment_terms(desc, edit.page);
-                return Result{0};
-            });
         if (field == Tag("ORN1") || field == Tag("ORN2"))
             return on_header([&](const PageEdit<Header>& edit) {
                 Result taken = advance_typed(edit, edit.page.advance_invoices[field == Tag("ORN1") ? 0 : 1]);
@@ -176,9 +165,6 @@ Result CustomerOrderCard::check_field(ArchiveDesc& desc, int page, const RecordI
                 return Result{0};
             });
     }
-    if (page == details_page)
-        return edit_page<Details>(
-            desc, image, [&](const PageEdit<Details>& edit) { return detail_typed(desc, edit.page, field); });
     return OrderCard::check_field(desc, page, image, field);
 }
 
@@ -187,14 +173,10 @@ void CustomerOrderCard::defaults(const PageEdit<Header>& edit)
     Header& page = edit.page;
     refresh_local_status();
     page.internal_number = next_number<CustomerOrder>();
-    if (is_blank(page.type_code))
-        if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::customer_order))
-            page.type_code = type->code;
+    propose_first_type(page.type_code, DocumentType::Kind::customer_order);
     if (!is_blank(page.type_code))
         (void)type_typed(edit.desc, page);
-    if (is_blank(page.document_type_code))
-        if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::delivery_note))
-            page.document_type_code = type->code;
+    propose_first_type(page.document_type_code, DocumentType::Kind::delivery_note);
     page.date = DTGetToday();
     page.fulfilment_kind = FulfilmentKind::fiscal_document;
     page.credit_status = CreditStatus::within_credit;
@@ -233,47 +215,23 @@ Result CustomerOrderCard::type_typed(ArchiveDesc& desc, Header& page)
 
 Result CustomerOrderCard::customer_typed(ArchiveDesc& desc, Header& p)
 {
-    if (is_blank(p.customer_code)) {
-        party_fields(p).clear();
-        p.party_vat_number = {};
+    std::optional<CustomerSupplier> named;
+    if (Result typed = party_typed(p, named); typed != 0)
+        return typed;
+    if (!named) {
         p.destination_code = {};
         destination_fields(p).clear();
-        order_.party_vat_code = {};
         order_.party_account = {};
         return 0;
     }
-    db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.customer_code.view());
-    if (!found)
-        return found.error ? found.error : msg::code_not_found;
-    const CustomerSupplier& party = *found;
-    order_.party_vat_code = party.vat_code;
+    const CustomerSupplier& party = *named;
     if (order_card_options().edition)
         order_.party_account = party.counter_account_code;
-    party_fields(p).take(party);
-    copy_text(p.party_vat_number, party.vat_number);
     if (!agent_from_destination())
         copy_text(p.agent_code, party.agent_code);
-    copy_text(p.payment_terms_code, party.payment_terms_code);
-    copy_text(p.bank_code, party.bank_code);
-    copy_text(p.company_bank_code, party.company_bank_code);
-    copy_text(p.currency_code, party.currency_code);
     copy_text(p.einvoice_office_code, party.einvoice_office_code);
-    p.general_discount = {};
-    if (std::optional<DiscountCode> code = shown_record(DiscountCode::by_code, party.discount_code.view()))
-        copy_text(p.general_discount, code->discount_formula);
-    p.charge_expenses = party.charge_expenses;
     p.group_delivery_notes = party.group_delivery_notes;
-    if (company_state().status.transport_charge_mode.bits() <= 1)
-        p.transport_expenses = party.transport_expenses;
-    update_expenses_total(p);
-    copy_text(p.delivery_terms_code, party.delivery_terms_code);
-    (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
-    if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
-        p.carrier_code = carrier->code;
-        p.carrier_name.assign_cut(carrier->description.view());
-        p.by_sender = {}, p.by_recipient = {};
-    }
-    p.price_list_number = party.price_list_number;
+    take_party_conditions(desc, p, party, company_state().status.transport_charge_mode.bits() <= 1);
     p.transport_mode = static_cast<Header::TransportMode>(party.transport_mode);
     if (is_blank(p.destination_code)) {
         p.destination_code = party.code;

@@ -73,17 +73,12 @@ Result CustomerOrderCard::line_typed(ArchiveDesc& desc, Lines& lines, size_t row
     } else if (field == line_tags::quantity)
         result = quantity_typed(desc, work);
     else if (field == line_tags::description) {
-        if (!row_has_code(work) && !is_blank(work.line.description)) {
-            work.line.article_code.assign_cut(descriptive_order_code);
-            work.figures.flags |= OrderRowFigures::in_use;
+        if (make_descriptive(work, work.line.description))
             work.figures.article_id = -1;
-        }
         copy_text(work.stored.description, work.line.description);
-    } else if (field == line_tags::delivery_date) {
-        Header header = header_of(desc);
-        if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
-            result = msg::delivery_before_order;
-    } else if (field == line_tags::discount)
+    } else if (field == line_tags::delivery_date)
+        result = delivery_date_typed(desc, work);
+    else if (field == line_tags::discount)
         result = take_row_discount(work.line.discount);
     price_customer_order_row(company, work, general_discount(desc));
     if (field != line_tags::description && field != line_tags::delivery_date)
@@ -261,13 +256,7 @@ Result CustomerOrderCard::fill_from_article(ArchiveDesc& desc, CustomerOrderWork
         kept.reference_cost = article_reference_cost(company, article);
     take_customer_order_article(company, filled, article, header.exit_depot_code.stored());
     filled.figures.flags = OrderRowFigures::in_use;
-    if (!is_blank(kept.vat_code))
-        filled.figures.flags |= OrderRowFigures::has_vat_code;
-    filled.figures.loaded_article_id = row.figures.loaded_article_id;
-    filled.figures.loaded_quantity = row.figures.loaded_quantity;
-    price_customer_order_row(company, filled, general_discount(desc));
-    update_remaining(company, filled);
-    row = filled;
+    put_filled_row(desc, row, filled);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 // checks, pricing, totals and commands of its own kind.
 //
 // A kind gives:
-//   Order, Row, Header, Lines (the rows page), LinesPage, Details, Work
+//   Order, Row, HeaderPage, LinesPage (the rows page), DetailsPage, Work
 //   paged              rows run past one page of the window
 //   confirmed_mark, confirmed_bit, fulfilled_mark, fulfilled_bit
 //   cleared_row()      an empty work row
@@ -28,10 +28,12 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_state.h"
 #include "app/cards/card_titles.h"
+#include "app/documents/document_state.h"
 #include "app/documents/order_kits.h"
 #include "app/documents/row_pricing.h"
 #include "app/orders/order_card_flows.h"
 #include "app/orders/order_card_parts.h"
+#include "app/orders/order_header_checks.h"
 #include "app/orders/order_situation.h"
 #include "app/orders/order_work_rows.h"
 #include "app/shell/articles.h"
@@ -50,6 +52,7 @@
 #include "platform/graphics/cursors.h"
 #include "records/document_type.h"
 #include "resources/cards/cards.h"
+#include "resources/orders/supplier_orders.h"
 #include "resources/shell/warehouse_messages.h"
 #include "ui/grid/grid.h"
 #include "ui/grid/grid_input.h"
@@ -94,18 +97,20 @@ struct OrderShown
 // The card of a record whose hundred rows (or pages of them) it keeps as
 // work rows beside the rows page: an order of either kind, an offer.
 template <class Kind>
-class OrderRowsCard : public ArchiveCard<typename Kind::Order, typename Kind::Header, typename Kind::Row>
+class OrderRowsCard
+    : public ArchiveCard<typename Kind::Order, typename Kind::HeaderPage::Buffer, typename Kind::Row>
 {
 public:
     using Order = typename Kind::Order;
     using Row = typename Kind::Row;
-    using Header = typename Kind::Header;
-    using Lines = typename Kind::Lines;
-    using Details = typename Kind::Details;
+    using Header = typename Kind::HeaderPage::Buffer;
+    using Lines = typename Kind::LinesPage::Buffer;
+    using Details = typename Kind::DetailsPage::Buffer;
     using Work = typename Kind::Work;
     using WorkRows = PagedRows<Work>;
     using Base = ArchiveCard<Order, Header, Row>;
     using header_tags = typename Kind::HeaderPage::tags;
+    using detail_tags = typename Kind::DetailsPage::tags;
 
     static constexpr int header_page = 1, lines_page = 2, details_page = 3;
 
@@ -131,6 +136,25 @@ public:
     {
         Order order = this->master(desc);
         set_notes_title(title, std::to_string(order.header.id), notes_date(order.date));
+    }
+    // One of the four expenses gives the header its total, then the kind
+    // follows it; a details field goes to the kind's rules; a header field to
+    // its checks.
+    Result check_field(ArchiveDesc& desc, int page, const RecordImage& image, Tag field) override
+    {
+        if (page == header_page &&
+            (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
+             field == header_tags::collection_expenses || field == header_tags::other_expenses))
+            return edit_page<Header>(desc, image, [&](const PageEdit<Header>& edit) {
+                update_expenses_total(edit.page);
+                expenses_changed(desc, edit.page);
+                return Result{0};
+            });
+        if (page == details_page)
+            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
+                return detail_typed(desc, edit.page, field);
+            });
+        return Base::check_field(desc, page, image, field);
     }
     Result check_cell(ArchiveDesc& desc, int page, const RecordImage& image, Tag field, int32_t cell) override
     {
@@ -159,12 +183,28 @@ public:
 protected:
     virtual void show_row_details(ArchiveDesc& desc, size_t index) = 0;
     virtual Result line_typed(ArchiveDesc& desc, Lines& lines, size_t row, Tag field) = 0;
+    // What follows the header's expenses total, `page` as typed.
+    virtual void expenses_changed(ArchiveDesc& desc, Header& page) = 0;
+    // The field of the details page just left, the page as typed.
+    virtual Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) = 0;
     // Why the caret may not change the cell of that row and column; 0 when it may.
     virtual Result cell_lock(ArchiveDesc&, size_t, int) const { return 0; }
 
     static size_t first_row_shown(const ArchiveDesc& desc)
     {
         return Kind::paged ? velto::first_row_shown(desc) : 0;
+    }
+
+    // What every kind's details page shows of the row at `index`.
+    static void show_row_fields(Details& page, const Work& row, size_t index)
+    {
+        page.row_position = static_cast<int16_t>(index + 1);
+        page.alternative_code = row.figures.alternative_code;
+        page.full_description.assign_cut(row.stored.description.view());
+        page.row_gross = row.figures.gross;
+        page.row_net = row.figures.net;
+        page.internal_reference = row.stored.internal_reference;
+        page.agreement_code = row.stored.agreement_code;
     }
 
     // ---- The rows page and the header as typed
@@ -213,6 +253,7 @@ class OrderCard : public OrderRowsCard<Kind>
 public:
     using Rows = OrderRowsCard<Kind>;
     using typename Rows::Base;
+    using typename Rows::detail_tags;
     using typename Rows::Details;
     using typename Rows::Header;
     using typename Rows::header_tags;
@@ -296,11 +337,13 @@ protected:
     using Rows::lines_grid;
     using Rows::redisplay_rows;
     using Rows::show_line;
-    using Rows::show_row_details;
+    using Rows::show_row_fields;
     using Rows::typed_row_;
 
     // What the kind's card works out for itself.
     virtual void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) = 0;
+    // What the details page shows of the row at `index` beside what every kind does.
+    virtual void show_row_figures(Details& page, const std::vector<Work>& all, size_t index) const = 0;
     virtual void enable_commands(const ArchiveDesc& desc, bool stored) const = 0;
     // What the kind takes from the article a typed code filled its row from.
     virtual void article_filled(Work&, const Article&) {}
@@ -309,6 +352,19 @@ protected:
     // A read that failed on the way is the answer, and leaves the row as it was.
     [[nodiscard]] virtual Result fill_from_article(ArchiveDesc& desc, Work& row, const Article& article,
                                                    const Header& header) = 0;
+    // The row filled anew from its article in place of `row`: it keeps the
+    // figures the order was read with, marks its VAT code, and is priced.
+    void put_filled_row(ArchiveDesc& desc, Work& row, Work filled)
+    {
+        if (!is_blank(filled.stored.vat_code))
+            filled.figures.flags |= OrderRowFigures::has_vat_code;
+        filled.figures.loaded_article_id = row.figures.loaded_article_id;
+        filled.figures.loaded_quantity = row.figures.loaded_quantity;
+        business::CompanySettings company = company_settings();
+        Kind::price(company, filled, general_discount(desc));
+        update_remaining(company, filled);
+        row = filled;
+    }
     // A row a kit made, priced over the kind's own rules.
     virtual void reprice_taken_row(const business::CompanySettings& company, Work& row,
                                    std::string_view discount)
@@ -327,6 +383,88 @@ protected:
     Result cell_lock(ArchiveDesc& desc, size_t index, int column) const override
     {
         return edit_lock(desc, index, column);
+    }
+
+    // ---- The rows and the details page
+
+    // A delivery date before the order's own is refused.
+    Result delivery_date_typed(ArchiveDesc& desc, const Work& row) const
+    {
+        Header header = header_of(desc);
+        if (!row.line.delivery_date.is_null() && row.line.delivery_date < header.date)
+            return msg::delivery_before_order;
+        return 0;
+    }
+
+    // The row at `index` becomes the one the details page shows.
+    void show_row_details(ArchiveDesc& desc, size_t index) override
+    {
+        current_row_ = index;
+        std::optional<Details> shown = read_page<Details>(desc, details_page);
+        if (!shown)
+            return;
+        Details page = *shown;
+        std::vector<Work> all = WorkRows(desc).all();
+        if (index >= all.size())
+            return;
+        const Work& row = all[index];
+        show_row_fields(page, row, index);
+        page.surcharge = row.stored.surcharge_percent;
+        page.vat_code = row.stored.vat_code;
+        page.not_fulfillable = row.stored.cancelled_quantity;
+        page.row_fulfilled = row.line.fulfilled_quantity;
+        show_row_figures(page, all, index);
+        write_page(desc, details_page, page);
+    }
+
+    // The details fields every kind's row takes alike: the surcharge, the VAT
+    // code, the full description, what will not be fulfilled and the internal
+    // reference. True when the description made the row a descriptive one.
+    static bool take_row_detail(Work& row, const Details& page, Tag field)
+    {
+        if (field == detail_tags::surcharge)
+            row.stored.surcharge_percent = page.surcharge;
+        else if (field == detail_tags::vat_code) {
+            row.stored.vat_code = page.vat_code;
+            bool coded = !is_blank(page.vat_code);
+            row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
+            mark_vat_code(row.figures, coded);
+        } else if (field == detail_tags::full_description) {
+            copy_text(row.stored.description, page.full_description);
+            copy_text(row.line.description, page.full_description);
+            return make_descriptive(row, page.full_description);
+        } else if (field == detail_tags::not_fulfillable)
+            row.stored.cancelled_quantity = page.not_fulfillable;
+        else if (field == detail_tags::internal_reference)
+            row.stored.internal_reference = page.internal_reference;
+        return false;
+    }
+
+    // The caret's row once a details field changed it and the kind priced it:
+    // what remains of it, its line, the totals, and the details as now shown.
+    void detail_row_changed(ArchiveDesc& desc, WorkRows& rows, Work& row, Details& page)
+    {
+        update_remaining(company_settings(), row);
+        rows.put(current_row_, row);
+        show_line(desc, current_row_, row);
+        refresh_totals(desc);
+        totals_changed(desc);
+        show_row_details(desc, current_row_);
+        if (std::optional<Details> shown = read_page<Details>(desc, details_page))
+            page = *shown;
+    }
+
+    // The order's money on the details page, beside the header's expenses.
+    static void show_money(Details& page, const Header& header, const business::OrderMoney& money)
+    {
+        page.expenses_total = header.expenses_total;
+        page.fulfilled_quantity = money.totals.fulfilled_quantity;
+        page.fulfilled_value = money.totals.fulfilled_amount;
+        page.remaining_quantity = money.totals.remaining_quantity;
+        page.remaining_value = money.totals.remaining_amount;
+        page.taxable_total = money.taxable;
+        page.vat_total = money.vat;
+        page.total = money.total;
     }
 
     std::string general_discount(ArchiveDesc& desc) const
@@ -422,6 +560,37 @@ protected:
             if (Kind::paged)
                 show_page_label(desc, *view);
         }
+    }
+    // The party the header's code names: its name, address and payment on the
+    // page, and its VAT code for the rows. A blank code clears them and names none.
+    Result party_typed(Header& p, std::optional<CustomerSupplier>& named)
+    {
+        named.reset();
+        if (is_blank(Kind::party_code(p))) {
+            party_fields(p).clear();
+            p.party_vat_number = {};
+            order_.party_vat_code = {};
+            return 0;
+        }
+        db::Found<CustomerSupplier> found =
+            find_by_code(CustomerSupplier::by_code, Kind::party_code(p).view());
+        if (!found)
+            return found.error ? found.error : msg::code_not_found;
+        named = *found;
+        order_.party_vat_code = found->vat_code;
+        take_party(p, *found);
+        return 0;
+    }
+
+    // The header of the order shown: its expenses, its transport marks and its
+    // numbers, which a copy takes anew.
+    void show_order_header(const ArchiveDesc& desc, Header& page, const Order& order, RowCopy copy) const
+    {
+        update_expenses_total(page);
+        show_transport_marks(page, order.transport_by);
+        page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<Order>();
+        if (copy != RowCopy::none && order_.type)
+            page.number = next_number_of_type(*order_.type);
     }
     // The marks, the protected number and the commands of the order shown.
     void show_state(ArchiveDesc& desc, RowCopy copy)
@@ -533,16 +702,13 @@ protected:
             ask_kits(desc);
             return 0;
         }
-        if (!just_chosen_) {
-            ArchiveDesc* card = &desc;
-            size_t index = typed_row_;
-            Result offered =
-                offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
+        ArchiveDesc* card = &desc;
+        size_t index = typed_row_;
+        if (std::optional<Result> asked =
+                ask_which_article(article, just_chosen_, [this, card, index](std::string_view chosen) {
                     take_chosen_article(*card, index, chosen);
-                });
-            if (offered != 0)
-                return offered > 0 ? Result{0} : offered;
-        }
+                }))
+            return *asked;
         just_chosen_ = false;
         Header header = header_of(desc);
         db::Found<Article> stocked = find_article_in(code.view(), Kind::warehouse(header));

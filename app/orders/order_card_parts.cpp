@@ -22,6 +22,23 @@
 
 namespace velto {
 
+std::string stored_text(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string short_date(DayNumber day)
+{
+    if (day.is_null())
+        return {};
+    CalendarDate date = day.date();
+    char text[12];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.day, date.month, date.year % 100);
+    return text;
+}
+
 bool ctrl_held()
 {
     return host::desktop() && (host::desktop()->modifier_word() & modifier_ctrl) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What the cards of every kind of order do alike over their headers and rows:
-// a party's name and address, who carries the goods, the first type of the
+// an order's stored texts and date as its references write them, a party's
+// name and address, who carries the goods, the first type of the
 // kind, the general discount, the discount class, the descriptive rows typed
 // in their window, the rows a kit makes room for and what the measures of an
 // article sold by area make of its row. The cards differ by the pages and
@@ -33,6 +34,11 @@ void copy_text(FixedText<N>& to, const FixedText<M>& from)
     std::string_view text = from.stored();
     to.assign_cut(text.substr(0, text.find('\0')));
 }
+
+// A stored text up to its first zero, without its trailing blanks.
+std::string stored_text(std::string_view text);
+// A day as an order is referred to by: "31/12/26"; blank for none.
+std::string short_date(DayNumber day);
 
 bool ctrl_held();
 
@@ -102,6 +108,14 @@ bool carrier_by_code(FixedText<50>& field, FixedText<2>* code = nullptr);
 // The first document type of `kind`; none when no type is of it, or the types
 // cannot be read: the user types one then.
 std::optional<DocumentType> first_type_of_kind(DocumentType::Kind kind);
+// A blank type code takes the first type of `kind`, as a new card proposes it.
+template <class Code>
+void propose_first_type(Code& code, DocumentType::Kind kind)
+{
+    if (is_blank(code))
+        if (std::optional<DocumentType> type = first_type_of_kind(kind))
+            code = type->code;
+}
 
 // A general discount as typed: a formula, or a class's formula in its place;
 // a net price is refused.

@@ -63,23 +63,6 @@ FulfilmentWindow& fulfilment()
     return state;
 }
 
-std::string trimmed(std::string_view text)
-{
-    text = text.substr(0, text.find('\0'));
-    size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-std::string short_date(DayNumber day)
-{
-    if (day.is_null())
-        return {};
-    CalendarDate date = day.date();
-    char text[12];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.day, date.month, date.year % 100);
-    return text;
-}
-
 FulfilmentEntry heading_of(const CustomerOrder& order)
 {
     FulfilmentEntry entry{};
@@ -104,9 +87,9 @@ Result entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Q
                 FulfilmentEntry& entry)
 {
     entry = {};
-    entry.code.assign_cut(trimmed(row.article_code.view()));
-    entry.description.assign_cut(trimmed(row.description.view()));
-    entry.unit.assign_cut(trimmed(row.unit.view()));
+    entry.code.assign_cut(stored_text(row.article_code.view()));
+    entry.description.assign_cut(stored_text(row.description.view()));
+    entry.unit.assign_cut(stored_text(row.unit.view()));
     entry.ordered = row.quantity;
     entry.fulfilled = row.fulfilled_quantity;
     entry.cancelled = row.cancelled_quantity;
@@ -121,7 +104,7 @@ Result entry_of(const CustomerOrder& order, const CustomerOrderRow& row, const Q
         return 0;
     entry.available = available_of(*article);
     if (order_card_options().edition && !is_blank(article->alternative_code))
-        entry.code.assign_cut(trimmed(article->alternative_code.view()));
+        entry.code.assign_cut(stored_text(article->alternative_code.view()));
     return 0;
 }
 
@@ -165,11 +148,11 @@ std::string padded(std::string text, size_t width, bool right)
 
 std::string entry_text(const FulfilmentEntry& entry)
 {
-    std::string text = " " + padded(trimmed(entry.code.view()), 16, false) + "  " +
-                       padded(trimmed(entry.description.view()), 30, false);
+    std::string text = " " + padded(stored_text(entry.code.view()), 16, false) + "  " +
+                       padded(stored_text(entry.description.view()), 30, false);
     if (entry.heading)
         return text;
-    return text + "  " + padded(trimmed(entry.unit.view()), 4, false) + "  " +
+    return text + "  " + padded(stored_text(entry.unit.view()), 4, false) + "  " +
            padded(quantity_text(entry.ordered, false), 10, true) + "  " +
            padded(quantity_text(entry.fulfilled, false), 10, true) + "  " +
            padded(quantity_text(entry.to_fulfil, false), 10, true) + "  " +

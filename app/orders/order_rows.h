@@ -41,6 +41,13 @@ struct OrderRowFigures
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<OrderRowFigures>);
 
+// The row's mark that it has a VAT code, set or cleared.
+inline void mark_vat_code(OrderRowFigures& figures, bool coded)
+{
+    figures.flags = coded ? (figures.flags | OrderRowFigures::has_vat_code)
+                          : (figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
+}
+
 // What the details page shows of a row's article.
 struct OrderRowStock
 {

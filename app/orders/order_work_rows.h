@@ -38,6 +38,17 @@ bool is_article_row(const Work& row)
     return row_has_code(row) && !is_descriptive_row(row);
 }
 
+// A row with no code that is given a text becomes a descriptive row; true when it did.
+template <class Work, class Text>
+bool make_descriptive(Work& row, const Text& text)
+{
+    if (row_has_code(row) || is_blank(text))
+        return false;
+    row.line.article_code.assign_cut(descriptive_order_code);
+    row.figures.flags |= OrderRowFigures::in_use;
+    return true;
+}
+
 // An empty row: texts blank, figures zero, printed on every kind of paper.
 template <class Work>
 Work cleared_order_row()

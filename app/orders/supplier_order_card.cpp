@@ -96,19 +96,14 @@ FixedText<2> own_warehouse()
 
 Result billing_typed(const PageEdit<Header>& edit)
 {
-    Header& p = edit.page;
-    PartyFields billing{p.billing_name, p.billing_name_2,   p.billing_address,
-                        p.billing_town, p.billing_postcode, p.billing_province};
-    return billing.take_code(p.billing_code.view());
+    return billing_fields(edit.page).take_code(edit.page.billing_code.view());
 }
 
 Result destination_typed(const PageEdit<Header>& edit)
 {
     Header& p = edit.page;
-    PartyFields destination{p.destination_name, p.destination_name_2,   p.destination_address,
-                            p.destination_town, p.destination_postcode, p.destination_province};
     CustomerSupplier party{};
-    TRY(destination.take_code(p.destination_code.view(), &party));
+    TRY(destination_fields(p).take_code(p.destination_code.view(), &party));
     if (!is_blank(p.destination_code) && !is_blank(party.destination_name_2))
         copy_text(p.destination_name_2, party.destination_name_2);
     return 0;
@@ -123,10 +118,7 @@ Result causal_typed(const PageEdit<Header>& edit)
         find_by_code(WarehouseCausal::by_code, p.warehouse_causal_code.view());
     if (!causal)
         return causal.error ? causal.error : msg::table_code_not_found;
-    p.exit_warehouse_code = causal->exit_warehouse_code;
-    p.entry_warehouse_code = causal->entry_warehouse_code;
-    p.exit_depot_code = causal->exit_depot_code;
-    p.entry_depot_code = causal->entry_depot_code;
+    take_causal_warehouses(p, *causal);
     if (is_blank(p.entry_warehouse_code))
         p.entry_warehouse_code = own_warehouse();
     return 0;
@@ -160,11 +152,9 @@ struct SupplierOrderKind
 {
     using Order = SupplierOrder;
     using Row = SupplierOrderRow;
-    using Header = SupplierOrderHeaderPageBuffer;
     using HeaderPage = SupplierOrderHeaderPage;
-    using Lines = SupplierOrderRowLines::Buffer;
     using LinesPage = SupplierOrderRowLines;
-    using Details = SupplierOrderDetailsPageBuffer;
+    using DetailsPage = SupplierOrderDetailsPage;
     using Work = SupplierOrderWorkRow;
     static constexpr bool paged = true;
     static constexpr Tag confirmed_mark = card_items::conf, fulfilled_mark = card_items::evto;
@@ -179,22 +169,10 @@ struct SupplierOrderKind
         return print_supplier_order(order, rows, number);
     }
 
-    static Work cleared_row() { return cleared_supplier_order_row(); }
-    static void price(const business::CompanySettings& company, Work& row, std::string_view discount)
-    {
-        price_supplier_order_row(company, row, discount);
-    }
-    static std::optional<Work> work_row(const business::CompanySettings& company, const Row& stored,
-                                        const std::optional<Article>& article, std::string_view discount,
-                                        RowCopy copy, std::string_view deposit)
-    {
-        return supplier_order_work_row(company, stored, article, discount, copy, deposit);
-    }
-    static std::vector<Row> stored_rows(const business::CompanySettings& company, std::span<const Work> rows,
-                                        std::string_view discount)
-    {
-        return stored_supplier_order_rows(company, rows, discount);
-    }
+    static constexpr auto& cleared_row = cleared_supplier_order_row;
+    static constexpr auto& price = price_supplier_order_row;
+    static constexpr auto& work_row = supplier_order_work_row;
+    static constexpr auto& stored_rows = stored_supplier_order_rows;
     template <class Of>
     static const auto& party_code(const Of& order)
     {
@@ -259,18 +237,7 @@ public:
                     payment_terms_typed(desc, edit.page);
                     return Result{0};
                 });
-            if (field == header_tags::packing_expenses || field == header_tags::transport_expenses ||
-                field == header_tags::collection_expenses || field == header_tags::other_expenses)
-                return on_header([&](const PageEdit<Header>& edit) {
-                    update_expenses_total(edit.page);
-                    refresh_totals(desc, &edit.page);
-                    return Result{0};
-                });
         }
-        if (page == details_page)
-            return edit_page<Details>(desc, image, [&](const PageEdit<Details>& edit) {
-                return detail_typed(desc, edit.page, field);
-            });
         return OrderCard::check_field(desc, page, image, field);
     }
     Result check_before_save(ArchiveDesc& desc) override
@@ -290,9 +257,7 @@ protected:
         Header& page = edit.page;
         refresh_local_status();
         page.internal_number = next_number<SupplierOrder>();
-        if (is_blank(page.type_code))
-            if (std::optional<DocumentType> type = first_type_of_kind(DocumentType::Kind::supplier_order))
-                page.type_code = type->code;
+        propose_first_type(page.type_code, DocumentType::Kind::supplier_order);
         if (!is_blank(page.type_code))
             (void)type_typed(edit.desc, page);
         page.date = DTGetToday();
@@ -407,41 +372,11 @@ private:
 
     Result supplier_typed(ArchiveDesc& desc, Header& p)
     {
-        if (is_blank(p.supplier_code)) {
-            PartyFields{p.party_name, p.party_name_2,   p.party_address,
-                        p.party_town, p.party_postcode, p.party_province}
-                .clear();
-            p.party_vat_number = {};
-            order_.party_vat_code = {};
-            return 0;
-        }
-        db::Found<CustomerSupplier> found = find_by_code(CustomerSupplier::by_code, p.supplier_code.view());
-        if (!found)
-            return found.error ? found.error : msg::code_not_found;
-        const CustomerSupplier& party = *found;
-        order_.party_vat_code = party.vat_code;
-        PartyFields{p.party_name, p.party_name_2,   p.party_address,
-                    p.party_town, p.party_postcode, p.party_province}
-            .take(party);
-        copy_text(p.party_vat_number, party.vat_number);
-        copy_text(p.payment_terms_code, party.payment_terms_code);
-        copy_text(p.bank_code, party.bank_code);
-        copy_text(p.company_bank_code, party.company_bank_code);
-        copy_text(p.currency_code, party.currency_code);
-        p.general_discount = {};
-        if (std::optional<DiscountCode> code =
-                shown_record(DiscountCode::by_code, party.discount_code.view()))
-            copy_text(p.general_discount, code->discount_formula);
-        p.charge_expenses = party.charge_expenses;
-        p.transport_expenses = party.transport_expenses;
-        update_expenses_total(p);
-        copy_text(p.delivery_terms_code, party.delivery_terms_code);
-        (void)delivery_terms_typed<Header>(PageEdit<Header>{desc, p});
-        if (std::optional<Carrier> carrier = shown_record(Carrier::by_code, party.carrier_code.view())) {
-            p.carrier_name.assign_cut(carrier->description.view());
-            p.by_sender = {}, p.by_recipient = {};
-        }
-        p.price_list_number = party.price_list_number;
+        std::optional<CustomerSupplier> named;
+        if (Result typed = party_typed(p, named); typed != 0 || !named)
+            return typed;
+        const CustomerSupplier& party = *named;
+        take_party_conditions(desc, p, party, true);
         p.transport_mode = static_cast<int16_t>(party.transport_mode);
         payment_terms_typed(desc, p);
         TRY(class_changed(desc, p, discount_class_of(party)));
@@ -501,16 +436,11 @@ private:
         } else if (field == line_tags::quantity)
             result = quantity_typed(work);
         else if (field == line_tags::description) {
-            if (!row_has_code(work) && !is_blank(work.line.description)) {
-                work.line.article_code.assign_cut(descriptive_order_code);
-                work.figures.flags |= OrderRowFigures::in_use;
-            }
+            (void)make_descriptive(work, work.line.description);
             copy_text(work.stored.description, work.line.description);
-        } else if (field == line_tags::delivery_date) {
-            Header header = header_of(desc);
-            if (!work.line.delivery_date.is_null() && work.line.delivery_date < header.date)
-                result = msg::delivery_before_order;
-        } else if (field == line_tags::discount)
+        } else if (field == line_tags::delivery_date)
+            result = delivery_date_typed(desc, work);
+        else if (field == line_tags::discount)
             result = take_row_discount(work.line.discount);
         price_supplier_order_row(company, work, general_discount(desc));
         update_remaining(company, work);
@@ -654,13 +584,7 @@ private:
         filled.stored.surcharge_percent = article.surcharge_percent;
         take_order_article(company, filled.figures, article, minimum, header.entry_depot_code.stored());
         filled.figures.flags = OrderRowFigures::in_use | (row.figures.flags & OrderRowFigures::loaded);
-        if (!is_blank(filled.stored.vat_code))
-            filled.figures.flags |= OrderRowFigures::has_vat_code;
-        filled.figures.loaded_article_id = row.figures.loaded_article_id;
-        filled.figures.loaded_quantity = row.figures.loaded_quantity;
-        price_supplier_order_row(company, filled, general_discount(desc));
-        update_remaining(company, filled);
-        row = filled;
+        put_filled_row(desc, row, filled);
         return 0;
     }
 
@@ -695,29 +619,13 @@ private:
 
     // ---- The details page
 
-    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field)
+    Result detail_typed(ArchiveDesc& desc, Details& page, Tag field) override
     {
         business::CompanySettings company = company_settings();
         WorkRows rows(desc);
         SupplierOrderWorkRow row = rows.at(current_row_);
         Result result = 0;
-        if (field == detail_tags::surcharge)
-            row.stored.surcharge_percent = page.surcharge;
-        else if (field == detail_tags::vat_code) {
-            row.stored.vat_code = page.vat_code;
-            bool coded = !is_blank(page.vat_code);
-            row.stored.vat_rate = coded ? get_vat_rate(page.vat_code.view()) : Percent{};
-            row.figures.flags =
-                coded ? (row.figures.flags | OrderRowFigures::has_vat_code)
-                      : (row.figures.flags & static_cast<uint16_t>(~OrderRowFigures::has_vat_code));
-        } else if (field == detail_tags::full_description) {
-            copy_text(row.stored.description, page.full_description);
-            copy_text(row.line.description, page.full_description);
-            if (!row_has_code(row) && !is_blank(page.full_description)) {
-                row.line.article_code.assign_cut(descriptive_order_code);
-                row.figures.flags |= OrderRowFigures::in_use;
-            }
-        } else if (field == detail_tags::agreement_code) {
+        if (field == detail_tags::agreement_code) {
             Header header = header_of(desc);
             if (!is_blank(page.agreement_code)) {
                 result = check_framework_agreement(page.agreement_code.view(), header.date,
@@ -734,44 +642,17 @@ private:
                 }
             } else
                 row.stored.agreement_code = {};
-        } else if (field == detail_tags::not_fulfillable)
-            row.stored.cancelled_quantity = page.not_fulfillable;
-        else if (field == detail_tags::internal_reference)
-            row.stored.internal_reference = page.internal_reference;
+        } else
+            (void)take_row_detail(row, page, field);
         price_supplier_order_row(company, row, general_discount(desc));
-        update_remaining(company, row);
-        rows.put(current_row_, row);
-        show_line(desc, current_row_, row);
-        refresh_totals(desc);
-        show_row_details(desc, current_row_);
-        if (std::optional<Details> shown = read_page<Details>(desc, details_page))
-            page = *shown;
+        detail_row_changed(desc, rows, row, page);
         return result;
     }
 
-    void show_row_details(ArchiveDesc& desc, size_t index) override
+    void show_row_figures(Details& page, const std::vector<SupplierOrderWorkRow>& all,
+                          size_t index) const override
     {
-        current_row_ = index;
-        std::optional<Details> shown = read_page<Details>(desc, details_page);
-        if (!shown)
-            return;
-        Details page = *shown;
-        std::vector<SupplierOrderWorkRow> all = WorkRows(desc).all();
-        if (index >= all.size())
-            return;
-        const SupplierOrderWorkRow& row = all[index];
-        page.row_position = static_cast<int16_t>(index + 1);
-        page.alternative_code = row.figures.alternative_code;
-        page.full_description.assign_cut(row.stored.description.view());
-        page.row_gross = row.figures.gross;
-        page.row_discount = row.figures.discount;
-        page.row_net = row.figures.net;
-        page.internal_reference = row.stored.internal_reference;
-        page.agreement_code = row.stored.agreement_code;
-        page.surcharge = row.stored.surcharge_percent;
-        page.vat_code = row.stored.vat_code;
-        page.not_fulfillable = row.stored.cancelled_quantity;
-        page.row_fulfilled = row.line.fulfilled_quantity;
+        page.row_discount = all[index].figures.discount;
         OrderRowStock stock = order_row_stock(
             company_settings(), all.size(), index,
             [&](size_t i) -> const OrderRowFigures& { return all[i].figures; },
@@ -781,9 +662,9 @@ private:
         page.ordered_by_customers = stock.ordered_by_customers;
         page.ordered_from_suppliers = stock.ordered_from_suppliers;
         page.future_available = stock.future;
-        write_page(desc, details_page, page);
     }
 
+    void expenses_changed(ArchiveDesc& desc, Header& page) override { refresh_totals(desc, &page); }
     void refresh_totals(ArchiveDesc& desc, const Header* given = nullptr) override
     {
         std::optional<Details> shown = read_page<Details>(desc, details_page);
@@ -792,14 +673,7 @@ private:
         Header header = given ? *given : header_of(desc);
         business::OrderMoney money = supplier_order_money(WorkRows(desc).all(), header);
         Details page = *shown;
-        page.expenses_total = header.expenses_total;
-        page.fulfilled_quantity = money.totals.fulfilled_quantity;
-        page.fulfilled_value = money.totals.fulfilled_amount;
-        page.remaining_quantity = money.totals.remaining_quantity;
-        page.remaining_value = money.totals.remaining_amount;
-        page.taxable_total = money.taxable;
-        page.vat_total = money.vat;
-        page.total = money.total;
+        show_money(page, header, money);
         write_page(desc, details_page, page);
     }
 
@@ -810,14 +684,8 @@ private:
         SupplierOrder order = master(desc);
         take_shown_order(order, copy);
         show_rows(desc, order, copy);
-        edit_page<Header>(desc, [&](const PageEdit<Header>& edit) {
-            Header& page = edit.page;
-            update_expenses_total(page);
-            show_transport_marks(page, order.transport_by);
-            page.internal_number = copy == RowCopy::none ? desc.record_id : next_number<SupplierOrder>();
-            if (copy != RowCopy::none && order_.type)
-                page.number = next_number_of_type(*order_.type);
-        });
+        edit_page<Header>(
+            desc, [&](const PageEdit<Header>& edit) { show_order_header(desc, edit.page, order, copy); });
         edit_page<Details>(desc, details_page,
                            [&](const PageEdit<Details>& edit) { edit.page.stamp_duty = order.stamp_duty; });
         refresh_totals(desc);

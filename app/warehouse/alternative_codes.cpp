@@ -127,6 +127,17 @@ Result offer_articles_sharing_codes(const Article& article, std::function<void(s
     return 1;
 }
 
+std::optional<Result> ask_which_article(const Article& article, bool just_chosen,
+                                        std::function<void(std::string_view code)> take)
+{
+    if (just_chosen)
+        return std::nullopt;
+    Result offered = offer_articles_sharing_codes(article, std::move(take));
+    if (offered == 0)
+        return std::nullopt;
+    return offered > 0 ? Result{0} : offered;
+}
+
 void register_alternative_codes_window()
 {
     set_form_proc(proc_slot::alternative_codes, alternative_codes_proc);

@@ -5,6 +5,7 @@
 #include "records/article.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,12 @@ namespace velto {
 // 0 when there is nothing to choose; a read that failed is the answer.
 [[nodiscard]] Result offer_articles_sharing_codes(const Article& article,
                                                   std::function<void(std::string_view code)> take);
+
+// The same for the code typed on a card's row, unless it was just chosen in
+// the window: none while the row goes on with the code, else what the row
+// answers (0 once the window is open).
+[[nodiscard]] std::optional<Result> ask_which_article(const Article& article, bool just_chosen,
+                                                      std::function<void(std::string_view code)> take);
 
 void register_alternative_codes_window();
 

@@ -8,6 +8,7 @@
 #include "app/cards/card_pages.h"
 #include "app/cards/card_registry.h"
 #include "app/cards/card_state.h"
+#include "app/cards/paged_lines.h"
 #include "app/shell/articles.h"
 #include "app/shell/commands.h"
 #include "app/shell/discount_classes.h"
@@ -247,14 +248,16 @@ private:
     }
     static void keep_lines(ArchiveDesc& desc, const Lines& lines)
     {
-        WorkRows(desc).put_lines(first_row_shown(desc), lines);
+        keep_lines_as_rows<DiscountClassLine>(desc, lines);
     }
     static void keep_shown_lines(ArchiveDesc& desc)
     {
-        if (std::optional<Lines> lines = read_page<Lines>(desc, lines_page))
-            keep_lines(desc, *lines);
+        keep_shown_lines_as_rows<DiscountClassLine, Lines>(desc, lines_page);
     }
-    void show_rows(ArchiveDesc& desc) { show_card_rows<DiscountClassLine>(desc, rows(desc), class_line_of); }
+    void show_rows(ArchiveDesc& desc)
+    {
+        show_rows_as_lines<DiscountClassLine>(desc, rows(desc), class_line_of);
+    }
 
     Result line_typed(ArchiveDesc& desc, DiscountClassLine& line, Tag field)
     {

@@ -1,5 +1,6 @@
 // The article rows of a stock movement: a typed or scanned code, its unit and
 // price, a kit that becomes its components, and the lots of each row.
+#include "app/orders/order_card_parts.h"
 #include "app/warehouse/stock_movement_card.h"
 
 namespace velto::movement_card {
@@ -58,18 +59,15 @@ Result StockMovementCard::article_typed(ArchiveDesc& desc, const Lines& lines, S
         return msg::article_code_reserved;
     business::ArticleCode code = row.line.article_code;
     Article article{};
-    TRY(find_article_named(code, article, msg::code_not_found));
-    TRY(reach_group_head(code, article, msg::substitute_not_found));
+    TRY(find_article_stood_for(code, article));
     row.line.article_code = code;
     // A code that several articles share asks which one is meant; the chosen one is typed anew.
-    if (!just_chosen_) {
-        ArchiveDesc* card = &desc;
-        Result offered = offer_articles_sharing_codes(article, [this, card, index](std::string_view chosen) {
-            take_chosen_article(*card, index, chosen);
-        });
-        if (offered != 0)
-            return offered > 0 ? Result{0} : offered;
-    }
+    ArchiveDesc* card = &desc;
+    if (std::optional<Result> asked =
+            ask_which_article(article, just_chosen_, [this, card, index](std::string_view chosen) {
+                take_chosen_article(*card, index, chosen);
+            }))
+        return *asked;
     just_chosen_ = false;
     if (scans_merge()) {
         if (std::optional<size_t> earlier = earlier_row_of(rows_as_typed(desc, lines), index, code)) {
