@@ -310,6 +310,8 @@ Record* parse_buffer(const Line& head, const std::string& name, std::vector<Line
 void resolve(Build& build, Diagnostics& diagnostics);
 
 bool is_tag(std::string_view word);
+// A lower-case snake name: a small letter, then small letters, digits and underscores.
+bool is_lower_name(std::string_view word);
 // A number as sources write it: decimal, or hexadecimal after 0x.
 std::optional<int64_t> number_of(std::string_view word);
 // A decimal default, "-12.5" as 125 units at scale 1.

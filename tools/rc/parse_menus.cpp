@@ -5,16 +5,6 @@
 namespace velto::rc {
 namespace {
 
-bool is_lower_name(std::string_view word)
-{
-    if (word.empty() || word[0] < 'a' || word[0] > 'z')
-        return false;
-    for (char c : word)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
-
 // Reads the words of one line in order; the first fault is reported once.
 class Words
 {

@@ -54,16 +54,6 @@ private:
     size_t at_;
 };
 
-bool is_snake_name(std::string_view word)
-{
-    if (word.empty() || word[0] < 'a' || word[0] > 'z')
-        return false;
-    for (char c : word)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
-
 std::optional<ReportCell::Kind> keyword_kind(std::string_view word)
 {
     using enum ReportCell::Kind;
@@ -93,7 +83,7 @@ ReportLineSource read_line(const Line& line, Diagnostics& diagnostics)
         } else if (std::optional<ReportCell::Kind> kind = keyword_kind(words.peek())) {
             cell.kind = *kind;
             cell.name = words.take(); // a field of that name, if the section has one, takes its place
-        } else if (is_snake_name(words.peek())) {
+        } else if (is_lower_name(words.peek())) {
             cell.name = words.take();
         } else {
             words.fail("a field, a text in double quotes, page, date, time, rule or barcode");
@@ -179,7 +169,7 @@ void read_section(const Line& line, ReportSource& report, Build& build, Diagnost
     ReportSectionSource section{line.where};
     Cursor words(line, diagnostics, 1);
     section.name = words.take();
-    if (!is_snake_name(section.name))
+    if (!is_lower_name(section.name))
         return (void)diagnostics.error(line.where, "expected the section's name in lower case");
     section.tag = words.take();
     if (!is_tag(section.tag))
