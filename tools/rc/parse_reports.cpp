@@ -15,23 +15,11 @@ namespace velto::rc {
 
 namespace {
 
-class Cursor
+class Cursor : public LineWords
 {
 public:
-    Cursor(const Line& line, Diagnostics& diagnostics, size_t from = 0)
-        : line_(line), diagnostics_(diagnostics), at_(from)
-    {}
-    bool done() const { return at_ >= line_.tokens.size(); }
-    bool quoted() const { return !done() && line_.tokens[at_].quoted; }
-    const std::string& peek() const { return line_.tokens[at_].text; }
-    std::string take() { return done() ? std::string() : line_.tokens[at_++].text; }
-    bool take(std::string_view word)
-    {
-        if (done() || quoted() || peek() != word)
-            return false;
-        ++at_;
-        return true;
-    }
+    using LineWords::LineWords;
+
     std::optional<int> number()
     {
         std::optional<int64_t> value = done() || quoted() ? std::nullopt : number_of(peek());
@@ -40,18 +28,6 @@ public:
         ++at_;
         return static_cast<int>(*value);
     }
-    bool fail(std::string_view expected)
-    {
-        std::string message = "expected " + std::string(expected);
-        message += done() ? " at the end of the line" : ", not '" + peek() + "'";
-        diagnostics_.error(line_.where, message);
-        return false;
-    }
-
-private:
-    const Line& line_;
-    Diagnostics& diagnostics_;
-    size_t at_;
 };
 
 std::optional<ReportCell::Kind> keyword_kind(std::string_view word)
