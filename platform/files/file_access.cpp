@@ -219,6 +219,18 @@ Result position_for(FAFileHandle& handle, int method, int32_t offset)
     return FASetFilePos(&handle, method, offset);
 }
 
+// Checks a transfer's request, notes it and positions for it; false, its fault stored, when it
+// cannot go ahead.
+bool start_transfer(FAFileHandle* handle, const void* buffer, int32_t count, int method, int32_t offset)
+{
+    if (!valid(handle) || count < 0 || (!buffer && count > 0)) {
+        (void)store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
+        return false;
+    }
+    note_request(*handle, buffer, count, method, offset);
+    return !failed(position_for(*handle, method, offset));
+}
+
 int32_t finish_transfer(FAFileHandle& handle, int64_t moved, int32_t count)
 {
     if (moved < 0) {
@@ -234,12 +246,7 @@ int32_t finish_transfer(FAFileHandle& handle, int64_t moved, int32_t count)
 
 int32_t FAReadFile(FAFileHandle* handle, void* buffer, int32_t count, int method, int32_t offset)
 {
-    if (!valid(handle) || count < 0 || (!buffer && count > 0)) {
-        (void)store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
-        return 0;
-    }
-    note_request(*handle, buffer, count, method, offset);
-    if (Result placed = position_for(*handle, method, offset); failed(placed))
+    if (!start_transfer(handle, buffer, count, method, offset))
         return 0;
     if (handle->open_flags & fa_memory)
         return finish_transfer(*handle, read_memory_copy(*handle, buffer, count), count);
@@ -248,12 +255,7 @@ int32_t FAReadFile(FAFileHandle* handle, void* buffer, int32_t count, int method
 
 int32_t FAWriteFile(FAFileHandle* handle, const void* buffer, int32_t count, int method, int32_t offset)
 {
-    if (!valid(handle) || count < 0 || (!buffer && count > 0)) {
-        (void)store_result(valid(handle) ? handle : nullptr, GEN_ERR_BAD_PARAM);
-        return 0;
-    }
-    note_request(*handle, buffer, count, method, offset);
-    if (Result placed = position_for(*handle, method, offset); failed(placed))
+    if (!start_transfer(handle, buffer, count, method, offset))
         return 0;
     handle->state |= fa_state_written | fa_state_unflushed;
     if (handle->open_flags & fa_memory)

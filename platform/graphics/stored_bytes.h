@@ -1,7 +1,7 @@
 #pragma once
 // Stored little-endian bytes read at offsets. A read past the end gives zero
 // and is remembered, so a short or damaged resource is never read outside its
-// bytes and its reader can tell afterwards.
+// bytes and its reader can tell afterwards. `StoredImage` writes them.
 
 #include "platform/core/tag.h"
 #include "platform/graphics/bytes.h"
@@ -9,7 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -46,6 +49,34 @@ public:
 private:
     std::span<const uint8_t> bytes_;
     mutable bool short_ = false;
+};
+
+// The bytes of a record of a given size, written at offsets its layout knows to lie inside it.
+class StoredImage
+{
+public:
+    explicit StoredImage(size_t size) : bytes_(size) {}
+
+    template <typename T>
+    void put(size_t at, T value)
+    {
+        store_le(bytes_.data(), at, value);
+    }
+    void rect(size_t at, const Rect& r)
+    {
+        for (int32_t v : {r.left, r.top, r.right, r.bottom})
+            put(at, v), at += 4;
+    }
+    void copy(size_t at, std::span<const uint8_t> from)
+    {
+        if (!from.empty()) // an empty span may hold no pointer at all
+            std::memcpy(bytes_.data() + at, from.data(), from.size());
+    }
+    std::vector<uint8_t>& bytes() { return bytes_; }
+    std::vector<uint8_t> take() { return std::move(bytes_); }
+
+protected:
+    std::vector<uint8_t> bytes_;
 };
 
 } // namespace velto

@@ -288,24 +288,28 @@ Result File::sync()
 
 // ---- Names -----------------------------------------------------------------
 
-Result create_file(const std::string& path)
+namespace {
+
+Result create_empty(const std::string& path, mode_t mode)
 {
     int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
     if (fd < 0)
         return last_error(path);
     ::close(fd);
     return 0;
 }
 
+} // namespace
+
+Result create_file(const std::string& path)
+{
+    return create_empty(path, 0600);
+}
+
 Result create_private_file(const std::string& path)
 {
-    int fd = retry_interrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
-    if (fd < 0)
-        return last_error(path);
-    ::close(fd);
-    return 0;
+    return create_empty(path, 0600);
 }
 
 Result delete_file(const std::string& path)

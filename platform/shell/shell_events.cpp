@@ -4,6 +4,7 @@
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
 #include "platform/shell/clock.h"
+#include "platform/shell/key_characters.h"
 #include "platform/shell/menu.h"
 #include "platform/shell/periodic.h"
 #include "platform/shell/tick_tasks.h"
@@ -70,22 +71,22 @@ bool moving_character(uint16_t virtual_key, uint8_t* character)
 {
     switch (virtual_key) {
     case vk_page_up:
-        *character = 11;
+        *character = char_page_up;
         return true;
     case vk_page_down:
-        *character = 12;
+        *character = char_page_down;
         return true;
     case vk_left:
-        *character = 28;
+        *character = char_left;
         return true;
     case vk_right:
-        *character = 29;
+        *character = char_right;
         return true;
     case vk_up:
-        *character = 30;
+        *character = char_up;
         return true;
     case vk_down:
-        *character = 31;
+        *character = char_down;
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 #include "platform/text/digest.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -81,15 +82,26 @@ Sha256Digest sha256(std::span<const unsigned char> data)
     return digest;
 }
 
+namespace {
+
+// An HMAC key as the block it pads to: a key longer than a block is hashed first.
+std::array<unsigned char, 64> key_block(std::span<const unsigned char> key)
+{
+    std::array<unsigned char, 64> block{};
+    if (key.size() > block.size()) {
+        Sha256Digest short_key = sha256(key);
+        std::copy(short_key.begin(), short_key.end(), block.begin());
+    } else {
+        std::copy(key.begin(), key.end(), block.begin());
+    }
+    return block;
+}
+
+} // namespace
+
 Sha256Digest hmac_sha256(std::span<const unsigned char> key, std::span<const unsigned char> data)
 {
-    unsigned char block[64]{};
-    if (key.size() > 64) {
-        Sha256Digest short_key = sha256(key);
-        std::copy(short_key.begin(), short_key.end(), block);
-    } else {
-        std::copy(key.begin(), key.end(), block);
-    }
+    const std::array<unsigned char, 64> block = key_block(key);
     std::vector<unsigned char> inner(64 + data.size());
     for (int i = 0; i < 64; ++i)
         inner[i] = block[i] ^ 0x36;
@@ -117,13 +129,7 @@ struct KeyedStates
 
 KeyedStates keyed_states(std::span<const unsigned char> key)
 {
-    unsigned char block[64]{};
-    if (key.size() > 64) {
-        Sha256Digest short_key = sha256(key);
-        std::copy(short_key.begin(), short_key.end(), block);
-    } else {
-        std::copy(key.begin(), key.end(), block);
-    }
+    const std::array<unsigned char, 64> block = key_block(key);
     KeyedStates states;
     unsigned char pad[64];
     std::copy(std::begin(initial_state), std::end(initial_state), states.inner);

@@ -21,6 +21,7 @@
 #include "platform/files/file_spec.h"
 #include "platform/resources/resource_file.h"
 #include "storage/idtable/id_table.h"
+#include "stored_bytes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -124,18 +125,6 @@ void add_contexts(const Build& build, std::vector<Resource>& out)
         for (const auto& [number, text] : context.errors)
             out.push_back({type, number, utf8_to_cp1252(text)});
     }
-}
-
-void put16(std::string& out, uint32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
 }
 
 std::string record_description(const Build& build, const Record& record)

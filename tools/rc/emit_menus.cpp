@@ -4,6 +4,7 @@
 #include "menus.h"
 #include "platform/core/tag.h"
 #include "platform/core/text.h"
+#include "stored_bytes.h"
 
 #include <map>
 
@@ -12,18 +13,6 @@ namespace {
 
 constexpr uint16_t menu_popup = 0x10;
 constexpr uint16_t menu_end = 0x80;
-
-void put16(std::string& out, uint32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 uint32_t tag_value(std::string_view tag)
 {

@@ -1,6 +1,7 @@
 // Records and groups: the packed struct, its enums, descriptors, keys,
 // captions, list columns, exchange columns and defaults.
 #include "emit_support.h"
+#include "stored_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,17 +12,6 @@ namespace {
 
 constexpr uint16_t field_group_mark = 0x8000;
 constexpr uint32_t index_variable_e = 0xFE000005; // the currency column of a pair
-
-enum StoredType : uint16_t
-{
-    stored_text = 0,
-    stored_integer = 3,
-    stored_date = 5,
-    stored_time = 7,
-    stored_coded_text = 8,
-    stored_coded_number = 9,
-    stored_decimal = 11,
-};
 
 uint16_t stored_type(Kind kind)
 {

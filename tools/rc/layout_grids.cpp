@@ -2,6 +2,7 @@
 // the coded-field rule it is shown through), then the cells are placed in a
 // column of labels with their values aligned, group by group.
 #include "layout_forms.h"
+#include "stored_bytes.h"
 
 #include <algorithm>
 
@@ -33,17 +34,6 @@ std::vector<const GridCellSource*> Grid::cells() const
 }
 
 namespace {
-
-enum StoredType : uint16_t
-{
-    stored_text = 0,
-    stored_integer = 3,
-    stored_date = 5,
-    stored_time = 7,
-    stored_coded_text = 8,
-    stored_coded_number = 9,
-    stored_decimal = 11,
-};
 
 enum FormatBits : uint32_t
 {

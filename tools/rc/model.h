@@ -308,8 +308,13 @@ Record* parse_buffer(const Line& head, const std::string& name, std::vector<Line
                      Diagnostics& diagnostics);
 // Resolves names, lays the fields out and checks everything stated.
 void resolve(Build& build, Diagnostics& diagnostics);
+// A page's buffer against the record it names in `fields_from`, before either is laid out; a field
+// that inherits one of the record's takes its type here.
+void check_page_fields(Record& page, const Build& build, const Symbols& symbols, Diagnostics& diagnostics);
 
 bool is_tag(std::string_view word);
+// A lower-case snake name: a small letter, then small letters, digits and underscores.
+bool is_lower_name(std::string_view word);
 // A number as sources write it: decimal, or hexadecimal after 0x.
 std::optional<int64_t> number_of(std::string_view word);
 // A decimal default, "-12.5" as 125 units at scale 1.

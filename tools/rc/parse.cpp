@@ -20,6 +20,16 @@ bool is_tag(std::string_view word)
     return true;
 }
 
+bool is_lower_name(std::string_view word)
+{
+    if (word.empty() || word[0] < 'a' || word[0] > 'z')
+        return false;
+    for (char c : word)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
 std::string camel_case(std::string_view snake)
 {
     std::string out;

@@ -16,23 +16,12 @@ Forms& forms_of(Build& build)
 
 namespace {
 
-// The words of one line, read from left to right.
-class Words
+// A form's numbers fill 16 bits: -32768 up to 0xFFFF, a colour of -1 among them.
+class Words : public LineWords
 {
 public:
-    Words(const Line& line, Diagnostics& diagnostics) : line_(line), diagnostics_(diagnostics) {}
+    using LineWords::LineWords;
 
-    bool done() const { return at_ >= line_.tokens.size(); }
-    bool quoted() const { return !done() && line_.tokens[at_].quoted; }
-    const std::string& peek() const { return line_.tokens[at_].text; }
-    std::string take() { return done() ? std::string() : line_.tokens[at_++].text; }
-    bool take(std::string_view word)
-    {
-        if (done() || quoted() || peek() != word)
-            return false;
-        ++at_;
-        return true;
-    }
     std::optional<int> number()
     {
         if (done() || quoted())
@@ -46,19 +35,6 @@ public:
         ++at_;
         return static_cast<int>(*value);
     }
-    std::optional<std::string> text()
-    {
-        if (!quoted())
-            return std::nullopt;
-        return line_.tokens[at_++].text;
-    }
-    bool fail(std::string_view expected)
-    {
-        std::string message = "expected " + std::string(expected);
-        message += done() ? " at the end of the line" : ", not '" + peek() + "'";
-        diagnostics_.error(line_.where, message);
-        return false;
-    }
     std::optional<Pixel> pixel(std::string_view what)
     {
         auto x = number();
@@ -69,11 +45,6 @@ public:
         }
         return Pixel{*x, *y};
     }
-
-private:
-    const Line& line_;
-    Diagnostics& diagnostics_;
-    size_t at_ = 0;
 };
 
 bool is_snake(std::string_view word)

@@ -5,64 +5,26 @@
 namespace velto::rc {
 namespace {
 
-bool is_lower_name(std::string_view word)
-{
-    if (word.empty() || word[0] < 'a' || word[0] > 'z')
-        return false;
-    for (char c : word)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
-
-// Reads the words of one line in order; the first fault is reported once.
-class Words
+// A menu's words: names and tags by their own tests, numbers as wide as a source writes them.
+class Words : public LineWords
 {
 public:
-    Words(const Line& line, Diagnostics& diagnostics) : line_(line), diagnostics_(diagnostics) {}
+    using LineWords::LineWords;
 
-    bool done() const { return at_ >= line_.tokens.size(); }
-    bool next_is(std::string_view word) const
-    {
-        return !done() && !line_.tokens[at_].quoted && line_.tokens[at_].text == word;
-    }
-    bool take(std::string_view word)
-    {
-        bool found = next_is(word);
-        at_ += found;
-        return found;
-    }
+    bool next_is(std::string_view word) const { return !done() && !quoted() && peek() == word; }
     std::optional<std::string> word(bool (*fits)(std::string_view))
     {
-        if (done() || line_.tokens[at_].quoted || !fits(line_.tokens[at_].text))
+        if (done() || quoted() || !fits(peek()))
             return std::nullopt;
-        return line_.tokens[at_++].text;
+        return take();
     }
     std::optional<int64_t> number()
     {
-        auto value = done() || line_.tokens[at_].quoted ? std::nullopt : number_of(line_.tokens[at_].text);
+        auto value = done() || quoted() ? std::nullopt : number_of(peek());
         at_ += value.has_value();
         return value;
     }
-    std::optional<std::string> text()
-    {
-        if (done() || !line_.tokens[at_].quoted)
-            return std::nullopt;
-        return line_.tokens[at_++].text;
-    }
-    bool fail(std::string_view expected)
-    {
-        std::string message = "expected " + std::string(expected);
-        message += done() ? " at the end of the line" : ", not '" + line_.tokens[at_].text + "'";
-        diagnostics_.error(line_.where, message);
-        return false;
-    }
     bool finish() { return done() || fail("the end of the line"); }
-
-private:
-    const Line& line_;
-    Diagnostics& diagnostics_;
-    size_t at_ = 0;
 };
 
 bool tag_word(std::string_view word)

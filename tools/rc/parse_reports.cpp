@@ -15,23 +15,11 @@ namespace velto::rc {
 
 namespace {
 
-class Cursor
+class Cursor : public LineWords
 {
 public:
-    Cursor(const Line& line, Diagnostics& diagnostics, size_t from = 0)
-        : line_(line), diagnostics_(diagnostics), at_(from)
-    {}
-    bool done() const { return at_ >= line_.tokens.size(); }
-    bool quoted() const { return !done() && line_.tokens[at_].quoted; }
-    const std::string& peek() const { return line_.tokens[at_].text; }
-    std::string take() { return done() ? std::string() : line_.tokens[at_++].text; }
-    bool take(std::string_view word)
-    {
-        if (done() || quoted() || peek() != word)
-            return false;
-        ++at_;
-        return true;
-    }
+    using LineWords::LineWords;
+
     std::optional<int> number()
     {
         std::optional<int64_t> value = done() || quoted() ? std::nullopt : number_of(peek());
@@ -40,29 +28,7 @@ public:
         ++at_;
         return static_cast<int>(*value);
     }
-    bool fail(std::string_view expected)
-    {
-        std::string message = "expected " + std::string(expected);
-        message += done() ? " at the end of the line" : ", not '" + peek() + "'";
-        diagnostics_.error(line_.where, message);
-        return false;
-    }
-
-private:
-    const Line& line_;
-    Diagnostics& diagnostics_;
-    size_t at_;
 };
-
-bool is_snake_name(std::string_view word)
-{
-    if (word.empty() || word[0] < 'a' || word[0] > 'z')
-        return false;
-    for (char c : word)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
 
 std::optional<ReportCell::Kind> keyword_kind(std::string_view word)
 {
@@ -93,7 +59,7 @@ ReportLineSource read_line(const Line& line, Diagnostics& diagnostics)
         } else if (std::optional<ReportCell::Kind> kind = keyword_kind(words.peek())) {
             cell.kind = *kind;
             cell.name = words.take(); // a field of that name, if the section has one, takes its place
-        } else if (is_snake_name(words.peek())) {
+        } else if (is_lower_name(words.peek())) {
             cell.name = words.take();
         } else {
             words.fail("a field, a text in double quotes, page, date, time, rule or barcode");
@@ -179,7 +145,7 @@ void read_section(const Line& line, ReportSource& report, Build& build, Diagnost
     ReportSectionSource section{line.where};
     Cursor words(line, diagnostics, 1);
     section.name = words.take();
-    if (!is_snake_name(section.name))
+    if (!is_lower_name(section.name))
         return (void)diagnostics.error(line.where, "expected the section's name in lower case");
     section.tag = words.take();
     if (!is_tag(section.tag))

@@ -14,16 +14,6 @@ namespace {
 
 constexpr int32_t first_computed_number = 2000;
 
-bool is_lower_name(std::string_view word)
-{
-    if (word.empty() || word[0] < 'a' || word[0] > 'z')
-        return false;
-    for (char c : word)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
-
 // `colour X RRGGBB`
 bool read_colour(const Line& line, PictureSource& picture, Diagnostics& diagnostics)
 {

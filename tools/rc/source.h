@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,46 @@ public:
 
 private:
     int errors_ = 0;
+};
+
+// The words of one line, read from left to right; a declaration's own reader adds its numbers.
+class LineWords
+{
+public:
+    LineWords(const Line& line, Diagnostics& diagnostics, size_t from = 0)
+        : line_(line), diagnostics_(diagnostics), at_(from)
+    {}
+
+    bool done() const { return at_ >= line_.tokens.size(); }
+    bool quoted() const { return !done() && line_.tokens[at_].quoted; }
+    const std::string& peek() const { return line_.tokens[at_].text; }
+    std::string take() { return done() ? std::string() : line_.tokens[at_++].text; }
+    // A plain word, never a quoted text that reads the same.
+    bool take(std::string_view word)
+    {
+        if (done() || quoted() || peek() != word)
+            return false;
+        ++at_;
+        return true;
+    }
+    std::optional<std::string> text()
+    {
+        if (!quoted())
+            return std::nullopt;
+        return line_.tokens[at_++].text;
+    }
+    bool fail(std::string_view expected)
+    {
+        std::string message = "expected " + std::string(expected);
+        message += done() ? " at the end of the line" : ", not '" + peek() + "'";
+        diagnostics_.error(line_.where, message);
+        return false;
+    }
+
+protected:
+    const Line& line_;
+    Diagnostics& diagnostics_;
+    size_t at_;
 };
 
 // The top-level lines of one source, each with its block. Tabs in indentation

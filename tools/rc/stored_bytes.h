@@ -7,6 +7,30 @@
 
 namespace velto::rc {
 
+// The type of a stored value, as a record's field descriptions and a grid's cells both give it.
+enum StoredType : uint16_t
+{
+    stored_text = 0,
+    stored_integer = 3,
+    stored_date = 5,
+    stored_time = 7,
+    stored_coded_text = 8,
+    stored_coded_number = 9,
+    stored_decimal = 11,
+};
+
+inline void put16(std::string& out, uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+inline void put32(std::string& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
 class StoredWriter
 {
 public:

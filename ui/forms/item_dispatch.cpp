@@ -2,6 +2,7 @@
 
 #include "platform/host/draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/key_characters.h"
 #include "platform/text/relative_rect.h"
 #include "ui/forms/form_filters.h"
 
@@ -247,8 +248,7 @@ void pass_focus_on(WindowId window, FormRecord* form, int32_t from)
 // starts the round at the form's first item.
 void focus_from_start(WindowId window, FormRecord* form, int32_t message, Param p2)
 {
-    constexpr Param key_tab = 9;
-    bool tab = (message == WKey || message == WAutoKey) && (p2 & 0xFF) == key_tab;
+    bool tab = (message == WKey || message == WAutoKey) && (p2 & 0xFF) == char_tab;
     if (tab && form_alive(form) && form->current_item == 0)
         offer_focus(window, form, FMNextFocusItem(form, -1), 0);
 }

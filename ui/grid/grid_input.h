@@ -3,6 +3,7 @@
 // stored value and passes its checks when the user leaves it, and how keys and
 // clicks move the caret. Field numbers here are 0-based unless said otherwise.
 
+#include "platform/shell/key_characters.h"
 #include "ui/grid/grid.h"
 
 namespace velto {
@@ -13,18 +14,6 @@ enum GridKeyModifiers : uint32_t
     key_shift = 1u << 16,
     key_command = 2u << 16,
     key_option = 4u << 16, // move by whole rows
-};
-enum GridKeyChar : uint8_t
-{
-    char_enter = 3,
-    char_backspace = 8,
-    char_tab = 9,
-    char_return = 13,
-    char_escape = 27,
-    char_left = 28,
-    char_right = 29,
-    char_up = 30,
-    char_down = 31,
 };
 
 // GRStartInput's `where`: absolute rather than from the first shown row; keep the modified mark.

@@ -5,6 +5,7 @@
 #include "platform/host/draw_state.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/key_characters.h"
 #include "platform/shell/window_ops.h"
 #include "platform/shell/window_table.h"
 
@@ -15,11 +16,6 @@
 namespace velto {
 namespace {
 
-constexpr uint8_t key_tab = 9;
-constexpr uint8_t key_return = 13;
-constexpr uint8_t key_escape = 27;
-constexpr uint8_t key_up = 30;
-constexpr uint8_t key_down = 31;
 constexpr Tag list_window_tag("list");
 constexpr Result not_its_key = 1; // the edit control's answer for a key it leaves
 
@@ -245,12 +241,12 @@ bool LBSetEditing(ListButton* b, int32_t mode)
 Result dropped_list_key(ListButton* b, uint32_t key_word)
 {
     auto c = static_cast<uint8_t>(key_word);
-    if (c == key_return || c == key_tab) {
+    if (c == char_return || c == char_tab) {
         LBChooseRow(b);
         LBCloseList(b);
         return not_its_key; // the grid accepts and moves on as for any Tab or Return
     }
-    if (c != key_up && c != key_down)
+    if (c != char_up && c != char_down)
         return b->edit ? b->edit->key(key_word) : not_its_key;
     PortRecord port;
     OSSetWindowPort(b->list_window, &port);
@@ -265,7 +261,7 @@ Result LBKey(ListButton* b, uint32_t key_word)
         return not_its_key;
     if (b->has(list_button_dropped) && b->list != null_handle && !(key_word >> 16))
         return dropped_list_key(b, key_word);
-    if (static_cast<uint8_t>(key_word) == key_down && !b->has(list_button_dropped) && !(key_word >> 16)) {
+    if (static_cast<uint8_t>(key_word) == char_down && !b->has(list_button_dropped) && !(key_word >> 16)) {
         LBDropList(b);
         return 0;
     }
@@ -475,7 +471,7 @@ int32_t list_click(ListButton* b, const EventRecord* event)
         LBChooseRow(b);
     if (answer == list_click_double) {
         LBCloseList(b);
-        pass_key_to_grid(b, key_tab);
+        pass_key_to_grid(b, char_tab);
     }
     return 1;
 }
@@ -483,11 +479,11 @@ int32_t list_click(ListButton* b, const EventRecord* event)
 int32_t list_key(ListButton* b, uint32_t key)
 {
     auto c = static_cast<uint8_t>(key);
-    if (c == key_escape) {
+    if (c == char_escape) {
         LBCloseList(b);
         return 1;
     }
-    if (c == key_return || c == key_tab) {
+    if (c == char_return || c == char_tab) {
         LBChooseRow(b);
         LBCloseList(b);
         pass_key_to_grid(b, key);

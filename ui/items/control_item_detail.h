@@ -10,6 +10,10 @@
 #include <cstring>
 #include <memory>
 
+namespace velto {
+struct ScrollPane;
+}
+
 namespace velto::control_items {
 
 // Bounded like TypeData's reads: a short template takes no write.
@@ -61,6 +65,13 @@ State* state_of(FormItem& item)
         item.state = std::make_shared<State>();
     return dynamic_cast<State*>(item.state.get());
 }
+
+// The pointer in the window's own coordinates, whatever origin is being drawn through.
+Point mouse_in(WindowId window);
+
+// The messages that set a pane's content area, steps or position, which every pane item takes
+// alike; false for any other.
+bool pane_setting(ScrollPane& pane, int32_t message, Param p1, Param p2);
 
 // Applies the control list kept at `offset` of the form's type data, for one group.
 void apply_stored_control_list(WindowId window, FormRecord* form, int32_t offset, int32_t group);

@@ -1,12 +1,12 @@
 #include "ui/items/field_cell_editor.h"
 
 #include "platform/host/draw.h"
+#include "platform/shell/key_characters.h"
 
 namespace velto {
 namespace {
 
 constexpr uint32_t command_modifier = 0x20000;
-constexpr uint8_t key_backspace = 8;
 
 // The cell flags that mean the same to the field editor.
 constexpr uint16_t shared_options =
@@ -50,7 +50,8 @@ Result FieldCellEditor::key(uint32_t key_word)
     auto character = static_cast<uint8_t>(key_word);
     if (key_word & command_modifier)
         return edit_not_mine;
-    bool editing = character >= ' ' || character == key_backspace || character == 28 || character == 29;
+    bool editing =
+        character >= ' ' || character == char_backspace || character == char_left || character == char_right;
     if (!editing || character == 127)
         return edit_not_mine;
     if (locked_)

@@ -7,6 +7,7 @@
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
+#include "platform/shell/key_characters.h"
 #include "storage/check/check.h"
 #include "ui/items/draw_guards.h"
 
@@ -19,7 +20,6 @@
 namespace velto {
 namespace {
 
-constexpr uint8_t key_backspace = 8;
 constexpr uint8_t key_left = 28;
 constexpr uint8_t key_right = 29;
 constexpr uint8_t key_space = 32;
@@ -130,7 +130,7 @@ void reset_model(FieldEditor* editor, std::string_view text)
 
 int32_t mark_key(FieldEditor* editor, uint8_t c)
 {
-    if (c == key_space || c == key_backspace)
+    if (c == key_space || c == char_backspace)
         reset_model(editor, {});
     else if (text_character(c))
         reset_model(editor,
@@ -327,7 +327,7 @@ int32_t FMEditKey(FieldEditor* editor, int32_t key, bool whole)
         return mark_key(editor, c);
     if (text_character(c))
         return type_key(editor, c, key & 0xFF);
-    if (c == key_backspace)
+    if (c == char_backspace)
         return backspace(editor, whole);
     if (c == key_left || c == key_right) {
         (void)editor->edit.key(c == key_left ? edit_key_left : edit_key_right, shift);

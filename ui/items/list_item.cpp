@@ -4,6 +4,7 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/key_characters.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/items/control_item_detail.h"
 #include "ui/items/control_items.h"
@@ -40,7 +41,6 @@ enum ListItemOffset : size_t
     at_control_id = 74,
 };
 
-constexpr int32_t key_tab = 9;
 constexpr uint32_t modifier_shift = 0x1, modifier_command = 0x2;
 
 struct ListItem : ItemState
@@ -197,7 +197,7 @@ int32_t key(WindowId window, FormRecord* form, FormItem* item, Param p2)
         return 0;
     int32_t character = static_cast<int32_t>(p2 & 0xFF);
     auto modifiers = static_cast<uint32_t>((static_cast<uint64_t>(p2) >> 16) & 0xFFFF);
-    if (focusable && character == key_tab)
+    if (focusable && character == char_tab)
         return static_cast<int32_t>(answer_consumed | answer_focus_on);
     if (!moves_selection(character, modifiers))
         return 0;

@@ -6,6 +6,7 @@
 #include "platform/host/draw.h"
 #include "platform/host/text_draw.h"
 #include "platform/shell/app.h"
+#include "platform/shell/key_characters.h"
 #include "platform/shell/menu_resource.h"
 #include "platform/shell/resources.h"
 #include "platform/shell/window_table.h"
@@ -31,7 +32,6 @@ constexpr size_t label_limit = 63;
 constexpr int32_t arrow_room = 16;
 // Popups of one column stand a row apart; a wider gap starts another.
 constexpr int32_t column_gap = 8;
-constexpr int32_t key_tab = 9, key_up = 30, key_down = 31;
 
 PopupMenuTracker tracker = nullptr;
 
@@ -376,13 +376,13 @@ uint32_t key(WindowId window, FormRecord* form, FormItem* item, PopupItemState* 
         return 0;
     auto character = static_cast<int32_t>(p2 & 0xFF);
     bool plain = ((static_cast<uint64_t>(p2) >> 16) & 0xFFFF) == 0;
-    if (character == key_tab)
+    if (character == char_tab)
         return answer_consumed | answer_focus_on;
-    if (!plain || (character != key_up && character != key_down))
+    if (!plain || (character != char_up && character != char_down))
         return 0;
     if (list->state == popup_disabled || (popup->flags & popup_multiple))
         return answer_consumed;
-    if (int32_t entry = neighbour_entry(*list, character == key_up ? -1 : 1)) {
+    if (int32_t entry = neighbour_entry(*list, character == char_up ? -1 : 1)) {
         FMSetPopupChoice(list, entry);
         take_entry(window, form, item, popup, list, entry);
     }

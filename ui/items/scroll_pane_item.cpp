@@ -196,17 +196,6 @@ void close(FormItem* item)
     state->open = false;
 }
 
-Point mouse_in(WindowId window)
-{
-    PortRecord port;
-    OSSetWindowPort(window, &port);
-    DrawStateScope window_coordinates(origin_zero, region_unclipped, nullptr, 0);
-    Point mouse;
-    OSGetMouse(&mouse);
-    OSReleaseWindowPort(&port);
-    return mouse;
-}
-
 // The pane hears the click first; the children only over its view, in content coordinates.
 int32_t click(WindowId window, FormRecord* form, FormItem* item, Param p1, Param p2)
 {
@@ -242,20 +231,12 @@ int32_t idle(WindowId window, FormRecord* form, FormItem* item, Param p2)
     return walk_inside(window, form, item, WIdle, state->pane.view.contains(mouse) ? 1 : 0, p2);
 }
 
-// x in the high and y in the low 16 bits, each signed.
-int32_t scroll_to(PaneItem* state, Param p1, Param p2)
-{
-    auto word = static_cast<uint32_t>(p2);
-    auto x = static_cast<int16_t>(word >> 16);
-    auto y = static_cast<int16_t>(word & 0xFFFF);
-    (void)SPScrollBy(&state->pane, x, y, static_cast<int32_t>(p1) & (pane_x_relative | pane_y_relative));
-    return 0;
-}
-
 int32_t pane_message(WindowId window, FormRecord* form, FormItem* item, int32_t message, Param p1, Param p2)
 {
     PaneItem* state = pane_of(*item);
     ScrollPane* pane = &state->pane;
+    if (pane_setting(*pane, message, p1, p2))
+        return 0;
     switch (message) {
     case WUpdate:
         SPDraw(pane, region_none);
@@ -269,17 +250,6 @@ int32_t pane_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
     case WResize:
         SPSetArea(pane, &item->rect, nullptr);
         return walk_inside(window, form, item, message, p1, p2);
-    case WSetScrollArea:
-        if (p2)
-            SPSetArea(pane, nullptr, reinterpret_cast<const Rect*>(p2));
-        return 0;
-    case WSetVScrollSteps:
-    case WSetHScrollSteps:
-        SPSetSteps(pane, message == WSetVScrollSteps ? 1 : 2, static_cast<int32_t>(p1),
-                   static_cast<int32_t>(p2));
-        return 0;
-    case WScrollTo:
-        return scroll_to(state, p1, p2);
     case WFirstKindMessage:
         if (p2)
             SPShowRect(pane, *reinterpret_cast<const Rect*>(p2));

@@ -5,6 +5,7 @@
 #include "platform/host/text_draw.h"
 #include "platform/numbers/decimal.h"
 #include "platform/shell/app.h"
+#include "platform/shell/key_characters.h"
 #include "platform/text/relative_rect.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
@@ -17,9 +18,6 @@
 namespace velto {
 namespace {
 
-constexpr int32_t key_tab = 9;
-constexpr int32_t key_return = 13;
-constexpr int32_t key_backspace = 8;
 constexpr int32_t modifier_command = 0x20000;
 constexpr int32_t modifier_shift = 0x10000;
 constexpr int32_t builtin_digits_filter = 1;
@@ -288,13 +286,13 @@ uint32_t key(WindowId window, FormRecord* form, FormItem* item, Param p2)
     if (!text || (key & modifier_command))
         return 0;
     int32_t c = key & 0xFF;
-    if (!current_field(text) && !(c == key_tab && form->current_item == 0))
+    if (!current_field(text) && !(c == char_tab && form->current_item == 0))
         return 0;
     if (item->has(item_hidden) || item->has(item_disabled))
         return 0;
-    if (c == key_tab)
+    if (c == char_tab)
         return tab(window, form, item);
-    if (c == key_return && (current_field(text)->flags & field_return_is_tab))
+    if (c == char_return && (current_field(text)->flags & field_return_is_tab))
         return tab(window, form, item);
     return type_key(window, form, item, key);
 }

@@ -2,7 +2,6 @@
 // page. The pane keeps the bars and the position; the form procedure draws
 // what shows and answers the clicks and the pointer over it.
 #include "platform/graphics/cursors.h"
-#include "platform/host/draw.h"
 #include "platform/shell/app.h"
 #include "platform/shell/controls.h"
 #include "ui/controls/scroll_pane.h"
@@ -80,17 +79,6 @@ void close(FormItem* item)
     view->open = false;
 }
 
-Point mouse_in(WindowId window)
-{
-    PortRecord port;
-    OSSetWindowPort(window, &port);
-    DrawStateScope window_coordinates(origin_zero, region_unclipped, nullptr, 0);
-    Point mouse;
-    OSGetMouse(&mouse);
-    OSReleaseWindowPort(&port);
-    return mouse;
-}
-
 int32_t click(ViewItem& view, Param p1, Param p2)
 {
     const auto* event = reinterpret_cast<const EventRecord*>(p2);
@@ -129,18 +117,11 @@ int32_t wheel(WindowId window, ViewItem& view, Param p2)
     return static_cast<int32_t>(answer_consumed);
 }
 
-// x in the high and y in the low 16 bits, each signed.
-void scroll_to(ViewItem& view, Param p1, Param p2)
-{
-    auto word = static_cast<uint32_t>(p2);
-    auto x = static_cast<int16_t>(word >> 16);
-    auto y = static_cast<int16_t>(word & 0xFFFF);
-    (void)SPScrollBy(&view.pane, x, y, static_cast<int32_t>(p1) & (pane_x_relative | pane_y_relative));
-}
-
 int32_t view_message(WindowId window, FormItem* item, ViewItem& view, int32_t message, Param p1, Param p2)
 {
     ScrollPane* pane = &view.pane;
+    if (pane_setting(*pane, message, p1, p2))
+        return 0;
     switch (message) {
     case WUpdate:
     case WRedraw:
@@ -155,18 +136,6 @@ int32_t view_message(WindowId window, FormItem* item, ViewItem& view, int32_t me
         return 0;
     case WResize:
         SPSetArea(pane, &item->rect, nullptr);
-        return 0;
-    case WSetScrollArea:
-        if (p2)
-            SPSetArea(pane, nullptr, reinterpret_cast<const Rect*>(p2));
-        return 0;
-    case WSetVScrollSteps:
-    case WSetHScrollSteps:
-        SPSetSteps(pane, message == WSetVScrollSteps ? 1 : 2, static_cast<int32_t>(p1),
-                   static_cast<int32_t>(p2));
-        return 0;
-    case WScrollTo:
-        scroll_to(view, p1, p2);
         return 0;
     case WWinCommand:
         if (auto* notice = reinterpret_cast<ControlNotification*>(p2))

@@ -67,35 +67,17 @@ enum : size_t
 };
 constexpr size_t layout_name_size = 64;
 
-class Writer
+class Writer : public StoredImage
 {
 public:
-    explicit Writer(size_t size) : bytes_(size) {}
-    template <typename T>
-    void put(size_t at, T value)
-    {
-        store_le(bytes_.data(), at, value);
-    }
-    void rect(size_t at, const Rect& r)
-    {
-        for (int32_t v : {r.left, r.top, r.right, r.bottom})
-            put(at, v), at += 4;
-    }
+    using StoredImage::StoredImage;
+
     void font(size_t at, const FontSpec& f)
     {
         bytes_[at] = f.number;
         bytes_[at + 1] = f.style;
         put(at + 2, f.size);
     }
-    void copy(size_t at, std::span<const uint8_t> from)
-    {
-        if (!from.empty()) // an empty span may hold no pointer at all
-            std::memcpy(bytes_.data() + at, from.data(), from.size());
-    }
-    std::vector<uint8_t> take() { return std::move(bytes_); }
-
-private:
-    std::vector<uint8_t> bytes_;
 };
 
 FontSpec font_at(const StoredBytes& r, size_t at)

@@ -4,6 +4,7 @@
 
 #include "platform/core/memory.h"
 #include "platform/graphics/bytes.h"
+#include "platform/graphics/stored_bytes.h"
 #include "ui/report/layout.h"
 
 #include <cstring>
@@ -69,30 +70,12 @@ enum : size_t
     entry_following = 44,
 };
 
-class Bytes
+class Bytes : public StoredImage
 {
 public:
-    explicit Bytes(size_t size) : bytes_(size) {}
-    template <typename T>
-    void put(size_t at, T value)
-    {
-        store_le(bytes_.data(), at, value);
-    }
-    void rect(size_t at, const Rect& r)
-    {
-        for (int32_t v : {r.left, r.top, r.right, r.bottom})
-            put(at, v), at += 4;
-    }
-    void when(size_t at, const DateTime& t) { std::memcpy(bytes_.data() + at, &t, sizeof t); }
-    void copy(size_t at, std::span<const uint8_t> from)
-    {
-        if (!from.empty())
-            std::memcpy(bytes_.data() + at, from.data(), from.size());
-    }
-    std::vector<uint8_t>& get() { return bytes_; }
+    using StoredImage::StoredImage;
 
-private:
-    std::vector<uint8_t> bytes_;
+    void when(size_t at, const DateTime& t) { std::memcpy(bytes_.data() + at, &t, sizeof t); }
 };
 
 DateTime when_at(const StoredBytes& r, size_t at)
@@ -171,7 +154,7 @@ std::vector<uint8_t> write_page_state(int32_t page_number, const DateTime& when)
     Bytes state(page_state_size);
     state.put(0, page_number);
     state.when(4, when);
-    return std::move(state.get());
+    return state.take();
 }
 
 // ---- Header
@@ -194,7 +177,7 @@ std::vector<uint8_t> write_header(const PageFileHeader& h)
     b.put(hdr_pictures, h.pictures);
     b.put(hdr_pictures_at, h.pictures_at);
     b.put(hdr_pictures_size, h.pictures_size);
-    return std::move(b.get());
+    return b.take();
 }
 
 PageFileHeader read_header(const StoredBytes& r, bool with_pictures)
@@ -237,7 +220,7 @@ std::vector<uint8_t> write_job_image(const ReportJob& job)
     b.rect(job_current, job.current);
     b.put(job_text_columns, job.text_columns);
     b.put(job_text_lines, job.text_lines);
-    return std::move(b.get());
+    return b.take();
 }
 
 Result read_job_image(std::span<const uint8_t> bytes, ReportJob* job)
@@ -317,7 +300,7 @@ std::vector<uint8_t> section_entry(const RecordedSection& r)
     b.put(entry_items, static_cast<uint32_t>(s.items.size()));
     b.put(entry_record_length, static_cast<uint32_t>(s.data.size()));
     b.put(entry_following, static_cast<uint32_t>(s.data.size() + items.size()));
-    std::vector<uint8_t>& out = b.get();
+    std::vector<uint8_t>& out = b.bytes();
     append(out, s.data);
     append(out, items);
     return std::move(out);
@@ -352,7 +335,7 @@ std::vector<uint8_t> picture_table(ReportJob& job, int32_t* count)
         record.put(4, static_cast<int32_t>(size));
         record.put(8, cached.id);
         record.put(12, Tag("pict").value);
-        append(table, record.get());
+        append(table, record.bytes());
         append(table, std::span(lock.get<uint8_t>(), size));
         ++*count;
     }
@@ -367,7 +350,7 @@ std::vector<uint8_t> index_bytes(const std::vector<PageIndexEntry>& index)
         b.put(at, e.offset), b.put(at + 4, e.size), b.put(at + 8, e.sections);
         at += index_entry_size;
     }
-    return std::move(b.get());
+    return b.take();
 }
 
 bool inside(int64_t at, int64_t size, int64_t from, int64_t to)

@@ -41,6 +41,10 @@ TEST(Digest, HmacAndPbkdf2OfThePublishedVectors)
 {
     EXPECT_EQ(hex(hmac_sha256(bytes("Jefe"), bytes("what do ya want for nothing?"))),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    // A key longer than a block is hashed before it is padded.
+    EXPECT_EQ(hex(hmac_sha256(bytes(std::string(131, '\xaa')),
+                              bytes("Test Using Larger Than Block-Size Key - Hash Key First"))),
+              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
     unsigned char key[32];
     pbkdf2_sha256("password", bytes("salt"), 1, key);
     EXPECT_EQ(hex(key), "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
