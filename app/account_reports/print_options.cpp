@@ -10,6 +10,7 @@
 #include "app/shell/member_procs.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "platform/shell/key_characters.h"
 #include "resources/account_reports/general_journal.h"
 #include "resources/account_reports/journal_entries.h"
 #include "resources/account_reports/print_options.h"
@@ -38,7 +39,6 @@ static_assert(item::journal_entries::annu_button == cancel_button &&
               item::journal_entries::acce_button == accept_button);
 static_assert(item::general_journal::annu_button == cancel_button &&
               item::general_journal::acce_button == accept_button);
-constexpr int32_t escape_key = 27;
 constexpr int32_t first_field = 1;
 
 bool trial_balance_switch = false;
@@ -225,7 +225,7 @@ int32_t accounting_print_proc(WindowId window, FormRecord* form, FormItem*, Tag 
         return 0;
     case form_event_key:
     case form_event_auto_key:
-        if (event == form_event_key && value == escape_key) {
+        if (event == form_event_key && value == char_escape) {
             close_window(*print);
             return 1;
         }

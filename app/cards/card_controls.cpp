@@ -8,6 +8,7 @@
 #include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
 #include "platform/host/desktop.h"
+#include "platform/shell/key_characters.h"
 #include "ui/forms/item_dispatch.h"
 #include "ui/forms/item_messages.h"
 #include "ui/forms/members.h"
@@ -37,8 +38,7 @@ void repaint_card_page(CardView& view, int page)
 
 bool is_unlock_key(int32_t modifiers, int32_t character)
 {
-    constexpr int32_t arrow_up = 30;
-    return character == arrow_up && (modifiers & (modifier_alt | modifier_right_alt)) != 0;
+    return character == char_up && (modifiers & (modifier_alt | modifier_right_alt)) != 0;
 }
 
 void lock_card_field(ArchiveDesc& desc, Tag field, bool locked, int page)

@@ -2,6 +2,7 @@
 
 #include "app/shell/company.h"
 #include "platform/graphics/cursors.h"
+#include "platform/shell/key_characters.h"
 #include "records/record_support.h"
 #include "ui/grid/grid_input.h"
 
@@ -139,8 +140,7 @@ bool fixed_table(Tag tag)
 
 bool CardKey::closes() const
 {
-    constexpr uint8_t escape = 27;
-    return character == escape || alt_with('W');
+    return character == char_escape || alt_with('W');
 }
 
 uint16_t header_marks(const ArchiveDesc& desc)

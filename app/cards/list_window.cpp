@@ -30,6 +30,7 @@
 #include "platform/host/draw.h"
 #include "platform/host/draw_state.h"
 #include "platform/host/text_draw.h"
+#include "platform/shell/key_characters.h"
 #include "resources/cards/lists.h"
 #include "resources/shell/messages.h"
 #include "storage/layout/field_text.h"
@@ -517,15 +518,14 @@ void goto_row(WindowId window, FormRecord* form, ArchiveDesc& desc, int32_t row)
 void list_key(WindowId window, FormRecord* form, ArchiveDesc& desc, Param word)
 {
     CardKey pressed = card_key(word);
-    constexpr uint8_t up = 30, down = 31, enter = 13;
     bool shift = (pressed.modifiers & modifier_shift) != 0;
     if (pressed.closes())
         (void)FMSendMemberMessage(desc.list_member, MEMBER_MSG_CLOSE, 0, closed_by_user);
-    else if (pressed.character == enter && desc.list_pos > 0 && desc.list_pos <= desc.list_count)
+    else if (pressed.character == char_return && desc.list_pos > 0 && desc.list_pos <= desc.list_count)
         button_pressed(window, form, desc, items::apri_button);
-    else if (shift && pressed.character == up)
+    else if (shift && pressed.character == char_up)
         goto_row(window, form, desc, std::min(desc.list_count, 1));
-    else if (shift && pressed.character == down)
+    else if (shift && pressed.character == char_down)
         goto_row(window, form, desc, desc.list_count);
     else
         (void)list_search_key(desc, static_cast<char>(pressed.character), TMGetTicks());

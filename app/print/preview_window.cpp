@@ -22,6 +22,7 @@
 #include "platform/graphics/file_types.h"
 #include "platform/host/desktop.h"
 #include "platform/host/draw.h"
+#include "platform/shell/key_characters.h"
 #include "platform/shell/window_ops.h"
 #include "platform/text/format.h"
 #include "resources/print/preview.h"
@@ -49,7 +50,6 @@ namespace jitem = item::page_jump;
 constexpr Tag preview_member_id("MPRV");
 constexpr Tag preview_creator("VLTO");
 constexpr int32_t line_step = 40;
-constexpr char escape_key = 27;
 constexpr int32_t page_text_length = 9;
 constexpr int32_t page_number_length = 5;
 constexpr std::string_view default_preview_name = "Stampa a Video";
@@ -407,7 +407,7 @@ bool closes_window(Param word)
 {
     auto key = static_cast<char>(word & 0xFF);
     bool alt = OSGetModifierKeys() & (modifier_alt | modifier_right_alt);
-    return key == escape_key || (alt && (key == 'w' || key == 'W'));
+    return key == char_escape || (alt && (key == 'w' || key == 'W'));
 }
 
 int32_t preview_proc(WindowId window, FormRecord* form, FormItem*, Tag control, int32_t event, Param,

@@ -3,6 +3,7 @@
 #include "app/print/extra_selections.h"
 #include "app/print/print_state.h"
 #include "app/shell/window_members.h"
+#include "platform/shell/key_characters.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
 
@@ -11,7 +12,6 @@ namespace velto {
 namespace {
 
 constexpr Tag extra_button("otbt"), extra_mark("ACTI");
-constexpr char escape_key = 27;
 
 void close_window(const PrintWindow& kind)
 {
@@ -35,7 +35,7 @@ int32_t print_window_event(const PrintWindow& kind, WindowId window, FormRecord*
 {
     switch (event) {
     case form_event_key:
-        if (value != escape_key)
+        if (value != char_escape)
             return 0;
         close_window(kind);
         return 1;

@@ -10,6 +10,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
+#include "platform/shell/key_characters.h"
 #include "resources/payments/payment_orders.h"
 #include "resources/procedures/procedures.h"
 #include "ui/forms/form_window.h"
@@ -35,7 +36,6 @@ static_assert(item::reconciliation::annu_button == cancel_button &&
               item::reconciliation::prov_bit == provisional && item::reconciliation::defi_bit == definitive);
 // A third button follows them where a procedure offers one (the payment orders' Aggiorna).
 constexpr uint32_t third_button = item::payment_orders::aggi_button;
-constexpr char escape_key = 27;
 constexpr Tag buttons("buts"), extra_button("otbt"), extra_mark("ACTI");
 
 // Stable addresses: each window's command keeps its entry.
@@ -130,7 +130,7 @@ int32_t procedures_proc(WindowId window, FormRecord* form, FormItem*, Tag contro
         return 0;
     switch (event) {
     case form_event_key:
-        if (value != escape_key)
+        if (value != char_escape)
             return 0;
         (void)close_wcda_window(p->member);
         return 1;

@@ -21,6 +21,7 @@
 #include "platform/core/report.h"
 #include "platform/graphics/cursors.h"
 #include "platform/graphics/dialogs.h"
+#include "platform/shell/key_characters.h"
 #include "resources/shell/config.h"
 #include "resources/shell/texts.h"
 #include "ui/forms/form_window.h"
@@ -36,7 +37,7 @@ namespace {
 namespace pitem = item::program_config;
 
 constexpr int32_t path_length = 255; // the longest text item a form holds
-constexpr char escape_key = 27, ctrl_w = 23, up_arrow = 30;
+constexpr char ctrl_w = 23;
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
 constexpr int32_t printer_page = 2, database_page = 6;
 
@@ -429,12 +430,12 @@ void unlock_expert_fields(FormRecord* form)
 
 int32_t config_key(FormRecord* form, Param key)
 {
-    if (key == escape_key || key == ctrl_w) {
+    if (key == char_escape || key == ctrl_w) {
         close_config_window(form);
         return 1;
     }
     // The key comes with its modifiers above its character.
-    if ((key & 0xFF) == up_arrow && (OSGetModifierKeys() & modifier_ctrl)) {
+    if ((key & 0xFF) == char_up && (OSGetModifierKeys() & modifier_ctrl)) {
         if (form->tag == Tag("PROJ"))
             unlock_expert_fields(form);
         else
@@ -448,7 +449,7 @@ int32_t index_rebuild_proc(WindowId window, FormRecord* form, Tag control, int32
 {
     switch (event) {
     case form_event_key:
-        if (value != escape_key && value != ctrl_w)
+        if (value != char_escape && value != ctrl_w)
             return 0;
         (void)close_wcda_window(index_rebuild_member);
         return 1;

@@ -10,6 +10,7 @@
 #include "platform/core/report.h"
 #include "platform/core/text.h"
 #include "platform/graphics/dialogs.h"
+#include "platform/shell/key_characters.h"
 #include "resources/shell/config.h"
 
 namespace velto {
@@ -21,7 +22,7 @@ namespace {
 namespace eitem = item::euro_recalc;
 
 constexpr uint32_t start_cancel = 1, start_confirm = 2;
-constexpr char escape_key = 27, ctrl_w = 23;
+constexpr char ctrl_w = 23;
 // The first column holds ten archives.
 constexpr int second_column = 10;
 
@@ -92,7 +93,7 @@ int32_t euro_recalc_proc(WindowId window, FormRecord* form, Tag control, int32_t
 {
     switch (event) {
     case form_event_key:
-        if (value != escape_key && value != ctrl_w)
+        if (value != char_escape && value != ctrl_w)
             return 0;
         (void)close_wcda_window(program_config_member);
         return 1;

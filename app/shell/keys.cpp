@@ -1,12 +1,11 @@
 #include "app/shell/keys.h"
 
 #include "platform/core/report.h"
+#include "platform/shell/key_characters.h"
 
 namespace velto {
 
 namespace {
-
-constexpr uint8_t char_escape = 27, arrow_up = 30, arrow_down = 31;
 
 uint8_t character_of(uint32_t key)
 {
@@ -21,7 +20,7 @@ char upper(uint8_t c)
 int arrow_with(uint32_t key, uint32_t modifier)
 {
     uint8_t c = character_of(key);
-    return (key & modifier) && (c == arrow_up || c == arrow_down) ? c : 0;
+    return (key & modifier) && (c == char_up || c == char_down) ? c : 0;
 }
 
 } // namespace

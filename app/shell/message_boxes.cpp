@@ -6,6 +6,7 @@
 #include "app/shell/prompts.h"
 #include "platform/host/desktop.h"
 #include "platform/host/text_draw.h"
+#include "platform/shell/key_characters.h"
 #include "resources/shell/boxes.h"
 #include "ui/forms/form_window.h"
 #include "ui/forms/item_dispatch.h"
@@ -22,8 +23,6 @@ constexpr int32_t line_width = 220; // what the sizing counts as one line of tex
 constexpr int32_t base_height = 70;
 constexpr int32_t two_lines_height = 40;
 constexpr int16_t sizing_points = 12;
-
-constexpr Param escape_key = 27;
 
 struct SetAnswers
 {
@@ -119,7 +118,7 @@ int32_t message_box_button_proc(WindowId, FormRecord* form, FormItem*, Tag tag, 
 {
     Tag set(static_cast<uint32_t>(form->user_value));
     // Esc goes no further, as closing the box does, where no button takes it.
-    bool escaped = event == form_event_key && p2 == escape_key && set == buttons::no_yes_keeping;
+    bool escaped = event == form_event_key && p2 == char_escape && set == buttons::no_yes_keeping;
     if (event == form_event_close || escaped) {
         (void)FMSetFormResult(form, closed_answer(set));
         return 1;

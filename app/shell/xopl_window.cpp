@@ -12,6 +12,7 @@
 #include "app/shell/window_members.h"
 #include "business/exchange/exchange_files.h"
 #include "platform/core/report.h"
+#include "platform/shell/key_characters.h"
 #include "platform/text/format.h"
 #include "records/article.h"
 #include "records/customer_supplier.h"
@@ -156,8 +157,6 @@ Result check_link_field(FieldGrid*, uint8_t*, Tag field, int32_t operation, Para
 }
 
 // ---- The window
-
-constexpr char escape_key = 27;
 
 struct XoplWindow
 {
@@ -316,7 +315,7 @@ int32_t xopl_config_proc(WindowId window, FormRecord* form, FormItem*, Tag contr
 {
     switch (event) {
     case form_event_key:
-        if (value != escape_key)
+        if (value != char_escape)
             return 0;
         (void)close_wcda_window(xopl_config_member);
         return 1;

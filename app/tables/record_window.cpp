@@ -16,6 +16,7 @@
 #include "app/shell/window_members.h"
 #include "app/shell/window_routines.h"
 #include "platform/core/report.h"
+#include "platform/shell/key_characters.h"
 #include "platform/shell/window_ops.h"
 #include "resources/tables/fixed_codes.h"
 #include "resources/tables/system_status.h"
@@ -55,7 +56,6 @@ enum RecordWindowButton : int32_t
 
 // The caret passes a field with both skip options set.
 constexpr uint32_t field_skipped = 3;
-constexpr int32_t altgr_up = 30;
 
 Result page_callback(FieldGrid* grid, uint8_t* record, Tag field, int32_t operation, Param, int32_t);
 
@@ -237,7 +237,7 @@ void key_pressed(RecordWindow& window, ArchiveDesc& desc, Param word)
     auto key = static_cast<uint32_t>(word);
     if (is_altgr_letter(key, 'W'))
         leave_window(window, desc);
-    else if (get_altgr_arrow(key) == altgr_up)
+    else if (get_altgr_arrow(key) == char_up)
         open_protected_fields(window);
 }
 
