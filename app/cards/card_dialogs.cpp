@@ -117,7 +117,7 @@ void fill_notes(WindowId window, FormRecord* form, ArchiveDesc& desc)
     NotesPageBuffer buffer{};
     buffer.archive_name.assign_cut(archive_title(desc.tag));
     NotesTitle title;
-    (void)send_card_event(desc, CARD_EV_NOTES_TITLE, 0, reinterpret_cast<Param>(&title));
+    (void)send_card_event(desc, CARD_EV_NOTES_TITLE, 0, param_of(&title));
     buffer.code.assign_cut(
         std::string_view(title.code.data(), strnlen(title.code.data(), title.code.size())));
     buffer.description.assign_cut(std::string_view(

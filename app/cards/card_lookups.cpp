@@ -89,7 +89,7 @@ void put_into_cell(WindowId window, Tag item, std::string_view code)
     if (!form || !FMGetItemGrid(form, item))
         return;
     (void)FMSendItemMessage(window, form, item, WMFORM_MSG_STRINGTOFIELD, static_cast<Param>(code.size()),
-                            reinterpret_cast<Param>(code.data()));
+                            param_of(code.data()));
 }
 
 // A table's elements, or the records of the archives the cell names.

@@ -119,8 +119,7 @@ void init_paged_rows(ArchiveDesc& desc, int32_t first, int32_t count)
         size_t at = paged_bytes(desc, row);
         if (at >= desc.paged_rows.size())
             return;
-        (void)send_card_event(desc, CARD_EV_INIT_ROW, 0,
-                              reinterpret_cast<Param>(desc.paged_rows.data() + at));
+        (void)send_card_event(desc, CARD_EV_INIT_ROW, 0, param_of(desc.paged_rows.data() + at));
     }
 }
 

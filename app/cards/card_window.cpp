@@ -67,7 +67,7 @@ public:
     }
     void show_page_label(const std::string& label, int32_t page_buttons) override
     {
-        item(control::page_label, WSet, 0, reinterpret_cast<Param>(label.c_str()));
+        item(control::page_label, WSet, 0, param_of(label.c_str()));
         item(control::detail_pages, WEnableParts, 0, page_buttons);
     }
     void show_buttons(int32_t buttons, bool template_button) override
@@ -365,7 +365,7 @@ int32_t card_member_proc(int32_t member, int32_t message, Param p1, Param p2)
     int32_t number = message_number(message);
     if (number < card_new_record || number > card_edit_template)
         return FMCallMemberClass(member, message, p1, p2);
-    ArchiveDesc* desc = p2 ? reinterpret_cast<ArchiveDesc*>(p2) : card_of_member(member);
+    ArchiveDesc* desc = p2 ? pointer_of<ArchiveDesc>(p2) : card_of_member(member);
     FormCardView* view = desc ? view_of(*desc) : nullptr;
     if (view)
         card_message(*desc, *view, number, static_cast<int32_t>(p1));

@@ -20,7 +20,7 @@ void register_cards_area()
     archive_window_hooks().tell_card = [](ArchiveDesc& desc, int32_t message, Param value) {
         Member* card = desc.card_member > 0 ? FMGetMember(desc.card_member) : nullptr;
         if (card && card->window != no_window)
-            (void)FMSendMemberMessage(desc.card_member, message, value, reinterpret_cast<Param>(&desc));
+            (void)FMSendMemberMessage(desc.card_member, message, value, param_of(&desc));
     };
 }
 

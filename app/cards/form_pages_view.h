@@ -36,7 +36,7 @@ public:
     bool end_input(bool abandon) override;
     bool modified() const override;
     void clear_modified() override;
-    Param form_data() override { return reinterpret_cast<Param>(form_->record); }
+    Param form_data() override { return param_of(form_->record); }
     std::string title() const override;
     void set_title(const std::string& title) override;
     void close_window() override { form_->close_request = -1; }

@@ -121,8 +121,8 @@ void created(WindowId window, FormRecord* form)
 void opened(WindowId window, FormRecord* form, const ListCopy& copy)
 {
     int32_t old_width = 0;
-    (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
-                            reinterpret_cast<Param>(&old_width), get_list_width(copy.rows->columns, 8));
+    (void)FMSendItemMessage(window, form, items::indx, list_item_content_width, param_of(&old_width),
+                            get_list_width(copy.rows->columns, 8));
     (void)FMSendItemMessage(window, form, items::indx, WSet, 0, copy.rows->list_count);
 }
 
@@ -187,8 +187,7 @@ Result open_list_copy(ArchiveDesc& list)
     if (member <= 0)
         return member;
     waiting_list() = &list;
-    Result opened =
-        FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, reinterpret_cast<Param>(&window));
+    Result opened = FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, param_of(&window));
     waiting_list() = nullptr;
     return opened;
 }

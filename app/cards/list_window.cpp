@@ -202,8 +202,7 @@ void show_header_cursor(WindowId window, FormRecord* form)
     HeaderHint& hint = header_hint();
     hint.mouse = mouse_in(window);
     hint.over = HeaderSort::none;
-    (void)FMSendItemMessage(window, form, items::indx, list_item_track_mouse, 0,
-                            reinterpret_cast<Param>(&hint.mouse));
+    (void)FMSendItemMessage(window, form, items::indx, list_item_track_mouse, 0, param_of(&hint.mouse));
     if (hint.over == hint.shown)
         return;
     hint.shown = hint.over;
@@ -330,8 +329,8 @@ void list_opened(WindowId window, FormRecord* form, ArchiveDesc& desc)
     if (desc.has(ADF_TABLE))
         (void)FMSendItemMessage(window, form, items::itmp, WHide, 0, 0);
     int32_t old_width = 0;
-    (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
-                            reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
+    (void)FMSendItemMessage(window, form, items::indx, list_item_content_width, param_of(&old_width),
+                            get_list_width(desc.columns, 8));
     show_counts(window, form, desc);
     update_buttons(window, form, desc);
     show_sort_keys(form, desc);
@@ -564,8 +563,8 @@ void show_count_in_window(ArchiveDesc& desc, int32_t)
     WindowId window = no_window;
     if (FormRecord* form = list_form(desc, &window)) {
         int32_t old_width = 0;
-        (void)FMSendItemMessage(window, form, items::indx, list_item_content_width,
-                                reinterpret_cast<Param>(&old_width), get_list_width(desc.columns, 8));
+        (void)FMSendItemMessage(window, form, items::indx, list_item_content_width, param_of(&old_width),
+                                get_list_width(desc.columns, 8));
         show_counts(window, form, desc);
         update_buttons(window, form, desc);
         (void)FMSendItemMessage(window, form, items::indx, WRedraw, 1, 0);
@@ -661,7 +660,7 @@ int32_t archive_list_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
         list_activated(*desc, p2 != 0);
         break;
     case form_event_preferred_rect:
-        list_zoom(window, *desc, reinterpret_cast<Rect*>(p2));
+        list_zoom(window, *desc, pointer_of<Rect>(p2));
         break;
     case form_event_key:
     case form_event_auto_key:

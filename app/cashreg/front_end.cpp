@@ -161,7 +161,7 @@ Result activate_cash_register(int32_t port)
         opening.modem_init = profile_texts().register_modem_init.c_str();
         opening.modem_dial = profile_texts().register_modem_dial.c_str();
         opening.progress = &cash_register_progress;
-        opening.progress_user = reinterpret_cast<Param>(&front);
+        opening.progress_user = param_of(&front);
         result = reg_open(&front.interface, opening);
         if (failed(result))
             return;

@@ -369,7 +369,7 @@ Result start_receipt_collection(CashRegisterFrontEnd& front)
 {
     front.plu_request.record = front.plu_request_record.data();
     return TMInstallTickTask(&front.task, collection_tick_list, 0, 0, collection_pass_mask, 0,
-                             &receipt_collection_task, reinterpret_cast<Param>(&front));
+                             &receipt_collection_task, param_of(&front));
 }
 
 Result stop_receipt_collection(CashRegisterFrontEnd& front)

@@ -12,7 +12,7 @@ namespace {
 template <typename T>
 Param pointer_slot(T* pointer)
 {
-    return reinterpret_cast<Param>(pointer);
+    return param_of(pointer);
 }
 
 // Sends the command with the slots as the caller left them.
@@ -77,7 +77,7 @@ Result reg_open(RegisterInterface* reg, const RegisterOpening& opening)
     block.slot_e = 0;
     block.slot_f = pointer_slot(reg->plu_data);
     block.slot_g = pointer_slot(opening.options);
-    block.slot_h = reinterpret_cast<Param>(opening.progress);
+    block.slot_h = param_of(opening.progress);
     block.slot_i = opening.progress_user;
     block.slot_j = pointer_slot(opening.modem_init);
     block.slot_k = pointer_slot(opening.modem_dial);
@@ -141,7 +141,7 @@ Result reg_plu_clear(RegisterInterface* reg)
 
 Result reg_plu_load(RegisterInterface* reg, int32_t count, PluProgress progress)
 {
-    reg->command.slot_a = reinterpret_cast<Param>(progress);
+    reg->command.slot_a = param_of(progress);
     reg->command.slot_b = count;
     return send(reg, REG_CMD_PLU_LOAD);
 }
@@ -269,7 +269,7 @@ int32_t plu_table_relock(RegisterInterface* reg)
 void plu_table_notify(RegisterInterface* reg)
 {
     RegisterCommand copy = reg->command;
-    copy.slot_a = reinterpret_cast<Param>(reg->plu_data);
+    copy.slot_a = param_of(reg->plu_data);
     copy.slot_b = reg->plu_count;
     (void)send(copy, REG_CMD_PLU_TABLE);
 }

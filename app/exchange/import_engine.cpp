@@ -412,7 +412,7 @@ int32_t stored_id_of(ArchiveDesc& desc)
 {
     if (!desc.proc)
         return 0;
-    return desc.proc(desc, CARD_EV_FIND_BY_KEY, 0, reinterpret_cast<Param>(desc.master_buf.data()));
+    return desc.proc(desc, CARD_EV_FIND_BY_KEY, 0, param_of(desc.master_buf.data()));
 }
 
 static ImportCounts finish_run(ImportRun& run, const ArchiveDesc& desc)

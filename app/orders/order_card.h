@@ -324,8 +324,7 @@ public:
             captions_ = load_ctrl_captions();
         const std::string& caption = (held & modifier_ctrl) != 0 ? captions_.with_ctrl : captions_.usual;
         if (!caption.empty())
-            send_card_control(desc, Kind::description_button, buttons_set_text, 1,
-                              reinterpret_cast<Param>(caption.c_str()));
+            send_card_control(desc, Kind::description_button, buttons_set_text, 1, param_of(caption.c_str()));
     }
 
 protected:

@@ -163,8 +163,7 @@ void fit_view_to_page(const Preview& p)
     FormItem* view = FMGetItemRecord(p.form, pitem::pmvw);
     int32_t view_height = view ? view->rect.height() : line_step;
     int32_t view_width = view ? view->rect.width() : line_step;
-    (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetScrollArea, 0,
-                            reinterpret_cast<Param>(&content));
+    (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetScrollArea, 0, param_of(&content));
     (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetVScrollSteps, line_step, view_height);
     (void)FMSendItemMessage(p.window, p.form, pitem::pmvw, WSetHScrollSteps, line_step, view_width);
 }
@@ -266,7 +265,7 @@ Result start_screen(ReportJob& job)
     out.flags = output_disk_file | output_delete_on_close;
     out.title = print_engine().job.title;
     TRY(temporary_spool(out.spec));
-    TRY(RPPageFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out)));
+    TRY(RPPageFileDevice(job, RPDEV_START, param_of(&out)));
     return open_preview_window(RPShareJobPageFile(job), true, &job.page);
 }
 
@@ -433,12 +432,12 @@ int32_t preview_proc(WindowId window, FormRecord* form, FormItem*, Tag control, 
         button_pressed(*p, control, p2);
         return 0;
     case view_event_draw:
-        draw_page(*p, reinterpret_cast<const Rect*>(p2));
+        draw_page(*p, pointer_of<const Rect>(p2));
         return 0;
     case view_event_hover:
-        return over_code(*p, *reinterpret_cast<const Point*>(p2)) ? cursor_finger : cursor_arrow;
+        return over_code(*p, *pointer_of<const Point>(p2)) ? cursor_finger : cursor_arrow;
     case view_event_click:
-        click_preview_page(form, *reinterpret_cast<const Point*>(p2),
+        click_preview_page(form, *pointer_of<const Point>(p2),
                            OSGetModifierKeys() & (modifier_ctrl | modifier_right_ctrl));
         return 0;
     case form_event_closed:
@@ -522,7 +521,7 @@ Result spool_file_device(ReportJob& job, DeviceOp op, Param argument)
     out.flags = output_disk_file | output_close_at_end;
     out.title = print_engine().job.title;
     out.spec = print_engine().job.output_file;
-    return RPPageFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out));
+    return RPPageFileDevice(job, RPDEV_START, param_of(&out));
 }
 
 Result data_file_device(ReportJob& job, DeviceOp op, Param argument)
@@ -536,7 +535,7 @@ Result data_file_device(ReportJob& job, DeviceOp op, Param argument)
     out.flags = output_disk_file | output_close_at_end;
     out.title = print_engine().job.title;
     out.spec = print_engine().job.output_file;
-    return RPTabFileDevice(job, RPDEV_START, reinterpret_cast<Param>(&out));
+    return RPTabFileDevice(job, RPDEV_START, param_of(&out));
 }
 
 Result open_print_preview(const FileSpec& spec)

@@ -220,7 +220,7 @@ void show_page()
     write_grid_buffer(w.form, rows_grid, rows);
     char text[24];
     std::snprintf(text, sizeof text, "%d/%d", w.page, page_count());
-    (void)FMSendItemMessage(w.window, w.form, page_text, WSet, 0, reinterpret_cast<Param>(text));
+    (void)FMSendItemMessage(w.window, w.form, page_text, WSet, 0, param_of(text));
     show_totals();
 }
 

@@ -189,7 +189,7 @@ void open_named_documents(DocumentList& documents)
     const DocumentEntry* first = taken.empty() ? nullptr : &taken.front();
     // The base member opens it, as it opens every archive it is sent.
     if (first && first->error == 0 && is_archive_document(*first))
-        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, reinterpret_cast<Param>(&first->spec));
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, param_of(&first->spec));
 }
 
 int32_t handle_app_event(int32_t event, AppRecord& app)

@@ -131,7 +131,7 @@ bool BoxWindow::open(const BoxSpec& spec)
         OSDisposeWindow(std::exchange(window_, no_window));
         return false;
     }
-    (void)SHSetWindowSlot(window_, slot_handler, reinterpret_cast<Param>(&box_window_handler));
+    (void)SHSetWindowSlot(window_, slot_handler, param_of(&box_window_handler));
     (void)FMSetFormResult(form_, -1);
     previous_ = previous;
     if (boxes_up()++ == 0)

@@ -79,7 +79,7 @@ char state_mark(uint32_t state)
 ListHandle list_of(WindowId window, FormRecord* form)
 {
     ListHandle list = null_handle;
-    (void)FMSendItemMessage(window, form, citem::list, list_item_control, 0, reinterpret_cast<Param>(&list));
+    (void)FMSendItemMessage(window, form, citem::list, list_item_control, 0, param_of(&list));
     return list;
 }
 

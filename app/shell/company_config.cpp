@@ -181,7 +181,7 @@ void switch_currency(WindowId window, FormRecord* form)
     CompanyWindow& state = company_window();
     state.euro_display = !state.euro_display;
     (void)FMSendItemMessage(window, form, citem::valu, buttons_set_text, 1,
-                            reinterpret_cast<Param>(state.euro_display ? "Euro" : "Lire"));
+                            param_of(state.euro_display ? "Euro" : "Lire"));
     // Redrawn as typed: what the user changed and has not confirmed stays.
     if (FieldGrid* grid = FMGetItemGrid(form, citem::fm02))
         GRRefreshFields(grid);

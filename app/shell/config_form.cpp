@@ -176,8 +176,7 @@ void show_driver_description(WindowId window, FormRecord* form)
 {
     std::string description = register_description();
     if (FMFindItem(form, pitem::drds) > 0)
-        (void)FMSendItemMessage(window, form, pitem::drds, WSet, 0,
-                                reinterpret_cast<Param>(description.c_str()));
+        (void)FMSendItemMessage(window, form, pitem::drds, WSet, 0, param_of(description.c_str()));
 }
 
 // The driver follows the register type as soon as it is chosen.

@@ -174,7 +174,7 @@ Result set_tbtc_fields(std::string_view code, WindowId window, FormRecord* form,
     }
     auto put = [&](Tag field, const void* text) {
         (void)FMSendItemMessage(window, form, grid, WMFORM_MSG_SET_FIELD | WFlagUpdate, field.value,
-                                reinterpret_cast<Param>(text));
+                                param_of(text));
     };
     put(field1, terms.description.stored().data());
     if (field2)

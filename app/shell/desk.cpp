@@ -30,7 +30,7 @@ void draw_line(int32_t x, int32_t y, std::string_view text)
 
 void paint(Param p1)
 {
-    if (const auto* info = reinterpret_cast<const PaintInfo*>(p1))
+    if (const auto* info = pointer_of<const PaintInfo>(p1))
         OSEraseRect(Rect{info->area.left, info->area.top, info->area.right, info->area.bottom});
     int32_t y = margin;
     if (std::string firm = desk_company_line(); !firm.empty()) {

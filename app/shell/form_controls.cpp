@@ -44,7 +44,7 @@ void show_controls(WindowId window, FormRecord* form, const ControlValues& value
 int32_t selected_list_row(WindowId window, FormRecord* form, Tag list)
 {
     int32_t row = 0;
-    (void)FMSendItemMessage(window, form, list, list_item_selected_row, 0, reinterpret_cast<Param>(&row));
+    (void)FMSendItemMessage(window, form, list, list_item_selected_row, 0, param_of(&row));
     return row;
 }
 

@@ -48,8 +48,7 @@ Result set_grid_field_option(FieldGrid* grid, uint32_t field, uint16_t bits, boo
 FieldGrid* form_grid(WindowId window, FormRecord* form, Tag grid_item)
 {
     FieldGrid* grid = nullptr;
-    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FMDESC, 0,
-                            reinterpret_cast<Param>(&grid));
+    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FMDESC, 0, param_of(&grid));
     return grid;
 }
 
@@ -78,7 +77,7 @@ void set_grid_row_field(WindowId window, FormRecord* form, Tag grid_item, int32_
     Result index = get_grid_row_field(window, form, grid_item, field, row);
     if (succeeded(index))
         (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_SET_FIELD | WFlagUpdate, index,
-                                reinterpret_cast<Param>(data));
+                                param_of(data));
 }
 
 void get_grid_row_field_value(WindowId window, FormRecord* form, Tag grid_item, int32_t field, int32_t row,
@@ -86,8 +85,7 @@ void get_grid_row_field_value(WindowId window, FormRecord* form, Tag grid_item, 
 {
     Result index = get_grid_row_field(window, form, grid_item, field, row);
     if (succeeded(index))
-        (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, index,
-                                reinterpret_cast<Param>(out));
+        (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, index, param_of(out));
 }
 
 Result set_grid_price_with_percent(FieldGrid* grid, const AmountPair& prices, const Percent& percent,
@@ -118,8 +116,7 @@ std::string grid_text(WindowId window, FormRecord* form, Tag grid_item, int32_t 
 {
     size_t size = field_size(form_grid(window, form, grid_item), static_cast<uint32_t>(field));
     std::string text(size, ' ');
-    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, field,
-                            reinterpret_cast<Param>(text.data()));
+    (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_GET_FIELD, field, param_of(text.data()));
     size_t end = text.find_last_not_of(" \0", std::string::npos, 2);
     text.resize(end == std::string::npos ? 0 : end + 1);
     return text;
@@ -131,7 +128,7 @@ void set_grid_text(WindowId window, FormRecord* form, Tag grid_item, int32_t fie
     std::string value(text.substr(0, size));
     value.resize(size, ' ');
     (void)FMSendItemMessage(window, form, grid_item, WMFORM_MSG_SET_FIELD | WFlagUpdate, field,
-                            reinterpret_cast<Param>(value.data()));
+                            param_of(value.data()));
 }
 
 uint32_t company_quantity_format(const FieldGrid*, const FieldDesc& field, uint32_t format)

@@ -168,7 +168,7 @@ void show_help_line(FieldGrid* grid, const std::string& text)
     FormRecord* form = grid ? FMGridForm(*grid) : nullptr;
     if (!form_alive(form) || !FMGetItemRecord(form, help_item))
         return;
-    (void)FMSendItemMessage(grid->window, form, help_item, WSet, 0, reinterpret_cast<Param>(text.c_str()));
+    (void)FMSendItemMessage(grid->window, form, help_item, WSet, 0, param_of(text.c_str()));
     // The grid draws clipped to itself while its caret moves: the line is painted again afterwards.
     if (FormItem* line = FMGetItemRecord(form, help_item))
         (void)OSInvalidateRect(grid->window, &line->rect,
@@ -247,7 +247,7 @@ Param grid_app_callback(FieldGrid* grid, int32_t kind, Param data, Param p, int3
     case hook_error:
         return grid_answer(static_cast<Result>(data));
     case hook_list:
-        return reinterpret_cast<Param>(coded_field_table(static_cast<int32_t>(data)));
+        return param_of(coded_field_table(static_cast<int32_t>(data)));
     case hook_notify:
         return field_notice(grid, p);
     case hook_key:

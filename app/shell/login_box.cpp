@@ -144,17 +144,16 @@ int32_t new_password_proc(WindowId window, FormRecord* form, FormItem*, Tag tag,
 
 int32_t run_login_box(LoginForm& login)
 {
-    return run_modal_box({window::login_box, {}, 80, login_proc, reinterpret_cast<Param>(&login)}, given_up,
+    return run_modal_box({window::login_box, {}, 80, login_proc, param_of(&login)}, given_up,
                          [&](WindowId window, FormRecord* form) { show_login(window, form, login); });
 }
 
 int32_t run_new_password_box(NewPasswordForm& asked)
 {
-    return run_modal_box(
-        {window::new_password_box, {}, 80, new_password_proc, reinterpret_cast<Param>(&asked)}, given_up,
-        [](WindowId window, FormRecord* form) {
-            focus_grid_field(window, form, page, NewPasswordPage::password);
-        });
+    return run_modal_box({window::new_password_box, {}, 80, new_password_proc, param_of(&asked)}, given_up,
+                         [](WindowId window, FormRecord* form) {
+                             focus_grid_field(window, form, page, NewPasswordPage::password);
+                         });
 }
 
 void install_login_boxes()

@@ -46,7 +46,7 @@ int32_t base_member_proc(int32_t member, int32_t message, Param p1, Param p2)
     case MEMBER_MSG_OPEN:
         if (p1 & open_not_archive)
             break;
-        (void)open_company_archive(reinterpret_cast<const FileSpec*>(p2));
+        (void)open_company_archive(pointer_of<const FileSpec>(p2));
         return 0;
     case MEMBER_MSG_CLOSE:
         return close_company_archive();

@@ -92,8 +92,7 @@ int32_t new_archive_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
 
 int32_t run_new_archive_box(NewArchiveForm& asked)
 {
-    return run_modal_box({window::new_archive_box, {}, 80, new_archive_proc, reinterpret_cast<Param>(&asked)},
-                         given_up,
+    return run_modal_box({window::new_archive_box, {}, 80, new_archive_proc, param_of(&asked)}, given_up,
                          [&](WindowId window, FormRecord* form) { show_proposed(window, form, asked); });
 }
 

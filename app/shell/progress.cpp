@@ -286,7 +286,7 @@ StatusBox* open_status_box(StatusBox* box, std::string_view text, int32_t total,
     spec.window_id = lines ? window::status_box_lines : window::status_box;
     spec.rect = {40, 40, 400, lines ? 148 : 108};
     spec.proc = status_box_proc;
-    spec.user_value = reinterpret_cast<Param>(box);
+    spec.user_value = param_of(box);
     if (!box->box.open(spec))
         return nullptr;
     (void)SHProcessEvents(flags & status_input_only ? host::events_mouse | host::events_keyboard : 0);

@@ -60,7 +60,7 @@ Rect limited(Rect rect, int32_t most_width, int32_t most_height)
 int32_t open_member_at(int32_t member, WindowDesc desc, const Rect& rect)
 {
     desc.rect = rect;
-    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, reinterpret_cast<Param>(&desc));
+    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, param_of(&desc));
 }
 
 void tell_card(ArchiveDesc& desc, int32_t message, Param value)

@@ -57,7 +57,7 @@ void move_to(int32_t& low, int32_t& high, int32_t place)
 
 int32_t send_open(int32_t member, WindowDesc& desc)
 {
-    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, reinterpret_cast<Param>(&desc));
+    return FMSendMemberMessage(member, MEMBER_MSG_OPEN, open_with_desc, param_of(&desc));
 }
 
 Rect framework_rect(const host::Rect& rect)

@@ -214,7 +214,7 @@ public:
         state_ = RightsCard{};
         state_.editor = std::make_unique<RightsEditor>(rights_rows());
         if (CardForm card = card_form(desc)) {
-            auto user = reinterpret_cast<Param>(&state_);
+            auto user = param_of(&state_);
             (void)set_list_item_rows(card.form, control::rights_list, rights_row_text, user);
             (void)set_list_item_rows(card.form, control::fields_list, field_row_text, user);
         }

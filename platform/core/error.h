@@ -33,6 +33,19 @@ static_assert(sizeof(Result) == sizeof(int32_t));
 // A pointer-wide message or caller value; nothing that may hold a pointer is kept in 32 bits.
 using Param = intptr_t;
 
+// A pointer carried in a message or caller value, and taken back out: the one
+// place where the two are cast into each other.
+template <class T>
+Param param_of(T* pointer)
+{
+    return reinterpret_cast<Param>(pointer);
+}
+template <class T>
+T* pointer_of(Param param)
+{
+    return reinterpret_cast<T*>(param);
+}
+
 enum class Package : uint32_t
 {
     local_os = 0x7F800000,

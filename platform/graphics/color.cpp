@@ -60,7 +60,7 @@ PatternBits pattern_bits(Param pattern)
 
 Param OSGetPattern(Param n)
 {
-    return is_std_pattern(n) ? reinterpret_cast<Param>(&std_patterns[n]) : n;
+    return is_std_pattern(n) ? param_of(&std_patterns[n]) : n;
 }
 
 void OSGetPatternColor(int32_t n, Color* out)

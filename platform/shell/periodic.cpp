@@ -112,7 +112,7 @@ void send_periodic_window_event(PeriodicTask* task)
 {
     if (task->kind == periodic_window_timer)
         (void)SHSendWindowEvent(static_cast<WindowId>(task->window), window_event_timer,
-                                static_cast<Param>(task->tag.value), reinterpret_cast<Param>(task));
+                                static_cast<Param>(task->tag.value), param_of(task));
 }
 
 } // namespace velto

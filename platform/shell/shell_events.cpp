@@ -117,7 +117,7 @@ void set_event_position(host::Point where, uint16_t modifiers)
 
 Param event_record()
 {
-    return reinterpret_cast<Param>(&app_record().event);
+    return param_of(&app_record().event);
 }
 
 // The active window when it is modal, else no_window.
@@ -381,8 +381,7 @@ void ShellEvents::on_size(WindowId window, int32_t kind, int32_t width, int32_t 
 bool ShellEvents::on_zoom(WindowId window, host::Rect& rect)
 {
     rect = {};
-    SHHandleMessage(
-        [&] { (void)SHSendWindowEvent(window, window_event_zoom, 0, reinterpret_cast<Param>(&rect)); });
+    SHHandleMessage([&] { (void)SHSendWindowEvent(window, window_event_zoom, 0, param_of(&rect)); });
     return rect.width() > 0 && rect.height() > 0;
 }
 

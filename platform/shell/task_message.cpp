@@ -162,7 +162,7 @@ Result TMSendTaskMessage(TaskPort* port, TaskMessage* message, TaskCallback call
             message->waiting = true;
             OSEnqueue(&port->waiting, message);
         }
-        (void)TMAddTimer(&message->timer, 0, timeout_ms, deliver_timed, reinterpret_cast<Param>(message));
+        (void)TMAddTimer(&message->timer, 0, timeout_ms, deliver_timed, param_of(message));
         return 1;
     }
     callback(message, message->data.data());

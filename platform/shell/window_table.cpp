@@ -182,9 +182,9 @@ Param get_slot(const Entry& entry, int32_t slot)
     case slot_window:
         return static_cast<Param>(entry.window);
     case slot_handler:
-        return reinterpret_cast<Param>(entry.handler);
+        return param_of(entry.handler);
     case slot_select:
-        return reinterpret_cast<Param>(entry.select);
+        return param_of(entry.select);
     case slot_tag:
         return static_cast<Param>(entry.info.tag.value);
     case slot_data:
@@ -235,7 +235,7 @@ Param SHSetWindowSlot(WindowId window, int32_t slot, Param value)
     if (slot == slot_last_window_callback) {
         LastWindowCallback previous = table.last_window;
         table.last_window = reinterpret_cast<LastWindowCallback>(value);
-        return reinterpret_cast<Param>(previous);
+        return param_of(previous);
     }
     Entry* entry = find(window);
     if (!entry || slot < slot_window || slot > slot_flags)
@@ -404,7 +404,7 @@ void shell_paint(WindowId window, const host::Rect& area)
     app.shell_flags |= shell_painting;
     app.paint_rect = area;
     PaintInfo paint{area};
-    (void)SHSendWindowEvent(window, window_event_paint, reinterpret_cast<Param>(&paint), 0);
+    (void)SHSendWindowEvent(window, window_event_paint, param_of(&paint), 0);
     app.shell_flags &= ~shell_painting;
     entry = find(window);
     if (entry && !entry->activated) {
@@ -442,7 +442,7 @@ void shell_destroyed(WindowId window)
 Param shell_control_event(WindowId window, Param p1, ControlNotification& note)
 {
     table.close_after_command = false;
-    (void)SHSendWindowEvent(window, window_event_control, p1, reinterpret_cast<Param>(&note));
+    (void)SHSendWindowEvent(window, window_event_control, p1, param_of(&note));
     if (table.close_after_command) {
         table.close_after_command = false;
         (void)shell_close(window);

@@ -185,7 +185,7 @@ int32_t UTVFormat(char* buffer, size_t max, std::string_view format, FormatArgs 
     if (max == 0 || !buffer)
         return GEN_ERR_BAD_PARAM;
     int32_t limit = max > INT32_MAX ? INT32_MAX : static_cast<int32_t>(max);
-    int32_t count = UTFormatCore(nullptr, reinterpret_cast<Param>(buffer), limit, format, args);
+    int32_t count = UTFormatCore(nullptr, param_of(buffer), limit, format, args);
     buffer[count] = '\0';
     return count;
 }
@@ -197,7 +197,7 @@ std::string format_text(std::string_view format, FormatArgs args)
         reinterpret_cast<std::string*>(context)->push_back(c);
         return 0;
     };
-    UTFormatCore(append, reinterpret_cast<Param>(&text), -1, format, args);
+    UTFormatCore(append, param_of(&text), -1, format, args);
     return text;
 }
 

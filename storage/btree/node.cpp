@@ -38,7 +38,7 @@ Result pass_block_to_walk(FIContainer& container, FreeEvent event, int32_t, int,
 Result free_tree_for_area(FITreeHandle& tree, TreeWalkProc walk, Param user)
 {
     AreaWalk area_walk{walk, user};
-    return FIFreeTreeBlocks(tree, pass_block_to_walk, reinterpret_cast<Param>(&area_walk));
+    return FIFreeTreeBlocks(tree, pass_block_to_walk, param_of(&area_walk));
 }
 
 bool on_path_above(const FITreeHandle& tree, int level, BlockOffset block)

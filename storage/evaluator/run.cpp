@@ -210,8 +210,7 @@ private:
         }
         if (kind == operand_host_call) {
             std::optional<EVCallDescriptor> descriptor = call_descriptor(*selector & 0x07);
-            return descriptor ? from_host(ev_host_function_operand, reinterpret_cast<Param>(&*descriptor))
-                              : std::nullopt;
+            return descriptor ? from_host(ev_host_function_operand, param_of(&*descriptor)) : std::nullopt;
         }
         return Operand{EVCell::of_integer(0)};
     }
@@ -304,7 +303,7 @@ private:
             return;
         std::optional<EVCallDescriptor> descriptor = call_descriptor(*selector & 0x07);
         if (descriptor)
-            call(ev_host_procedure, reinterpret_cast<Param>(&*descriptor));
+            call(ev_host_procedure, param_of(&*descriptor));
     }
 
     void host_function()

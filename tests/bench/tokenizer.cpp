@@ -36,7 +36,7 @@ int main()
         return 1;
     auto start = std::chrono::steady_clock::now();
     int statements = 0;
-    Result parsed = TKParseFile(&spec, 256, count_statements, reinterpret_cast<Param>(&statements));
+    Result parsed = TKParseFile(&spec, 256, count_statements, param_of(&statements));
     report("parse_million_settings_lines_seconds", seconds_since(start), 1.0);
     std::filesystem::remove(path);
     return parsed == 0 && statements == 3'000'000 ? 0 : 1;

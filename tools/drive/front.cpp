@@ -127,8 +127,7 @@ std::string popup_value(const PopupList& list)
 ListHandle list_of(FormRecord* form, FormItem& item)
 {
     ListHandle handle = null_handle;
-    (void)FMSendItemMessage(front_window(), form, item.number, list_item_control, 0,
-                            reinterpret_cast<Param>(&handle));
+    (void)FMSendItemMessage(front_window(), form, item.number, list_item_control, 0, param_of(&handle));
     return handle;
 }
 

@@ -6,7 +6,7 @@
 // Only the visible rows are ever asked for, so a list may hold millions.
 //
 //     ListHandle list = LSNew(window, rect, 0, 0, 0, count, 0, list_vertical_bar | list_header,
-//                             article_row, &font, reinterpret_cast<Param>(&state), id);
+//                             article_row, &font, param_of(&state), id);
 //     LSUpdate(list);
 //     ...
 //     LSDispose(list);

@@ -122,7 +122,7 @@ void draw_one(ListRecord& r, ListHandle list, int32_t row, const Rect& rect, boo
         return;
     }
     char text[list_text_size] = {};
-    int32_t answer = call_proc(r, list, row, reinterpret_cast<Param>(text), &rect);
+    int32_t answer = call_proc(r, list, row, param_of(text), &rect);
     move_pen_to(r.rows_rect.left + text_inset, rect.top + r.baseline);
     if (fits)
         draw_answer(text, answer);
@@ -135,7 +135,7 @@ void draw_header(ListRecord& r, ListHandle list)
     OSEraseRect(rect);
     char text[list_text_size] = {};
     move_pen_to(r.header_rect.left + text_inset, r.header_rect.top + r.baseline);
-    int32_t answer = call_proc(r, list, list_draw_header, reinterpret_cast<Param>(text), &rect);
+    int32_t answer = call_proc(r, list, list_draw_header, param_of(text), &rect);
     move_pen_to(r.header_rect.left + text_inset, r.header_rect.top + r.baseline);
     draw_answer(text, answer);
     // A rule keeps the column heads apart from the first row.

@@ -227,8 +227,7 @@ int32_t LSClick(ListHandle list, int32_t x, int32_t y)
         return click_rows(*r, list, y);
     if (r->header_rect.contains({x, y}) && r->row_proc) {
         int32_t word = 0;
-        if (call_proc(*r, list, list_header_click, reinterpret_cast<Param>(&word), &r->header_rect) ==
-            list_redraw_all)
+        if (call_proc(*r, list, list_header_click, param_of(&word), &r->header_rect) == list_redraw_all)
             OSInvalidateRect(r->window, &r->list_rect, invalidate);
     }
     return list_click_outside;
@@ -273,7 +272,7 @@ int32_t LSTrackMouse(ListHandle list, int32_t x, int32_t y)
                       : r->rows_rect.contains({x, y}) ? list_mouse_over_rows
                                                       : list_mouse_elsewhere;
     int32_t word = 0;
-    return call_proc(*r, list, message, reinterpret_cast<Param>(&word), &r->header_rect);
+    return call_proc(*r, list, message, param_of(&word), &r->header_rect);
 }
 
 int32_t LSRowAt(ListHandle list, int32_t x, int32_t y)
@@ -303,7 +302,7 @@ void LSGetRowText(ListHandle list, int32_t row, char* out)
     if (!r || !out)
         return;
     out[0] = 0;
-    call_proc(*r, list, row, reinterpret_cast<Param>(out), nullptr);
+    call_proc(*r, list, row, param_of(out), nullptr);
     out[list_text_size - 1] = 0;
 }
 

@@ -89,8 +89,8 @@ FormRecord* FMCreateForm(std::shared_ptr<const FormTemplate> form_template, Wind
     form.user_value = user_value;
     form.window = window;
     live_forms().push_back(std::move(owned));
-    (void)SHSetWindowSlot(window, slot_handler, reinterpret_cast<Param>(&FMFormWindowHandler));
-    (void)SHSetWindowSlot(window, slot_data, reinterpret_cast<Param>(&form));
+    (void)SHSetWindowSlot(window, slot_handler, param_of(&FMFormWindowHandler));
+    (void)SHSetWindowSlot(window, slot_data, param_of(&form));
     if (!(flags & create_unopened)) {
         (void)FMSendItemMessage(window, &form, 0, WLayout, 0, 0);
         (void)FMSendItemMessage(window, &form, 0, WOpen, 0, 0);
@@ -263,8 +263,8 @@ int32_t FMGetCurrentItem(FormRecord* form, Tag* tag, int32_t* item, int32_t* len
     if (length || type) {
         Param selection = -1;
         Param kind = 0;
-        (void)FMSendItemMessage(no_window, form, current->number, WTextGetSelLen,
-                                reinterpret_cast<Param>(&selection), reinterpret_cast<Param>(&kind));
+        (void)FMSendItemMessage(no_window, form, current->number, WTextGetSelLen, param_of(&selection),
+                                param_of(&kind));
         if (length)
             *length = static_cast<int32_t>(selection);
         if (type)

@@ -49,10 +49,10 @@ int32_t close_asked(WindowId window, FormRecord* form, Param p1)
 
 void preferred_rect(WindowId window, FormRecord* form, Param p2)
 {
-    auto* placement = reinterpret_cast<host::Rect*>(p2);
+    auto* placement = pointer_of<host::Rect>(p2);
     host::Rect desk = host::desktop()->desktop_rect();
     Rect rects[2] = {{}, {desk.left + 10, desk.top + 10, desk.right - 10, desk.bottom - 10}};
-    (void)FMCallFormProc(window, form, form_event_preferred_rect, 0, reinterpret_cast<Param>(rects));
+    (void)FMCallFormProc(window, form, form_event_preferred_rect, 0, param_of(rects));
     if (placement && !rects[0].empty())
         *placement = {rects[0].left, rects[0].top, rects[0].right, rects[0].bottom};
 }
@@ -67,7 +67,7 @@ int32_t control_item(WindowId window, FormRecord* form, Param p1, ControlNotific
     FormItem* item = form->item(entry.item + 1);
     if (!item)
         return 0;
-    return FMCallItemHandler(window, form, item, WWinCommand, entry.part, reinterpret_cast<Param>(note));
+    return FMCallItemHandler(window, form, item, WWinCommand, entry.part, param_of(note));
 }
 
 int32_t handle_event(WindowId window, FormRecord* form, int32_t event, Param p1, Param p2)
@@ -103,7 +103,7 @@ int32_t handle_event(WindowId window, FormRecord* form, int32_t event, Param p1,
     case window_event_close:
         return close_asked(window, form, p1);
     case window_event_control:
-        return control_item(window, form, p1, reinterpret_cast<ControlNotification*>(p2));
+        return control_item(window, form, p1, pointer_of<ControlNotification>(p2));
     default:
         if (event == window_event_timer || event >= WFirstKindMessage)
             return FMCallFormProc(window, form, event, p1, p2);
@@ -135,11 +135,9 @@ Result FMGetFormData(WindowId window, FormRecord* form, FormDataResult* result)
     if (result)
         *result = FormDataResult{};
     int32_t error = 0;
-    int32_t walked = FMSendItemMessage(window, form, 0, WGet, reinterpret_cast<Param>(&error),
-                                       reinterpret_cast<Param>(result));
+    int32_t walked = FMSendItemMessage(window, form, 0, WGet, param_of(&error), param_of(result));
     if (walked >= 0 && form_alive(form))
-        (void)FMCallFormProc(window, form, form_event_data_collected, reinterpret_cast<Param>(&error),
-                             reinterpret_cast<Param>(result));
+        (void)FMCallFormProc(window, form, form_event_data_collected, param_of(&error), param_of(result));
     return error;
 }
 

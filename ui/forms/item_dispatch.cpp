@@ -159,7 +159,7 @@ void resize(WindowId window, FormRecord* form, FormItem& item, Rect* old, Param*
     if (recompute) {
         *old = item.rect;
         OSResolveRelativeRect(item.template_rect, &item.rect, parent_rect(form, item));
-        *p2 = reinterpret_cast<Param>(old);
+        *p2 = param_of(old);
     }
     invalidate_item(window, *old, true);
     invalidate_item(window, item.rect, true);
@@ -296,7 +296,7 @@ int32_t deliver(WindowId window, FormRecord* form, int32_t number, int32_t messa
     else if (message == WResize)
         resize(window, form, item, &old, &p2, true);
     else if (message == WSetRect && !item.has(item_hidden) && item.has(item_open))
-        resize(window, form, item, reinterpret_cast<Rect*>(p2), &p2, false);
+        resize(window, form, item, pointer_of<Rect>(p2), &p2, false);
     if (message == WUpdate || message == WRedraw) {
         if (item.has(item_hidden) || form->drawing_lock > 0)
             return 0;
@@ -463,7 +463,7 @@ void set_rect(FormItem& item, Rect* old, Param* p2)
     *old = item.rect;
     item.rect = {keep(wanted.left, old->left), keep(wanted.top, old->top), keep(wanted.right, old->right),
                  keep(wanted.bottom, old->bottom)};
-    *p2 = reinterpret_cast<Param>(old);
+    *p2 = param_of(old);
 }
 
 void grey_if_disabled(const FormItem& item, int32_t message)

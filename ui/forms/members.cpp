@@ -97,7 +97,7 @@ bool take_desc(Param p1, Param p2, WindowDesc* desc)
     if (p1 & open_with_desc) {
         if (!p2)
             return false;
-        *desc = *reinterpret_cast<const WindowDesc*>(p2);
+        *desc = *pointer_of<const WindowDesc>(p2);
         return true;
     }
     return FMLoadWindowDesc(static_cast<int32_t>(p2), desc) >= 0;
@@ -128,14 +128,14 @@ void close_if_asked(int32_t number, FormRecord* form)
 bool FMOpenMemberForm(int32_t number, WindowId window, int32_t template_id, FormProc proc)
 {
     if (template_id == 0) {
-        (void)SHSetWindowSlot(window, slot_handler, reinterpret_cast<Param>(&FMMemberWindowHandler));
+        (void)SHSetWindowSlot(window, slot_handler, param_of(&FMMemberWindowHandler));
         return true;
     }
     FormRecord* form = FMCreateForm(FMLoadFormTemplate(template_id), window, nullptr, create_unopened,
                                     members.item_handler, proc, number);
     if (!form)
         return false;
-    (void)SHSetWindowSlot(window, slot_handler, reinterpret_cast<Param>(&FMMemberFormHandler));
+    (void)SHSetWindowSlot(window, slot_handler, param_of(&FMMemberFormHandler));
     (void)SHSetWindowSlot(window, slot_context, number);
     FMGetMember(number)->form = form;
     (void)FMSendItemMessage(window, form, 0, WLayout, 0, 0);
@@ -195,15 +195,14 @@ int32_t close_member(int32_t number, Param p2)
 int32_t move_member(int32_t number, Param p1, Param p2)
 {
     Member* member = FMGetMember(number);
-    const auto* place = reinterpret_cast<const MemberPlacement*>(p2);
+    const auto* place = pointer_of<const MemberPlacement>(p2);
     if (member->window == no_window || !place)
         return 0;
     OSMoveWindow(member->window, place->left, place->top, place->width, place->height, move_repaint);
     member = FMGetMember(number);
     Rect client = client_area(member->window);
     if (form_alive(member->form))
-        (void)FMSendItemMessage(member->window, member->form, 0, WResize, p1 | 1,
-                                reinterpret_cast<Param>(&client));
+        (void)FMSendItemMessage(member->window, member->form, 0, WResize, p1 | 1, param_of(&client));
     return 0;
 }
 

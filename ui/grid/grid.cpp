@@ -198,8 +198,8 @@ void attach_buttons(FieldGrid& g)
                 spec.back_colour = g.colours[static_cast<size_t>(entry.back_colour())];
         }
         auto list_id = static_cast<int32_t>(g.format(i) >> 16);
-        g.buttons[static_cast<size_t>(i)] = LBCreate(spec, nullptr, c.text_length, button_owner, list_id,
-                                                     g.editor.get(), reinterpret_cast<Param>(&g));
+        g.buttons[static_cast<size_t>(i)] =
+            LBCreate(spec, nullptr, c.text_length, button_owner, list_id, g.editor.get(), param_of(&g));
     }
 }
 

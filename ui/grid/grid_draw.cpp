@@ -197,8 +197,7 @@ void draw_popup(FieldGrid* grid, PopupList* popup, const Rect& r, int32_t field)
 void draw_label(FieldGrid* grid, const GridCell& cell, const Color& ground)
 {
     std::string label(grid->layout->label_of(cell));
-    (void)GRCallHook(grid, hook_label, reinterpret_cast<Param>(label.data()),
-                     static_cast<Param>(label.size()), 0);
+    (void)GRCallHook(grid, hook_label, param_of(label.data()), static_cast<Param>(label.size()), 0);
     std::string_view shown(label.c_str());
     int32_t x = cell.label_x + grid->origin.left - grid->scroll.x;
     int32_t y = cell.label_y + grid->origin.top - grid->scroll.y;

@@ -60,7 +60,7 @@ Result run_expression(FieldGrid* grid, const GridCell& cell)
     RecordImage image;
     GRGetImage(grid, &image);
     std::span<const uint8_t> code(reinterpret_cast<const uint8_t*>(labels.data()) + at, labels.size() - at);
-    return CKFieldByExpression(reinterpret_cast<Param>(&image), 0, code, grid_expression_hook(grid));
+    return CKFieldByExpression(param_of(&image), 0, code, grid_expression_hook(grid));
 }
 
 // A refused value never stays in the record, whatever the caller does next.
@@ -331,8 +331,7 @@ Result GRAcceptField(FieldGrid* grid, Result code)
 
     Result answer = 0;
     if (!typed.empty() || c.has(cell_check_empty)) {
-        answer =
-            grid_call_cell(grid, field + 1, reinterpret_cast<Param>(grid->field_data(field)), d.size, d.tag);
+        answer = grid_call_cell(grid, field + 1, param_of(grid->field_data(field)), d.size, d.tag);
         bool special =
             answer == cell_reset_and_end || answer == cell_reset_and_stay || answer == cell_reformat;
         if (answer != 0 && !special) {
@@ -581,7 +580,7 @@ Result GREndInput(FieldGrid* grid, int32_t mode)
         return accepted;
     if (mode == 0) {
         int32_t field = grid->current;
-        Result answer = grid_call_cell(grid, cell_leaving, reinterpret_cast<Param>(&field), 0);
+        Result answer = grid_call_cell(grid, cell_leaving, param_of(&field), 0);
         if (answer != 0) {
             Result kept = GRReportError(grid, answer);
             if (kept > 0) {
@@ -599,7 +598,7 @@ Result GREndInput(FieldGrid* grid, int32_t mode)
 Result GRFinalCheck(FieldGrid* grid, int32_t* field)
 {
     int32_t failing = 0;
-    Result answer = grid_call_cell(grid, cell_final_check, reinterpret_cast<Param>(&failing), 0);
+    Result answer = grid_call_cell(grid, cell_final_check, param_of(&failing), 0);
     Result kept = answer != 0 ? GRReportError(grid, answer) : Result{0};
     if (field)
         *field = kept > 0 ? failing + 1 : 0;
@@ -678,7 +677,7 @@ int32_t toggle_mark(FieldGrid* grid, int16_t field)
     SavedField saved(grid, field);
     uint8_t* data = grid->field_data(field);
     std::memset(data, data[0] == ' ' ? static_cast<uint8_t>(grid_mark) : ' ', d.size);
-    Result answer = grid_call_cell(grid, field + 1, reinterpret_cast<Param>(data), d.size, d.tag);
+    Result answer = grid_call_cell(grid, field + 1, param_of(data), d.size, d.tag);
     if (answer != 0 && answer != cell_reformat) {
         saved.restore();
         if (answer != cell_reset_and_end && answer != cell_reset_and_stay)
@@ -704,8 +703,7 @@ int32_t choose_from_popup(FieldGrid* grid, PopupList* popup, int16_t field, Poin
     SavedField saved(grid, field);
     auto value = static_cast<int16_t>(entry);
     std::memcpy(grid->field_data(field), &value, std::min<size_t>(d.size, sizeof value));
-    Result answer =
-        grid_call_cell(grid, field + 1, reinterpret_cast<Param>(grid->field_data(field)), d.size, d.tag);
+    Result answer = grid_call_cell(grid, field + 1, param_of(grid->field_data(field)), d.size, d.tag);
     if (answer != 0 && answer != cell_reformat) {
         saved.restore();
         if (answer != cell_reset_and_end && answer != cell_reset_and_stay)

@@ -259,7 +259,7 @@ int32_t open_grid(WindowId window, FormRecord* form, FormItem* item)
     spec.callback = state.callback;
     spec.first_font = GridFont{font_at(form, item, grid_item_data::grid_font), -1};
     spec.second_font = GridFont{font_at(form, item, grid_item_data::message_font), -1};
-    spec.form = reinterpret_cast<Param>(form);
+    spec.form = param_of(form);
     spec.item_value = type_data<int32_t>(form, item, grid_item_data::item_value);
     spec.control_id = form->base_control_id + type_data<int16_t>(form, item, grid_item_data::control_offset);
     state.grid = GRCreate(std::move(spec));
@@ -331,7 +331,7 @@ void resume_input(const Call& c)
 
 int32_t click(const Call& c, Param p1, Param p2)
 {
-    const auto* event = reinterpret_cast<const EventRecord*>(p2);
+    const auto* event = pointer_of<const EventRecord>(p2);
     if (!event)
         return 0;
     Point where{event->position.x, event->position.y};
@@ -440,7 +440,7 @@ int32_t get(const Call& c, Param p1, Param p2)
         return 0;
     if (auto* out = reinterpret_cast<int32_t*>(p1))
         *out = error;
-    if (auto* result = reinterpret_cast<FormDataResult*>(p2)) {
+    if (auto* result = pointer_of<FormDataResult>(p2)) {
         *result = FormDataResult{error, c.item->tag, failing};
         return consumed;
     }
@@ -478,9 +478,9 @@ int32_t set(const Call& c, Param p1, Param p2)
     GRGetImage(c.grid, &image);
     auto bits = static_cast<int32_t>(p1);
     if ((bits & set_by_tags) && p2)
-        copy_by_tags(image, *reinterpret_cast<const RecordImage*>(p2));
+        copy_by_tags(image, *pointer_of<const RecordImage>(p2));
     if ((bits & set_image) && p2) {
-        const auto& from = *reinterpret_cast<const RecordImage*>(p2);
+        const auto& from = *pointer_of<const RecordImage>(p2);
         std::memcpy(image.data, from.data, std::min(image.length, from.length));
     }
     if ((bits & set_by_call) && p2)
@@ -527,7 +527,7 @@ int32_t grid_message(const Call& c, int32_t message, bool update, Param p1, Para
         return 0;
     case WMFORM_MSG_GET_FQ2IMAGE:
         if (p2)
-            GRGetImage(grid, reinterpret_cast<RecordImage*>(p2));
+            GRGetImage(grid, pointer_of<RecordImage>(p2));
         return 0;
     case WMFORM_MSG_VMOVE:
         (void)GRMoveRows(grid, static_cast<int32_t>(p1), static_cast<int32_t>(p2) | 1);
@@ -536,11 +536,11 @@ int32_t grid_message(const Call& c, int32_t message, bool update, Param p1, Para
     case WMFORM_MSG_SCROLL_CLOSE:
         if (p2 || message == WMFORM_MSG_SCROLL_CLOSE)
             GRScrollArea(grid, message == WMFORM_MSG_SCROLL_OPEN ? scroll_area_open : scroll_area_close,
-                         p2 ? *reinterpret_cast<const Rect*>(p2) : Rect{});
+                         p2 ? *pointer_of<const Rect>(p2) : Rect{});
         return 0;
     case WMFORM_MSG_SET_FIELD:
         if (p2) {
-            Result number = GRSetFieldData(grid, field, reinterpret_cast<const void*>(p2), -1);
+            Result number = GRSetFieldData(grid, field, pointer_of<const void>(p2), -1);
             if (number > 0) {
                 grid_field_to_text(grid, static_cast<int16_t>(number - 1));
                 if (update)
@@ -568,7 +568,7 @@ int32_t grid_message(const Call& c, int32_t message, bool update, Param p1, Para
         FieldDesc d;
         Result number = GRGetFieldDesc(grid, field, &d);
         if (p2 && number > 0)
-            (void)GRGetFieldData(grid, static_cast<uint32_t>(number), reinterpret_cast<void*>(p2), d.size);
+            (void)GRGetFieldData(grid, static_cast<uint32_t>(number), pointer_of<void>(p2), d.size);
         return 0;
     }
     case WMFORM_MSG_GOTO_FIELD:
@@ -587,7 +587,7 @@ int32_t grid_message(const Call& c, int32_t message, bool update, Param p1, Para
         return 0;
     case WMFORM_MSG_STRINGTOFIELD:
         if (p2)
-            (void)GRPutText(grid, std::string_view(reinterpret_cast<const char*>(p2),
+            (void)GRPutText(grid, std::string_view(pointer_of<const char>(p2),
                                                    static_cast<size_t>(std::max<Param>(p1, 0))));
         return 0;
     case WMFORM_MSG_AUTO_B2V:
@@ -658,7 +658,7 @@ int32_t with_grid(const Call& c, int32_t word, Param p1, Param p2)
     case ExtraSet:
         return extra_set(c, p1, p2);
     case WWinCommand:
-        GRScrollBarCommand(grid, reinterpret_cast<ControlNotification*>(p2));
+        GRScrollBarCommand(grid, pointer_of<ControlNotification>(p2));
         return 0;
     case WWheel: {
         Point mouse;

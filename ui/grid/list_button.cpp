@@ -31,9 +31,9 @@ class OwnerDrawing
 public:
     explicit OwnerDrawing(ListButton* b) : button_(b)
     {
-        (void)ask_owner(b, list_button_begin_draw, reinterpret_cast<Param>(&state_));
+        (void)ask_owner(b, list_button_begin_draw, param_of(&state_));
     }
-    ~OwnerDrawing() { (void)ask_owner(button_, list_button_end_draw, reinterpret_cast<Param>(&state_)); }
+    ~OwnerDrawing() { (void)ask_owner(button_, list_button_end_draw, param_of(&state_)); }
     OwnerDrawing(const OwnerDrawing&) = delete;
     OwnerDrawing& operator=(const OwnerDrawing&) = delete;
 
@@ -409,12 +409,11 @@ void LBDropList(ListButton* b)
     b->list_rect = place.offset(b->whole.left - outside.left, b->whole.top - outside.top);
     b->list_window = OSCreateWindow(host::Rect{place.left, place.top, place.right, place.bottom}, "",
                                     attr_visible | attr_palette, list_window_tag, list_window_handler,
-                                    reinterpret_cast<Param>(b), 0, no_window);
+                                    param_of(b), 0, no_window);
     if (b->list_window == no_window)
         return;
     b->list = LSNew(b->list_window, Rect{0, 0, place.width(), place.height()}, line + 1, 0, 0, count, 0,
-                    count > rows ? uint32_t{list_vertical_bar} : 0u, list_row_proc, &b->font,
-                    reinterpret_cast<Param>(b), 0);
+                    count > rows ? uint32_t{list_vertical_bar} : 0u, list_row_proc, &b->font, param_of(b), 0);
     if (b->value >= 1 && b->value <= count)
         (void)LSSelectRow(b->list, b->value);
     b->flags |= list_button_dropped;
@@ -432,7 +431,7 @@ void LBCloseList(ListButton* b)
         OSDisposeWindow(std::exchange(b->list_window, no_window));
     OwnerDrawing drawing(b);
     Rect gone = b->list_rect;
-    if (ask_owner(b, list_button_invalidate, reinterpret_cast<Param>(&gone)) != 0)
+    if (ask_owner(b, list_button_invalidate, param_of(&gone)) != 0)
         (void)OSInvalidateRect(b->window, &gone, invalidate | invalidate_erase);
 }
 
@@ -506,7 +505,7 @@ int32_t list_window_handler(WindowId, const WindowInfo& info, int32_t event, Par
         redraw_list(b);
         return 0;
     case window_event_mouse_down:
-        return list_click(b, reinterpret_cast<const EventRecord*>(p2));
+        return list_click(b, pointer_of<const EventRecord>(p2));
     case window_event_key:
         return list_key(b, static_cast<uint32_t>(p2));
     case window_event_activate:
@@ -516,7 +515,7 @@ int32_t list_window_handler(WindowId, const WindowInfo& info, int32_t event, Par
         }
         return 0;
     case window_event_control:
-        if (auto* notice = reinterpret_cast<ControlNotification*>(p2))
+        if (auto* notice = pointer_of<ControlNotification>(p2))
             LSHandleScroll(b->list, notice);
         return 0;
     default:

@@ -249,7 +249,7 @@ uint32_t owner_draw(ButtonGroupState* group, int32_t index, const ControlNotific
 uint32_t win_command(WindowId window, FormRecord* form, FormItem* item, Param p1, Param p2)
 {
     ButtonGroupState* group = state_of(item);
-    const auto* note = reinterpret_cast<const ControlNotification*>(p2);
+    const auto* note = pointer_of<const ControlNotification>(p2);
     if (!group)
         return 0;
     if (note && note->message == host::control_draw_item)
@@ -365,7 +365,7 @@ void set_text(FormRecord* form, ButtonGroupState* group, Param p1, Param p2)
     GroupButton* button = button_at(group, static_cast<int32_t>(p1));
     if (!button)
         return;
-    const char* text = reinterpret_cast<const char*>(p2);
+    const char* text = pointer_of<const char>(p2);
     set_control_text(button->window,
                      text ? std::string(text)
                           : FMGetItemText(form, button->text, group->flags & buttons_texts_numbered));

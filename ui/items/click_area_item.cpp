@@ -82,7 +82,7 @@ int32_t hit(WindowId window, FormRecord* form, FormItem* item, int32_t number)
 
 int32_t click(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
-    const auto* event = reinterpret_cast<const EventRecord*>(p2);
+    const auto* event = pointer_of<const EventRecord>(p2);
     Point at = event ? Point{event->position.x, event->position.y} : Point{};
     if (!event || !item->rect.contains(at))
         return 0;
@@ -140,8 +140,7 @@ void FMRunAreaAction(WindowId window, FormRecord* form, FormItem* item, int32_t 
     else if (action == action_close_form)
         form->close_request = 1;
     else if (action == action_tell_form_proc)
-        (void)call_form_proc_for_item(window, form, item, form_event_action, reinterpret_cast<Param>(record),
-                                      number);
+        (void)call_form_proc_for_item(window, form, item, form_event_action, param_of(record), number);
     else if (action > 0)
         apply_stored_control_list(window, form, action, number);
 }

@@ -38,7 +38,7 @@ bool pane_setting(ScrollPane& pane, int32_t message, Param p1, Param p2)
     switch (message) {
     case WSetScrollArea:
         if (p2)
-            SPSetArea(&pane, nullptr, reinterpret_cast<const Rect*>(p2));
+            SPSetArea(&pane, nullptr, pointer_of<const Rect>(p2));
         return true;
     case WSetVScrollSteps:
     case WSetHScrollSteps:

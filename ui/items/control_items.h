@@ -81,7 +81,7 @@ bool set_list_item_rows(FormRecord* form, ItemRef item, T* user)
     ListRowProc proc = [](Param value, int32_t message, Param argument, const Rect* rect, ListHandle list) {
         return Rows(reinterpret_cast<T*>(value), message, argument, rect, list);
     };
-    return set_list_item_rows(form, item, proc, reinterpret_cast<Param>(user));
+    return set_list_item_rows(form, item, proc, param_of(user));
 }
 bool set_list_item_action(FormRecord* form, ItemRef item, ListItemAction action);
 

@@ -165,7 +165,7 @@ int32_t type_key(FieldEditor* editor, uint8_t c, int32_t key)
     }
     if (editor->options & editor_upper_case)
         c = upper(c);
-    Result checked = CKFieldByChar(editor->char_kind(), reinterpret_cast<Param>(editor), 0, c);
+    Result checked = CKFieldByChar(editor->char_kind(), param_of(editor), 0, c);
     editor->last_check = checked;
     if (checked <= 0 || !editor->edit.type(static_cast<char>(checked & 0xFF))) {
         // A check that asks for the field to be accepted with the key is not refusing it.

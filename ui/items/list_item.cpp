@@ -169,7 +169,7 @@ int32_t answered(WindowId window, FormRecord* form, FormItem* item, int32_t answ
 
 int32_t click(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
-    const auto* event = reinterpret_cast<const EventRecord*>(p2);
+    const auto* event = pointer_of<const EventRecord>(p2);
     if (!event || !item->rect.contains({event->position.x, event->position.y}))
         return 0;
     // A click chooses without taking the focus: what is typed next still goes where it went.
@@ -250,17 +250,17 @@ int32_t own_message(FormRecord* form, FormItem* item, int32_t message, Param p1,
     ListHandle list = list_of(item)->list;
     switch (message) {
     case list_item_row_at: {
-        const auto* point = reinterpret_cast<const Point*>(p2);
+        const auto* point = pointer_of<const Point>(p2);
         return point && item->rect.contains(*point) ? LSRowAt(list, point->x, point->y) : 0;
     }
     case list_item_control:
-        *reinterpret_cast<ListHandle*>(p2) = list;
+        *pointer_of<ListHandle>(p2) = list;
         return 0;
     case list_item_row_data: {
-        const auto* rows = reinterpret_cast<const ListItemRows*>(p2);
+        const auto* rows = pointer_of<const ListItemRows>(p2);
         Result result = LSSetRowData(list, rows->buffer, rows->row_size, rows->draw, rows->flags);
         if (p1)
-            *reinterpret_cast<Result*>(p1) = result;
+            *pointer_of<Result>(p1) = result;
         if (result >= 0 && data_bound(*form, *item))
             keep_count(*form, *item, LSSyncRowCount(list));
         return 0;
@@ -272,7 +272,7 @@ int32_t own_message(FormRecord* form, FormItem* item, int32_t message, Param p1,
         return 0;
     }
     case list_item_track_mouse: {
-        const auto* point = reinterpret_cast<const Point*>(p2);
+        const auto* point = pointer_of<const Point>(p2);
         return point && item->rect.contains(*point) ? LSTrackMouse(list, point->x, point->y) : 0;
     }
     case list_item_reveal_row:
@@ -323,7 +323,7 @@ int32_t open_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
         resize(form, item);
         return 0;
     case WWinCommand:
-        LSHandleScroll(list, reinterpret_cast<ControlNotification*>(p2));
+        LSHandleScroll(list, pointer_of<ControlNotification>(p2));
         return 0;
     default:
         return own_message(form, item, message, p1, p2);
@@ -366,7 +366,7 @@ int32_t FMListItemHandler(WindowId window, FormRecord* form, FormItem* item, int
     if (state->list == null_handle) {
         // Asked while it is closed (hidden), the list answers that there is none.
         if (message == list_item_control && p2)
-            *reinterpret_cast<ListHandle*>(p2) = null_handle;
+            *pointer_of<ListHandle>(p2) = null_handle;
         if (message == list_item_selected_row && p2)
             *reinterpret_cast<int32_t*>(p2) = 0;
         return 0;

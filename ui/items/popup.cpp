@@ -178,7 +178,7 @@ void check_by_mask(PopupList* list, uint32_t mask)
 void send_choice(PopupList* list, uint16_t command)
 {
     ControlNotification note{host::control_command, command, 0};
-    (void)SHSendWindowEvent(list->window, window_event_control, command, reinterpret_cast<Param>(&note));
+    (void)SHSendWindowEvent(list->window, window_event_control, command, param_of(&note));
 }
 
 // ---- The item --------------------------------------------------------------------
@@ -348,7 +348,7 @@ void take_entry(WindowId window, FormRecord* form, FormItem* item, PopupItemStat
 
 uint32_t choose(WindowId window, FormRecord* form, FormItem* item, PopupItemState* popup, Param p2)
 {
-    const auto* note = reinterpret_cast<const ControlNotification*>(p2);
+    const auto* note = pointer_of<const ControlNotification>(p2);
     PopupList* list = list_of(popup);
     int32_t entry = list && note ? FMPopupCommand(list, note->wparam) : 0;
     if (entry == 0)
@@ -438,7 +438,7 @@ uint32_t handle(WindowId window, FormRecord* form, FormItem* item, int32_t messa
         FMDrawPopupList(list);
         return 0;
     case WClick: {
-        const auto* event = reinterpret_cast<const EventRecord*>(p2);
+        const auto* event = pointer_of<const EventRecord>(p2);
         if (event && item->rect.contains({event->position.x, event->position.y}))
             FMTrackPopupList(list, {event->position.x, event->position.y});
         return 0;

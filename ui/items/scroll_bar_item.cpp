@@ -176,7 +176,7 @@ void set_tracking(FormRecord& form, const FormItem& item, bool on)
 
 void command(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
-    auto* notice = reinterpret_cast<ControlNotification*>(p2);
+    auto* notice = pointer_of<ControlNotification>(p2);
     if (!notice || (notice->message != host::control_vertical_scroll &&
                     notice->message != host::control_horizontal_scroll))
         return;

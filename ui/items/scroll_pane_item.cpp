@@ -183,8 +183,7 @@ void open(WindowId window, FormRecord* form, FormItem* item)
                  data.i32(at_content + 12)};
     content = content.offset(-content.left, -content.top);
     SPCreate(&state->pane, window, static_cast<uint32_t>(data.i32(at_flags)), item->rect, content, nullptr,
-             nullptr, draw_children, reinterpret_cast<Param>(state),
-             form->base_control_id + data.i16(at_control_offset));
+             nullptr, draw_children, param_of(state), form->base_control_id + data.i16(at_control_offset));
     state->open = true;
 }
 
@@ -200,7 +199,7 @@ void close(FormItem* item)
 int32_t click(WindowId window, FormRecord* form, FormItem* item, Param p1, Param p2)
 {
     PaneItem* state = pane_of(*item);
-    auto* event = reinterpret_cast<EventRecord*>(p2);
+    auto* event = pointer_of<EventRecord>(p2);
     if (!event)
         return 0;
     host::Point at = event->position;
@@ -252,10 +251,10 @@ int32_t pane_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
         return walk_inside(window, form, item, message, p1, p2);
     case WFirstKindMessage:
         if (p2)
-            SPShowRect(pane, *reinterpret_cast<const Rect*>(p2));
+            SPShowRect(pane, *pointer_of<const Rect>(p2));
         return 0;
     case WWinCommand:
-        if (auto* notice = reinterpret_cast<ControlNotification*>(p2)) {
+        if (auto* notice = pointer_of<ControlNotification>(p2)) {
             SPBarCommand(pane, notice);
             if (notice->handled)
                 return 0;

@@ -309,7 +309,7 @@ void set_static_text(WindowId, FormRecord* form, FormItem* item, int32_t message
     StaticText t = read_static_text(*form, *item);
     size_t room = 0;
     char* buffer = (t.flags & static_text_data_bound) ? record_text(form, t, &room) : nullptr;
-    const char* text = p2 == -1 ? nullptr : reinterpret_cast<const char*>(p2);
+    const char* text = p2 == -1 ? nullptr : pointer_of<const char>(p2);
     if (buffer && room > 0) {
         std::string value = std::string(buffer, strnlen(buffer, room));
         if (message & WFlagUpdate)
@@ -340,7 +340,7 @@ void enable_parts(FormRecord* form, FormItem* item, Param p2)
 
 void resize(WindowId window, FormItem* item, Param p2)
 {
-    const auto* old = reinterpret_cast<const Rect*>(p2);
+    const auto* old = pointer_of<const Rect>(p2);
     if (!old || (old->left == item->rect.left && old->top == item->rect.top))
         return;
     (void)OSInvalidateRect(window, old, invalidate | invalidate_erase);

@@ -360,7 +360,7 @@ void draw(FormRecord* form, FormItem* item)
 uint32_t click(WindowId window, FormRecord* form, FormItem* item, Param p2)
 {
     TextItemState* text = state_of(item);
-    const auto* event = reinterpret_cast<const EventRecord*>(p2);
+    const auto* event = pointer_of<const EventRecord>(p2);
     if (!text || !event || item->has(item_disabled))
         return 0;
     Point at{event->position.x, event->position.y};
@@ -468,7 +468,7 @@ uint32_t own_message(WindowId window, FormRecord* form, FormItem* item, int32_t 
         return 0;
     case text_type_into_field: {
         TextField* field = field_at(text, static_cast<int32_t>(p1 & 0xFFFF) - 1);
-        const char* typed = reinterpret_cast<const char*>(p2);
+        const char* typed = pointer_of<const char>(p2);
         if (!field || !typed)
             return 0;
         for (; *typed; ++typed)
@@ -563,7 +563,7 @@ uint32_t set(WindowId window, FormRecord* form, FormItem* item, int32_t message,
             (void)FMSendItemMessage(window, form, item->number, WRedraw, 1, 0);
     }
     if ((text->flags & text_set_sets_field) && p2) {
-        const char* value = reinterpret_cast<const char*>(p2);
+        const char* value = pointer_of<const char>(p2);
         FMSetTextFieldText(form, text, static_cast<int32_t>(p1), value);
     }
     return 0;

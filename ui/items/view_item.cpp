@@ -52,8 +52,7 @@ int32_t tell_form(ViewItem& view, int32_t event, Param p1, Param p2)
 int32_t draw_content(ScrollPane*, int32_t message, const Rect* rect, Param user)
 {
     if (message == pane_draw_content && rect)
-        (void)tell_form(*reinterpret_cast<ViewItem*>(user), view_event_draw, 0,
-                        reinterpret_cast<Param>(rect));
+        (void)tell_form(*reinterpret_cast<ViewItem*>(user), view_event_draw, 0, param_of(rect));
     return 0;
 }
 
@@ -66,8 +65,7 @@ void open(WindowId window, FormRecord* form, FormItem* item)
     view->form = form;
     view->number = item->number;
     SPCreate(&view->pane, window, static_cast<uint32_t>(data.i32(at_flags)), item->rect, Rect{}, nullptr,
-             nullptr, draw_content, reinterpret_cast<Param>(view),
-             form->base_control_id + data.i16(at_control_offset));
+             nullptr, draw_content, param_of(view), form->base_control_id + data.i16(at_control_offset));
     view->open = true;
 }
 
@@ -81,7 +79,7 @@ void close(FormItem* item)
 
 int32_t click(ViewItem& view, Param p1, Param p2)
 {
-    const auto* event = reinterpret_cast<const EventRecord*>(p2);
+    const auto* event = pointer_of<const EventRecord>(p2);
     if (!event)
         return 0;
     Point at{event->position.x, event->position.y};
@@ -90,7 +88,7 @@ int32_t click(ViewItem& view, Param p1, Param p2)
     if (!view.pane.view.contains(at))
         return static_cast<int32_t>(answer_consumed); // on a bar
     Point inside = SPViewToContent(&view.pane, at);
-    (void)tell_form(view, view_event_click, p1, reinterpret_cast<Param>(&inside));
+    (void)tell_form(view, view_event_click, p1, param_of(&inside));
     return static_cast<int32_t>(answer_consumed);
 }
 
@@ -101,7 +99,7 @@ void hover(WindowId window, ViewItem& view)
     int32_t wanted = cursor_arrow;
     if (view.pane.view.contains(mouse)) {
         Point inside = SPViewToContent(&view.pane, mouse);
-        wanted = tell_form(view, view_event_hover, 0, reinterpret_cast<Param>(&inside));
+        wanted = tell_form(view, view_event_hover, 0, param_of(&inside));
     }
     if (wanted != view.cursor) {
         view.cursor = wanted;
@@ -138,7 +136,7 @@ int32_t view_message(WindowId window, FormItem* item, ViewItem& view, int32_t me
         SPSetArea(pane, &item->rect, nullptr);
         return 0;
     case WWinCommand:
-        if (auto* notice = reinterpret_cast<ControlNotification*>(p2))
+        if (auto* notice = pointer_of<ControlNotification>(p2))
             SPBarCommand(pane, notice);
         return 0;
     case WHide:

@@ -21,7 +21,7 @@ Result bound_send(ReportJob& job, ReportDeviceProc device, DeviceOp op, const vo
     if (!argument)
         return GEN_ERR_BAD_PARAM;
     RPBindDevice(job, device);
-    return job.device(job, op, reinterpret_cast<Param>(argument));
+    return job.device(job, op, param_of(argument));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 //     OutputFileDesc out;
 //     RPInitOutputFileSpec(&out);
 //     (void)FAMakeFileSpecFromPath(&out.spec, path, true);
-//     RPStartJob(job, RPTabFileDevice, true, reinterpret_cast<Param>(&out));
+//     RPStartJob(job, RPTabFileDevice, true, param_of(&out));
 
 #include "platform/files/file_spec.h"
 #include "platform/host/window.h"

@@ -411,7 +411,7 @@ int32_t RPPreviewWindowProc(WindowId window, const WindowInfo&, int32_t event, P
 {
     PageFile* pages = RPGetPreviewPageFile(window);
     if (event == window_event_paint && pages && pages->job) {
-        if (const auto* paint = reinterpret_cast<const PaintInfo*>(p1))
+        if (const auto* paint = pointer_of<const PaintInfo>(p1))
             OSEraseRect(Rect{paint->area.left, paint->area.top, paint->area.right, paint->area.bottom});
         (void)RPPlaySpooledPage(*pages, 0, nullptr, false);
     } else if (event == window_event_close && pages) {

@@ -47,11 +47,11 @@ public:
     SectionScope(ReportJob& job, SectionPass pass) : job_(job), pass_(pass)
     {
         scaling_ = OSSetFontPointScaling(1);
-        (void)job.device(job, RPDEV_BEGIN_SECTION, reinterpret_cast<Param>(&pass_));
+        (void)job.device(job, RPDEV_BEGIN_SECTION, param_of(&pass_));
     }
     ~SectionScope()
     {
-        (void)job_.device(job_, RPDEV_END_SECTION, reinterpret_cast<Param>(&pass_));
+        (void)job_.device(job_, RPDEV_END_SECTION, param_of(&pass_));
         OSSetFontPointScaling(scaling_);
     }
     SectionScope(const SectionScope&) = delete;
@@ -96,7 +96,7 @@ void draw_items(ReportJob& job, ReportSection& s, const Rect* update)
         if (job.has(skip_drawing) || outside_update(item, rect, update))
             continue;
         if (by_device)
-            (void)job.device(job, RPDEV_DRAW_ITEM, reinterpret_cast<Param>(&rect));
+            (void)job.device(job, RPDEV_DRAW_ITEM, param_of(&rect));
         else
             draw_item_with_fonts(job, s, item, rect);
     }
@@ -261,7 +261,7 @@ void RPDrawSectionFrames(ReportJob& job, ReportSection& s)
             if (!job.has(skip_drawing)) {
                 Rect scaled = RPScaleRect(job, rect);
                 if (job.has(job_device_draws_items))
-                    (void)job.device(job, RPDEV_DRAW_FRAME, reinterpret_cast<Param>(&scaled));
+                    (void)job.device(job, RPDEV_DRAW_FRAME, param_of(&scaled));
                 else
                     RPDrawItemFrame(item, scaled);
             }

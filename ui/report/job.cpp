@@ -197,7 +197,7 @@ Result RPSetJobLayout(ReportJob& job, ReportLayout* layout)
     job.layout = layout;
     for (ReportSection& s : layout->sections)
         RLClearRecord(s.record());
-    Result answer = job.device(job, RPDEV_SET_LAYOUT, reinterpret_cast<Param>(layout));
+    Result answer = job.device(job, RPDEV_SET_LAYOUT, param_of(layout));
     compute_body_area(job);
     return answer;
 }
@@ -312,13 +312,13 @@ int32_t RPCheckSectionPlace(ReportJob& job, ReportSection& section, int32_t mode
 Result RPDeviceBeginSection(ReportJob& job, int32_t mode)
 {
     SectionPass pass{0, mode};
-    return job.device(job, RPDEV_BEGIN_SECTION, reinterpret_cast<Param>(&pass));
+    return job.device(job, RPDEV_BEGIN_SECTION, param_of(&pass));
 }
 
 Result RPDeviceEndSection(ReportJob& job, int32_t mode)
 {
     SectionPass pass{0, mode};
-    return job.device(job, RPDEV_END_SECTION, reinterpret_cast<Param>(&pass));
+    return job.device(job, RPDEV_END_SECTION, param_of(&pass));
 }
 
 ReportSection* RPSetSectionBold(ReportJob& job, int32_t section, bool on)

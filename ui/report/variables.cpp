@@ -152,7 +152,7 @@ void run_expression(ReportJob& job, std::span<const uint8_t> code)
     if (code.empty())
         return;
     EVCell result;
-    remember_error(EVRunExpression(code, &result, callback, reinterpret_cast<Param>(&job)));
+    remember_error(EVRunExpression(code, &result, callback, param_of(&job)));
 }
 
 } // namespace report

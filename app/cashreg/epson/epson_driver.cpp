@@ -172,7 +172,7 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     Result started = THStartThread(
         &state.worker,
         [](Param argument) { epsonfp_looper_esterni(*reinterpret_cast<EpsonState*>(argument)); },
-        reinterpret_cast<Param>(&state));
+        param_of(&state));
     return failed(started) ? give_up_open(link, started) : started;
 }
 

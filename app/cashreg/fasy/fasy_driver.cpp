@@ -200,9 +200,8 @@ Result fasy_open(FasyState& state, const RegisterCommand& block)
     }
     fasy_command_start(state, 'S');
     state.stop = 0;
-    Result started =
-        THStartThread(&state.worker, external(state) ? &fasy_external_worker : &fasy_slave_worker,
-                      reinterpret_cast<Param>(&state));
+    Result started = THStartThread(
+        &state.worker, external(state) ? &fasy_external_worker : &fasy_slave_worker, param_of(&state));
     if (failed(started)) {
         state.stop = -1;
         (void)fasy_close_port(link);

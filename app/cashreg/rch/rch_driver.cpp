@@ -200,7 +200,7 @@ void start_engine(RchState& state)
         std::lock_guard guard(state.handshake);
         state.in_step = true;
     }
-    (void)TMAddTimer(&state.timer, 0, 10, &rch_engine_tick, reinterpret_cast<Param>(&state));
+    (void)TMAddTimer(&state.timer, 0, 10, &rch_engine_tick, param_of(&state));
     {
         std::lock_guard guard(state.handshake);
         state.in_step = false;

@@ -86,7 +86,7 @@ void PictureButton::paintEvent(QPaintEvent* /*event*/)
     item.rect = Rect{0, 0, width(), height()};
     was_down_ = isDown();
     QPointer<PictureButton> alive(this);
-    (void)desktop_.notify_control(canvas.window, control_draw_item, 0, reinterpret_cast<Param>(&item));
+    (void)desktop_.notify_control(canvas.window, control_draw_item, 0, param_of(&item));
     if (!alive)
         return;
     QPainter(this).drawImage(QPoint(0, 0), canvas.image);

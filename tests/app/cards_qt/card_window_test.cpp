@@ -100,7 +100,7 @@ protected:
     }
     void tell(int32_t message, Param p1 = 0)
     {
-        (void)FMSendMemberMessage(member::bank_card, message, p1, reinterpret_cast<Param>(desc));
+        (void)FMSendMemberMessage(member::bank_card, message, p1, param_of(desc));
     }
     // The user types a field of the page.
     void type(int field, std::string_view text)
@@ -108,7 +108,7 @@ protected:
         std::string value(text);
         value.resize(256, ' ');
         (void)FMSendItemMessage(card()->window, card()->form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
-                                field, reinterpret_cast<Param>(value.data()));
+                                field, param_of(value.data()));
         (void)FMSetFormModified(card()->form, modified_grid);
     }
     void press(int32_t button)
@@ -251,7 +251,7 @@ Member* last_dialog()
             if (member.window != no_window && member.id.value >> 8 == Tag("CDLG").value >> 8)
                 *reinterpret_cast<Member**>(out) = &member;
         },
-        reinterpret_cast<Param>(&found));
+        param_of(&found));
     return found;
 }
 
@@ -270,7 +270,7 @@ TEST_F(CardWindow, NotesTypedInTheirDialogAreSavedWithTheCard)
     std::string text = "Referente: dott. Bellin, filiale di via Roma. Chiamare dopo le 15.";
     text.resize(960, ' ');
     (void)FMSendItemMessage(dialog->window, dialog->form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
-                            NotesPage::notes, reinterpret_cast<Param>(text.data()));
+                            NotesPage::notes, param_of(text.data()));
     shoot("notes_dialog", dialog->window);
     (void)notes_dialog_proc(dialog->window, dialog->form, nullptr, Tag("buts"), form_event_action, 0, 1);
     EXPECT_TRUE(desc->has(ADF_NOTES_CHANGED));

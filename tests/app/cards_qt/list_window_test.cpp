@@ -150,7 +150,7 @@ TEST_F(ListWindow, ShowsTheArchiveAndTypingInTheListFindsIt)
 void choose_popup_entry(WindowId window, FormRecord* form, Tag popup, int32_t entry)
 {
     ControlNotification note{0, entry, 1};
-    (void)FMSendItemMessage(window, form, popup, WWinCommand, 0, reinterpret_cast<Param>(&note));
+    (void)FMSendItemMessage(window, form, popup, WWinCommand, 0, param_of(&note));
 }
 
 TEST_F(ListWindow, TheOrderPopupOffersTheKeysAndShiftWithAnArrowGoesToAnEnd)

@@ -574,8 +574,7 @@ TEST_F(PreviewWindow, TheExtraSelectionsWindowKeepsEachArchivesConditionsAndComp
         std::string value(text);
         value.resize(256, ' ');
         (void)FMSendItemMessage(window, form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
-                                static_cast<Param>(at - fields.begin() + 1),
-                                reinterpret_cast<Param>(value.data()));
+                                static_cast<Param>(at - fields.begin() + 1), param_of(value.data()));
     };
     auto act = [&](Tag item, Param value) {
         (void)call_form_proc_for_item(window, form, FMGetItemRecord(form, item), form_event_action, 0, value);

@@ -148,7 +148,7 @@ protected:
         for (int i = 0; i < passes; ++i) {
             SimulatedTime::advance(20);
             sim.settle();
-            receipt_collection_task(&cash_register().task, reinterpret_cast<Param>(&cash_register()), 3);
+            receipt_collection_task(&cash_register().task, param_of(&cash_register()), 3);
         }
     }
     std::vector<Receipt> stored_receipts()
@@ -436,7 +436,7 @@ protected:
                 return false;
             settle();
             SimulatedTime::advance(10);
-            receipt_collection_task(&cash_register().task, reinterpret_cast<Param>(&cash_register()), 3);
+            receipt_collection_task(&cash_register().task, param_of(&cash_register()), 3);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return true;

@@ -226,7 +226,7 @@ protected:
         opening.flags = flags;
         opening.options = options;
         opening.progress = &note_progress;
-        opening.progress_user = reinterpret_cast<Param>(&progress);
+        opening.progress_user = param_of(&progress);
         return reg_open(&reg, opening);
     }
     void load_table(int records)

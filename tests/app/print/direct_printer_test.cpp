@@ -47,7 +47,7 @@ std::string into_text_file(TempFolder& folder, ReportLayout& layout)
     out.spec = folder.spec("pagina.txt");
     ReportJob job;
     (void)RPInitJob(job, "Prova");
-    EXPECT_EQ(RPStartJob(job, RPTextFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+    EXPECT_EQ(RPStartJob(job, RPTextFileDevice, true, param_of(&out)), 0);
     EXPECT_EQ(print_every_section(job, layout), 0);
     return folder.read("pagina.txt");
 }

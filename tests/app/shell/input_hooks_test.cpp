@@ -211,7 +211,7 @@ using Code = std::vector<uint8_t>;
 int64_t run_check(const Code& code, RecordImage& record)
 {
     EVCell result;
-    EXPECT_EQ(EVRunExpression(code, &result, eval_app_name, reinterpret_cast<Param>(&record)), 0);
+    EXPECT_EQ(EVRunExpression(code, &result, eval_app_name, param_of(&record)), 0);
     return result.integer();
 }
 

@@ -349,21 +349,21 @@ TEST_F(Boxes, TheServersBoxesAndPauseAnswerItsCallback)
     std::chrono::milliseconds slept{};
     run({}, [&] {
         StatusBox* busy = nullptr;
-        (void)database_callback(db_open_busy_box, 0, reinterpret_cast<Param>(&busy), 100, 0);
+        (void)database_callback(db_open_busy_box, 0, param_of(&busy), 100, 0);
         busy_open = status_box_open(busy);
         if (busy) {
-            (void)database_callback(db_step_busy_box, 0, reinterpret_cast<Param>(&busy), 50, 0);
+            (void)database_callback(db_step_busy_box, 0, param_of(&busy), 50, 0);
             busy_line = box_text(busy->box.form(), Tag("MESS"));
             BoxDriver::shoot(busy->box.window(), "status_box");
         }
-        (void)database_callback(db_close_busy_box, 0, reinterpret_cast<Param>(&busy), 0, 0);
+        (void)database_callback(db_close_busy_box, 0, param_of(&busy), 0, 0);
         closed = busy == nullptr;
         (void)database_callback(db_open_status_box, 515, 10, status_stoppable, 0);
         WindowId window = default_status_box()->box.window();
         (void)SHSendWindowEvent(window, window_event_key, 0, 27);
         stopped = database_callback(db_status_box_stopped, 0, 0, 0, 0);
         (void)database_callback(db_close_status_box, 0, 0, 0, 0);
-        (void)database_callback(db_copy_text, 0, Tag("WAPR").value, reinterpret_cast<Param>(text), 8);
+        (void)database_callback(db_copy_text, 0, Tag("WAPR").value, param_of(text), 8);
         auto start = std::chrono::steady_clock::now();
         (void)database_callback(db_sleep, 0, 60, 0, 0);
         slept =
@@ -403,14 +403,14 @@ TEST_F(ServerBoxes, TheWaitBoxIsAnsweredAndItsClosingOfTheCompanyIsTold)
     run({archive_path}, [&] {
         MessageBox* wait = nullptr;
         boxes->on(message_box_tag, [](WindowId w, FormRecord*) { BoxDriver::press(w, "Annulla"); });
-        (void)database_callback(db_open_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
+        (void)database_callback(db_open_wait_box, 0, param_of(&wait), 0, 0);
         // As the server waits between its asks; a loaded machine may take a while to press.
         auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (answer < 0 && std::chrono::steady_clock::now() < give_up) {
             (void)wait_for_events();
-            answer = database_callback(db_wait_box_answer, 0, reinterpret_cast<Param>(&wait), 0, 0);
+            answer = database_callback(db_wait_box_answer, 0, param_of(&wait), 0, 0);
         }
-        (void)database_callback(db_close_wait_box, 0, reinterpret_cast<Param>(&wait), 0, 0);
+        (void)database_callback(db_close_wait_box, 0, param_of(&wait), 0, 0);
         closed = wait == nullptr;
         boxes->on(message_box_tag, [&](WindowId w, FormRecord* f) {
             told = box_text(f, mesg);

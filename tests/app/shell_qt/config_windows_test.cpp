@@ -405,12 +405,11 @@ TEST_F(ConfigWindows, TheClientsWindowListsTwoClientsAndAsksTheChosenOneToClose)
         WindowId window = member_window(connected_clients_member);
         for (int32_t row = 1; row <= VDXClientNum(); ++row) {
             char text[list_text_size] = {};
-            (void)client_row_text(0, row, reinterpret_cast<Param>(text), nullptr, null_handle);
+            (void)client_row_text(0, row, param_of(text), nullptr, null_handle);
             rows.emplace_back(text);
         }
         ListHandle list = null_handle;
-        (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0,
-                                reinterpret_cast<Param>(&list));
+        (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0, param_of(&list));
         ASSERT_GE(LSSelectRow(list, 2), 0);
         shoot(window, "connected_clients");
         (void)connected_clients_proc(window, form, nullptr, Tag("butt"), form_event_action, 0, 2);

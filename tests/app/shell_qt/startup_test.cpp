@@ -136,10 +136,9 @@ TEST_F(Startup, TheBaseMemberOpensAndClosesTheArchiveItIsSent)
     bool opened = false;
     bool closed = false;
     run({}, [&] {
-        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, open_not_archive,
-                                  reinterpret_cast<Param>(&archive_spec));
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, open_not_archive, param_of(&archive_spec));
         left_alone = !program_state().archive_open;
-        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, reinterpret_cast<Param>(&archive_spec));
+        (void)FMSendMemberMessage(base_member, MEMBER_MSG_OPEN, 0, param_of(&archive_spec));
         opened = program_state().archive_open;
         (void)FMSendMemberMessage(base_member, MEMBER_MSG_CLOSE, 0, 0);
         closed = !program_state().archive_open;

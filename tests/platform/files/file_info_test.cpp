@@ -58,8 +58,7 @@ TEST(FileCopy, CopiesInChunksAppendsAndReplaces)
     FileSpec source = dir.spec("origine.dat");
     FileSpec copy = dir.spec("copia.dat");
     int calls = 0;
-    ASSERT_EQ(FACopyFile(&copy, &source, copy_carry_info, 1024, count_calls, reinterpret_cast<Param>(&calls)),
-              0);
+    ASSERT_EQ(FACopyFile(&copy, &source, copy_carry_info, 1024, count_calls, param_of(&calls)), 0);
     EXPECT_EQ(dir.read("copia.dat"), bytes);
     EXPECT_EQ(calls, 1 + 5); // the start, then four full chunks and the short last one
 

@@ -41,7 +41,7 @@ TEST(WholeFiles, ReadInChunksIntoABuffer)
 
     std::string calls;
     FileSpec eight = dir.spec("otto.txt");
-    EXPECT_EQ(UTReadFileToBuffer(&buf, &eight, 4, note_progress, reinterpret_cast<Param>(&calls)), 0);
+    EXPECT_EQ(UTReadFileToBuffer(&buf, &eight, 4, note_progress, param_of(&calls)), 0);
     EXPECT_EQ(contents(buf), "12345678");
     EXPECT_EQ(calls, "-1 4 8 ");
 

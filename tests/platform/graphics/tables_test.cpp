@@ -20,7 +20,7 @@ TEST(Colors, StandardColoursPatternsAndPenModes)
     EXPECT_EQ(pattern_bits(pattern_grey)[0], 0x55);
     EXPECT_EQ(pattern_bits(pattern_grey)[1], 0xAA);
     PatternBits own = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(pattern_bits(reinterpret_cast<Param>(&own)), own);
+    EXPECT_EQ(pattern_bits(param_of(&own)), own);
     EXPECT_EQ(pattern_bits(OSGetPattern(pattern_dark_grey))[1], 0x22);
     EXPECT_EQ(raster_op_of_pen_mode(10), raster_op_of_pen_mode(2));
     EXPECT_EQ(raster_op_of_pen_mode(2), RasterOp::exclude);

@@ -93,7 +93,7 @@ void tell_places()
 int32_t controls_handler(WindowId, const WindowInfo&, int32_t event, Param p1, Param p2)
 {
     if (event == window_event_control)
-        on_control(p1, *reinterpret_cast<ControlNotification*>(p2));
+        on_control(p1, *pointer_of<ControlNotification>(p2));
     else if (event == window_event_paint) {
         tell_places();
         Rect frame = field_rect.inset(-1, -1);

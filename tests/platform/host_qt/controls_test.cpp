@@ -33,7 +33,7 @@ std::vector<Notice> notices;
 int32_t record_controls(WindowId, const WindowInfo&, int32_t event, Param p1, Param p2)
 {
     if (event == window_event_control) {
-        auto* note = reinterpret_cast<ControlNotification*>(p2);
+        auto* note = pointer_of<ControlNotification>(p2);
         notices.push_back({p1, note->message, note->wparam});
     }
     return 0;

@@ -129,7 +129,7 @@ TEST_F(WindowTable, ControlEventsReturnTheHandledResultAndMayCloseAfterwards)
 {
     WindowId window = open(attr_visible, [](WindowId w, const WindowInfo&, int32_t event, Param, Param p2) {
         if (event == window_event_control) {
-            auto* note = reinterpret_cast<ControlNotification*>(p2);
+            auto* note = pointer_of<ControlNotification>(p2);
             note->handled = 1;
             note->result = 1;
             SHCloseAfterCommand(0);
@@ -182,7 +182,7 @@ TEST_F(WindowTable, PeriodicWindowTasksSendTheTimerEventAndRunOnceTasksGo)
     clock.advance(500);
     TMRunPeriodicTasks(&queue, send_periodic_window_event, 0);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1].p2, reinterpret_cast<Param>(every_half));
+    EXPECT_EQ(events[1].p2, param_of(every_half));
     EXPECT_EQ(SHRemovePeriodicTask(every_half), 0);
     delete every_half; // removal does not free
 }

@@ -16,7 +16,7 @@ TEST(Format, WritesAtMostTheLimitAndANul)
     EXPECT_EQ(UTFormat(buffer, 8, "%s", "abcdefghijklmnopqrst"), 8);
     EXPECT_STREQ(buffer, "abcdefgh");
     EXPECT_EQ(UTFormat(buffer, 0, "x"), GEN_ERR_BAD_PARAM);
-    EXPECT_EQ(UTFormatCore(nullptr, reinterpret_cast<Param>(buffer), -1, "x", {}), GEN_ERR_BAD_PARAM);
+    EXPECT_EQ(UTFormatCore(nullptr, param_of(buffer), -1, "x", {}), GEN_ERR_BAD_PARAM);
 }
 
 TEST(Format, SinkEndsTheOutput)
@@ -28,7 +28,7 @@ TEST(Format, SinkEndsTheOutput)
         return text->size() == 3 ? 1 : 0;
     };
     const FormatArg args[] = {123456};
-    EXPECT_EQ(UTFormatCore(sink, reinterpret_cast<Param>(&seen), -1, "%d", args), 2);
+    EXPECT_EQ(UTFormatCore(sink, param_of(&seen), -1, "%d", args), 2);
     EXPECT_EQ(seen, "123");
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> statements(std::string_view text, Result expected = 0)
     EXPECT_EQ(TKInit(&tokens), 0);
     EXPECT_EQ(TKTokenize(&tokens, text), expected) << text;
     std::vector<std::string> seen;
-    EXPECT_EQ(TKForEach(&tokens, collect, reinterpret_cast<Param>(&seen)), 0);
+    EXPECT_EQ(TKForEach(&tokens, collect, param_of(&seen)), 0);
     static_cast<void>(TKFree(&tokens));
     return seen;
 }
@@ -126,19 +126,19 @@ Result record_phase(int phase, Param user, Tokenizer*, StatementReader* reader)
 TEST(Tokenizer, ParseTextPhasesAndStops)
 {
     Phases phases;
-    EXPECT_EQ(TKParseText("a=1;b", record_phase, reinterpret_cast<Param>(&phases)), 0);
+    EXPECT_EQ(TKParseText("a=1;b", record_phase, param_of(&phases)), 0);
     EXPECT_EQ(phases.seen, "0[0 a=1 b ]");
 
     phases = {};
-    EXPECT_EQ(TKParseText("a;stop;c", record_phase, reinterpret_cast<Param>(&phases)), 7);
+    EXPECT_EQ(TKParseText("a;stop;c", record_phase, param_of(&phases)), 7);
     EXPECT_EQ(phases.seen, "0[0 a stop ]");
 
     phases = {};
-    EXPECT_EQ(TKParseText("a;b c", record_phase, reinterpret_cast<Param>(&phases)), TK_ERR_NO_ASSIGNMENT);
+    EXPECT_EQ(TKParseText("a;b c", record_phase, param_of(&phases)), TK_ERR_NO_ASSIGNMENT);
     EXPECT_EQ(phases.seen, "0[0 a ]");
 
     phases = {.before = -5};
-    EXPECT_EQ(TKParseText("a", record_phase, reinterpret_cast<Param>(&phases)), -5);
+    EXPECT_EQ(TKParseText("a", record_phase, param_of(&phases)), -5);
     EXPECT_EQ(phases.seen, "0");
 }
 
@@ -149,7 +149,7 @@ protected:
     {
         dir.write("impostazioni.txt", std::string(bytes));
         FileSpec spec = dir.spec("impostazioni.txt");
-        return TKParseFile(&spec, line_size, record_phase, reinterpret_cast<Param>(&phases));
+        return TKParseFile(&spec, line_size, record_phase, param_of(&phases));
     }
     TempFolder dir;
     Phases phases;
@@ -195,7 +195,7 @@ TEST_F(TokenizerFile, LinesAcrossBlocksAndLongLines)
 TEST_F(TokenizerFile, MissingFileAndEarlyStop)
 {
     FileSpec spec = dir.spec("manca.txt");
-    EXPECT_LT(TKParseFile(&spec, 256, record_phase, reinterpret_cast<Param>(&phases)), 0);
+    EXPECT_LT(TKParseFile(&spec, 256, record_phase, param_of(&phases)), 0);
     phases = {.before = -3};
     EXPECT_EQ(parse("a=1\n"), -3);
     EXPECT_EQ(phases.seen, "0");

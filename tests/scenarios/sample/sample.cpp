@@ -215,7 +215,7 @@ constexpr int32_t sample_form_slot = 1;
 Param grid_hook(FieldGrid*, int32_t operation, Param data, Param, int32_t)
 {
     if (operation == hook_list && data == categories_list)
-        return reinterpret_cast<Param>(categories());
+        return param_of(categories());
     if (operation == hook_error)
         return 1; // the caret stays on the refused field
     return operation == hook_key ? data : 0;

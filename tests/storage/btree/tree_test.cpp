@@ -139,7 +139,7 @@ TEST_F(Trees, ChecksFindBadCountsAndOffsetsAndRecountMends)
         reinterpret_cast<std::vector<int32_t>*>(user)->push_back(depth);
         return 0;
     };
-    ASSERT_EQ(FIWalkTree(container, 0, 0, record_depth, reinterpret_cast<Param>(&depths)), 0);
+    ASSERT_EQ(FIWalkTree(container, 0, 0, record_depth, param_of(&depths)), 0);
     EXPECT_GE(depths.size(), 3u);
     EXPECT_EQ(depths.back(), 0); // children first, the root last
     BlockOffset leaf = 0;

@@ -179,7 +179,7 @@ TEST(Evaluator, HostOperandsFunctionsAndProcedures)
                  66, 0x40, 0, 0, 0, 8,                         // host procedure 8
                  66, 0x10, 1};
     EVCell result;
-    ASSERT_EQ(EVRunExpression(code, &result, host, reinterpret_cast<Param>(&h)), 0);
+    ASSERT_EQ(EVRunExpression(code, &result, host, param_of(&h)), 0);
     EXPECT_EQ(result.integer(), 120);
     EXPECT_EQ(h.calls, (std::vector<std::string>{"operand 4", "call 9/2", "function 5", "call 8/0"}));
     // Without a host, host operands are zeros.
@@ -213,10 +213,9 @@ TEST(Evaluator, FieldsInAndOut)
                   assign, &result,
                   [](int32_t e, Param, Param u) {
                       if (e == ev_host_procedure)
-                          reinterpret_cast<void (*)(int32_t, Param, Param)>(u)(
-                              e, reinterpret_cast<Param>(&target), 0);
+                          reinterpret_cast<void (*)(int32_t, Param, Param)>(u)(e, param_of(&target), 0);
                   },
-                  reinterpret_cast<Param>(+store)),
+                  param_of(+store)),
               0);
     EXPECT_EQ(decimal_of(EVCell{CellType::decimal, std::to_array(out)}), Decimal<8>(-3, 0));
 }
@@ -235,8 +234,7 @@ TEST(Evaluator, RandomCodeEndsCleanly)
         for (uint8_t& byte : code)
             byte = random() % 4 ? common[random() % std::size(common)] : static_cast<uint8_t>(random());
         EVCell result;
-        Result outcome =
-            EVRunExpression(code, &result, program % 2 ? host : nullptr, reinterpret_cast<Param>(&h));
+        Result outcome = EVRunExpression(code, &result, program % 2 ? host : nullptr, param_of(&h));
         ended += outcome == 0;
         EXPECT_TRUE(outcome == 0 || outcome == EV_ERR_STACK_FULL || outcome == EV_ERR_STACK_EMPTY ||
                     outcome == EV_ERR_BAD_CODE || outcome == EV_ERR_NO_TEXT_ROOM)

@@ -82,7 +82,7 @@ TEST(RecordLayout, WalkVisitsEveryElementOfEveryRepetition)
 {
     Sample s;
     std::string seen;
-    EXPECT_EQ(RLForEachField(s.record, count_elements, reinterpret_cast<Param>(&seen)), 0);
+    EXPECT_EQ(RLForEachField(s.record, count_elements, param_of(&seen)), 0);
     EXPECT_EQ(seen, "NAME1 DATE1 AMNT1 DATE2 AMNT2 DATE3 AMNT3 DATE4 AMNT4 NUMB1 ");
 }
 

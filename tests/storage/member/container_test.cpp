@@ -127,11 +127,11 @@ TEST_F(MemberContainerTest, WalkingAMemberShowsItsAreaAndTrees)
         reinterpret_cast<std::vector<MemberEvent>*>(user)->push_back(event);
         return 0;
     };
-    ASSERT_EQ(FIWalkMember(archive, "dati", report, record, reinterpret_cast<Param>(&events)), 0);
+    ASSERT_EQ(FIWalkMember(archive, "dati", report, record, param_of(&events)), 0);
     EXPECT_EQ(events, (std::vector<MemberEvent>{MemberEvent::member, MemberEvent::trees}));
     EXPECT_EQ(report.list_root, desc_of("dati").data_list.root);
     events.clear();
-    ASSERT_EQ(FICheckMemberData(archive, "dati", 0, report, record, reinterpret_cast<Param>(&events)), 0);
+    ASSERT_EQ(FICheckMemberData(archive, "dati", 0, report, record, param_of(&events)), 0);
     EXPECT_EQ(events, (std::vector<MemberEvent>{MemberEvent::list_block, MemberEvent::data_block}));
 }
 

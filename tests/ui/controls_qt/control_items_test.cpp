@@ -63,7 +63,7 @@ protected:
     {
         ControlNotification note{host::control_vertical_scroll, host::scroll_word(code, thumb),
                                  static_cast<Param>(control)};
-        (void)send(WWinCommand, 0, reinterpret_cast<Param>(&note));
+        (void)send(WWinCommand, 0, param_of(&note));
     }
     void send_update() { (void)FMSendItemMessage(window, form, 0, WUpdate, 0, 0); }
 
@@ -143,7 +143,7 @@ TEST_F(ControlItems, ARepeatingClickAreaRunsWhileTheButtonStaysDownOverIt)
     EventRecord event;
     event.position = {5, 5};
     desktop.button_down = true;
-    (void)SHSendWindowEvent(window, window_event_mouse_down, 0, reinterpret_cast<Param>(&event));
+    (void)SHSendWindowEvent(window, window_event_mouse_down, 0, param_of(&event));
     (void)send(WIdle, 0, 0);
     (void)send(WIdle, 0, 0);
     EXPECT_EQ(heard.size(), 3u);

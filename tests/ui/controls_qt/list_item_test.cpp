@@ -78,8 +78,7 @@ protected:
     ListHandle list()
     {
         ListHandle handle = null_handle;
-        (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0,
-                                reinterpret_cast<Param>(&handle));
+        (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0, param_of(&handle));
         return handle;
     }
     int32_t stored_row() const
@@ -98,7 +97,7 @@ protected:
     {
         EventRecord event;
         event.position = {at.x, at.y};
-        (void)SHSendWindowEvent(window, window_event_mouse_down, 0, reinterpret_cast<Param>(&event));
+        (void)SHSendWindowEvent(window, window_event_mouse_down, 0, param_of(&event));
     }
     void key(int32_t character) { (void)SHSendWindowEvent(window, window_event_key, 0, character); }
 
@@ -112,8 +111,7 @@ TEST_F(ListItemForm, OpensWithTheRecordsCountAndSelection)
     ASSERT_NE(list(), null_handle);
     EXPECT_EQ(LSGetCurrentRow(list(), nullptr), 4);
     int32_t selected = 0;
-    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&selected));
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0, param_of(&selected));
     EXPECT_EQ(selected, 4);
 }
 
@@ -165,7 +163,7 @@ TEST_F(ListItemForm, GivenANewRectangleTheListFollowsItsItem)
 {
     open(30, 2);
     Rect moved{20, 30, 220, 130};
-    (void)FMSendItemMessage(window, form, Tag("LIST"), WSetRect, 0, reinterpret_cast<Param>(&moved));
+    (void)FMSendItemMessage(window, form, Tag("LIST"), WSetRect, 0, param_of(&moved));
     Rect whole;
     LSGetRect(list(), list_rect_whole, &whole);
     EXPECT_EQ((std::tuple{whole.left, whole.top, whole.right, whole.bottom}), (std::tuple{20, 30, 221, 130}))
@@ -179,9 +177,8 @@ TEST_F(ListItemForm, HidingDisposesOfTheListAndShowingMakesItAgain)
     EXPECT_EQ(list(), null_handle);
     auto asked = static_cast<ListHandle>(77);
     int32_t row = 77;
-    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0, reinterpret_cast<Param>(&asked));
-    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0,
-                            reinterpret_cast<Param>(&row));
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_control, 0, param_of(&asked));
+    (void)FMSendItemMessage(window, form, Tag("LIST"), list_item_selected_row, 0, param_of(&row));
     EXPECT_EQ((std::pair{asked, row}), (std::pair{null_handle, 0})) << "what a hidden list answers";
     (void)FMSendItemMessage(window, form, Tag("LIST"), WShow, 0, 0);
     ASSERT_NE(list(), null_handle);

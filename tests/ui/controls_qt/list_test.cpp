@@ -42,8 +42,7 @@ protected:
     ListHandle make(int32_t count, uint32_t flags, Rect rect = {10, 10, 250, 190}, int32_t row_height = 16)
     {
         FontSpec font{11, style_plain, 12};
-        list = LSNew(window, rect, row_height, 0, 0, count, 0, flags, Rows::proc, &font,
-                     reinterpret_cast<Param>(&rows), 77);
+        list = LSNew(window, rect, row_height, 0, 0, count, 0, flags, Rows::proc, &font, param_of(&rows), 77);
         return list;
     }
     void TearDown() override
@@ -190,8 +189,8 @@ TEST_F(ListTest, ClicksSelectAndTwoQuickOnesAreADoubleClick)
 TEST_F(ListTest, TheHeaderCountsInRowAtButNotInClicks)
 {
     FontSpec font{11, style_plain, 12};
-    list = LSNew(window, {0, 0, 200, 200}, 20, 20, 0, 30, 0, list_header, Rows::proc, &font,
-                 reinterpret_cast<Param>(&rows), 1);
+    list =
+        LSNew(window, {0, 0, 200, 200}, 20, 20, 0, 30, 0, list_header, Rows::proc, &font, param_of(&rows), 1);
     EXPECT_EQ(record().rows_rect.top, 20);
     EXPECT_EQ(LSRowAt(list, 10, 25), 2);
     EXPECT_EQ(LSClick(list, 10, 25), list_click_single);
@@ -289,9 +288,9 @@ TEST_F(ListTest, ALookAtAListWithHeaderAndSelection)
     FontSpec font{11, style_plain, 12};
     Color form = rgb(192, 192, 192);
     OSFillRectColor({0, 0, width, height}, &form);
-    list = LSNew(window, {10, 10, 300, 200}, 0, 0, 0, 1000, 400,
-                 list_vertical_bar | list_horizontal_bar | list_header, Rows::proc, &font,
-                 reinterpret_cast<Param>(&rows), 3);
+    list =
+        LSNew(window, {10, 10, 300, 200}, 0, 0, 0, 1000, 400,
+              list_vertical_bar | list_horizontal_bar | list_header, Rows::proc, &font, param_of(&rows), 3);
     LSUpdate(list);
     EXPECT_EQ(rows.headers, 1);
     ListRecord r = record();

@@ -146,7 +146,7 @@ TEST_F(ScrollPaneTest, ScrollingMovesThePixelsAndPaintsOnlyWhatItUncovered)
 {
     Paints paints;
     SPCreate(&pane, window, pane_vertical_bar, {0, 0, 216, 100}, {0, 0, 200, 1000}, nullptr, nullptr, paint,
-             reinterpret_cast<Param>(&paints), 50);
+             param_of(&paints), 50);
     SPDraw(&pane, region_none);
     EXPECT_EQ(at(50, 50), black);
     EXPECT_EQ(SPScrollTo(&pane, pane_keep, 10), 0);

@@ -41,7 +41,7 @@ int32_t recorded_item(WindowId window, FormRecord* form, FormItem* item, int32_t
 {
     script.items.push_back({item->tag, message_number(message), p2});
     if (message == WClick && p2) {
-        const auto* event = reinterpret_cast<const EventRecord*>(p2);
+        const auto* event = pointer_of<const EventRecord>(p2);
         script.click_at = {event->position.x, event->position.y};
     }
     script.drawn_into_pane = FMGetCurrentPane(form) != nullptr;
@@ -271,7 +271,7 @@ TEST_F(Forms, RectanglesDrawingLocksAndCopiedRecords)
     EXPECT_EQ(caller[0], 'A'); // the form works on a copy of its own
 
     Rect wanted{INT32_MIN, 15, INT32_MIN, 40};
-    (void)FMSendItemMessage(window, form, 1, WSetRect, 0, reinterpret_cast<Param>(&wanted));
+    (void)FMSendItemMessage(window, form, 1, WSetRect, 0, param_of(&wanted));
     EXPECT_EQ(form->item(1)->rect, (Rect{10, 15, 60, 40}));           // left and right kept
     EXPECT_EQ(FMSendItemMessage(window, form, 1, WSetRect, 0, 0), 0); // no rectangle: nothing moves
     EXPECT_EQ(form->item(1)->rect, (Rect{10, 15, 60, 40}));

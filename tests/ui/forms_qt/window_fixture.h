@@ -73,7 +73,7 @@ inline void set_grid_field(const OpenedWindow& opened, int32_t field, std::strin
     std::string value(text);
     value.resize(256, ' ');
     (void)FMSendItemMessage(opened.window, opened.form, Tag("FM01"), WMFORM_MSG_SET_FIELD | WFlagUpdate,
-                            field, reinterpret_cast<Param>(value.data()));
+                            field, param_of(value.data()));
 }
 
 // A code list kept as the program keeps its code lists: its texts by
@@ -105,7 +105,7 @@ public:
     static Param hook(FieldGrid* grid, int32_t operation, Param data, Param p, int32_t n)
     {
         if (operation == hook_list && current())
-            return reinterpret_cast<Param>(&current()->table_);
+            return param_of(&current()->table_);
         return keep_caret(grid, operation, data, p, n);
     }
 

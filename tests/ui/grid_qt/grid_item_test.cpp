@@ -112,12 +112,12 @@ protected:
                                                                           grid->origin.top - grid->scroll.y);
         EventRecord event;
         event.position = {r.left + 3, r.top + 3};
-        return FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event));
+        return FMSendItemMessage(window, form, 0, WClick, 0, param_of(&event));
     }
     std::string field(uint32_t n)
     {
         char out[16] = {};
-        (void)send(WMFORM_MSG_GET_FIELD, n, reinterpret_cast<Param>(out));
+        (void)send(WMFORM_MSG_GET_FIELD, n, param_of(out));
         FieldDesc d;
         (void)GRGetFieldDesc(grid, n, &d);
         return std::string(out, d.size);
@@ -134,7 +134,7 @@ TEST_F(GridItemTest, KeysAndClicksReachTheGridThroughTheForm)
     std::memcpy(&stored, record.data(), sizeof stored);
     EXPECT_EQ(stored, grid); // a data-bound grid is in the form's record
     FieldGrid* described = nullptr;
-    (void)send(WMFORM_MSG_GET_FMDESC, 0, reinterpret_cast<Param>(&described));
+    (void)send(WMFORM_MSG_GET_FMDESC, 0, param_of(&described));
     EXPECT_EQ(described, grid);
 
     ASSERT_EQ(FMMoveFocus(window, form, 1, 2), 0);
@@ -172,10 +172,10 @@ TEST_F(GridItemTest, KeysAndClicksReachTheGridThroughTheForm)
 TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
 {
     open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
-    (void)send(WMFORM_MSG_SET_FIELD, 1, reinterpret_cast<Param>("ROSSI     "));
+    (void)send(WMFORM_MSG_SET_FIELD, 1, param_of("ROSSI     "));
     EXPECT_EQ(field(1), "ROSSI     ");
     EXPECT_EQ(std::string(grid->cell_text(0), 5), "ROSSI");
-    (void)send(WMFORM_MSG_SET_FIELD | WFlagUpdate, Tag("ACOD").value, reinterpret_cast<Param>("VERDI     "));
+    (void)send(WMFORM_MSG_SET_FIELD | WFlagUpdate, Tag("ACOD").value, param_of("VERDI     "));
     EXPECT_EQ(field(2), "VERDI     ");
 
     (void)send(WMFORM_MSG_FIELD_OPT, 2, Param{0x80000001});
@@ -186,14 +186,14 @@ TEST_F(GridItemTest, GridMessagesStoreShowAndMoveTheCaret)
     ASSERT_EQ(FMMoveFocus(window, form, 1, 1), 0);
     (void)send(WMFORM_MSG_GOTO_FIELD, 0, 3);
     EXPECT_EQ(GRGetCurrentField(grid), 3);
-    (void)send(WMFORM_MSG_STRINGTOFIELD, 2, reinterpret_cast<Param>("ZZ"));
+    (void)send(WMFORM_MSG_STRINGTOFIELD, 2, param_of("ZZ"));
     (void)send(WMFORM_MSG_LOCK, Param{-2040}, 0);
     EXPECT_EQ(send(WMFORM_MSG_GOTO_FIELD_NOFORCE, 1, 1), 0); // a lock stops typing, not moving
     EXPECT_EQ(field(3), "ZZ");
     (void)send(WMFORM_MSG_LOCK, 0, 0);
 
     RecordImage image;
-    (void)send(WMFORM_MSG_GET_FQ2IMAGE, 0, reinterpret_cast<Param>(&image));
+    (void)send(WMFORM_MSG_GET_FQ2IMAGE, 0, param_of(&image));
     EXPECT_EQ(image.data, grid->record.data());
     EXPECT_EQ(image.fields.size(), 3u);
 }
@@ -203,14 +203,14 @@ TEST_F(GridItemTest, GetPutsTheCaretOnTheFieldTheRecordCheckRefuses)
     open(test::range_form(), grid_item_data_bound, {10, 10, 430, 80});
     heard.failing_field = 1;
     int32_t error = 0;
-    int32_t answer = send(WGet, reinterpret_cast<Param>(&error), 0);
+    int32_t answer = send(WGet, param_of(&error), 0);
     EXPECT_NE(error, 0);
     EXPECT_TRUE(answer & answer_take_focus);
     EXPECT_EQ(GRGetCurrentField(grid), 2);
 
     ASSERT_EQ(GREndInput(grid, -1), 0);
     FormDataResult result;
-    EXPECT_EQ(send(WGet, 0, reinterpret_cast<Param>(&result)), int32_t(answer_consumed));
+    EXPECT_EQ(send(WGet, 0, param_of(&result)), int32_t(answer_consumed));
     EXPECT_NE(result.error, 0);
     EXPECT_EQ(result.item, Tag("GRID"));
     EXPECT_EQ(result.field, 2);
@@ -282,18 +282,18 @@ TEST_F(PaneGridTest, AGridInAPaneScrollsThePaneToItsCaretAndHearsClicksThroughIt
 
     // A click at the second field where the window shows it.
     Rect second = grid->cell_rects[1].rect.offset(grid->origin.left, grid->origin.top);
-    ASSERT_EQ(send_pane(1024, 0, reinterpret_cast<Param>(&second)), 0); // the pane's own: show a rectangle
+    ASSERT_EQ(send_pane(1024, 0, param_of(&second)), 0); // the pane's own: show a rectangle
     shown = pane->position;
     EXPECT_GE(shown.x + 224, second.right);
     EventRecord event;
     event.position = {second.left + 3 - shown.x, second.top + 3 - shown.y};
-    (void)FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event));
+    (void)FMSendItemMessage(window, form, 0, WClick, 0, param_of(&event));
     EXPECT_EQ(GRGetCurrentField(grid), 2);
     EXPECT_EQ(event.position.x, second.left + 3 - shown.x); // given back as it came
 
     // A control an item makes inside the pane lies where its content shows, and moves with it.
     Rect area{0, 300, 414, 340};
-    (void)FMSendItemMessage(window, form, 2, WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
+    (void)FMSendItemMessage(window, form, 2, WMFORM_MSG_SCROLL_OPEN, 0, param_of(&area));
     ASSERT_NE(grid->vertical_bar, no_window);
     host::Rect bar = desktop.controls[grid->vertical_bar].spec.rect;
     EXPECT_EQ(bar.left, 414 + pane->view.left - shown.x);
@@ -397,14 +397,14 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
 
     ControlNotification notice{host::control_vertical_scroll, host::scroll_line_up,
                                Param(grid->vertical_bar)};
-    EXPECT_EQ(send(WWinCommand, 0, reinterpret_cast<Param>(&notice)), 0);
+    EXPECT_EQ(send(WWinCommand, 0, param_of(&notice)), 0);
     EXPECT_EQ(notice.handled, 1);
     EXPECT_EQ(grid->scroll.y, shown - 5);
     GRUpdate(grid);
     // A page is the height in sight.
     EXPECT_EQ(desktop.controls[grid->vertical_bar].scroll.page, grid->clip.height());
     notice = {host::control_vertical_scroll, host::scroll_page_down, Param(grid->vertical_bar)};
-    (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
+    (void)send(WWinCommand, 0, param_of(&notice));
     EXPECT_EQ(grid->scroll.y, shown - 5 + grid->clip.height());
     QImage scrolled = canvas.image.copy(); // the pixels moved: as a full drawing shows it
     GRUpdate(grid);
@@ -423,7 +423,7 @@ TEST_F(GridItemTest, ATallGridScrollsInsideItsItemAndFollowsTheCaret)
     EXPECT_EQ(send(WWheel, 0, 1), 0);
     EXPECT_EQ(grid->scroll.y, 0);
     Rect area{10, 10, 200, 70};
-    (void)send(WMFORM_MSG_SCROLL_OPEN, 0, reinterpret_cast<Param>(&area));
+    (void)send(WMFORM_MSG_SCROLL_OPEN, 0, param_of(&area));
     EXPECT_EQ(desktop.controls.size(), 1u); // the first area was closed
     (void)send(WMFORM_MSG_SCROLL_CLOSE, 0, 0);
     (void)send(WMFORM_MSG_SCROLL_CLOSE, 0, 0);
@@ -481,7 +481,7 @@ TEST_F(GridItemTest, WideRowsScrollSidewaysToTheCaret)
     auto bar_command = [&](int32_t code, int32_t thumb) {
         ControlNotification notice{host::control_horizontal_scroll, host::scroll_word(code, thumb),
                                    Param(grid->horizontal_bar)};
-        (void)send(WWinCommand, 0, reinterpret_cast<Param>(&notice));
+        (void)send(WWinCommand, 0, param_of(&notice));
         EXPECT_EQ(notice.handled, 1);
     };
     bar_command(host::scroll_page_down, 0);
@@ -495,8 +495,7 @@ TEST_F(GridItemTest, WideRowsScrollSidewaysToTheCaret)
     Rect code = grid->cell_rects[3].rect.offset(grid->origin.left - grid->scroll.x, grid->origin.top);
     EventRecord event;
     event.position = {code.right - 3, code.top + 3};
-    EXPECT_EQ(FMSendItemMessage(window, form, 0, WClick, 0, reinterpret_cast<Param>(&event)),
-              int32_t(answer_consumed));
+    EXPECT_EQ(FMSendItemMessage(window, form, 0, WClick, 0, param_of(&event)), int32_t(answer_consumed));
     EXPECT_EQ(GRGetCurrentField(grid), 4);
     EXPECT_TRUE(in_sight(4));
 }
@@ -553,8 +552,8 @@ TEST_F(GridItemTest, DrawnFormShowsRowsAndATextBlockInItsStyles)
     open(s, grid_item_data_bound | grid_item_fit, {10, 10, 250, 120});
     for (uint32_t row = 0; row < 100; ++row) {
         std::string code = "A" + std::to_string(row);
-        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 1, reinterpret_cast<Param>((code + "      ").c_str()));
-        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 2, reinterpret_cast<Param>("Articolo di prova        "));
+        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 1, param_of((code + "      ").c_str()));
+        (void)send(WMFORM_MSG_SET_FIELD, 2 * row + 2, param_of("Articolo di prova        "));
     }
     ASSERT_EQ(FMMoveFocus(window, form, 1, 3), 0);
     (void)send(WUpdate, 0, 0);

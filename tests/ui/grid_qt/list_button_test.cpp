@@ -54,7 +54,7 @@ Param hook(FieldGrid*, int32_t operation, Param data, Param, int32_t)
 {
     if (operation == hook_list && data == kinds_list) {
         ++lists_asked;
-        return reinterpret_cast<Param>(&kinds);
+        return param_of(&kinds);
     }
     return operation == hook_error ? 1 : 0;
 }
@@ -277,8 +277,8 @@ TEST_F(ListButtonTest, AClickRightAfterTheListLostTheActivationDoesNotReopenIt)
     // A double click on a row chooses it and closes the list.
     EventRecord event;
     event.position = {5, 2}; // the first row
-    (void)send_list(window_event_mouse_down, 0, reinterpret_cast<Param>(&event));
-    (void)send_list(window_event_mouse_down, 0, reinterpret_cast<Param>(&event));
+    (void)send_list(window_event_mouse_down, 0, param_of(&event));
+    (void)send_list(window_event_mouse_down, 0, param_of(&event));
     EXPECT_FALSE(button->has(list_button_dropped));
     EXPECT_EQ(grid->edit()->text(), "Cliente");
 

@@ -44,7 +44,7 @@ protected:
     void click(int32_t number)
     {
         ControlNotification note{host::control_command, number, static_cast<Param>(button(number))};
-        (void)SHSendWindowEvent(window, window_event_control, number, reinterpret_cast<Param>(&note));
+        (void)SHSendWindowEvent(window, window_event_control, number, param_of(&note));
     }
 
     std::vector<std::pair<Param, Param>> actions()

@@ -65,7 +65,7 @@ protected:
     {
         EventRecord event;
         event.position = {180, 30};
-        (void)SHSendWindowEvent(window, window_event_mouse_down, 0, reinterpret_cast<Param>(&event));
+        (void)SHSendWindowEvent(window, window_event_mouse_down, 0, param_of(&event));
     }
 
     std::vector<Param> choices()
@@ -98,7 +98,7 @@ TEST_F(Popups, TheSameEntryChosenAgainIsReportedOnlyWhenAsked)
         heard_events.clear();
         ControlNotification note{host::control_command, 301, 0};
         set_popup_command_id(form->base_control_id);
-        (void)SHSendWindowEvent(window, window_event_control, 301, reinterpret_cast<Param>(&note));
+        (void)SHSendWindowEvent(window, window_event_control, 301, param_of(&note));
         EXPECT_EQ(choices().size(), style ? 1u : 0u) << "style " << style;
     }
 }

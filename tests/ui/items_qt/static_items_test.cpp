@@ -217,7 +217,7 @@ TEST_F(StaticItems, ADataBoundTextIsReplacedAppendedToOrLeftAsAsked)
     for (const Case& c : {Case{WSet, "Saldo", "Saldo"}, Case{WSet | WFlagUpdate, " 12", "Saldo 12"},
                           Case{WSet | WFlagUpdate, "-1", "Saldo 12"}, Case{WSet, "-1", "Saldo 12"},
                           Case{WSet | WFlagUpdate, nullptr, "Saldo 12"}, Case{WSet, nullptr, ""}}) {
-        Param p2 = c.text && std::string(c.text) == "-1" ? -1 : reinterpret_cast<Param>(c.text);
+        Param p2 = c.text && std::string(c.text) == "-1" ? -1 : param_of(c.text);
         (void)FMSendItemMessage(window, form, Tag("SALD"), c.message, 0, p2);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(form->record)), c.expected)
             << (c.text ? c.text : "null") << " with message " << c.message;

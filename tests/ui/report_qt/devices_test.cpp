@@ -262,7 +262,7 @@ TEST_F(FileDevices, AnExportedLineKeepsItsEmptyCellsAndTrimsTheOthers)
     ASSERT_TRUE(layout);
     ReportJob job;
     (void)RPInitJob(job, "Celle");
-    ASSERT_EQ(RPStartJob(job, RPTabFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+    ASSERT_EQ(RPStartJob(job, RPTabFileDevice, true, param_of(&out)), 0);
     EXPECT_EQ(job.page, (Rect{0, 0, 30000, 30000}));
     ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
     ASSERT_EQ(RPBeginPage(job), 0);
@@ -298,7 +298,7 @@ TEST_F(FileDevices, AnExportToAPipeIsWrittenIntoItAndThePipeStays)
     ASSERT_TRUE(layout);
     ReportJob job;
     (void)RPInitJob(job, "Celle");
-    ASSERT_EQ(RPStartJob(job, RPTabFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+    ASSERT_EQ(RPStartJob(job, RPTabFileDevice, true, param_of(&out)), 0);
     ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
     ASSERT_EQ(RPBeginPage(job), 0);
     RecordImage record;
@@ -328,7 +328,7 @@ TEST_F(FileDevices, AFileThatCannotBeMadeStartsNoExport)
     for (ReportDeviceProc device : {RPTabFileDevice, RPTextFileDevice}) {
         ReportJob job;
         (void)RPInitJob(job, "Prova");
-        EXPECT_LT(RPStartJob(job, device, true, reinterpret_cast<Param>(&out)), 0);
+        EXPECT_LT(RPStartJob(job, device, true, param_of(&out)), 0);
         EXPECT_NE(job.state, job_started_tag);
         (void)RPEndJob(job);
     }
@@ -340,7 +340,7 @@ TEST_F(FileDevices, ATextFileHoldsThePagesAsAPrinterWouldPrintThem)
     auto layout = movement_layout();
     ReportJob job;
     (void)RPInitJob(job, "Elenco movimenti");
-    ASSERT_EQ(RPStartJob(job, RPTextFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+    ASSERT_EQ(RPStartJob(job, RPTextFileDevice, true, param_of(&out)), 0);
     (void)print_movements(job, *layout, rows);
     EXPECT_EQ(RPEndJob(job), 0);
     std::string expected = text_of_rows(rows);

@@ -125,7 +125,7 @@ protected:
         (void)RPInitJob(job, "Elenco movimenti");
         if (body)
             RPSetJobRects(job, nullptr, body);
-        ASSERT_EQ(RPStartJob(job, device, true, reinterpret_cast<Param>(out)), 0);
+        ASSERT_EQ(RPStartJob(job, device, true, param_of(out)), 0);
         (void)print_movements(job, *layout, rows);
         EXPECT_EQ(RPEndJob(job), 0);
         EXPECT_EQ(RPGetFirstError(true), 0);
@@ -266,7 +266,7 @@ TEST_F(Spool, TheStrokeOfAPageEndIsReplayedWhereItWasPrinted)
         ReportJob job;
         (void)RPInitJob(job, "Registro");
         RPSetJobRects(job, nullptr, &pdf_body);
-        ASSERT_EQ(RPStartJob(job, RPPageFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+        ASSERT_EQ(RPStartJob(job, RPPageFileDevice, true, param_of(&out)), 0);
         ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
         ASSERT_EQ(RPBeginPage(job), 0);
         for (const Row& row : movements(3)) {
@@ -314,7 +314,7 @@ TEST_F(Spool, AnInterruptedRecordingCannotBeOpened)
     {
         ReportJob job;
         (void)RPInitJob(job, "Interrotta");
-        ASSERT_EQ(RPStartJob(job, RPPageFileDevice, true, reinterpret_cast<Param>(&out)), 0);
+        ASSERT_EQ(RPStartJob(job, RPPageFileDevice, true, param_of(&out)), 0);
         std::vector<Row> few = movements(3);
         (void)print_movements(job, *layout, few);
         // The job goes without its end: the file keeps its unfinished header.

@@ -72,7 +72,7 @@ TEST_F(Preview, ThePagesStayInTheWindowAndAnyOneIsDrawnAgain)
         ReportJob job;
         (void)RPInitJob(job, "Elenco movimenti");
         RPSetJobRects(job, nullptr, &body);
-        ASSERT_EQ(RPStartJob(job, RPPreviewDevice, true, reinterpret_cast<Param>(&out)), 0);
+        ASSERT_EQ(RPStartJob(job, RPPreviewDevice, true, param_of(&out)), 0);
         (void)print_movements(job, *layout, rows);
         EXPECT_EQ(RPEndJob(job), 0);
         EXPECT_TRUE(job.has(job_keep_pictures));
@@ -112,7 +112,7 @@ TEST_F(Preview, AClickOnAFindableFieldAnswersItsStoredValue)
     RPInitOutputFileSpec(&out);
     ReportJob job;
     (void)RPInitJob(job, "Celle");
-    ASSERT_EQ(RPStartJob(job, RPPreviewDevice, true, reinterpret_cast<Param>(&out)), 0);
+    ASSERT_EQ(RPStartJob(job, RPPreviewDevice, true, param_of(&out)), 0);
     ASSERT_EQ(RPSetJobLayout(job, layout.get()), 0);
     ASSERT_EQ(RPBeginPage(job), 0);
     RecordImage record;
