@@ -70,7 +70,7 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
         break;
     case CARD_EV_NOTES_TITLE:
         if (b)
-            handler.notes_title(desc, *reinterpret_cast<NotesTitle*>(b));
+            handler.notes_title(desc, *pointer_of<NotesTitle>(b));
         break;
     case CARD_EV_DUPLICATED:
         handler.duplicated(desc);
@@ -95,7 +95,7 @@ void notify(CardHandler& handler, ArchiveDesc& desc, CardEvent event, Param a, P
         break;
     case CARD_EV_INIT_ROW:
         if (b)
-            handler.init_row(desc, reinterpret_cast<unsigned char*>(b));
+            handler.init_row(desc, pointer_of<unsigned char>(b));
         break;
     case CARD_EV_PAGE_CHANGED:
         handler.page_changed(desc);
@@ -176,7 +176,7 @@ Result run_card_handler(CardHandler& handler, ArchiveDesc& desc, CardEvent event
     case CARD_EV_GET_KIND:
         return a == 1 ? handler.kind_of_record(desc) : handler.kind_in_form(desc, b);
     case CARD_EV_FIND_BY_KEY:
-        return handler.find_by_key(desc, reinterpret_cast<const uint8_t*>(b));
+        return handler.find_by_key(desc, pointer_of<const uint8_t>(b));
     case CARD_EV_BEFORE_DELETE:
         return handler.before_delete(desc, static_cast<int32_t>(b));
     default:

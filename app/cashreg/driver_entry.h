@@ -21,7 +21,7 @@ namespace velto::cashreg {
 template <typename T>
 T* slot_pointer(Param slot)
 {
-    return reinterpret_cast<T*>(slot);
+    return pointer_of<T>(slot);
 }
 
 template <class State, class Close, class Dispatch>

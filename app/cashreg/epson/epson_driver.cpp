@@ -170,8 +170,7 @@ Result open_printer(EpsonState& state, const RegisterCommand& block)
     if (!external)
         return 0;
     Result started = THStartThread(
-        &state.worker,
-        [](Param argument) { epsonfp_looper_esterni(*reinterpret_cast<EpsonState*>(argument)); },
+        &state.worker, [](Param argument) { epsonfp_looper_esterni(*pointer_of<EpsonState>(argument)); },
         param_of(&state));
     return failed(started) ? give_up_open(link, started) : started;
 }
