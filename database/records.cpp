@@ -823,12 +823,16 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
     return failed(stored) ? stored : id;
 }
 
-Result Server::update_record(const Context& context, int32_t id, Buffer sent, Bytes& record)
+Result Server::update_record(const Context& context, int32_t id, Buffer sent, Bytes& record,
+                             const Bytes* as_stored)
 {
     const ArchiveDesc& desc = *context.desc;
     ScratchBytes before; // a watch's write of another record nests inside this one
-    const Bytes& old = before.bytes;
-    TRY(load_record(context, id, before.bytes));
+    if (as_stored)
+        TRY(write_held_counters(desc)); // as the read would
+    else
+        TRY(load_record(context, id, before.bytes));
+    const Bytes& old = as_stored ? *as_stored : before.bytes;
     // What the sent header says, read before the record is laid over it: a
     // rule's write sends the record in its own room.
     int16_t sent_warehouse = 0;

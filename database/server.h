@@ -519,7 +519,9 @@ private:
                             const Bytes* stored);
     static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
     Result add_record(const Context& context, Bytes& record, Fresh fresh = Fresh::id);
-    Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
+    // `as_stored`, when given, is the record as `load_record` gives it now.
+    Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record,
+                         const Bytes* as_stored = nullptr);
     // `fresh_id`: an added record's id is one `next_id` handed out for it.
     Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record,
                         bool fresh_id = false);
