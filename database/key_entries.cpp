@@ -201,7 +201,7 @@ Result KeyEntries::in_blocks(std::string_view key, bool& there)
     return 0;
 }
 
-Result KeyEntries::add(std::string_view key, std::string_view data)
+Result KeyEntries::add(std::string_view key, std::string_view data, Stored stored)
 {
     if (direct_)
         return blocks_.add(key, data);
@@ -213,7 +213,7 @@ Result KeyEntries::add(std::string_view key, std::string_view data)
     bool there = false;
     if (at != recent_.end() && at->first == own_key)
         there = at->second.has_value();
-    else
+    else if (stored == Stored::maybe)
         TRY(in_blocks(own_key, there)); // which reads the blocks alone: `at` holds
     if (there)
         return sql::result_of(SQLITE_CONSTRAINT_PRIMARYKEY);

@@ -68,8 +68,17 @@ public:
     // stays as it is, and fails the reads as it did until it is dropped.
     static Result pack_earlier_log(sqlite3* connection);
 
-    // A failure when the entry is there already.
-    Result add(std::string_view key, std::string_view data);
+    // Whether the blocks may hold an entry being added: one that carries an id
+    // never handed out before cannot, unless the file is damaged.
+    enum class Stored : bool
+    {
+        maybe,
+        never,
+    };
+    // A failure when the entry is there already. An entry added as never
+    // stored is not looked for in the blocks: should damage have put it there,
+    // the merge keeps one copy.
+    Result add(std::string_view key, std::string_view data, Stored stored = Stored::maybe);
     // Nothing to do when it is not there.
     Result remove(std::string_view key);
     // These two go to the blocks themselves, once the log is merged.

@@ -551,7 +551,8 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
     KeyEntries& entries = statements_->entries;
     if (replaces)
         TRY(entries.remove(stored));
-    TRY(data ? entries.add(stored, *data) : entries.remove(stored));
+    auto listed = target.fresh_id ? KeyEntries::Stored::never : KeyEntries::Stored::maybe;
+    TRY(data ? entries.add(stored, *data, listed) : entries.remove(stored));
     // Outside a transaction and a call nothing would write what is kept.
     if (!keeps_writes())
         TRY(entries.write());
@@ -560,10 +561,11 @@ Result Server::index_entry(const ListChange& target, std::string_view key, int32
 }
 
 Result Server::index_record(const Context& context, int32_t id, const Bytes* old_record,
-                            const Bytes* new_record, const Bytes* new_main)
+                            const Bytes* new_record, const Bytes* new_main, bool fresh_id)
 {
     key_scratch_.carried_known = key_scratch_.lookups_forgotten = false;
     key_scratch_.new_main = new_main;
+    key_scratch_.fresh_id = fresh_id && !old_record;
     for (size_t k = 0; k < context.desc->keys.size(); ++k)
         TRY(index_key(context, k, id, old_record, new_record));
     return 0;
@@ -615,7 +617,8 @@ Result Server::index_key(const Context& context, size_t k, int32_t id, const Byt
     auto found = ranks_.empty() ? ranks_.end() : ranks_.find({desc.tag, context.company, number});
     ListChange change{EntryList(desc, context.company, number), key.covering,
                       found == ranks_.end() ? nullptr : found->second.get(),
-                      deferred_.on && deferred_.tag == desc.tag && deferred_.company == context.company};
+                      deferred_.on && deferred_.tag == desc.tag && deferred_.company == context.company,
+                      scratch.fresh_id};
     // Only the listings that changed move, unless the entries carry the record:
     // a listing that stays then takes its new data in place.
     for (size_t n = 0; n < scratch.before.size(); ++n)
@@ -682,7 +685,8 @@ void seal_status_record(Bytes& record)
 
 } // namespace
 
-Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent)
+Result Server::store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& sent,
+                            bool fresh_id)
 {
     const ArchiveDesc& desc = *context.desc;
     TRY(write_held_counters(desc));
@@ -729,7 +733,7 @@ Result Server::store_record(const Context& context, int32_t id, const Bytes* old
     const Bytes* old_stored = old_record ? &stored_years(context, *old_record, old_scratch) : nullptr;
     if (main.empty()) // a warehouse record's is worked out above, as the record stands
         main_part(desc, stored, main);
-    TRY(index_record(context, id, old_stored, &stored, &main));
+    TRY(index_record(context, id, old_stored, &stored, &main, fresh_id));
     // An update's row lies in the store, unless the transaction added it and keeps it still.
     Row row = old_record ? Row::replaced : Row::added;
     // The keys that carry the record made its row's stored form already.
@@ -781,7 +785,8 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
     Fresh asked = fresh;
     if (desc.numbered_by_id() || by_year)
         fresh = Fresh::nothing;
-    Result id = desc.numbered_by_id() || by_year ? Result{0} : next_id(desc.tag);
+    bool id_handed_out = !desc.numbered_by_id() && !by_year;
+    Result id = id_handed_out ? next_id(desc.tag) : Result{0};
     if (failed(id))
         return id;
     int32_t proposed = context.importing ? load_field<int32_t>(record, desc.number_offset) : 0;
@@ -810,7 +815,7 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
         store_field<int16_t>(record, row_number_offset, static_cast<int16_t>(row));
     }
     TRY(check_unique(context, id, record, nullptr, fresh));
-    Result stored = store_record(context, id, nullptr, record);
+    Result stored = store_record(context, id, nullptr, record, id_handed_out);
     if (succeeded(stored))
         note_free_numbers(desc.tag, free);
     if (succeeded(stored) && desc.tag == Company::tag)
@@ -818,12 +823,16 @@ Result Server::add_record(const Context& context, Bytes& record, Fresh fresh)
     return failed(stored) ? stored : id;
 }
 
-Result Server::update_record(const Context& context, int32_t id, Buffer sent, Bytes& record)
+Result Server::update_record(const Context& context, int32_t id, Buffer sent, Bytes& record,
+                             const Bytes* as_stored)
 {
     const ArchiveDesc& desc = *context.desc;
     ScratchBytes before; // a watch's write of another record nests inside this one
-    const Bytes& old = before.bytes;
-    TRY(load_record(context, id, before.bytes));
+    if (as_stored)
+        TRY(write_held_counters(desc)); // as the read would
+    else
+        TRY(load_record(context, id, before.bytes));
+    const Bytes& old = as_stored ? *as_stored : before.bytes;
     // What the sent header says, read before the record is laid over it: a
     // rule's write sends the record in its own room.
     int16_t sent_warehouse = 0;

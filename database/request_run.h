@@ -51,7 +51,8 @@ struct Server::RequestRun final : RuleStore
     Result write_aside(Tag tag, int32_t id, const Bytes& data) override;
     int32_t company() const override { return ctx.company_number; }
     Result read_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) override;
-    Result write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) override;
+    Result write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record,
+                              const Bytes* as_read = nullptr) override;
     Result client_warehouse(uint16_t& warehouse) override;
     std::shared_ptr<void>* lasting_slot(const void* kind, std::span<const Tag> sources) override;
 

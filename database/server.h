@@ -463,9 +463,10 @@ private:
                         const Bytes* bound, std::optional<Entry>& found);
     // The ids of the stored entries in [from, end) in order, until `take` answers false.
     Result entry_ids(const Bytes& from, const Bytes& end, const std::function<bool(int32_t)>& take);
-    // `new_main`, when given, is the new record's main part, which its covering keys carry.
+    // `new_main`, when given, is the new record's main part, which its covering keys carry;
+    // `fresh_id`: the new record's id was never handed out before, so no stored entry carries it.
     Result index_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes* new_record,
-                        const Bytes* new_main = nullptr);
+                        const Bytes* new_main = nullptr, bool fresh_id = false);
     struct ListChange;
     Result index_key(const Context& context, size_t k, int32_t id, const Bytes* old_record,
                      const Bytes* new_record);
@@ -518,8 +519,12 @@ private:
                             const Bytes* stored);
     static bool holds_fresh(const ArchiveDesc& desc, const KeyDesc& key, Fresh fresh);
     Result add_record(const Context& context, Bytes& record, Fresh fresh = Fresh::id);
-    Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record);
-    Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record);
+    // `as_stored`, when given, is the record as `load_record` gives it now.
+    Result update_record(const Context& context, int32_t id, Buffer sent, Bytes& record,
+                         const Bytes* as_stored = nullptr);
+    // `fresh_id`: an added record's id is one `next_id` handed out for it.
+    Result store_record(const Context& context, int32_t id, const Bytes* old_record, const Bytes& record,
+                        bool fresh_id = false);
     Result check_login(std::string_view name, std::string_view password, int32_t& id, bool& older_strength);
     Result strengthen_password(int32_t id, std::string_view password);
     Result remove_record(const Context& context, int32_t id);
@@ -760,6 +765,7 @@ private:
         bool carried_known = false;
         bool carried_same = false;      // and their entries already carry it
         bool lookups_forgotten = false; // the archive's, once a record's first entry moves
+        bool fresh_id = false;          // as `index_record` was told
     } key_scratch_;
     struct StatusFiguresCache
     {

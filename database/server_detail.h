@@ -107,6 +107,7 @@ struct Server::ListChange
     bool covering = false;
     RankIndex* rank = nullptr;
     bool deferred = false; // its moves wait for the end of a rewrite
+    bool fresh_id = false; // the record's id was never handed out before
 };
 
 struct Server::Context

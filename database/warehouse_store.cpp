@@ -6,14 +6,19 @@
 
 namespace velto::db {
 
+// Read for the write that follows, which is given it: not kept with the recent reads.
 Result Server::RequestRun::read_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record)
 {
     Context context;
     TRY(server.context(tag, warehouse, context));
-    return loaded_as_held(context, id, record);
+    TRY(server.load_record(context, id, record, Remember::no));
+    if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
+        held->reveal(*this, tag, id, record);
+    return 0;
 }
 
-Result Server::RequestRun::write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record)
+Result Server::RequestRun::write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record,
+                                              const Bytes* as_read)
 {
     Context context;
     TRY(server.context(tag, warehouse, context));
@@ -23,9 +28,12 @@ Result Server::RequestRun::write_in_warehouse(Tag tag, int32_t id, uint16_t ware
     record.resize(context.desc->record_size, '\0');
     // The header names the warehouse whose part the record carries.
     store_field<int16_t>(record, header::warehouse, static_cast<int16_t>(context.warehouse));
-    if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty())
+    // What a watch holds back was laid over the record read: it is not the stored one.
+    if (HeldWrites* held = server.rules_.held_writes(); held && !held->empty()) {
+        as_read = nullptr;
         TRY(held->before_write(*this, tag, id, record));
-    return server.update_record(context, id, buffer_of(record), record);
+    }
+    return server.update_record(context, id, buffer_of(record), record, as_read);
 }
 
 Result Server::RequestRun::client_warehouse(uint16_t& warehouse)

@@ -66,9 +66,12 @@ public:
     virtual Result write_aside(Tag tag, int32_t id, const Bytes& data) = 0;
     virtual int32_t company() const = 0;
     // A record kept by warehouse, as one warehouse holds it: the calls above
-    // see the client's warehouse, a stock movement the ones it names.
+    // see the client's warehouse, a stock movement the ones it names. A write
+    // given `as_read`, the record as the read before it gave it with nothing
+    // written since, takes that for the stored record instead of reading it again.
     virtual Result read_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) = 0;
-    virtual Result write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record) = 0;
+    virtual Result write_in_warehouse(Tag tag, int32_t id, uint16_t warehouse, Bytes& record,
+                                      const Bytes* as_read = nullptr) = 0;
     // The client's warehouse, as a number first character high.
     virtual Result client_warehouse(uint16_t& warehouse) = 0;
 

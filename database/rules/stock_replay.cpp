@@ -131,10 +131,13 @@ Result read_target(RuleStore& store, const StockTarget& target, Bytes& bytes, st
     return 0;
 }
 
-Result write_target(RuleStore& store, const StockTarget& target, const Article& article, Bytes& bytes)
+// `as_read`: the bytes `read_target` read, which the write takes for the stored record.
+Result write_target(RuleStore& store, const StockTarget& target, const Article& article, const Bytes& as_read)
 {
-    bytes.assign(reinterpret_cast<const char*>(&article), sizeof article);
-    Result written = store.write_in_warehouse(Article::tag, target.article_id, target.warehouse, bytes);
+    ScratchBytes scratch;
+    scratch.bytes.assign(reinterpret_cast<const char*>(&article), sizeof article);
+    Result written =
+        store.write_in_warehouse(Article::tag, target.article_id, target.warehouse, scratch.bytes, &as_read);
     return failed(written) ? written : Result{0};
 }
 

@@ -416,6 +416,48 @@ TEST_F(KeyEntriesTest, ADamagedLogRowFailsTheReadsUntilItIsDropped)
     EXPECT_EQ(listed(entries), (Model{{"a1", "data"}, {"a3", "data"}}));
 }
 
+// An entry added as never stored is not looked for in the blocks. Should damage
+// have put it there, it reads once, with its new data, and the merge keeps one
+// copy; the log itself still refuses it twice, and an ordinary add still asks.
+TEST_F(KeyEntriesTest, AnEntryAddedAsNeverStoredThatTheBlocksHoldReadsOnceAndMerges)
+{
+    using Stored = KeyEntries::Stored;
+    KeyEntries entries(writer_, true, 1000);
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(entries.add("a1", "old"), 0);
+    ASSERT_EQ(entries.add("a2", "kept"), 0);
+    ASSERT_EQ(entries.merge(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    entries.ended();
+    ASSERT_EQ(count("entry_log"), 0);
+
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    EXPECT_NE(entries.add("a1", "refused"), 0) << "an ordinary add asks the blocks";
+    ASSERT_EQ(entries.add("a1", "new", Stored::never), 0);
+    EXPECT_NE(entries.add("a1", "twice", Stored::never), 0) << "the log holds it";
+    ASSERT_EQ(entries.write(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    entries.ended();
+    const Model expected{{"a1", "new"}, {"a2", "kept"}};
+    EXPECT_EQ(listed(entries), expected);
+    KeyEntries reader(reader_, false);
+    EXPECT_EQ(listed(reader), expected);
+    bool found = false;
+    Bytes last;
+    ASSERT_EQ(entries.last("a1", "a1\x01", found, last), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(last, "a1");
+
+    ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+    ASSERT_EQ(entries.merge(), 0);
+    ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+    entries.ended();
+    EXPECT_EQ(count("entry_log"), 0);
+    EXPECT_EQ(listed(entries), expected);
+    KeyEntries after(reader_, false);
+    EXPECT_EQ(listed(after), expected);
+}
+
 // A log of the earlier layout, a row for each change, reads as it did once put
 // in one row: a later change of a key still wins, and a damaged row stays and
 // fails the reads until it is dropped.
