@@ -193,10 +193,7 @@ std::string delivery_text(const Order& order, Reads& reads)
 {
     std::string text;
     if (!order.delivery_date.is_null()) {
-        CalendarDate date = order.delivery_date.date();
-        char day[16];
-        std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
-        text = std::string("Consegna richiesta: ") + day;
+        text = "Consegna richiesta: " + day_text(order.delivery_date);
     }
     std::string carriage = trimmed(order.carriage_text.view());
     if (carriage.empty())

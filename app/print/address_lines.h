@@ -2,6 +2,7 @@
 // The lines a printed document or order heads its page with: our firm, and
 // a party's town line, each part left out when it is blank.
 
+#include "platform/dates/day_number.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 
@@ -13,6 +14,8 @@ namespace velto {
 
 // The text without its trailing blanks and zeros.
 std::string trimmed(std::string_view text);
+// "05/03/2027"; empty for no day.
+std::string day_text(DayNumber day);
 // The parts that are not empty, with `between` between them.
 std::string joined(std::initializer_list<std::string> parts, std::string_view between = " ");
 // "20121 Milano (MI)".
