@@ -144,8 +144,28 @@ enum class TransportCharging
 AmountPair transport_charge(const business::CompanySettings& company, std::span<const DocWorkRow> rows,
                             TransportCharging charging);
 
-// The whole-record checks of the rows before a save: a row without quantity,
-// one without price (delivery notes may have none), no row at all.
+// The whole-record checks of a card's article rows before a save, the orders'
+// too: an article row without quantity, or without the price `priced` asks
+// for (warnings), no row at all (`no_rows`).
+template <class Work, class Priced>
+[[nodiscard]] Result check_article_rows(std::span<const Work> rows, Priced priced, Result no_rows)
+{
+    bool any = false;
+    for (const Work& row : rows) {
+        if (!row_has_code(row))
+            continue;
+        any = true;
+        if (is_descriptive_row(row))
+            continue;
+        if (row.line.quantity.is_zero())
+            return msg::row_without_quantity;
+        if (!priced(row))
+            return msg::row_without_price;
+    }
+    return any ? Result{0} : no_rows;
+}
+
+// The document's: delivery notes may have rows without price.
 Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind);
 
 } // namespace velto

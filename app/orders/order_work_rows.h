@@ -5,6 +5,7 @@
 // written once over `Work` (with `line`, `stored` and `figures`) and the
 // kinds differ only by their records and their pricing rule.
 
+#include "app/documents/document_rows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_rows.h"
 #include "app/warehouse/stock_movement_rows.h"
@@ -230,19 +231,10 @@ template <class Work>
 [[nodiscard]] Result check_order_rows(const business::CompanySettings& company, std::span<const Work> rows,
                                       Result no_rows)
 {
-    bool any = false;
-    for (const Work& row : rows) {
-        if (!row_has_code(row))
-            continue;
-        any = true;
-        if (is_descriptive_row(row))
-            continue;
-        if (row.line.quantity.is_zero())
-            return msg::row_without_quantity;
-        if (business::working_half(company, row.line.unit_price).is_zero())
-            return msg::row_without_price;
-    }
-    return any ? Result{0} : no_rows;
+    auto priced = [&](const Work& row) {
+        return !business::working_half(company, row.line.unit_price).is_zero();
+    };
+    return check_article_rows(rows, priced, no_rows);
 }
 
 } // namespace velto
