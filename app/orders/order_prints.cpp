@@ -224,18 +224,12 @@ OrderPrintHeading heading_of(const Printed<Order>& p, int32_t number, int copy, 
 {
     using Kind = PrintKind<Order>;
     const Order& o = p.order;
-    FirmLines firm = firm_lines();
     OrderPrintHeading h{};
-    h.firm_name.assign_cut(firm.name);
-    h.firm_address.assign_cut(firm.address);
-    h.firm_town.assign_cut(firm.town);
-    h.firm_vat.assign_cut(firm.vat);
-    h.firm_contacts.assign_cut(firm.contacts);
+    put_firm_lines(h);
     h.title.assign_cut(title_of(o, p.reads));
     h.number_text.assign_cut(number_text(o, number));
     h.date = o.date;
-    if (copies > 1)
-        h.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+    put_copy_text(h, copy, copies);
     h.party_code.assign_cut(trimmed(Kind::party(o).view()));
     h.party_name.assign_cut(trimmed(o.party_name.view()));
     h.party_name_2.assign_cut(trimmed(o.party_name_2.view()));

@@ -33,4 +33,23 @@ struct FirmLines
 // The open company's.
 FirmLines firm_lines();
 
+// The open company's lines into the heading of a printed document or order.
+template <class Heading>
+void put_firm_lines(Heading& heading)
+{
+    FirmLines firm = firm_lines();
+    heading.firm_name.assign_cut(firm.name);
+    heading.firm_address.assign_cut(firm.address);
+    heading.firm_town.assign_cut(firm.town);
+    heading.firm_vat.assign_cut(firm.vat);
+    heading.firm_contacts.assign_cut(firm.contacts);
+}
+// "Copia 2 di 3" into the heading, when more than one copy is printed.
+template <class Heading>
+void put_copy_text(Heading& heading, int copy, int copies)
+{
+    if (copies > 1)
+        heading.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+}
+
 } // namespace velto
