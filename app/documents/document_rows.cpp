@@ -30,19 +30,6 @@ Quantity quantity_of_int(int32_t value, const business::CompanySettings& company
 
 } // namespace
 
-bool is_descriptive_row(const DocWorkRow& row)
-{
-    return row_has_code(row) && row.line.article_code.view().front() == '#';
-}
-bool row_has_code(const DocWorkRow& row)
-{
-    return !is_blank(row.line.article_code);
-}
-bool is_article_row(const DocWorkRow& row)
-{
-    return row_has_code(row) && !is_descriptive_row(row);
-}
-
 void clear_doc_work_row(DocWorkRow& row)
 {
     row = DocWorkRow{};

@@ -47,10 +47,24 @@ static_assert(std::is_trivially_copyable_v<DocWorkRow>);
 
 inline constexpr std::string_view descriptive_code = "################";
 
-bool is_descriptive_row(const DocWorkRow& row);
-// A row with an article code, descriptive or not.
-bool row_has_code(const DocWorkRow& row);
-bool is_article_row(const DocWorkRow& row);
+// What a row of a document or an order is, by its `line.article_code`: a row
+// with a code, descriptive or not; a descriptive row, whose code begins with
+// '#'; an article's row.
+template <class Work>
+bool row_has_code(const Work& row)
+{
+    return !is_blank(row.line.article_code);
+}
+template <class Work>
+bool is_descriptive_row(const Work& row)
+{
+    return row_has_code(row) && row.line.article_code.view().front() == '#';
+}
+template <class Work>
+bool is_article_row(const Work& row)
+{
+    return row_has_code(row) && !is_descriptive_row(row);
+}
 
 // The rows page's empty row: texts blank, figures zero, description style 15.
 void clear_doc_work_row(DocWorkRow& row);

@@ -23,22 +23,6 @@ namespace velto {
 inline constexpr std::string_view descriptive_order_code = "################";
 inline constexpr uint32_t order_row_print_bits = 0xF; // printed on every kind of paper
 
-template <class Work>
-bool row_has_code(const Work& row)
-{
-    return !is_blank(row.line.article_code);
-}
-template <class Work>
-bool is_descriptive_row(const Work& row)
-{
-    return row_has_code(row) && row.line.article_code.view().front() == '#';
-}
-template <class Work>
-bool is_article_row(const Work& row)
-{
-    return row_has_code(row) && !is_descriptive_row(row);
-}
-
 // A row with no code that is given a text becomes a descriptive row; true when it did.
 template <class Work, class Text>
 bool make_descriptive(Work& row, const Text& text)
