@@ -10,7 +10,6 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/placements.h"
-#include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/shell/window_routines.h"

@@ -5,7 +5,6 @@
 #include "app/cards/list_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/placements.h"
-#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
 #include "app/shell/window_routines.h"
 #include "platform/host/desktop.h"
@@ -100,7 +99,7 @@ void dialog_opened(WindowId window, FormRecord* form)
     FindDialog& state = dialog();
     (void)FMSendItemMessage(window, form, items::keyl, WSet, 0, static_cast<Param>(state.keys.size()));
     (void)FMSendItemMessage(window, form, items::keyl, WSelect, 0, 1);
-    dialog().select_key(window, form, items::modo, 1);
+    state.select_key(window, form, items::modo, 1);
     lock_menus_except_comp(state.menus);
 }
 
