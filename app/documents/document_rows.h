@@ -3,6 +3,7 @@
 // documents work on them: the row the rows page shows, what the row keeps
 // besides, its worked-out amounts, and what was read of its article.
 
+#include "app/cards/description_rows.h"
 #include "business/company_settings.h"
 #include "records/article.h"
 #include "records/fiscal_document.h"
@@ -44,8 +45,6 @@ struct DocWorkRow
 };
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<DocWorkRow>);
-
-inline constexpr std::string_view descriptive_code = "################";
 
 // What a row of a document or an order is, by its `line.article_code`: a row
 // with a code, descriptive or not; a descriptive row, whose code begins with

@@ -20,7 +20,6 @@
 
 namespace velto {
 
-inline constexpr std::string_view descriptive_order_code = "################";
 inline constexpr uint32_t order_row_print_bits = 0xF; // printed on every kind of paper
 
 // A row with no code that is given a text becomes a descriptive row; true when it did.
@@ -29,7 +28,7 @@ bool make_descriptive(Work& row, const Text& text)
 {
     if (row_has_code(row) || is_blank(text))
         return false;
-    row.line.article_code.assign_cut(descriptive_order_code);
+    row.line.article_code.assign_cut(descriptive_row_code);
     row.figures.flags |= OrderRowFigures::in_use;
     return true;
 }
