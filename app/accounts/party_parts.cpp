@@ -2,6 +2,7 @@
 // payee made from a supplier, and the mail a party's address is written to.
 #include "app/accounts/party_card.h"
 #include "app/cards/card_state.h"
+#include "app/payments/payee_particulars.h"
 #include "app/shell/lookups.h"
 #include "app/shell/messages.h"
 #include "database/db.h"
@@ -139,21 +140,8 @@ Result create_payee_from_cf(const CustomerPageBuffer& page)
     payee.apply_defaults();
     payee.code.assign_cut("P" + std::string(page.code.view().substr(1)));
     TRY(refuse_taken_code(Payee::by_code, payee.code.view(), msg::payee_exists));
-    payee.name = page.name;
-    payee.name_2 = page.name_2;
-    payee.address = page.address;
-    payee.postcode = page.postcode;
-    payee.town = page.town;
-    payee.province = page.province;
-    payee.tax_code = page.tax_code;
-    payee.natural_person = page.natural_person;
-    payee.vat_number = page.vat_number;
-    payee.phone.assign_cut(page.phone.view());
-    payee.fax.assign_cut(page.fax.view());
-    payee.bank_code = page.bank_code;
-    payee.bank_account.assign_cut(page.bank_account.view());
+    take_payee_particulars(payee, page);
     payee.supplier_code = page.code;
-    payee.eu_country = page.eu_country;
     if (Result checked = db::check_card(card, db::CheckFor::new_card); is_error_code(checked))
         return checked;
     Result added = db::add_card(card);

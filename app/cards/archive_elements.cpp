@@ -10,7 +10,6 @@
 #include "app/shell/form_controls.h"
 #include "app/shell/lookups.h"
 #include "app/shell/placements.h"
-#include "app/shell/settings.h"
 #include "app/shell/users.h"
 #include "app/shell/window_openers.h"
 #include "app/shell/window_routines.h"
@@ -39,14 +38,11 @@ namespace {
 constexpr size_t search_width = 40;
 constexpr int32_t right_add = 1;
 
-struct ArchiveElements
+struct ArchiveElements : FindKeyChoice
 {
     ArchiveElementsRequest request;
     size_t current = 0; // of request.archives
     std::unique_ptr<ArchiveDesc> copy;
-    std::vector<FindKey> keys;
-    int32_t key = 1;
-    int32_t mode = find_partial;
     int32_t member = 0;
     std::string typed;  // the search text as the last idle saw it
     bool armed = false; // typed since: the next quiet idle searches
@@ -105,24 +101,7 @@ void update_buttons(WindowId window, FormRecord* form)
 
 int32_t key_row_proc(Param, int32_t message, Param argument, const Rect*, ListHandle)
 {
-    const ArchiveElements& state = elements();
-    if (message < 1 || message > static_cast<int32_t>(state.keys.size()))
-        return list_no_text;
-    return put_list_text(argument, " " + state.keys[static_cast<size_t>(message - 1)].name);
-}
-
-void select_key(WindowId window, FormRecord* form, int32_t key)
-{
-    ArchiveElements& state = elements();
-    if (key < 1 || key > static_cast<int32_t>(state.keys.size()))
-        return;
-    const FindKey& chosen = state.keys[static_cast<size_t>(key - 1)];
-    state.key = key;
-    state.mode = initial_find_mode(
-        chosen, program_config().flags.has(ProgramConfig::Flags::find_prefers_second_partial));
-    (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,
-                            static_cast<Param>(find_mode_entries(chosen)));
-    (void)FMSendItemMessage(window, form, items::modo, WSet, 0, find_mode_entry(state.mode));
+    return elements().key_row_text(message, argument);
 }
 
 std::string typed_text(WindowId window, FormRecord* form)
@@ -197,7 +176,7 @@ void show_keys(WindowId window, FormRecord* form)
     const ArchiveElements& state = elements();
     (void)FMSendItemMessage(window, form, items::keyl, WSet, 0, static_cast<Param>(state.keys.size()));
     (void)FMSendItemMessage(window, form, items::keyl, WSelect, 0, 1);
-    select_key(window, form, 1);
+    elements().select_key(window, form, items::modo, 1);
     show_found(window, form, 0);
 }
 
@@ -311,20 +290,15 @@ void row_clicked(WindowId window, FormRecord* form, bool twice)
 
 void action(WindowId window, FormRecord* form, Tag tag, Param p1, Param p2)
 {
-    ArchiveElements& state = elements();
     auto value = static_cast<int32_t>(p2);
-    if (tag == items::keyl) {
-        select_key(window, form, value);
-    } else if (tag == items::modo && value >= 1 &&
-               value <= static_cast<int32_t>(std::size(find_modes_by_entry))) {
-        state.mode = find_modes_by_entry[value - 1];
-    } else if (tag == items::buts) {
+    if (elements().answer(window, form, items::keyl, items::modo, tag, value))
+        return;
+    if (tag == items::buts)
         field_button(window, form, value);
-    } else if (tag == items::fbut) {
+    else if (tag == items::fbut)
         card_button(window, form, value);
-    } else if (tag == items::list) {
+    else if (tag == items::list)
         row_clicked(window, form, p1 != 0);
-    }
 }
 
 // What is typed is searched once the typing pauses for an idle tick.

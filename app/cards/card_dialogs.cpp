@@ -308,6 +308,41 @@ void CardGridDialog::back_to_card() const
     activate_card_window(card);
 }
 
+void CardGridDialog::open_over(ArchiveDesc& over, int32_t window_id)
+{
+    card = &over;
+    dialog_card() = &over;
+    open_card_dialog(window_id);
+}
+
+int32_t CardGridDialog::answer(const GridDialogEvents& events, WindowId opened_window,
+                               FormRecord* opened_form, Tag tag, int32_t event, Param p2)
+{
+    switch (event) {
+    case form_event_opened:
+        window = opened_window;
+        form = opened_form;
+        events.opened(opened_window, opened_form);
+        break;
+    case form_event_closed:
+        back_to_card();
+        break;
+    case form_event_action:
+        if (tag != events.buttons)
+            break;
+        if (p2 == events.cancel)
+            end(opened_form, events.outcome, false);
+        else if (p2 == events.accept)
+            events.accepted(opened_window, opened_form);
+        else if (events.pressed)
+            events.pressed(p2);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 void register_card_dialogs()
 {
     set_form_proc(proc_slot::notes_dialog, notes_dialog_proc);

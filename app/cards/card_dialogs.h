@@ -44,6 +44,19 @@ DialogValues& dialog_values();
 // Opens the dialog's window over the card.
 void open_card_dialog(int32_t window_id);
 
+// How a grid dialog answers its form's events: once open it shows its pages
+// (`opened`); its button group's `cancel` ends it unconfirmed under `outcome`,
+// `accept` takes what it shows, and any other button goes to `pressed`.
+struct GridDialogEvents
+{
+    Tag outcome;
+    Tag buttons;
+    uint32_t cancel = 0, accept = 0;
+    void (*opened)(WindowId window, FormRecord* form) = nullptr;
+    void (*accepted)(WindowId window, FormRecord* form) = nullptr;
+    void (*pressed)(Param button) = nullptr;
+};
+
 // A dialog of grid pages over a card: the card it answers, and its window and form while open.
 struct CardGridDialog
 {
@@ -65,6 +78,12 @@ struct CardGridDialog
     void end(FormRecord* closing, Tag dialog, bool confirmed);
     // Once the dialog has closed, the card's window comes back to the front.
     void back_to_card() const;
+    // Opens the dialog's window over `over`, which hears how it ends.
+    void open_over(ArchiveDesc& over, int32_t window_id);
+    // The dialog's form procedure; the card is where the user goes on once it
+    // closes, even after a message inside the dialog.
+    int32_t answer(const GridDialogEvents& events, WindowId window, FormRecord* form, Tag tag, int32_t event,
+                   Param p2);
 };
 // Puts the dialogs' procedures into the program's table.
 void register_card_dialogs();

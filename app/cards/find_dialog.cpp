@@ -3,10 +3,14 @@
 #include "app/cards/columns.h"
 #include "app/cards/list_rows.h"
 #include "app/shell/dictionary.h"
+#include "app/shell/settings.h"
 #include "business/record_filter.h"
 #include "database/results.h"
 #include "platform/files/buffer.h"
 #include "storage/check/check.h"
+#include "ui/controls/list.h"
+#include "ui/forms/item_dispatch.h"
+#include "ui/forms/item_messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +155,37 @@ uint32_t find_mode_entries(const FindKey& key)
         if (key.modes & static_cast<uint32_t>(find_modes_by_entry[i]))
             mask |= 1u << i;
     return mask;
+}
+
+int32_t FindKeyChoice::key_row_text(int32_t row, Param argument) const
+{
+    if (row < 1 || row > static_cast<int32_t>(keys.size()))
+        return list_no_text;
+    return put_list_text(argument, " " + keys[static_cast<size_t>(row - 1)].name);
+}
+
+void FindKeyChoice::select_key(WindowId window, FormRecord* form, Tag modes, int32_t number)
+{
+    if (number < 1 || number > static_cast<int32_t>(keys.size()))
+        return;
+    const FindKey& chosen = keys[static_cast<size_t>(number - 1)];
+    key = number;
+    mode = initial_find_mode(chosen,
+                             program_config().flags.has(ProgramConfig::Flags::find_prefers_second_partial));
+    (void)FMSendItemMessage(window, form, modes, WEnableParts, 0,
+                            static_cast<Param>(find_mode_entries(chosen)));
+    (void)FMSendItemMessage(window, form, modes, WSet, 0, find_mode_entry(mode));
+}
+
+bool FindKeyChoice::answer(WindowId window, FormRecord* form, Tag list, Tag modes, Tag item, int32_t value)
+{
+    if (item == list)
+        select_key(window, form, modes, value);
+    else if (item != modes)
+        return false;
+    else if (value >= 1 && value <= static_cast<int32_t>(std::size(find_modes_by_entry)))
+        mode = find_modes_by_entry[value - 1];
+    return true;
 }
 
 int32_t initial_find_mode(const FindKey& key, bool prefer_second_partial)

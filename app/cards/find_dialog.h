@@ -48,6 +48,22 @@ uint32_t find_mode_entries(const FindKey& key);
 // preference the second partial mode first.
 int32_t initial_find_mode(const FindKey& key, bool prefer_second_partial);
 
+// What a window that searches by key shows of its keys: their list, and the
+// popup of the modes the chosen key offers.
+struct FindKeyChoice
+{
+    std::vector<FindKey> keys;
+    int32_t key = 1; // from 1
+    int32_t mode = find_partial;
+
+    // The list's text of the key on row `row` (from 1).
+    int32_t key_row_text(int32_t row, Param argument) const;
+    // Chooses the key `number`, with the mode it starts with, among the modes it offers in `modes`.
+    void select_key(WindowId window, FormRecord* form, Tag modes, int32_t number);
+    // The list of keys `list` or the popup of modes `modes` answered with `value`; false for another item.
+    bool answer(WindowId window, FormRecord* form, Tag list, Tag modes, Tag item, int32_t value);
+};
+
 // The records found, each with its position in the key's order.
 struct FindResult
 {

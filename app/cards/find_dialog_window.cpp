@@ -5,7 +5,6 @@
 #include "app/cards/list_window.h"
 #include "app/shell/commands.h"
 #include "app/shell/placements.h"
-#include "app/shell/settings.h"
 #include "app/shell/window_openers.h"
 #include "app/shell/window_routines.h"
 #include "platform/host/desktop.h"
@@ -21,12 +20,9 @@ namespace items = item::find_dialog;
 
 namespace {
 
-struct FindDialog
+struct FindDialog : FindKeyChoice
 {
     ArchiveDesc* desc = nullptr;
-    std::vector<FindKey> keys;
-    int32_t key = 1;
-    int32_t mode = find_partial;
     int32_t member = 0;
     MenuBarState menus{}; // greyed while the dialog is up
 };
@@ -39,26 +35,7 @@ FindDialog& dialog()
 
 int32_t key_row_proc(Param, int32_t message, Param argument, const Rect*, ListHandle)
 {
-    const FindDialog& state = dialog();
-    if (message < 1 || message > static_cast<int32_t>(state.keys.size()))
-        return list_no_text;
-    const std::string& name = state.keys[static_cast<size_t>(message - 1)].name;
-    std::string text = " " + name;
-    return put_list_text(argument, text);
-}
-
-void select_key(WindowId window, FormRecord* form, int32_t key)
-{
-    FindDialog& state = dialog();
-    if (key < 1 || key > static_cast<int32_t>(state.keys.size()))
-        return;
-    const FindKey& chosen = state.keys[static_cast<size_t>(key - 1)];
-    bool second_partial = program_config().flags.has(ProgramConfig::Flags::find_prefers_second_partial);
-    state.key = key;
-    state.mode = initial_find_mode(chosen, second_partial);
-    (void)FMSendItemMessage(window, form, items::modo, WEnableParts, 0,
-                            static_cast<Param>(find_mode_entries(chosen)));
-    (void)FMSendItemMessage(window, form, items::modo, WSet, 0, find_mode_entry(state.mode));
+    return dialog().key_row_text(message, argument);
 }
 
 std::string typed_text(WindowId window, FormRecord* form)
@@ -95,21 +72,15 @@ void find_pressed(WindowId window, FormRecord* form)
 
 void dialog_action(WindowId window, FormRecord* form, Tag tag, Param p2)
 {
-    FindDialog& state = dialog();
     int32_t value = static_cast<int32_t>(p2);
-    if (tag == items::keyl) {
-        select_key(window, form, value);
-    } else if (tag == items::modo && value >= 1 &&
-               value <= static_cast<int32_t>(std::size(find_modes_by_entry))) {
-        state.mode = find_modes_by_entry[value - 1];
-    } else if (tag == items::buts) {
-        if (value == items::ok_button)
-            find_pressed(window, form);
-        else if (value == items::esca_button)
-            form->close_request = 1;
-        else if (value == items::sele_button)
-            (void)command_not_available();
-    }
+    if (dialog().answer(window, form, items::keyl, items::modo, tag, value) || tag != items::buts)
+        return;
+    if (value == items::ok_button)
+        find_pressed(window, form);
+    else if (value == items::esca_button)
+        form->close_request = 1;
+    else if (value == items::sele_button)
+        (void)command_not_available();
 }
 
 void dialog_created(WindowId window, FormRecord* form)
@@ -128,7 +99,7 @@ void dialog_opened(WindowId window, FormRecord* form)
     FindDialog& state = dialog();
     (void)FMSendItemMessage(window, form, items::keyl, WSet, 0, static_cast<Param>(state.keys.size()));
     (void)FMSendItemMessage(window, form, items::keyl, WSelect, 0, 1);
-    select_key(window, form, 1);
+    state.select_key(window, form, items::modo, 1);
     lock_menus_except_comp(state.menus);
 }
 
@@ -162,7 +133,8 @@ int32_t find_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, 
 Result open_find_dialog(ArchiveDesc& desc)
 {
     FindDialog& state = dialog();
-    state = FindDialog{&desc};
+    state = FindDialog{};
+    state.desc = &desc;
     state.member = FMAddMember(1, Tag("FIND"), 0, window_member_class, MEMBER_TEMPORARY, nullptr, 0);
     if (state.member <= 0)
         return state.member;

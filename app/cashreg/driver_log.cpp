@@ -1,35 +1,16 @@
 #include "app/cashreg/driver_log.h"
 
-#include "platform/dates/dates.h"
-#include "platform/files/file_access.h"
-#include "platform/files/folders.h"
-#include "platform/text/format.h"
+#include "app/shell/log_files.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace velto::cashreg {
 
-namespace {
-
-constexpr Tag log_creator("VLTO");
-constexpr Tag log_type("TEXT");
-
-} // namespace
-
 Result DriverLog::open()
 {
     FileSpec spec;
-    TRY(FAGetSpecialFolder(folder_logs, &spec));
-    char name[FileSpec::name_size]{};
-    UTFormat(name, sizeof name - 1, prefix_ + "%#+T%#D.txt", DTGetTimeOfDay(), DTGetToday());
-    TRY(spec.set_name(name));
-    FAFileHandle* file =
-        FACreateAndOpenFile(&spec, log_creator, log_type, fa_delete_first | fa_open_after_create);
-    if (!file)
-        return FAGetLastError(nullptr);
-    if (file != fa_created_not_opened)
-        TRY(FACloseFile(file));
+    TRY(create_dated_log(prefix_, spec));
     std::lock_guard guard(lock_);
     spec_ = spec;
     return 0;
@@ -38,14 +19,8 @@ Result DriverLog::open()
 void DriverLog::write(std::string_view text)
 {
     std::lock_guard guard(lock_);
-    if (!spec_)
-        return;
-    std::string line = format_text("%#D %#+T %s\r\n", DTGetToday(), DTGetTimeOfDay(), text);
-    FAFileHandle* file = FAOpenFile(&*spec_, fa_write | fa_append);
-    if (!file)
-        return;
-    (void)FAWriteExact(file, line.data(), static_cast<int32_t>(line.size()), fa_from_end, 0);
-    (void)FACloseFile(file);
+    if (spec_)
+        (void)append_dated_line(*spec_, text);
 }
 
 void DriverLog::line(const char* format, ...)

@@ -274,8 +274,6 @@ void complete_shares(Allocation& allocation, const Amount& amount)
 void dialog_opened(WindowId window, FormRecord* form)
 {
     DialogState& state = dialog();
-    state.window = window;
-    state.form = form;
     FMSetGridCallback(form, header_page, header_cell);
     FMSetGridCallback(form, rows_page, rows_cell);
     Header header{};
@@ -320,6 +318,20 @@ void accept(WindowId window, FormRecord* form)
     dialog().end(form, allocation_dialog_tag, true);
 }
 
+void pressed(Param button)
+{
+    if (button == item::allocation_dialog::clra_button)
+        clear_all();
+}
+
+constexpr GridDialogEvents dialog_events{allocation_dialog_tag,
+                                         buttons,
+                                         item::allocation_dialog::annu_button,
+                                         item::allocation_dialog::acce_button,
+                                         dialog_opened,
+                                         accept,
+                                         pressed};
+
 } // namespace
 
 void open_allocation_dialog(ArchiveDesc& journal, const AllocationSubject& subject,
@@ -327,13 +339,11 @@ void open_allocation_dialog(ArchiveDesc& journal, const AllocationSubject& subje
 {
     DialogState& state = dialog();
     state = {};
-    state.card = &journal;
     state.subject = subject;
     state.before = allocation;
     state.working = allocation;
     state.value_left = Amount(0, 2);
-    dialog_card() = &journal;
-    open_card_dialog(window::allocation_dialog);
+    state.open_over(journal, window::allocation_dialog);
 }
 
 const Allocation& accepted_allocation()
@@ -355,28 +365,7 @@ void free_allocation_dialog()
 int32_t allocation_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
                                Param p2)
 {
-    switch (event) {
-    case form_event_opened:
-        dialog_opened(window, form);
-        break;
-    case form_event_closed:
-        // The journal entry is where the user goes on, even after a message inside the dialog.
-        dialog().back_to_card();
-        break;
-    case form_event_action:
-        if (tag != buttons)
-            break;
-        if (p2 == item::allocation_dialog::clra_button)
-            clear_all();
-        else if (p2 == item::allocation_dialog::annu_button)
-            dialog().end(form, allocation_dialog_tag, false);
-        else if (p2 == item::allocation_dialog::acce_button)
-            accept(window, form);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return dialog().answer(dialog_events, window, form, tag, event, p2);
 }
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #include "app/documents/document_orders.h"
 
+#include "app/cards/description_rows.h"
 #include "app/documents/document_header.h"
 #include "app/orders/order_card_parts.h"
 #include "app/shell/company.h"
@@ -127,7 +128,7 @@ bool descriptive(const CustomerOrderRow& row)
 FiscalDocumentRow descriptive_row(std::string_view text)
 {
     FiscalDocumentRow row{};
-    row.article_code.assign_cut("################");
+    row.article_code.assign_cut(descriptive_row_code);
     row.article_id = -1;
     row.description.assign_cut(text);
     row.flags = {};

@@ -77,20 +77,14 @@ std::string title_of(const FiscalDocument& document, Reads& reads)
 DocumentPrintHeading heading_of(const Printed& p, int32_t number, int copy, int copies)
 {
     const FiscalDocument& d = p.document.master;
-    FirmLines firm = firm_lines();
     DocumentPrintHeading h{};
-    h.firm_name.assign_cut(firm.name);
-    h.firm_address.assign_cut(firm.address);
-    h.firm_town.assign_cut(firm.town);
-    h.firm_vat.assign_cut(firm.vat);
-    h.firm_contacts.assign_cut(firm.contacts);
+    put_firm_lines(h);
     h.title.assign_cut(title_of(d, p.reads));
     FiscalDocument numbered = d;
     numbered.number = number;
     h.number_text.assign_cut(number > 0 ? "N. " + document_number_text(numbered) : "Non confermato");
     h.date = d.date;
-    if (copies > 1)
-        h.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+    put_copy_text(h, copy, copies);
     h.customer_code.assign_cut(trimmed(d.customer_code.view()));
     h.customer_name.assign_cut(trimmed(d.party_name.view()));
     h.customer_name_2.assign_cut(trimmed(d.party_name_2.view()));

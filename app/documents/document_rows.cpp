@@ -30,19 +30,6 @@ Quantity quantity_of_int(int32_t value, const business::CompanySettings& company
 
 } // namespace
 
-bool is_descriptive_row(const DocWorkRow& row)
-{
-    return row_has_code(row) && row.line.article_code.view().front() == '#';
-}
-bool row_has_code(const DocWorkRow& row)
-{
-    return !is_blank(row.line.article_code);
-}
-bool is_article_row(const DocWorkRow& row)
-{
-    return row_has_code(row) && !is_descriptive_row(row);
-}
-
 void clear_doc_work_row(DocWorkRow& row)
 {
     row = DocWorkRow{};
@@ -325,19 +312,10 @@ AmountPair price_out_of_vat(const business::CompanySettings& company, const Amou
 
 Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind)
 {
-    bool any = false;
-    for (const DocWorkRow& row : rows) {
-        if (!row_has_code(row))
-            continue;
-        any = true;
-        if (is_descriptive_row(row))
-            continue;
-        if (row.line.quantity.is_zero())
-            return msg::row_without_quantity;
-        if (kind != FiscalDocument::Kind::delivery_note && row.line.unit_price.euro.is_zero())
-            return msg::row_without_price;
-    }
-    return any ? Result{0} : msg::entry_without_rows;
+    auto priced = [kind](const DocWorkRow& row) {
+        return kind == FiscalDocument::Kind::delivery_note || !row.line.unit_price.euro.is_zero();
+    };
+    return check_article_rows(rows, priced, msg::entry_without_rows);
 }
 
 } // namespace velto

@@ -3,6 +3,7 @@
 // documents work on them: the row the rows page shows, what the row keeps
 // besides, its worked-out amounts, and what was read of its article.
 
+#include "app/cards/description_rows.h"
 #include "business/company_settings.h"
 #include "records/article.h"
 #include "records/fiscal_document.h"
@@ -45,12 +46,24 @@ struct DocWorkRow
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<DocWorkRow>);
 
-inline constexpr std::string_view descriptive_code = "################";
-
-bool is_descriptive_row(const DocWorkRow& row);
-// A row with an article code, descriptive or not.
-bool row_has_code(const DocWorkRow& row);
-bool is_article_row(const DocWorkRow& row);
+// What a row of a document or an order is, by its `line.article_code`: a row
+// with a code, descriptive or not; a descriptive row, whose code begins with
+// '#'; an article's row.
+template <class Work>
+bool row_has_code(const Work& row)
+{
+    return !is_blank(row.line.article_code);
+}
+template <class Work>
+bool is_descriptive_row(const Work& row)
+{
+    return row_has_code(row) && row.line.article_code.view().front() == '#';
+}
+template <class Work>
+bool is_article_row(const Work& row)
+{
+    return row_has_code(row) && !is_descriptive_row(row);
+}
 
 // The rows page's empty row: texts blank, figures zero, description style 15.
 void clear_doc_work_row(DocWorkRow& row);
@@ -144,8 +157,28 @@ enum class TransportCharging
 AmountPair transport_charge(const business::CompanySettings& company, std::span<const DocWorkRow> rows,
                             TransportCharging charging);
 
-// The whole-record checks of the rows before a save: a row without quantity,
-// one without price (delivery notes may have none), no row at all.
+// The whole-record checks of a card's article rows before a save, the orders'
+// too: an article row without quantity, or without the price `priced` asks
+// for (warnings), no row at all (`no_rows`).
+template <class Work, class Priced>
+[[nodiscard]] Result check_article_rows(std::span<const Work> rows, Priced priced, Result no_rows)
+{
+    bool any = false;
+    for (const Work& row : rows) {
+        if (!row_has_code(row))
+            continue;
+        any = true;
+        if (is_descriptive_row(row))
+            continue;
+        if (row.line.quantity.is_zero())
+            return msg::row_without_quantity;
+        if (!priced(row))
+            return msg::row_without_price;
+    }
+    return any ? Result{0} : no_rows;
+}
+
+// The document's: delivery notes may have rows without price.
 Result check_document_rows(std::span<const DocWorkRow> rows, FiscalDocument::Kind kind);
 
 } // namespace velto

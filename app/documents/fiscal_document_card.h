@@ -297,7 +297,7 @@ private:
         static DocWorkRow text_row(std::string_view text)
         {
             DocWorkRow row = blank();
-            row.line.article_code.assign_cut(descriptive_code);
+            row.line.article_code.assign_cut(descriptive_row_code);
             row.line.description.assign_cut(text);
             row.line.lots_mark.assign_cut("- ");
             row.stored.description.assign_cut(text);

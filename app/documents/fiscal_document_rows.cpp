@@ -145,7 +145,7 @@ Result FiscalDocumentCard::article_typed(ArchiveDesc& desc, DocWorkRow& row, siz
         return 0;
     }
     if (row.line.article_code.view().front() == '#') {
-        row.line.article_code.assign_cut(descriptive_code);
+        row.line.article_code.assign_cut(descriptive_row_code);
         row.flags |= DocWorkRow::filled;
         description_pending_ = true;
         return 0;
@@ -480,7 +480,7 @@ Result FiscalDocumentCard::take_receipt(ArchiveDesc& desc)
     keep_shown_lines(desc);
     std::vector<DocWorkRow> placed;
     DocWorkRow heading = cleared_doc_work_row();
-    heading.line.article_code.assign_cut(descriptive_code);
+    heading.line.article_code.assign_cut(descriptive_row_code);
     heading.line.description.assign_cut(receipt.heading);
     heading.stored.article_id = -1;
     heading.flags = DocWorkRow::filled;

@@ -121,7 +121,7 @@ Result FiscalDocumentCard::row_detail_typed(ArchiveDesc& desc, const RecordImage
         row.line.description = page->row_description;
         // A description typed for an empty row makes it a descriptive row.
         if (!row_has_code(row)) {
-            row.line.article_code.assign_cut(descriptive_code);
+            row.line.article_code.assign_cut(descriptive_row_code);
             row.flags |= DocWorkRow::filled;
         }
     } else if (field == tags::row_agent) {

@@ -100,8 +100,6 @@ Result rows_cell(FieldGrid* grid, uint8_t* record, Tag, int32_t operation, Param
 void dialog_opened(WindowId window, FormRecord* form)
 {
     DialogState& state = dialog();
-    state.window = window;
-    state.form = form;
     FMSetGridCallback(form, header_page, header_cell);
     FMSetGridCallback(form, rows_page, rows_cell);
     update_preset_totals(company_settings(), state.working);
@@ -126,7 +124,13 @@ void accept(WindowId window, FormRecord* form)
     dialog().end(form, installments_dialog_tag, true);
 }
 
-// The card is where the user goes on, even after a message inside the dialog.
+constexpr GridDialogEvents dialog_events{installments_dialog_tag,
+                                         buttons,
+                                         item::preset_installments::annu_button,
+                                         item::preset_installments::acce_button,
+                                         dialog_opened,
+                                         accept};
+
 } // namespace
 
 void update_preset_totals(const business::CompanySettings& company, PresetInstallments& preset)
@@ -158,10 +162,8 @@ void open_installments_dialog(ArchiveDesc& card, const PresetInstallments& prese
 {
     DialogState& state = dialog();
     state = {};
-    state.card = &card;
     state.working = preset;
-    dialog_card() = &card;
-    open_card_dialog(window::preset_installments);
+    state.open_over(card, window::preset_installments);
 }
 
 const PresetInstallments& accepted_installments()
@@ -172,25 +174,7 @@ const PresetInstallments& accepted_installments()
 int32_t installments_dialog_proc(WindowId window, FormRecord* form, FormItem*, Tag tag, int32_t event, Param,
                                  Param p2)
 {
-    switch (event) {
-    case form_event_opened:
-        dialog_opened(window, form);
-        break;
-    case form_event_closed:
-        dialog().back_to_card();
-        break;
-    case form_event_action:
-        if (tag != buttons)
-            break;
-        if (p2 == item::preset_installments::annu_button)
-            dialog().end(form, installments_dialog_tag, false);
-        else if (p2 == item::preset_installments::acce_button)
-            accept(window, form);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return dialog().answer(dialog_events, window, form, tag, event, p2);
 }
 
 } // namespace velto

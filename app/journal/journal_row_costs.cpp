@@ -87,6 +87,21 @@ std::optional<std::vector<SideFigures>> shown_sides(const Row& row, bool purchas
     return sides;
 }
 
+// `use(rows, sides)` with the page's rows and the sides of the one at `slot`, when there is such a row and
+// its sides could be read.
+template <class Use>
+void with_shown_sides(ArchiveDesc& desc, size_t slot, bool purchase, Use use)
+{
+    with_kind(kind_of(desc), [&](auto types) {
+        using PageRow = typename decltype(types)::PageRow;
+        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
+        if (slot >= rows.size())
+            return;
+        if (std::optional<std::vector<SideFigures>> sides = shown_sides(rows[slot], purchase))
+            use(rows, *sides);
+    });
+}
+
 // The cell that names a side's account, and the cells that change its amount.
 Tag account_cell(EntryKind kind, int side)
 {
@@ -414,15 +429,8 @@ std::optional<std::pair<size_t, int>> JournalCard::caret_cost_side(ArchiveDesc& 
 std::optional<AllocationSubject> JournalCard::costs_subject(ArchiveDesc& desc, size_t slot, int side)
 {
     std::optional<AllocationSubject> subject;
-    with_kind(kind_of(desc), [&](auto types) {
-        using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
-        if (slot >= rows.size())
-            return;
-        std::optional<std::vector<SideFigures>> sides = shown_sides(rows[slot], purchase());
-        if (!sides)
-            return;
-        SideFigures figures = (*sides)[static_cast<size_t>(side)];
+    with_shown_sides(desc, slot, purchase(), [&](const auto&, const std::vector<SideFigures>& sides) {
+        SideFigures figures = sides[static_cast<size_t>(side)];
         // The dialog opens only on what could be read.
         db::Found<LedgerAccount> account = find_by_code(LedgerAccount::by_code, figures.account);
         Result master = failed(account.error) ? account.error : get_mastro_type(figures.account);
@@ -444,15 +452,9 @@ void JournalCard::take_dialog_costs(ArchiveDesc& desc)
     state_.costs.row(slot).sides[static_cast<size_t>(state_.costs.dialog_side)].allocation =
         accepted_allocation();
     free_allocation_dialog();
-    with_kind(kind_of(desc), [&](auto types) {
-        using PageRow = typename decltype(types)::PageRow;
-        std::vector<PageRow> rows = PagedRows<PageRow>(desc).all();
-        if (slot >= rows.size())
-            return;
-        std::optional<std::vector<SideFigures>> sides = shown_sides(rows[slot], purchase());
-        if (!sides)
-            return;
-        marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), *sides));
+    with_shown_sides(desc, slot, purchase(), [&](auto& rows, const std::vector<SideFigures>& sides) {
+        using PageRow = typename std::decay_t<decltype(rows)>::value_type;
+        marks_of(rows[slot]).assign_cut(cost_marks(state_.costs.row(slot), sides));
         PagedRows<PageRow>(desc).put_all(rows);
     });
     show_paged_rows(desc);

@@ -687,7 +687,7 @@ protected:
             return 0;
         }
         if (row.line.article_code.view().front() == '#') {
-            row.line.article_code.assign_cut(descriptive_order_code);
+            row.line.article_code.assign_cut(descriptive_row_code);
             row.figures.flags |= OrderRowFigures::in_use;
             row.figures.article_id = -1;
             description_pending_ = true;

@@ -151,7 +151,7 @@ struct OrderDescriptiveRows
     static Work text_row(std::string_view text)
     {
         Work row = blank();
-        row.line.article_code.assign_cut(descriptive_order_code);
+        row.line.article_code.assign_cut(descriptive_row_code);
         row.line.description.assign_cut(text);
         row.stored.description.assign_cut(text);
         mark_in_use(row);

@@ -193,10 +193,7 @@ std::string delivery_text(const Order& order, Reads& reads)
 {
     std::string text;
     if (!order.delivery_date.is_null()) {
-        CalendarDate date = order.delivery_date.date();
-        char day[16];
-        std::snprintf(day, sizeof day, "%02d/%02d/%04d", date.day, date.month, date.year);
-        text = std::string("Consegna richiesta: ") + day;
+        text = "Consegna richiesta: " + day_text(order.delivery_date);
     }
     std::string carriage = trimmed(order.carriage_text.view());
     if (carriage.empty())
@@ -227,18 +224,12 @@ OrderPrintHeading heading_of(const Printed<Order>& p, int32_t number, int copy, 
 {
     using Kind = PrintKind<Order>;
     const Order& o = p.order;
-    FirmLines firm = firm_lines();
     OrderPrintHeading h{};
-    h.firm_name.assign_cut(firm.name);
-    h.firm_address.assign_cut(firm.address);
-    h.firm_town.assign_cut(firm.town);
-    h.firm_vat.assign_cut(firm.vat);
-    h.firm_contacts.assign_cut(firm.contacts);
+    put_firm_lines(h);
     h.title.assign_cut(title_of(o, p.reads));
     h.number_text.assign_cut(number_text(o, number));
     h.date = o.date;
-    if (copies > 1)
-        h.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+    put_copy_text(h, copy, copies);
     h.party_code.assign_cut(trimmed(Kind::party(o).view()));
     h.party_name.assign_cut(trimmed(o.party_name.view()));
     h.party_name_2.assign_cut(trimmed(o.party_name_2.view()));

@@ -13,7 +13,6 @@
 #include "records/stock_movement_row.h"
 #include "resources/orders/order_situation.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace velto {
@@ -23,23 +22,6 @@ namespace {
 using Sections = OrderSituation::sections;
 constexpr Tag situation_print{"SITU"};
 
-std::string trimmed_text(std::string_view text)
-{
-    size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
-
-std::string day_text(DayNumber day)
-{
-    if (day.is_null())
-        return {};
-    CalendarDate parts = day.date();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.day % 100, parts.month % 100,
-                  parts.year % 10000);
-    return text;
-}
-
 // The line of a row; an article that could not be read is the answer, and prints no line without its name.
 Result line_of(const StockMovementRow& row, const std::optional<StockMovement>& movement,
                OrderSituationRow& line)
@@ -48,15 +30,15 @@ Result line_of(const StockMovementRow& row, const std::optional<StockMovement>& 
     line.movement_number = row.master_id;
     line.date = row.date;
     line.order_row_number = row.order_row_number;
-    line.article_code.assign_cut(trimmed_text(row.article_code.view()));
+    line.article_code.assign_cut(trimmed(row.article_code.view()));
     db::Found<Article> article = find_by_code(Article::by_code, row.article_code.view());
     TRY(article.error);
     if (article)
-        line.description.assign_cut(trimmed_text(article->description.view()));
+        line.description.assign_cut(trimmed(article->description.view()));
     line.quantity = row.quantity;
     if (movement) {
-        line.causal_code.assign_cut(trimmed_text(movement->causal_code.view()));
-        std::string note = trimmed_text(movement->delivery_note_number.view());
+        line.causal_code.assign_cut(trimmed(movement->causal_code.view()));
+        std::string note = trimmed(movement->delivery_note_number.view());
         if (!note.empty() && !movement->delivery_note_date.is_null())
             note += " del " + day_text(movement->delivery_note_date);
         line.delivery_note.assign_cut(note);
@@ -107,10 +89,7 @@ OrderSituationTitle situation_title_of(bool supplier_order, int32_t order_id, in
     if (number > 0)
         title += ", progressivo " + std::to_string(number);
     if (!date.is_null()) {
-        CalendarDate day = date.date();
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d/%02d/%04d", day.day, day.month, day.year);
-        title += std::string(" del ") + text;
+        title += " del " + day_text(date);
     }
     std::string code = trimmed(party_code);
     std::string name = trimmed(party_name);

@@ -5,6 +5,7 @@
 // written once over `Work` (with `line`, `stored` and `figures`) and the
 // kinds differ only by their records and their pricing rule.
 
+#include "app/documents/document_rows.h"
 #include "app/orders/order_card_parts.h"
 #include "app/orders/order_rows.h"
 #include "app/warehouse/stock_movement_rows.h"
@@ -19,24 +20,7 @@
 
 namespace velto {
 
-inline constexpr std::string_view descriptive_order_code = "################";
 inline constexpr uint32_t order_row_print_bits = 0xF; // printed on every kind of paper
-
-template <class Work>
-bool row_has_code(const Work& row)
-{
-    return !is_blank(row.line.article_code);
-}
-template <class Work>
-bool is_descriptive_row(const Work& row)
-{
-    return row_has_code(row) && row.line.article_code.view().front() == '#';
-}
-template <class Work>
-bool is_article_row(const Work& row)
-{
-    return row_has_code(row) && !is_descriptive_row(row);
-}
 
 // A row with no code that is given a text becomes a descriptive row; true when it did.
 template <class Work, class Text>
@@ -44,7 +28,7 @@ bool make_descriptive(Work& row, const Text& text)
 {
     if (row_has_code(row) || is_blank(text))
         return false;
-    row.line.article_code.assign_cut(descriptive_order_code);
+    row.line.article_code.assign_cut(descriptive_row_code);
     row.figures.flags |= OrderRowFigures::in_use;
     return true;
 }
@@ -230,19 +214,10 @@ template <class Work>
 [[nodiscard]] Result check_order_rows(const business::CompanySettings& company, std::span<const Work> rows,
                                       Result no_rows)
 {
-    bool any = false;
-    for (const Work& row : rows) {
-        if (!row_has_code(row))
-            continue;
-        any = true;
-        if (is_descriptive_row(row))
-            continue;
-        if (row.line.quantity.is_zero())
-            return msg::row_without_quantity;
-        if (business::working_half(company, row.line.unit_price).is_zero())
-            return msg::row_without_price;
-    }
-    return any ? Result{0} : no_rows;
+    auto priced = [&](const Work& row) {
+        return !business::working_half(company, row.line.unit_price).is_zero();
+    };
+    return check_article_rows(rows, priced, no_rows);
 }
 
 } // namespace velto

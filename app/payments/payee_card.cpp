@@ -1,5 +1,6 @@
 #include "app/cards/archive_card.h"
 #include "app/cards/card_registry.h"
+#include "app/payments/payee_particulars.h"
 #include "app/shell/lookups.h"
 #include "business/codes.h"
 #include "database/db.h"
@@ -62,25 +63,6 @@ Result code_changed(const PayeeEdit& edit)
     return refuse_taken_code(Payee::by_code, payee.code.view(), msg::duplicate_code);
 }
 
-// The linked supplier's particulars, each cut to the payee's field.
-void take_supplier(Payee& payee, const CustomerSupplier& supplier)
-{
-    payee.name = supplier.name;
-    payee.name_2 = supplier.name_2;
-    payee.address = supplier.address;
-    payee.town = supplier.town;
-    payee.postcode = supplier.postcode;
-    payee.province = supplier.province;
-    payee.eu_country = supplier.eu_country;
-    payee.vat_number = supplier.vat_number;
-    payee.natural_person = supplier.natural_person;
-    payee.tax_code = supplier.tax_code;
-    payee.phone.assign_cut(supplier.phone.view());
-    payee.fax.assign_cut(supplier.fax.view());
-    payee.bank_code = supplier.bank_code;
-    payee.bank_account.assign_cut(supplier.bank_account.view());
-}
-
 Result supplier_changed(const PayeeEdit& edit)
 {
     Payee& payee = edit.page;
@@ -89,7 +71,7 @@ Result supplier_changed(const PayeeEdit& edit)
         return msg::linked_code_not_supplier;
     if (std::optional<CustomerSupplier> supplier =
             linked_record(CustomerSupplier::by_code, payee.supplier_code.view()))
-        take_supplier(payee, *supplier);
+        take_payee_particulars(payee, *supplier);
     return 0;
 }
 

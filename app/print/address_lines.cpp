@@ -1,6 +1,9 @@
 #include "app/print/address_lines.h"
 
 #include "app/shell/company.h"
+#include "platform/dates/dates.h"
+
+#include <cstdio>
 
 namespace velto {
 
@@ -8,6 +11,17 @@ std::string trimmed(std::string_view text)
 {
     size_t end = text.find_last_not_of(std::string_view(" \0", 2));
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string day_text(DayNumber day)
+{
+    if (day.is_null())
+        return {};
+    CalendarDate parts = day.date();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.day % 100, parts.month % 100,
+                  parts.year % 10000);
+    return text;
 }
 
 std::string joined(std::initializer_list<std::string> parts, std::string_view between)

@@ -2,6 +2,7 @@
 // The lines a printed document or order heads its page with: our firm, and
 // a party's town line, each part left out when it is blank.
 
+#include "platform/dates/day_number.h"
 #include "records/bank.h"
 #include "records/company_bank.h"
 
@@ -13,6 +14,8 @@ namespace velto {
 
 // The text without its trailing blanks and zeros.
 std::string trimmed(std::string_view text);
+// "05/03/2027"; empty for no day.
+std::string day_text(DayNumber day);
 // The parts that are not empty, with `between` between them.
 std::string joined(std::initializer_list<std::string> parts, std::string_view between = " ");
 // "20121 Milano (MI)".
@@ -29,5 +32,24 @@ struct FirmLines
 };
 // The open company's.
 FirmLines firm_lines();
+
+// The open company's lines into the heading of a printed document or order.
+template <class Heading>
+void put_firm_lines(Heading& heading)
+{
+    FirmLines firm = firm_lines();
+    heading.firm_name.assign_cut(firm.name);
+    heading.firm_address.assign_cut(firm.address);
+    heading.firm_town.assign_cut(firm.town);
+    heading.firm_vat.assign_cut(firm.vat);
+    heading.firm_contacts.assign_cut(firm.contacts);
+}
+// "Copia 2 di 3" into the heading, when more than one copy is printed.
+template <class Heading>
+void put_copy_text(Heading& heading, int copy, int copies)
+{
+    if (copies > 1)
+        heading.copy_text.assign_cut("Copia " + std::to_string(copy) + " di " + std::to_string(copies));
+}
 
 } // namespace velto

@@ -15,7 +15,6 @@
 #include "app/shell/grid_fields.h"
 #include "app/shell/lookups.h"
 #include "app/shell/prompts.h"
-#include "app/shell/settings.h"
 #include "app/warehouse/alternative_codes.h"
 #include "app/warehouse/discount_class_rows.h"
 #include "business/prices.h"
@@ -291,18 +290,14 @@ private:
         TRY(find_article_named(code, article, msg::code_not_found));
         line.article_code.assign_cut(code.view());
         describe_class_line(line, article.description.view());
-        if (chosen || (program_config().offer_alternative_codes & 0x1) == 0)
-            return 0;
-        std::vector<Article> named;
-        TRY(find_articles_by_alt_codes(article.code.view(), article.alternative_code.view(),
-                                       article.barcode.view(), named));
-        if (named.size() < 2)
+        if (chosen)
             return 0;
         ArchiveDesc* card = &desc;
         size_t row = edited_row_;
-        return open_alternative_codes(std::move(named), [this, card, row](std::string_view chosen_code) {
+        TRY(offer_articles_sharing_codes(article, [this, card, row](std::string_view chosen_code) {
             take_chosen_article(*card, row, chosen_code);
-        });
+        }));
+        return 0;
     }
     // The chosen code goes through the row's checks again, as if typed.
     void take_chosen_article(ArchiveDesc& desc, size_t row, std::string_view code)

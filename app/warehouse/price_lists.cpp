@@ -23,8 +23,20 @@ Result gather_ids(Tag tag, int32_t key, std::span<const unsigned char> from, Acc
     });
 }
 
-ListPricesOutcome committed(db::Transaction& transaction, ListPricesOutcome outcome)
+// `write(id)` for each of `ids`, all in one transaction, with `step` told after each; a failed commit
+// counts every one as failed.
+template <class Write>
+ListPricesOutcome write_each(const std::vector<int32_t>& ids, const ListPricesStep& step, Write write)
 {
+    db::Transaction transaction;
+    if (failed(transaction.status()))
+        return {0, 0, transaction.status()};
+    ListPricesOutcome outcome;
+    for (size_t n = 0; n < ids.size(); ++n) {
+        ++(succeeded(write(ids[n])) ? outcome.done : outcome.failed);
+        if (step)
+            step(static_cast<int32_t>(n + 1), static_cast<int32_t>(ids.size()));
+    }
     if (Result done = transaction.commit(); failed(done))
         return {0, outcome.done + outcome.failed, done};
     return outcome;
@@ -40,22 +52,15 @@ ListPricesOutcome make_list_prices(int16_t list_number, std::string_view currenc
     if (Result walked = gather_ids(Article::tag, Article::by_code.number, {}, every, articles);
         failed(walked))
         return {0, 0, walked};
-    db::Transaction transaction;
-    if (failed(transaction.status()))
-        return {0, 0, transaction.status()};
-    ListPricesOutcome outcome;
     ListPrice price{};
     price.list_number = list_number;
     price.currency_code.assign_cut(currency_code);
-    for (size_t n = 0; n < articles.size(); ++n) {
-        price.article_id = articles[n];
+    return write_each(articles, step, [&](int32_t article) {
+        price.article_id = article;
         price.price = AmountPair{};
         ListPrice row = price;
-        ++(succeeded(db::put(row, 0)) ? outcome.done : outcome.failed);
-        if (step)
-            step(static_cast<int32_t>(n + 1), static_cast<int32_t>(articles.size()));
-    }
-    return committed(transaction, outcome);
+        return db::put(row, 0);
+    });
 }
 
 ListPricesOutcome remove_list_prices(int16_t list_number, const ListPricesStep& step)
@@ -70,16 +75,7 @@ ListPricesOutcome remove_list_prices(int16_t list_number, const ListPricesStep& 
                                    start.first(1), same_list, prices);
         failed(walked))
         return {0, 0, walked};
-    db::Transaction transaction;
-    if (failed(transaction.status()))
-        return {0, 0, transaction.status()};
-    ListPricesOutcome outcome;
-    for (size_t n = 0; n < prices.size(); ++n) {
-        ++(succeeded(VDXKillArchFromRecID(ListPrice::tag, prices[n])) ? outcome.done : outcome.failed);
-        if (step)
-            step(static_cast<int32_t>(n + 1), static_cast<int32_t>(prices.size()));
-    }
-    return committed(transaction, outcome);
+    return write_each(prices, step, [](int32_t id) { return VDXKillArchFromRecID(ListPrice::tag, id); });
 }
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #include "app/warehouse/stock_movement_print.h"
 
+#include "app/print/address_lines.h"
 #include "app/print/print_run.h"
 #include "app/shell/common_pool.h"
 #include "app/shell/company_settings.h"
@@ -15,7 +16,6 @@
 #include "resources/warehouse/movement_prints.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace velto {
 
@@ -29,23 +29,6 @@ constexpr Tag movement_print{"LIMV"};
 Amount shown(const AmountPair& pair)
 {
     return shown_currency_euro() ? pair.euro : pair.lire;
-}
-
-std::string day_text(DayNumber day)
-{
-    if (day.is_null())
-        return {};
-    CalendarDate parts = day.date();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", parts.day % 100, parts.month % 100,
-                  parts.year % 10000);
-    return text;
-}
-
-std::string trimmed(std::string_view text)
-{
-    size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-    return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
 
 std::string title_of(const StockMovement& movement, Reads& reads)

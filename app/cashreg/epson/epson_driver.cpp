@@ -208,9 +208,6 @@ Result dispatch(EpsonState& state, RegisterCommand* block)
         state.plu.answer(*answer);
         return 0;
     }
-    case REG_CMD_DESCRIPTION:
-        copy_driver_description(*block, description);
-        return 0;
     case REG_CMD_OPEN_RECEIPT:
         return command(state, "085", "");
     case REG_CMD_CLOSE_RECEIPT:
@@ -530,7 +527,7 @@ void epsonfp_looper_esterni(EpsonState& state)
 int32_t epson_entry(RegisterCommand* block, int32_t)
 {
     return driver_entry<EpsonState>(
-        block,
+        block, {description},
         [](EpsonState& state) {
             if (state.link->open || state.worker.thread.joinable())
                 (void)close_printer(state);

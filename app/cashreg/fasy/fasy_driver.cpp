@@ -114,11 +114,6 @@ Result dispatch(FasyState& state, RegisterCommand* block)
         plu_state(state).store(answer->state);
         return 0;
     }
-    case REG_CMD_PLU_FORMAT:
-        return answer_plu_format(*block, fill_plu_format);
-    case REG_CMD_DESCRIPTION:
-        copy_driver_description(*block, description);
-        return 0;
     case REG_CMD_OPEN_RECEIPT:
         state.link.log.write("FasyCasseOpenScontrino");
         return fasy_open_receipt(state);
@@ -165,7 +160,7 @@ Result dispatch(FasyState& state, RegisterCommand* block)
 int32_t fasy_entry(RegisterCommand* block, int32_t)
 {
     return driver_entry<FasyState>(
-        block, [](FasyState& state) { (void)fasy_close(state); }, dispatch);
+        block, {description, fill_plu_format}, [](FasyState& state) { (void)fasy_close(state); }, dispatch);
 }
 
 Result fasy_open(FasyState& state, const RegisterCommand& block)

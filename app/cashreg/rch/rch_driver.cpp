@@ -265,11 +265,6 @@ Result dispatch(RchState& state, RegisterCommand* block)
         state.plu_request = *answer;
         return 0;
     }
-    case REG_CMD_PLU_FORMAT:
-        return answer_plu_format(*block, fill_plu_format);
-    case REG_CMD_DESCRIPTION:
-        copy_driver_description(*block, description);
-        return 0;
     case REG_CMD_LOCK:
         rch_lock(state);
         return 0;
@@ -303,7 +298,8 @@ Result dispatch(RchState& state, RegisterCommand* block)
 
 int32_t rch_entry(RegisterCommand* block, int32_t)
 {
-    return driver_entry<RchState>(block, rch_close, dispatch, rch_init_frames);
+    return driver_entry<RchState>(block, {description, fill_plu_format}, rch_close, dispatch,
+                                  rch_init_frames);
 }
 
 Result rch_read_options(RchState& state, const char* options)

@@ -60,7 +60,7 @@ TEST(DocumentRows, PriceStepWithRowAndGeneralDiscount)
     DocWorkRow plain = row_of("VITE", "4", "25");
     compute_work_row(company, plain, "");
     EXPECT_EQ(plain.stored.net_unit_price.euro, Amount::from_text("25", 4));
-    DocWorkRow descriptive = row_of(descriptive_code, "0", "0");
+    DocWorkRow descriptive = row_of(descriptive_row_code, "0", "0");
     compute_work_row(company, descriptive, "5");
     EXPECT_TRUE(descriptive.net.euro.is_zero());
     EXPECT_TRUE(descriptive.stored.net_unit_price.euro.is_zero());
@@ -105,7 +105,7 @@ TEST(DocumentRows, CollectedRowsDropBlankCodesAndScaleToTheBaseUnit)
     boxes.stored.vat_rate = Percent::from_text("22", 2);
     DocWorkRow blank = cleared_doc_work_row();
     blank.line.description.assign_cut("una riga senza codice");
-    DocWorkRow text = row_of(descriptive_code, "0", "0");
+    DocWorkRow text = row_of(descriptive_row_code, "0", "0");
     text.line.description.assign_cut("consegna al piano");
     std::vector<DocWorkRow> rows{boxes, blank, text};
     std::vector<FiscalDocumentRow> stored = stored_rows_of(company, rows, "");
@@ -163,7 +163,7 @@ TEST(DocumentRows, QuantitiesOfTheFirstFiveCategories)
                  {"F", "C4", "1"}, {"G", "C5", "1"}, {"H", "C6", "9"}, {"I", "C2", "0"}, {"#", "C6", "1"}};
     std::vector<DocWorkRow> rows;
     for (const Case& c : cases) {
-        DocWorkRow row = row_of(c.code == "#" ? descriptive_code : c.code, c.quantity, "1");
+        DocWorkRow row = row_of(c.code == "#" ? descriptive_row_code : c.code, c.quantity, "1");
         row.stored.category_code.assign_cut(c.category);
         rows.push_back(row);
     }
@@ -213,7 +213,7 @@ TEST(DocumentRows, ChecksBeforeASave)
     };
     Case cases[] = {
         {"no row", {cleared_doc_work_row()}, Kind::invoice, msg::entry_without_rows},
-        {"only text", {row_of(descriptive_code, "0", "0")}, Kind::invoice, 0},
+        {"only text", {row_of(descriptive_row_code, "0", "0")}, Kind::invoice, 0},
         {"no quantity", {row_of("VITE", "0", "5")}, Kind::invoice, msg::row_without_quantity},
         {"no price on an invoice", {row_of("VITE", "2", "0")}, Kind::invoice, msg::row_without_price},
         {"no price on a delivery note", {row_of("VITE", "2", "0")}, Kind::delivery_note, 0},
@@ -254,7 +254,7 @@ TEST(DocumentRows, StockFiguresTakeTheRowsOnScreenForTheStoredOnes)
     EXPECT_EQ(document_row_stock(company, rows, rows[0], false).ordered_by_customers, qty("2"));
 
     // A descriptive row has no stock.
-    DocWorkRow descriptive = row_of(descriptive_code, "0", "0");
+    DocWorkRow descriptive = row_of(descriptive_row_code, "0", "0");
     descriptive.stock = qty("20");
     DocumentRowStock none = document_row_stock(company, rows, descriptive, false);
     EXPECT_TRUE(none.stock.is_zero());

@@ -55,7 +55,7 @@ TEST(OrderDescriptionLines, TheLinesReplaceTheirRowsAndPushTheRestDown)
     EXPECT_EQ(code_of(rows[0]), "A") << "the article keeps its row and takes the first line";
     EXPECT_EQ(text_of(rows[0]), "Articolo A");
     for (size_t i : {1u, 2u}) {
-        EXPECT_EQ(code_of(rows[i]), descriptive_order_code);
+        EXPECT_EQ(code_of(rows[i]), descriptive_row_code);
         EXPECT_NE(rows[i].figures.flags & OrderRowFigures::in_use, 0);
     }
     EXPECT_EQ(text_of(rows[2]), "consegna al magazzino 2");
