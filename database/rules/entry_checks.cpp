@@ -212,7 +212,7 @@ struct AccountLookup
             return looked;
         }
         LedgerAccount account{};
-        if (Result found = find_by_code(store, code, account, &looked.id); failed(found))
+        if (Result found = find_by_kept_id(store, code, account, &looked.id); failed(found))
             return {code, found == no_record ? msg::code_not_found : found, AccountClass::none};
         looked.kind = AccountClass::sub_account;
         looked.result =
