@@ -187,7 +187,9 @@ void for_changed_groups(const Guards& guards, const Bytes& a, const Bytes& b, Ta
         return;
     }
     const auto& parts = guards.by_offset;
-    for (size_t at = first_difference(a.data(), b.data(), 0, guards.end); at < guards.end;) {
+    // No group holds a byte before the first part: a party's name and address come first.
+    size_t first = parts.empty() ? guards.end : parts.front().from;
+    for (size_t at = first_difference(a.data(), b.data(), first, guards.end); at < guards.end;) {
         // The parts that may hold `at` begin at most `longest` bytes before it.
         auto past =
             std::upper_bound(parts.begin(), parts.end(), at,

@@ -101,7 +101,7 @@ Result load_register(RuleStore& store, const JournalEntry& entry, EntryTerms& te
     if (!is_vat_kind(entry.kind) || entry.vat_register_code.empty())
         return 0;
     VatRegister book{};
-    Result found = find_by_code(store, entry.vat_register_code, book, &terms.register_id);
+    Result found = find_by_kept_id(store, entry.vat_register_code, book, &terms.register_id);
     if (succeeded(found))
         terms.vat_register = book;
     return found == no_record ? Result{0} : found; // the checks refuse a missing register

@@ -158,16 +158,24 @@ struct AccountLookup
         int32_t id = 0;
     };
 
-    AccountLookup(RuleStore& store, const FixedCodes& fixed) : store(store)
+    AccountLookup(RuleStore& store, const FixedCodes& fixed) : store(store), known(spare_known())
     {
-        known.reserve(4); // a sale names its party, the VAT account and a revenue account or two
+        known.clear();
         for (int position = 1; position <= 10; ++position)
             summaries[size_t(position - 1)] = summary_account_code(fixed, position);
     }
 
     RuleStore& store;
     std::array<FixedText<10>, 10> summaries;
-    mutable std::vector<Known> known{};
+    // The thread's, cleared: every entry checked made a list of its own. Nothing
+    // checks an entry while another is being checked.
+    std::vector<Known>& known;
+
+    static std::vector<Known>& spare_known()
+    {
+        thread_local std::vector<Known> spare;
+        return spare;
+    }
 
     bool is_summary(const FixedText<10>& code) const
     {
@@ -204,7 +212,7 @@ struct AccountLookup
             return looked;
         }
         LedgerAccount account{};
-        if (Result found = find_by_code(store, code, account, &looked.id); failed(found))
+        if (Result found = find_by_kept_id(store, code, account, &looked.id); failed(found))
             return {code, found == no_record ? msg::code_not_found : found, AccountClass::none};
         looked.kind = AccountClass::sub_account;
         looked.result =
@@ -216,8 +224,10 @@ struct AccountLookup
     void keep_found() const
     {
         FoundAccounts* kept = store.kept<FoundAccounts>();
-        if (!kept)
+        if (!kept) {
             kept = &store.keep(FoundAccounts{});
+            kept->accounts.reserve(known.size());
+        }
         kept->accounts.clear();
         for (const Known& each : known)
             if (succeeded(each.result) && each.kind != AccountClass::none)
@@ -301,8 +311,8 @@ const FixedText<10>& counter_account(const JournalRow& row, bool sale)
         return level == Checks::full ? msg::entry_without_rows : Result{0};
     AccountLookup lookup(store, basis.fixed);
     TRY(check_derived_accounts(lookup, entry));
-    std::vector<int> parties;
-    parties.reserve(entry.rows.size());
+    thread_local std::vector<int> parties; // its memory is reused
+    parties.clear();
     Amount debits, credits;
     size_t first = first_checked_row(entry);
     for (size_t i = first; i < entry.rows.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "business/exposure.h"
 
+#include "database/rules/ledger.h"
 #include "database/rules/open_items.h"
 #include "records/bill.h"
 #include "records/customer_supplier.h"
@@ -205,6 +206,12 @@ Result move_share(RuleStore& store, HeldExposure& held, const Share& share, Expo
     if (code.empty())
         return 0;
     int32_t id = 0; // only the party's id is held: its record is large
+    // An entry's open item names the party its checks found already.
+    const FoundAccounts* checked = store.kept<FoundAccounts>();
+    if (const FoundAccounts::Found* party = checked ? checked->party(code) : nullptr) {
+        held.hold(store, party->id, field, share.amount, add);
+        return 0;
+    }
     auto key = std::span(reinterpret_cast<const unsigned char*>(code.data()), code.size());
     Result found = store.find_id(CustomerSupplier::tag, CustomerSupplier::by_code.number, key, id);
     if (found == no_record)

@@ -10,8 +10,6 @@
 #include "records/deferred_vat.h"
 #include "records/open_item.h"
 
-#include <functional>
-
 namespace velto::db {
 
 namespace {
@@ -293,7 +291,9 @@ public:
         : rule_(rule), store_(store), basis_(basis), ledger_(store, basis)
     {}
     // The entry's own postings, with the effects' work between what goes and what comes.
-    [[nodiscard]] Result run(const Card* before, const Card* after, const std::function<Result()>& effects);
+    // A template: a std::function of the callers' lambdas was an allocation at every entry.
+    template <typename Effects>
+    [[nodiscard]] Result run(const Card* before, const Card* after, const Effects& effects);
 
 private:
     [[nodiscard]] Result counters(const StoredEntry* before, const StoredEntry* after);
@@ -370,8 +370,8 @@ Result JournalEntryRule::Posting::note_collection(int32_t parent_id, int32_t num
     return failed(written) ? written : Result{0};
 }
 
-Result JournalEntryRule::Posting::run(const Card* before, const Card* after,
-                                      const std::function<Result()>& effects)
+template <typename Effects>
+Result JournalEntryRule::Posting::run(const Card* before, const Card* after, const Effects& effects)
 {
     std::optional<StoredEntry> old, now;
     int32_t collection = 0;

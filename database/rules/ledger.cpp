@@ -211,7 +211,7 @@ Result LedgerPosting::read_account(const FixedText<10>& code, Account& taken)
         taken.party = succeeded(read);
     }
     if (read == no_record)
-        read = find_by_code(store_, code, taken.ledger.emplace(zeroed_record<LedgerAccount>()), &taken.id);
+        read = find_by_kept_id(store_, code, taken.ledger.emplace(zeroed_record<LedgerAccount>()), &taken.id);
     return read;
 }
 

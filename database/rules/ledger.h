@@ -31,6 +31,15 @@ struct FoundAccounts
         bool party = false;
     };
     std::vector<Found> accounts;
+
+    // The party of the code as the checks found it, or null.
+    const Found* party(std::string_view code) const
+    {
+        for (const Found& each : accounts)
+            if (each.party && each.code.view() == code)
+                return &each;
+        return nullptr;
+    }
 };
 
 // The date of the latest journal row of each account and fiscal year, as the

@@ -692,6 +692,57 @@ TEST_F(JournalEntries, AnEntryAddsOntoTheBalancesAsTheyStandWhateverWroteThemBet
     EXPECT_EQ(totals("C00004"), (Totals{owed["C00004"], eur("0")})) << "committed";
 }
 
+// Entries find their accounts where the code was found before: whatever took
+// the code away between entries, the next one posts to the account that has it now.
+TEST_F(JournalEntries, AnEntryPostsToTheAccountThatNowHasItsCode)
+{
+    auto add_account = [](std::string_view text) {
+        db::CardOf<LedgerAccount> card;
+        card.master.code.assign_cut(text);
+        card.master.description.assign_cut("Ricavi " + std::string(text));
+        card.master.level = LedgerAccount::Level::sub_account;
+        Result id = db::add_card(card);
+        EXPECT_GT(id, 0) << text;
+        return int32_t{id};
+    };
+    int number = 0;
+    auto sale = [&](std::string_view revenue) {
+        return add(
+            vat_document("FV", "C00001", jan(10), std::to_string(++number), {{revenue, "100", "22", "22"}}));
+    };
+    constexpr std::string_view moved_away = "08.01.788";
+    struct Step
+    {
+        const char* what;
+        std::string_view revenue, other;        // the code taken away and given again, and another account's
+        std::function<void(int32_t)> take_code; // from the account of this id, as a raw write does
+    };
+    db::Transaction load; // one transaction, as a load runs
+    for (const Step& step : std::initializer_list<Step>{
+             {"killed", "08.01.777", "08.01.776",
+              [](int32_t id) { ASSERT_EQ(VDXKillArchFromRecID(LedgerAccount::tag, id), 0); }},
+             {"given another code", "08.01.787", "08.01.786",
+              [&](int32_t id) {
+                  LedgerAccount account{};
+                  ASSERT_EQ(VDXGetRecordFromRecID(LedgerAccount::tag, id, &account, sizeof account), 0);
+                  account.code.assign_cut(moved_away);
+                  ASSERT_GT(db::put(account, id), 0);
+              }},
+         }) {
+        int32_t first = add_account(step.revenue);
+        ASSERT_GT(sale(step.revenue), 0) << step.what;
+        step.take_code(first);
+        add_account(step.other); // the code's next account takes another id
+        int32_t now = add_account(step.revenue);
+        ASSERT_NE(now, first) << step.what;
+        ASSERT_GT(sale(step.revenue), 0) << step.what;
+        EXPECT_EQ(account(step.revenue).header.id, now) << step.what;
+        EXPECT_EQ(totals(step.revenue), (Totals{eur("0"), eur("100")})) << step.what;
+    }
+    EXPECT_EQ(totals(moved_away), (Totals{eur("0"), eur("100")})) << "the account that gave its code up";
+    EXPECT_EQ(load.commit(), 0);
+}
+
 // Entries read a VAT code once for many; its rate as it now stands is what the next takings use.
 TEST_F(JournalEntries, TakingsUseTheVatRateAsItStandsWhateverChangedItBetweenEntries)
 {
