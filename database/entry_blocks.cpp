@@ -446,6 +446,7 @@ void EntryBlocks::cut_full(Blocks::iterator block, const Bytes& packed)
     reach_by_link(left);
     left.packed.assign(packed, 0, cuts.front());
     ++left.splits;
+    ++split_stamp_;
     erased();
 }
 
@@ -609,6 +610,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at
     left.limit = first;
     left.reach = Reach::to_limit;
     ++left.splits;
+    ++split_stamp_;
     note(Undo::Kind::split, first);
     now_changed(first);
     return blocks_.emplace_hint(std::next(block), First(std::move(first)), std::move(right));
