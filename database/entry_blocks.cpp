@@ -118,8 +118,10 @@ Result EntryBlocks::make_room()
 
 Result EntryBlocks::add(std::string_view key, std::string_view data)
 {
-    key = changing_key_.assign(key);
-    data = changing_data_.assign(data);
+    if (may_hand_kept()) {
+        key = changing_key_.assign(key);
+        data = changing_data_.assign(data);
+    }
     Blocks::iterator block;
     TRY(block_for_change(key, block));
     if (block == blocks_.end())
@@ -864,6 +866,7 @@ void EntryBlocks::clear()
 
 Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
 {
+    cursor_given_ = cursor_given_ || !walking_;
     TRY(check_store());
     cursor.blocks_ = this;
     cursor.resume_.assign(low);

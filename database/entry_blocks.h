@@ -456,12 +456,16 @@ private:
     Bytes key_;    // a bound key
     Bytes link_;   // the first a block before must link to
     Bytes stored_; // a block's row as written: its entries and their check
-    // What a change puts in or takes out, copied first: a caller may hand views
-    // of a kept block (a walk's visit), which the change moves or drops.
+    // What a change puts in or takes out, copied first where a caller may hand
+    // views of a kept block (a walk's visit, a cursor's entry), which the change
+    // moves or drops. A load's adds hand the writer's own bytes, and copying
+    // each cost about as much as placing it in its block.
     Bytes changing_key_, changing_data_;
     Bytes merged_; // a batch's block as rebuilt
     Cursor cursor_;
     bool walking_ = false;
+    bool cursor_given_ = false; // a cursor outside a walk: its entries may be handed at any time
+    bool may_hand_kept() const { return walking_ || cursor_given_; }
 };
 
 template <typename Visit>
