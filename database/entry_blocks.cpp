@@ -118,8 +118,10 @@ Result EntryBlocks::make_room()
 
 Result EntryBlocks::add(std::string_view key, std::string_view data)
 {
-    key = changing_key_.assign(key);
-    data = changing_data_.assign(data);
+    if (may_hand_kept()) {
+        key = changing_key_.assign(key);
+        data = changing_data_.assign(data);
+    }
     Blocks::iterator block;
     TRY(block_for_change(key, block));
     if (block == blocks_.end())
@@ -446,6 +448,7 @@ void EntryBlocks::cut_full(Blocks::iterator block, const Bytes& packed)
     reach_by_link(left);
     left.packed.assign(packed, 0, cuts.front());
     ++left.splits;
+    ++split_stamp_;
     erased();
 }
 
@@ -609,6 +612,7 @@ EntryBlocks::Blocks::iterator EntryBlocks::split(Blocks::iterator block, bool at
     left.limit = first;
     left.reach = Reach::to_limit;
     ++left.splits;
+    ++split_stamp_;
     note(Undo::Kind::split, first);
     now_changed(first);
     return blocks_.emplace_hint(std::next(block), First(std::move(first)), std::move(right));
@@ -862,6 +866,7 @@ void EntryBlocks::clear()
 
 Result EntryBlocks::seek(std::string_view low, Cursor& cursor)
 {
+    cursor_given_ = cursor_given_ || !walking_;
     TRY(check_store());
     cursor.blocks_ = this;
     cursor.resume_.assign(low);

@@ -245,9 +245,12 @@ private:
     // for each party or account. With it go the heads of its bounds, which
     // place most keys without the cold memory of the block and its keys.
     // Erasing a block forgets them all; a split, those of the block it cuts.
+    // A hint that has seen its block since the last split of any needs no look
+    // at the block's own count, whose cold memory a search would otherwise read.
     struct Hint
     {
         uint64_t generation = 0;
+        uint64_t split_stamp = 0; // the blocks' splits when it last saw its block's count
         Blocks::iterator block;
         Head first, limit;
         uint32_t splits = 0;
@@ -379,7 +382,7 @@ private:
     Blocks::iterator kept_holding(std::string_view key, bool& holds_key);
     template <size_t size>
     static Hint& hint_for(std::array<Hint, size>& hints, std::string_view key, size_t length);
-    bool holds(const Hint& hint, std::string_view key, const Head& head) const;
+    bool holds(Hint& hint, std::string_view key, const Head& head) const;
     void point(Hint& hint, Blocks::iterator block) const;
     void hint_at(std::string_view key, Blocks::iterator block);
     void erased()
@@ -432,7 +435,8 @@ private:
     std::array<Hint, 256> list_hints_{};
     std::array<Hint, 4096> near_hints_{};
     uint64_t generation_ = 1;
-    uint64_t changes_ = 0; // to the kept blocks' entries, or which blocks are kept
+    uint64_t split_stamp_ = 0; // every split of a block moves it
+    uint64_t changes_ = 0;     // to the kept blocks' entries, or which blocks are kept
     size_t changed_blocks_ = 0;
     std::vector<Bytes> dirty_, still_dirty_; // the firsts of blocks changed since they were written
     uint64_t uses_ = 0;
@@ -452,12 +456,16 @@ private:
     Bytes key_;    // a bound key
     Bytes link_;   // the first a block before must link to
     Bytes stored_; // a block's row as written: its entries and their check
-    // What a change puts in or takes out, copied first: a caller may hand views
-    // of a kept block (a walk's visit), which the change moves or drops.
+    // What a change puts in or takes out, copied first where a caller may hand
+    // views of a kept block (a walk's visit, a cursor's entry), which the change
+    // moves or drops. A load's adds hand the writer's own bytes, and copying
+    // each cost about as much as placing it in its block.
     Bytes changing_key_, changing_data_;
     Bytes merged_; // a batch's block as rebuilt
     Cursor cursor_;
     bool walking_ = false;
+    bool cursor_given_ = false; // a cursor outside a walk: its entries may be handed at any time
+    bool may_hand_kept() const { return walking_ || cursor_given_; }
 };
 
 template <typename Visit>

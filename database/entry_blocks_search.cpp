@@ -56,17 +56,19 @@ EntryBlocks::Head EntryBlocks::head_of(std::string_view key)
 }
 
 // The block's own keys are read only for a key that begins as a bound does.
-bool EntryBlocks::holds(const Hint& hint, std::string_view key, const Head& head) const
+bool EntryBlocks::holds(Hint& hint, std::string_view key, const Head& head) const
 {
     if (hint.generation != generation_ || hint.reach == Reach::unknown || head < hint.first)
         return false;
     bool below_limit = hint.reach == Reach::to_end || head < hint.limit;
     if (!below_limit && head > hint.limit)
         return false;
-    const Block& block = hint.block->second;
-    if (block.splits != hint.splits)
-        return false;
-    return (head > hint.first || key >= hint.block->first) && (below_limit || key < block.limit);
+    if (hint.split_stamp != split_stamp_) {
+        if (hint.block->second.splits != hint.splits)
+            return false;
+        hint.split_stamp = split_stamp_;
+    }
+    return (head > hint.first || key >= hint.block->first) && (below_limit || key < hint.block->second.limit);
 }
 
 void EntryBlocks::point(Hint& hint, Blocks::iterator block) const
@@ -77,6 +79,7 @@ void EntryBlocks::point(Hint& hint, Blocks::iterator block) const
     hint.first = block->first.head;
     hint.limit = kept.reach == Reach::to_limit ? head_of(kept.limit) : Head{};
     hint.splits = kept.splits;
+    hint.split_stamp = split_stamp_;
     hint.reach = kept.reach;
 }
 
