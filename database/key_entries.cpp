@@ -329,9 +329,23 @@ Result KeyEntries::merge_rows()
     TRY(follow_store());
     if (rows_logged_.empty())
         return 0;
+    sqlite3* c = connection();
+    // The rows and their leaving the log go together: a count's change merged
+    // twice would count twice.
+    if (sqlite3_get_autocommit(c)) {
+        if (int began = sqlite3_exec(c, "BEGIN", nullptr, nullptr, nullptr); began != SQLITE_OK)
+            return sql::result_of(began);
+        Result merged = merge_rows();
+        int ended = sqlite3_exec(c, succeeded(merged) ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (failed(merged) || ended != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(c))
+                (void)sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+            rows_loaded_ = false; // read again as the store kept it
+        }
+        return failed(merged) ? merged : sql::result_of(ended);
+    }
     if (guard_)
         TRY(guard_());
-    sqlite3* c = connection();
     auto prepared = [&](sql::Statement& statement, const char* text) -> sql::Statement& {
         if (!statement)
             statement = sql::Statement(c, text);

@@ -1,4 +1,6 @@
 #include "archive_fixture.h"
+#include "database/compact_bytes.h"
+#include "database/key_entries.h"
 #include "database/maintenance.h"
 #include "database/server_detail.h"
 #include "database/vdx.h"
@@ -119,6 +121,62 @@ TEST_F(RowLog, ADamagedLogRowFailsTheReadsUntilTheRebuildDropsIt)
     ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
     EXPECT_EQ(description_of(1), "First");
     EXPECT_EQ(count(Bank::tag), 1);
+}
+
+// The log as two connections see it: rows logged under a savepoint that is
+// undone are read again as the store kept them, and a merge writes each row
+// to its table once, a count's change added once, and empties the log.
+TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
+{
+    db::Server::instance().unload();
+    sqlite3* writer = nullptr;
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+    auto run = [&](const char* sql) { return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr); };
+    using Slot = db::WriteBack::Slot;
+    using Table = db::WriteBack::Table;
+    Slot stock{Table::stock, 77, 1}, count{Table::counts, Bank::tag.value, 0}, undone{Table::stock, 78, 1};
+    std::vector<std::pair<Slot, db::TableRow>> rows{{stock, {0, db::checked_compacted("stock")}},
+                                                    {count, {5, {}}}};
+    {
+        db::KeyEntries logged(writer, true), read(reader, false);
+        for (int commit = 0; commit < 2; ++commit) {
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            ASSERT_EQ(logged.log_rows(rows), 0);
+            logged.set_savepoint();
+            ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+            std::vector<std::pair<Slot, db::TableRow>> later{{undone, {0, db::checked_compacted("gone")}}};
+            ASSERT_EQ(logged.log_rows(later), 0);
+            ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+            logged.undo_savepoint();
+            const db::TableRow* row = nullptr;
+            ASSERT_EQ(logged.logged_row(undone, row), 0);
+            EXPECT_EQ(row, nullptr) << "undone with the savepoint";
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+            logged.ended();
+        }
+        const db::TableRow* row = nullptr;
+        ASSERT_EQ(read.logged_row(count, row), 0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->number, 10) << "two commits' changes";
+        ASSERT_EQ(read.logged_row(stock, row), 0);
+        ASSERT_NE(row, nullptr);
+        db::Bytes expanded;
+        EXPECT_EQ(db::expand_checked(db::bytes_of(row->stored), expanded), 0);
+        EXPECT_EQ(expanded, "stock");
+        EXPECT_EQ(logged.merge_rows(), 0) << "in a transaction of its own";
+        ASSERT_EQ(read.logged_row(count, row), 0);
+        EXPECT_EQ(row, nullptr) << "the reader follows the merge";
+    }
+    sqlite3_close(reader);
+    sqlite3_close(writer);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM row_log"), "0");
+    EXPECT_EQ(run_raw(file_, "SELECT value FROM tallies WHERE kind = 1 AND archive = " +
+                                 std::to_string(Bank::tag.value) + " AND company = 0"),
+              "10");
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid = 77"), "1");
+    load();
 }
 
 } // namespace
