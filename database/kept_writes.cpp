@@ -24,9 +24,9 @@ constexpr size_t replaced_kept = 12 * large_kept;
 // which rewrites much of a table anyway, to the tables.
 constexpr size_t logged_commit = 256 * 1024;
 // The rows' log reaches its tables once it holds this many rows, or bytes.
-// The stock of 20,000 articles lies on about a thousand pages, so a merge of
-// several thousand of its rows rewrites each of them once, a fraction of a
-// page a movement; the bytes bound what memory holds of the log.
+// The stock of 20,000 articles lies on about a thousand pages, and a merge of
+// a few hundred movements' rows rewrites each of them once: about three pages
+// a movement, where each wrote ten. The bytes bound what memory holds of it.
 constexpr size_t merged_rows = 16384;
 constexpr size_t merged_bytes = 8 << 20;
 
