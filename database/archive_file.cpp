@@ -198,10 +198,16 @@ Result convert_layout(sql::Connection& connection, int32_t version)
             return sql::result_of(stamp.error());
         }
     }
-    if (stored == version)
-        return sql::result_of(connection.run("COMMIT"));
     Result result = 0;
-    if (stored <= one_records_table_version)
+    // A file converted only so far as its keys allow is made whole by the
+    // server, which stamps it; it reads and writes its rows' log meanwhile.
+    if (stored <= unlogged_rows_version)
+        result = sql::result_of(connection.run(row_log_table));
+    if (stored == version) {
+        int ended = connection.run(succeeded(result) ? "COMMIT" : "ROLLBACK");
+        return failed(result) ? result : sql::result_of(ended);
+    }
+    if (succeeded(result) && stored <= one_records_table_version)
         result = split_records_table(connection.handle());
     if (succeeded(result) && stored <= key_ordered_entries_version)
         result = move_entries_to_their_ids(connection.handle());
@@ -268,7 +274,7 @@ Result check_schema(sqlite3* connection)
         return damaged_schema;
     sql::Connection scratch;
     std::string made = std::string(entries_table) + entry_log_table + other_tables + tallies_table +
-                       change_queue_table + ";";
+                       change_queue_table + ";" + row_log_table + ";";
     for (const auto& [name, definition] : stored)
         if (std::optional<uint32_t> code = records_table_code(name))
             made += records_table_definition(*code);
@@ -320,6 +326,8 @@ Result create_archive_file(const std::string& path, int32_t version)
         code = connection.run(other_tables);
     if (code == SQLITE_OK)
         code = connection.run(tallies_table);
+    if (code == SQLITE_OK)
+        code = connection.run(row_log_table);
     std::string stamp = "PRAGMA application_id=" + std::to_string(archive_application_id) +
                         "; PRAGMA user_version=" + std::to_string(version);
     if (code == SQLITE_OK)
@@ -392,7 +400,7 @@ Result open_connections(const std::string& path, int32_t version, ArchiveConnect
     // Converted while this process alone holds the file, before anything reads it.
     int32_t layout =
         stored <= uncarried_masters_version ? std::min(version, uncarried_masters_version) : version;
-    if (stored != layout)
+    if (stored != layout || stored <= unlogged_rows_version)
         TRY(convert_layout(out.writer, layout));
     out.version = layout;
     TRY(check_schema(out.writer.handle()));

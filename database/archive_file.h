@@ -36,6 +36,9 @@ inline constexpr int32_t uncarried_masters_version = 11;
 // Up to the eighth, the archives' last ids and their counts of records lie in
 // two tables, which the opening puts in one.
 inline constexpr int32_t separate_tallies_version = 12;
+// Up to the ninth, a durable commit writes its records, stock and tallies to
+// their tables; the opening makes their log (key_entries.h) empty.
+inline constexpr int32_t unlogged_rows_version = 13;
 
 // Whether a file stamped `stored` opens as a file of `version`, converted if older.
 inline bool opens_as(int32_t stored, int32_t version)
@@ -59,6 +62,11 @@ CREATE TABLE entries(k TEXT PRIMARY KEY NOT NULL CHECK(typeof(k) = 'text'), data
 inline constexpr const char* entry_log_table = R"(
 CREATE TABLE entry_log(seq INTEGER PRIMARY KEY, k TEXT NOT NULL CHECK(typeof(k) = 'text'), data BLOB NOT NULL);
 )";
+
+// The rows of records, stock and tallies that durable commits wrote, one row
+// a commit, until a merge takes them to their tables (key_entries.h).
+inline constexpr const char* row_log_table =
+    "CREATE TABLE IF NOT EXISTS row_log(seq INTEGER PRIMARY KEY, data BLOB NOT NULL)";
 
 // The lines of the change file that a failed write left, sent with the next commit.
 inline constexpr const char* change_queue_table =

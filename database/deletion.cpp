@@ -120,7 +120,24 @@ Result Server::sets_naming(const Context& context, const ArchiveDesc& archive, s
     list->bind(1, archive.tag.value);
     while (list->step())
         sets.push_back(list->integer(0));
-    return sql::result_of(list->error());
+    TRY(sql::result_of(list->error()));
+    // The counts' changes that the rows' log holds move them.
+    const KeyEntries::LoggedRows* logged = nullptr;
+    TRY(statements_->entries.logged_rows(logged));
+    for (auto at = logged->lower_bound({WriteBack::Table::counts, archive.tag.value, INT64_MIN});
+         at != logged->end() && at->first.table == WriteBack::Table::counts &&
+         at->first.first == archive.tag.value;
+         ++at) {
+        int64_t count = 0;
+        TRY(counted_records(archive.tag, at->first.second, count));
+        bool listed = std::find(sets.begin(), sets.end(), at->first.second) != sets.end();
+        if (count > 0 && !listed)
+            sets.push_back(at->first.second);
+        else if (count <= 0 && listed)
+            std::erase(sets, at->first.second);
+    }
+    std::sort(sets.begin(), sets.end());
+    return 0;
 }
 
 Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc& archive,
@@ -136,13 +153,17 @@ Result Server::scan_names(const Context& context, int32_t id, const ArchiveDesc&
     size_t width = std::min<size_t>(code.size(), field.size);
     int64_t itself = row_key(context.desc->tag, context.company, id);
     Bytes data;
-    while (!named && list->step()) {
-        TRY(expand_checked(list->blob(1), data));
-        named = list->integer(0) != itself && field.offset + width <= data.size() &&
-                std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
-                           data.data() + field.offset);
-    }
-    return sql::result_of(list->error());
+    int64_t set = any_company ? 0 : company_of(archive, context.company_number);
+    return walk_logged(
+        *list, first, last, 1, [&](int64_t company) { return any_company || company == set; },
+        [&](int64_t rid, std::span<const unsigned char> stored, bool& more) -> Result {
+            TRY(expand_checked(stored, data));
+            named = rid != itself && field.offset + width <= data.size() &&
+                    std::equal(code.begin(), code.begin() + static_cast<ptrdiff_t>(width),
+                               data.data() + field.offset);
+            more = !named;
+            return 0;
+        });
 }
 
 // An account whose code begins other accounts' codes is their master.

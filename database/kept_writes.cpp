@@ -20,6 +20,16 @@ constexpr size_t large_kept = size_t{1} << 20;
 // thousand parties and accounts, each posted every few drains.
 constexpr size_t replaced_kept = 12 * large_kept;
 
+// A commit whose writes are no larger goes to the rows' log; a larger one,
+// which rewrites much of a table anyway, to the tables.
+constexpr size_t logged_commit = 256 * 1024;
+// The rows' log reaches its tables once it holds this many rows, or bytes.
+// The stock of 20,000 articles lies on about a thousand pages, and a merge of
+// a few hundred movements' rows rewrites each of them once: about three pages
+// a movement, where each wrote ten. The bytes bound what memory holds of it.
+constexpr size_t merged_rows = 16384;
+constexpr size_t merged_bytes = 8 << 20;
+
 } // namespace
 
 // Only the writer keeps writes, and only inside a transaction or a call's savepoint,
@@ -45,6 +55,10 @@ Result Server::read_row(int64_t rid, Bytes& data)
             return 0;
         }
     }
+    const TableRow* logged = nullptr;
+    TRY(logged_row({Table::records, rid, 0}, logged));
+    if (logged)
+        return expand_checked(bytes_of(logged->stored), data);
     sql::Statement& statement = statements_->records.get(rid);
     if (!statement && !statements_->records.has_table_of(rid))
         return no_record;
@@ -54,10 +68,17 @@ Result Server::read_row(int64_t rid, Bytes& data)
     return expand_checked(get->blob(1), data);
 }
 
+Result Server::logged_row(const WriteBack::Slot& slot, const TableRow*& row)
+{
+    return statements_->entries.logged_row(slot, row);
+}
+
 Result Server::keep_write(const WriteBack::Slot& slot, WriteBack::Value value, Row row)
 {
-    if (!keeps_writes())
+    if (!keeps_writes()) {
+        TRY(merge_logged_rows());
         return write_slot(slot, value);
+    }
     kept_.set(slot, std::move(value), row);
     return 0;
 }
@@ -94,6 +115,7 @@ Result Server::remove_row(int64_t rid)
 {
     TRY(write_rewritten_rows());
     TRY(guard_call());
+    TRY(merge_logged_rows(Table::records, rid, rid));
     kept_.erase({Table::records, rid, 0});
     sql::Use erase(statements_->records.erase(rid));
     erase->bind(1, rid).step();
@@ -107,6 +129,10 @@ Result Server::read_part(int64_t rid, int64_t slot, Bytes& data)
             data = kept->data;
             return 0;
         }
+    const TableRow* logged = nullptr;
+    TRY(logged_row({Table::stock, rid, slot}, logged));
+    if (logged)
+        return expand_checked(bytes_of(logged->stored), data);
     if (parts_read_.on && parts_read_.rid == rid) {
         for (const auto& [stored_slot, stored] : parts_read_.read())
             if (stored_slot == slot)
@@ -345,6 +371,7 @@ Result Server::keep_part(int64_t rid, int64_t slot, Bytes data, Row row)
 Result Server::remove_parts(int64_t first, int64_t last)
 {
     TRY(guard_call());
+    TRY(merge_logged_rows(Table::stock, first, last));
     kept_.erase_range(Table::stock, first, last);
     sql::Use erase(statements_->stock_delete);
     erase->bind(1, first).bind(2, last).step();
@@ -362,9 +389,11 @@ Result Server::count_records(Tag tag, int64_t company, int64_t delta)
 Result Server::counted_records(Tag tag, int64_t company, int64_t& count)
 {
     const WriteBack::Value* kept = keeps_writes() ? kept_.find({Table::counts, tag.value, company}) : nullptr;
+    const TableRow* logged = nullptr;
+    TRY(logged_row({Table::counts, tag.value, company}, logged));
     sql::Use get(statements_->count_get);
     get->bind(1, tag.value).bind(2, company);
-    count = (get->step() ? get->integer(0) : 0) + (kept ? kept->number : 0);
+    count = (get->step() ? get->integer(0) : 0) + (kept ? kept->number : 0) + (logged ? logged->number : 0);
     return sql::result_of(get->error());
 }
 
@@ -450,6 +479,8 @@ size_t run_at_start(std::span<const WriteBack::Drained> slots)
 // reported as a single write meets it.
 Result Server::write_slots(std::span<const WriteBack::Drained> slots, size_t& written)
 {
+    written = 0;
+    TRY(merge_logged_rows()); // which the rows written here would lie beneath
     size_t singly_until = 0;
     for (written = 0; written < slots.size();) {
         size_t run = written < singly_until ? 1 : run_at_start(slots.subspan(written));
@@ -536,13 +567,62 @@ void Server::end_kept()
 
 Result Server::write_kept()
 {
-    TRY(write_kept_records());
     KeyEntries* entries = kept_entries();
+    if (entries && rewritten_.places.empty() && kept_.bytes() <= logged_commit)
+        TRY(log_kept_rows(*entries));
+    else
+        TRY(write_kept_records());
     return entries ? entries->write() : Result{0};
+}
+
+Result Server::log_kept_rows(KeyEntries& entries)
+{
+    if (!kept_.empty()) {
+        std::vector<std::pair<WriteBack::Slot, TableRow>> rows;
+        TRY(kept_.drain([&](std::span<const WriteBack::Drained> slots, size_t& written) {
+            rows.clear();
+            rows.reserve(slots.size());
+            for (const WriteBack::Drained& drained : slots) {
+                TableRow row{drained.value->number, {}};
+                if (drained.slot.table == Table::records)
+                    row.stored = checked_row(*drained.value);
+                else if (drained.slot.table == Table::stock)
+                    row.stored = checked_compacted(drained.value->data);
+                rows.emplace_back(drained.slot, std::move(row));
+            }
+            written = 0;
+            TRY(entries.log_rows(rows));
+            written = slots.size();
+            return Result{0};
+        }));
+    }
+    if (entries.logged_row_count() < merged_rows && entries.logged_row_bytes() < merged_bytes)
+        return 0;
+    return merge_logged_rows();
+}
+
+Result Server::merge_logged_rows()
+{
+    KeyEntries* entries = kept_entries();
+    return entries ? entries->merge_rows() : Result{0};
+}
+
+Result Server::merge_logged_rows(WriteBack::Table table, int64_t low, int64_t high)
+{
+    KeyEntries* entries = kept_entries();
+    const KeyEntries::LoggedRows* rows = nullptr;
+    if (!entries)
+        return 0;
+    TRY(entries->logged_rows(rows));
+    auto at = rows->lower_bound({table, low, INT64_MIN});
+    if (at == rows->end() || at->first.table != table || at->first.first > high)
+        return 0;
+    return merge_logged_rows();
 }
 
 Result Server::write_kept_records()
 {
+    TRY(merge_logged_rows());
     TRY(write_rewritten_rows());
     return kept_.drain([&](std::span<const WriteBack::Drained> slots, size_t& written) {
         return write_slots(slots, written);

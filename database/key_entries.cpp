@@ -64,13 +64,80 @@ bool sound_row(int64_t seq, std::string_view stored, std::string_view& changes)
     return true;
 }
 
+// A row of the rows' log holds each row as its table, slot and number, then
+// the stored bytes with their length; then the check of them all, begun from
+// the row's number.
+constexpr size_t row_head_size = 1 + 3 * sizeof(int64_t) + sizeof(uint32_t);
+
+void put_word(Bytes& out, uint64_t word, size_t width)
+{
+    for (size_t n = 0; n < width; ++n)
+        out.push_back(static_cast<char>(word >> (8 * n)));
+}
+
+uint64_t word_at(std::string_view bytes, size_t at, size_t width)
+{
+    uint64_t word = 0;
+    for (size_t n = width; n-- > 0;)
+        word = word << 8 | static_cast<unsigned char>(bytes[at + n]);
+    return word;
+}
+
+void put_row(Bytes& out, const WriteBack::Slot& slot, const KeyEntries::LoggedRow& row)
+{
+    out.push_back(static_cast<char>(slot.table));
+    put_word(out, static_cast<uint64_t>(slot.first), sizeof(int64_t));
+    put_word(out, static_cast<uint64_t>(slot.second), sizeof(int64_t));
+    put_word(out, static_cast<uint64_t>(row.number), sizeof(int64_t));
+    put_word(out, row.stored.size(), sizeof(uint32_t));
+    out.append(row.stored);
+}
+
+// The row at `at`, which then moves past it; false where the bytes are damaged.
+bool read_row(std::string_view rows, size_t& at, WriteBack::Slot& slot, int64_t& number,
+              std::string_view& stored)
+{
+    if (rows.size() - at < row_head_size)
+        return false;
+    auto table = static_cast<WriteBack::Table>(rows[at]);
+    if (table > WriteBack::Table::sequences)
+        return false;
+    slot.table = table;
+    slot.first = static_cast<int64_t>(word_at(rows, at + 1, sizeof(int64_t)));
+    slot.second = static_cast<int64_t>(word_at(rows, at + 9, sizeof(int64_t)));
+    number = static_cast<int64_t>(word_at(rows, at + 17, sizeof(int64_t)));
+    size_t size = word_at(rows, at + 25, sizeof(uint32_t));
+    at += row_head_size;
+    if (rows.size() - at < size)
+        return false;
+    stored = rows.substr(at, size);
+    at += size;
+    return true;
+}
+
+bool sound_rows(int64_t seq, std::string_view stored, std::string_view& rows)
+{
+    if (!without_check(stored, rows, row_seed(seq)) || rows.empty())
+        return false;
+    WriteBack::Slot slot;
+    int64_t number = 0;
+    std::string_view bytes;
+    for (size_t at = 0; at < rows.size();)
+        if (!read_row(rows, at, slot, number, bytes))
+            return false;
+    return true;
+}
+
 } // namespace
 
 KeyEntries::KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows)
     : blocks_(connection, keeps), keeps_(keeps), merge_rows_(merge_rows),
       read_log_(connection, "SELECT seq, k, data FROM entry_log ORDER BY seq"),
       put_log_(connection, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)"),
-      clear_log_(connection, "DELETE FROM entry_log"), data_version_(connection, "PRAGMA data_version")
+      clear_log_(connection, "DELETE FROM entry_log"), data_version_(connection, "PRAGMA data_version"),
+      read_rows_(connection, "SELECT seq, data FROM row_log ORDER BY seq"),
+      put_rows_(connection, "INSERT INTO row_log(seq, data) VALUES(?1, ?2)"),
+      clear_rows_(connection, "DELETE FROM row_log"), records_(connection)
 {}
 
 KeyEntries::Reading::Reading(KeyEntries& entries) : entries_(entries)
@@ -118,7 +185,7 @@ Result KeyEntries::refuse_damaged(std::string_view key)
 // hand: the writer asks between its transactions, the reader at every read.
 Result KeyEntries::follow_store()
 {
-    if (loaded_ && in_hand_)
+    if (loaded_ && rows_loaded_ && in_hand_)
         return 0;
     int64_t version = read_version_.value_or(-1);
     if (!read_version_) {
@@ -130,6 +197,8 @@ Result KeyEntries::follow_store()
     }
     if (!loaded_ || version != store_version_)
         TRY(load());
+    else if (!rows_loaded_)
+        TRY(load_rows());
     store_version_ = version;
     in_hand_ = sqlite3_txn_state(connection(), "main") == SQLITE_TXN_WRITE;
     return 0;
@@ -164,7 +233,167 @@ Result KeyEntries::load()
     }
     if (rows->error())
         return sql::result_of(rows->error());
+    TRY(load_rows());
     loaded_ = true;
+    return 0;
+}
+
+Result KeyEntries::load_rows()
+{
+    sql::ReadTransaction reading(connection());
+    rows_logged_.clear();
+    row_bytes_logged_ = 0;
+    ++row_changes_;
+    next_row_seq_ = 1;
+    rows_loaded_ = false;
+    if (!read_rows_) { // a file of an earlier layout, as a conversion reads it
+        rows_loaded_ = true;
+        return 0;
+    }
+    sql::Use rows(read_rows_);
+    Bytes stored;
+    std::string_view logged, bytes;
+    WriteBack::Slot slot;
+    int64_t number = 0;
+    while (rows->step()) {
+        int64_t seq = rows->integer(0);
+        next_row_seq_ = seq + 1;
+        rows->bytes_into(1, stored);
+        if (!sound_rows(seq, stored, logged))
+            return refuse_damaged({});
+        for (size_t at = 0; at < logged.size();) {
+            (void)read_row(logged, at, slot, number, bytes);
+            LoggedRow& row = rows_logged_[slot];
+            row_bytes_logged_ += bytes.size() - row.stored.size();
+            row.number = slot.table == WriteBack::Table::counts ? row.number + number : number;
+            row.stored.assign(bytes);
+        }
+    }
+    if (rows->error())
+        return sql::result_of(rows->error());
+    rows_loaded_ = true;
+    return 0;
+}
+
+Result KeyEntries::logged_rows(const LoggedRows*& rows)
+{
+    TRY(follow_store());
+    rows = &rows_logged_;
+    return 0;
+}
+
+Result KeyEntries::logged_row(const WriteBack::Slot& slot, const LoggedRow*& row)
+{
+    row = nullptr;
+    TRY(follow_store());
+    if (rows_logged_.empty())
+        return 0;
+    auto found = rows_logged_.find(slot);
+    if (found != rows_logged_.end())
+        row = &found->second;
+    return 0;
+}
+
+Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow>> rows)
+{
+    if (rows.empty())
+        return 0;
+    TRY(follow_store());
+    if (guard_)
+        TRY(guard_());
+    Bytes& stored = row_bytes_;
+    stored.clear();
+    for (const auto& [slot, row] : rows)
+        put_row(stored, slot, row);
+    append_check(stored, stored, row_seed(next_row_seq_));
+    sql::Use step(put_rows_);
+    step->bind(1, next_row_seq_).bind(2, stored);
+    step->step();
+    if (step->error())
+        return sql::result_of(step->error());
+    ++next_row_seq_;
+    ++row_changes_;
+    in_hand_ = true;
+    for (const auto& [slot, row] : rows) {
+        LoggedRow& logged = rows_logged_[slot];
+        row_bytes_logged_ += row.stored.size() - logged.stored.size();
+        logged.number = slot.table == WriteBack::Table::counts ? logged.number + row.number : row.number;
+        logged.stored = row.stored;
+    }
+    return 0;
+}
+
+// In slot order, so that the rows of one page are written together.
+Result KeyEntries::merge_rows()
+{
+    TRY(follow_store());
+    if (rows_logged_.empty())
+        return 0;
+    sqlite3* c = connection();
+    // The rows and their leaving the log go together: a count's change merged
+    // twice would count twice.
+    if (sqlite3_get_autocommit(c)) {
+        if (int began = sqlite3_exec(c, "BEGIN", nullptr, nullptr, nullptr); began != SQLITE_OK)
+            return sql::result_of(began);
+        Result merged = merge_rows();
+        int ended = sqlite3_exec(c, succeeded(merged) ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (failed(merged) || ended != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(c))
+                (void)sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+            rows_loaded_ = false; // read again as the store kept it
+        }
+        return failed(merged) ? merged : sql::result_of(ended);
+    }
+    if (guard_)
+        TRY(guard_());
+    auto prepared = [&](sql::Statement& statement, const char* text) -> sql::Statement& {
+        if (!statement)
+            statement = sql::Statement(c, text);
+        return statement;
+    };
+    for (const auto& [slot, row] : rows_logged_) {
+        sql::Statement* statement = nullptr;
+        switch (slot.table) {
+        case WriteBack::Table::records:
+            statement = &records_.put(slot.first);
+            break;
+        case WriteBack::Table::stock:
+            statement = &prepared(stock_put_,
+                                  "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)");
+            break;
+        case WriteBack::Table::counts:
+            statement = &prepared(
+                count_add_, "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 1, ?2, ?3) "
+                            "ON CONFLICT(archive, kind, company) DO UPDATE SET value=value+excluded.value");
+            break;
+        case WriteBack::Table::sequences:
+            statement = &prepared(
+                sequence_set_,
+                "INSERT OR REPLACE INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2)");
+            break;
+        }
+        sql::Use put(*statement);
+        put->bind(1, slot.first);
+        if (slot.table == WriteBack::Table::records)
+            put->bind(2, row.number).bind(3, row.stored);
+        else if (slot.table == WriteBack::Table::stock)
+            put->bind(2, slot.second).bind(3, row.stored);
+        else if (slot.table == WriteBack::Table::counts)
+            put->bind(2, slot.second).bind(3, row.number);
+        else
+            put->bind(2, row.number);
+        put->step();
+        if (put->error())
+            return sql::result_of(put->error());
+    }
+    sql::Use step(clear_rows_);
+    step->step();
+    if (step->error())
+        return sql::result_of(step->error());
+    rows_logged_.clear();
+    row_bytes_logged_ = 0;
+    ++row_changes_;
+    in_hand_ = true;
     return 0;
 }
 
@@ -414,7 +643,7 @@ void KeyEntries::keep_for_undo()
 
 void KeyEntries::set_savepoint()
 {
-    savepoints_.push_back({undos_.size(), pending_.size(), written_, rows_});
+    savepoints_.push_back({undos_.size(), pending_.size(), written_, rows_, row_changes_});
     blocks_.set_savepoint();
 }
 
@@ -460,6 +689,9 @@ void KeyEntries::undo_savepoint()
     pending_.resize(std::min(pending_.size(), mark.pending));
     written_ = std::min(written_, mark.written);
     rows_ = mark.rows;
+    // The store undid the rows logged or merged since: read again at the next use.
+    if (row_changes_ != mark.row_changes)
+        rows_loaded_ = false;
     blocks_.undo_savepoint();
 }
 
@@ -472,7 +704,7 @@ void KeyEntries::clear()
     savepoints_.clear();
     recent_.clear();
     ++generation_;
-    loaded_ = in_hand_ = direct_ = false;
+    loaded_ = rows_loaded_ = in_hand_ = direct_ = false;
     blocks_.clear();
 }
 
@@ -531,6 +763,38 @@ Result KeyEntries::pack_earlier_log(sqlite3* connection)
     return sql::result_of(put.error());
 }
 
+// A row of the rows' log that fails its check goes: the tables keep what
+// they held before its commit.
+Result KeyEntries::drop_damaged_rows(size_t& dropped)
+{
+    dropped = 0;
+    if (!read_rows_)
+        return 0; // a file of an earlier layout
+    std::vector<int64_t> damaged;
+    {
+        sql::Statement all(connection(), "SELECT seq, data FROM row_log");
+        Bytes stored;
+        std::string_view rows;
+        while (all.step()) {
+            all.bytes_into(1, stored);
+            if (!sound_rows(all.integer(0), stored, rows))
+                damaged.push_back(all.integer(0));
+        }
+        if (all.error())
+            return sql::result_of(all.error());
+    }
+    sql::Statement erase(connection(), "DELETE FROM row_log WHERE seq=?1");
+    for (int64_t seq : damaged) {
+        sql::Use one(erase);
+        one->bind(1, seq).step();
+        if (one->error())
+            return sql::result_of(one->error());
+    }
+    dropped = damaged.size();
+    ++row_changes_;
+    return load_rows();
+}
+
 Result KeyEntries::drop_damaged(size_t& dropped)
 {
     TRY(blocks_.drop_damaged(dropped));
@@ -556,6 +820,9 @@ Result KeyEntries::drop_damaged(size_t& dropped)
             return sql::result_of(one->error());
     }
     dropped += damaged.size();
+    size_t rows_dropped = 0;
+    TRY(drop_damaged_rows(rows_dropped));
+    dropped += rows_dropped;
     // Read again from what is left, as a merge would be undone should the
     // savepoint around it be.
     keep_for_undo();

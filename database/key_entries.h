@@ -14,8 +14,15 @@
 // of the change, so that a crash at any point leaves the log and the blocks as
 // the last commit left them. A file with no rows in its log reads as its
 // blocks alone.
+//
+// The rows a durable commit writes to records, stock and tallies are logged
+// the same way, in `row_log` beside it: a movement's stock rows lie each on a
+// page of its own, and a merge of a few thousand of them rewrites each page
+// of the table once. Every read by id or slot lays them over their tables.
 
 #include "database/entry_blocks.h"
+#include "database/record_tables.h"
+#include "database/write_back.h"
 
 #include <map>
 #include <memory>
@@ -103,6 +110,22 @@ public:
     // The changes the log holds that the blocks do not.
     size_t logged() const { return recent_.size(); }
 
+    // ---- The rows' log
+    using LoggedRow = TableRow;
+    using LoggedRows = std::map<WriteBack::Slot, LoggedRow>;
+    // The rows logged and not yet merged, as the store holds them now; valid
+    // until the next change.
+    Result logged_rows(const LoggedRows*& rows);
+    // The one logged in `slot`, or null.
+    Result logged_row(const WriteBack::Slot& slot, const LoggedRow*& row);
+    // One row of the log holding these, each over what the slot held; a
+    // count's change adds to the one logged.
+    Result log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow>> rows);
+    // Every logged row to its table, in slot order, and the log's rows gone.
+    Result merge_rows();
+    size_t logged_row_count() const { return rows_logged_.size(); }
+    size_t logged_row_bytes() const { return row_bytes_logged_; }
+
     void set_savepoint();
     void release_savepoint();
     void undo_savepoint();
@@ -127,11 +150,14 @@ private:
     struct Savepoint
     {
         size_t undos = 0, pending = 0, written = 0, rows = 0;
+        uint64_t row_changes = 0;
     };
 
     // The log as the store holds it, read again when another connection wrote the store.
     Result follow_store();
     Result load();
+    Result load_rows();
+    Result drop_damaged_rows(size_t& dropped);
     // The whole log into the blocks, its rows gone; the blocks changed are
     // written with the others, by the commit or as room is made.
     Result merge_into_blocks();
@@ -152,6 +178,14 @@ private:
     std::function<Result()> guard_;
     std::function<void(std::string_view)> damage_hook_;
     sql::Statement read_log_, put_log_, clear_log_, data_version_;
+    sql::Statement read_rows_, put_rows_, clear_rows_;
+    RecordStatements records_; // what a merge writes, prepared when first used
+    sql::Statement stock_put_, count_add_, sequence_set_;
+    LoggedRows rows_logged_;
+    size_t row_bytes_logged_ = 0;
+    int64_t next_row_seq_ = 1;
+    uint64_t row_changes_ = 0; // moves with every change of the rows' log
+    bool rows_loaded_ = false;
     Recent recent_;
     uint64_t generation_ = 0; // moves with every change of `recent_`
     // The keys changed in this transaction in order; those before `written_` have their rows.

@@ -35,10 +35,16 @@ Result Server::stored_last_id(Tag tag, int64_t& last)
         last = *kept;
         return 0;
     }
-    sql::Use get(statements_->sequence_get);
-    last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
-    if (get->error())
-        return sql::result_of(get->error());
+    const TableRow* logged = nullptr;
+    TRY(logged_row({WriteBack::Table::sequences, tag.value, 0}, logged));
+    if (logged) {
+        last = logged->number;
+    } else {
+        sql::Use get(statements_->sequence_get);
+        last = get->bind(1, tag.value).step() ? get->integer(0) : 0;
+        if (get->error())
+            return sql::result_of(get->error());
+    }
     stored_ids_[tag] = last;
     return 0;
 }

@@ -21,12 +21,14 @@ Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
     WriteCall call(*this);
     TRY(call.open());
     int64_t company = all_companies ? 0 : current_client()->company;
-    Result result = write_kept_records(); // the rebuild reads and writes the store itself
-    if (succeeded(result))
-        result = guard_call();
+    Result result = guard_call();
     bool dropped = false;
+    // The logs' damaged rows go first: what the memory kept then goes to the
+    // tables, with the rows' log, for the rebuild reads and writes the store itself.
     if (succeeded(result))
         result = drop_damaged_blocks(dropped);
+    if (succeeded(result))
+        result = write_kept_records();
     // A damaged block may have held any list's entries: every archive is listed again.
     std::vector<Tag> every;
     if (dropped) {

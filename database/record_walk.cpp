@@ -23,9 +23,9 @@ Result Server::each_record(Tag tag, int32_t company, const RecordVisit& visit)
     sql::Use walk(statements_->records.of_set(first));
     walk->bind(1, first).bind(2, last).bind(3, context.company);
     Bytes record;
-    while (walk->step()) {
-        int32_t id = id_of_row_key(walk->integer(0));
-        TRY(expand_checked(walk->blob(1), record));
+    auto give = [&](int64_t rid, std::span<const unsigned char> stored) -> Result {
+        int32_t id = id_of_row_key(rid);
+        TRY(expand_checked(stored, record));
         record.resize(context.desc->record_size, '\0');
         shown_years(context, record);
         if (!context.desc->company_parts.empty())
@@ -34,9 +34,11 @@ Result Server::each_record(Tag tag, int32_t company, const RecordVisit& visit)
             TRY(read_stock(context, id, record));
         if (context.desc->tag == status_tag && id == context.company_number)
             fill_status_figures(context, record);
-        TRY(visit(id, record));
-    }
-    return walk->error() ? sql::result_of(walk->error()) : Result{0};
+        return visit(id, record);
+    };
+    return walk_logged(
+        *walk, first, last, 1, [&](int64_t set) { return set == context.company; },
+        [&](int64_t rid, std::span<const unsigned char> stored, bool&) { return give(rid, stored); });
 }
 
 } // namespace velto::db

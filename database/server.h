@@ -98,7 +98,9 @@ using KeyVisit = std::function<bool(int32_t id, ConstBuffer key)>;
 // company's revisions of its groups (guard.cpp).
 // 12: a key of rows may carry parts of their master after the row (archive_desc.h).
 // 13: the archives' last ids and counts of records lie in one table.
-inline constexpr int32_t schema_version = 13;
+// 14: a durable commit's records, stock and tallies lie in a log beside their
+// tables (key_entries.h).
+inline constexpr int32_t schema_version = 14;
 
 enum class GetMode : int32_t
 {
@@ -404,6 +406,22 @@ private:
     Result write_kept_records();
     // Between the calls of a transaction, so that they stay few.
     Result write_kept_if_large();
+    // The rows' log (key_entries.h): a small durable commit's rows go there,
+    // and reach their tables, in slot order, once it has grown or before
+    // anything writes or steps the tables themselves.
+    Result log_kept_rows(KeyEntries& entries);
+    Result merge_logged_rows();
+    // Merges the log first when it holds a row of `table` in [low, high].
+    Result merge_logged_rows(WriteBack::Table table, int64_t low, int64_t high);
+    // The rows in [first, last] that `walk` steps in their order (the row
+    // first, its stored bytes at `data`), with the current connection's rows'
+    // log laid over them: those of a set that `takes` (the record's company),
+    // while `visit(rid, stored)` sets `more` (server_detail.h).
+    template <typename Takes, typename Visit>
+    Result walk_logged(sql::Statement& walk, int64_t first, int64_t last, int data, Takes&& takes,
+                       Visit&& visit);
+    // The row the current connection's log holds in `slot`, or null.
+    Result logged_row(const WriteBack::Slot& slot, const TableRow*& row);
     // The same after a call in a transaction: answers the call's result, or the
     // failure that ended the transaction.
     Result write_kept_between_calls(Result call);

@@ -344,4 +344,37 @@ inline constexpr size_t master = 0;
 inline constexpr size_t number = 4;
 } // namespace row_prefix
 
+template <typename Takes, typename Visit>
+Result Server::walk_logged(sql::Statement& walk, int64_t first, int64_t last, int data, Takes&& takes,
+                           Visit&& visit)
+{
+    const KeyEntries::LoggedRows* logged = nullptr;
+    TRY(statements_->entries.logged_rows(logged));
+    auto at = logged->lower_bound({WriteBack::Table::records, first, INT64_MIN});
+    bool more = true;
+    // The logged rows up to `rid`, and whether one of them is its.
+    auto logged_until = [&](int64_t rid, bool& replaced) -> Result {
+        replaced = false;
+        for (; more && at != logged->end() && at->first.table == WriteBack::Table::records &&
+               at->first.first <= std::min(rid, last);
+             ++at) {
+            replaced = replaced || at->first.first == rid; // the table's row is older
+            if (takes(at->second.number))
+                TRY(visit(at->first.first, bytes_of(at->second.stored), more));
+        }
+        return 0;
+    };
+    while (more && walk.step()) {
+        int64_t rid = walk.integer(0);
+        bool replaced = false;
+        TRY(logged_until(rid, replaced));
+        if (more && !replaced)
+            TRY(visit(rid, walk.blob(data), more));
+    }
+    if (walk.error())
+        return sql::result_of(walk.error());
+    bool replaced = false;
+    return logged_until(last, replaced);
+}
+
 } // namespace velto::db

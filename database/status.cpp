@@ -34,8 +34,14 @@ Result Server::status_record_id(const Context& context, int32_t& id)
     auto [first, last] = rows_of_archive(common_tag);
     sql::Use list(statements_->records.of_set(first));
     list->bind(1, first).bind(2, last).bind(3, 0);
-    id = list->step() ? id_of_row_key(list->integer(0)) : 0;
-    return sql::result_of(list->error());
+    id = 0;
+    return walk_logged(
+        *list, first, last, 1, [](int64_t set) { return set == 0; },
+        [&](int64_t rid, std::span<const unsigned char>, bool& more) {
+            id = id_of_row_key(rid);
+            more = false;
+            return Result{0};
+        });
 }
 
 // The id of the client's record of a status archive, found under a read call of its own.

@@ -271,4 +271,13 @@ private:
     uint64_t last_savepoint_ = 0;
 };
 
+// A row as its table stores it, as the rows' log keeps it (key_entries.h): the
+// company of a record, a count's change or a last id, and the stored bytes
+// with their check.
+struct TableRow
+{
+    int64_t number = 0;
+    Bytes stored;
+};
+
 } // namespace velto::db

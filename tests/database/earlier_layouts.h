@@ -1,5 +1,6 @@
 #pragma once
-// Files of earlier layouts, made from files of the current one: before the
+// Files of earlier layouts, made from files of the current one: before a
+// durable commit's rows had a log beside their tables, before the
 // archives' last ids and counts shared a table, before a row
 // of the key entries' log held every change of a write, before the key entries
 // had a log beside their blocks, before blocks named the block after them,
@@ -19,9 +20,18 @@
 
 namespace velto::testing {
 
+// The rows of records, stock and tallies in their tables alone.
+inline void to_unlogged_rows(const std::string& path)
+{
+    merge_entry_log(path);
+    run_raw(path, "BEGIN; DROP TABLE row_log; PRAGMA user_version = " +
+                      std::to_string(db::unlogged_rows_version) + "; COMMIT");
+}
+
 // The archives' last ids and their counts of records in a table each.
 inline void to_separate_tallies(const std::string& path)
 {
+    to_unlogged_rows(path);
     run_raw(path,
             "BEGIN; CREATE TABLE sequences(archive INTEGER PRIMARY KEY, last_id INTEGER NOT NULL);"
             "CREATE TABLE counts(archive INTEGER NOT NULL, company INTEGER NOT NULL, records INTEGER NOT "

@@ -199,7 +199,8 @@ struct Layout
     int steps = 40;
     bool logs = false; // has changes in the log of the key entries
 };
-constexpr Layout earlier_layouts[] = {{"last ids and counts apart", to_separate_tallies, 10},
+constexpr Layout earlier_layouts[] = {{"no log of the rows", to_unlogged_rows, 10},
+                                      {"last ids and counts apart", to_separate_tallies, 10},
                                       {"a log row for each change", to_per_change_log, 20, true},
                                       {"no log of the key entries", to_unlogged, 20},
                                       {"unlinked blocks", to_unlinked},

@@ -26,8 +26,9 @@ inline std::string run_raw(const std::string& path, const std::string& sql)
     return answer;
 }
 
-// The log of the key entries merged into their blocks, which a closing leaves
-// as it is: for a test that changes the blocks or a layout without the log.
+// The log of the key entries merged into their blocks, and the rows' log into
+// their tables, which a closing leaves as they are: for a test that changes the
+// blocks, the rows or a layout without the logs.
 inline void merge_entry_log(const std::string& path)
 {
     sqlite3* raw = nullptr;
@@ -36,6 +37,7 @@ inline void merge_entry_log(const std::string& path)
         db::KeyEntries entries(raw, true);
         ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
         ASSERT_EQ(entries.merge(), 0);
+        ASSERT_EQ(entries.merge_rows(), 0) << sqlite3_errmsg(raw);
         ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     sqlite3_close(raw);

@@ -351,6 +351,7 @@ TEST_F(Records, ACounterThatCannotBeReadNumbersNothing)
     ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
     ASSERT_GT(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent), 0);
     db::Server::instance().unload();
+    merge_entry_log(file_);
     run_raw(file_, "UPDATE records_" + db::status_tag.text() + " SET data = x'00'");
     load();
     EXPECT_TRUE(failed(VDXPutRecordFromRecID(Entry::tag, 0, &sent, sizeof sent)));

@@ -234,6 +234,7 @@ TEST_F(TableExport, AFailedExportLeavesTheEarlierOneAsItWas)
         before[line.file] = read_file(out / line.file);
     std::string map = read_file(out / db::table_map_name);
     // The agent's stored row spoilt, as a bad disk would: its table's walk fails.
+    merge_entry_log(archive_path);
     run_raw(archive_path, "UPDATE records_DBAG SET data = zeroblob(length(data))");
     EXPECT_EQ(db::export_all_tables(out.string(), db::TableExport::standard), db::damaged_record);
     EXPECT_EQ(read_file(out / db::table_map_name), map);

@@ -46,7 +46,7 @@ class DamagedRecord
 public:
     DamagedRecord(std::string path, Tag tag)
         : path_(std::move(path)), tag_(tag), table_("records_" + tag.text()),
-          rid_(run_raw(path_, "SELECT min(rid) FROM " + table_)),
+          rid_((merged_rows(path_), run_raw(path_, "SELECT min(rid) FROM " + table_))),
           data_(run_raw(path_, "SELECT hex(data) FROM " + table_ + " WHERE rid = " + rid_))
     {
         run_raw(path_, "UPDATE " + table_ + " SET data = x'00' WHERE rid = " + rid_);
@@ -75,6 +75,19 @@ public:
     }
 
 private:
+    // The rows' log in its tables first, where the damage lies.
+    static bool merged_rows(const std::string& path)
+    {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        {
+            db::KeyEntries entries(raw, true);
+            EXPECT_EQ(entries.merge_rows(), 0);
+        }
+        sqlite3_close(raw);
+        return true;
+    }
+
     void with_entries(const std::function<void(db::KeyEntries&)>& change) const
     {
         sqlite3* raw = nullptr;

@@ -1,0 +1,183 @@
+#include "archive_fixture.h"
+#include "database/compact_bytes.h"
+#include "database/key_entries.h"
+#include "database/maintenance.h"
+#include "database/server_detail.h"
+#include "database/vdx.h"
+#include "raw_sql.h"
+
+#include <algorithm>
+#include <future>
+
+namespace velto::testing {
+namespace {
+
+using RowLog = ArchiveTest;
+
+std::string bank_table()
+{
+    return db::records_table(db::archive_of_row(db::rows_of_archive(Bank::tag).first));
+}
+
+std::string description_of(int32_t id)
+{
+    Bank read;
+    Result got = VDXGetRecordFromRecID(Bank::tag, id, &read, sizeof read);
+    return failed(got) ? "failed " + std::to_string(got) : std::string(read.description, 5);
+}
+
+std::vector<int32_t> walked_ids()
+{
+    std::vector<int32_t> ids;
+    EXPECT_EQ(db::Server::instance().each_record(Bank::tag, 1,
+                                                 [&](int32_t id, const db::Bytes&) {
+                                                     ids.push_back(id);
+                                                     return Result{0};
+                                                 }),
+              0);
+    return ids;
+}
+
+// Another client's thread, which reads the committed state through the reader's connection.
+template <typename Read>
+auto from_another_thread(Read read)
+{
+    return std::async(std::launch::async,
+                      [&] {
+                          EXPECT_GT(VDXInternalLogin(0, 0, 0, nullptr), 0);
+                          auto answer = read();
+                          (void)VDXLogout();
+                          return answer;
+                      })
+        .get();
+}
+
+// Records, their count and the last id of small durable writes lie in the
+// log, not in their tables, and every read sees them: by id, by key, a walk
+// of the table, the next id, the reader's connection, and the next opening.
+TEST_F(RowLog, ADurableWritesRowsLieInTheLogAndEveryReadSeesThem)
+{
+    for (int i = 1; i <= 3; ++i)
+        add(bank("B0000" + std::to_string(i), "Old " + std::to_string(i)));
+    Bank changed = bank("B00002", "New 2");
+    ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, 2, &changed, sizeof changed), 2);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM " + bank_table()), "0");
+        EXPECT_NE(run_raw(file_, "SELECT count(*) FROM row_log"), "0");
+        EXPECT_EQ(description_of(2), "New 2");
+        EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00003", 6), 3);
+        EXPECT_EQ(count(Bank::tag), 3);
+        EXPECT_EQ(walked_ids(), (std::vector<int32_t>{1, 2, 3}));
+        ASSERT_EQ(VDXBeginTransaction(), 0);
+        changed = bank("B00001", "Unco");
+        ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, 1, &changed, sizeof changed), 1);
+        EXPECT_EQ(from_another_thread([] { return description_of(1) + description_of(3); }), "Old 1Old 3")
+            << "the committed state";
+        ASSERT_EQ(VDXRollbackTransaction(), 0);
+        EXPECT_EQ(description_of(1), "Old 1");
+        db::Server::instance().unload();
+        load();
+    }
+    EXPECT_EQ(add(bank("B00004")), 4) << "the last id is the logged one";
+}
+
+// A row removed that the log holds, and a pass that writes the tables
+// themselves, take the log to the tables first, in the same transaction.
+TEST_F(RowLog, WhatRemovesOrRewritesTheTablesRowsMergesTheLogFirst)
+{
+    for (int i = 1; i <= 4; ++i)
+        add(bank("B0000" + std::to_string(i), "Bank " + std::to_string(i)));
+    ASSERT_EQ(VDXDeleteArc(Bank::tag, 2), 0);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM " + bank_table()), "3");
+    EXPECT_EQ(walked_ids(), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(count(Bank::tag), 3);
+    EXPECT_EQ(description_of(2).substr(0, 6), "failed");
+
+    add(bank("B00005", "Bank 5"));
+    constexpr uint32_t banks = 1u << 2;
+    ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM " + bank_table()), "4");
+    EXPECT_EQ(count(Bank::tag), 4);
+    EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00005", 6), 5);
+}
+
+// A log row whose check fails fails the reads of what it holds, as a
+// damaged block does; the rebuild drops it, and the tables read as before it.
+TEST_F(RowLog, ADamagedLogRowFailsTheReadsUntilTheRebuildDropsIt)
+{
+    add(bank("B00001", "First"));
+    db::Server::instance().unload();
+    merge_entry_log(file_);
+    load();
+    Bank changed = bank("B00001", "Later");
+    ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, 1, &changed, sizeof changed), 1);
+    db::Server::instance().unload();
+    run_raw(file_, "UPDATE row_log SET data = data || x'00'");
+    load();
+    Bank read;
+    EXPECT_TRUE(db::is_damage(VDXGetRecordFromRecID(Bank::tag, 1, &read, sizeof read)));
+    constexpr uint32_t banks = 1u << 2;
+    ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
+    EXPECT_EQ(description_of(1), "First");
+    EXPECT_EQ(count(Bank::tag), 1);
+}
+
+// The log as two connections see it: rows logged under a savepoint that is
+// undone are read again as the store kept them, and a merge writes each row
+// to its table once, a count's change added once, and empties the log.
+TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
+{
+    db::Server::instance().unload();
+    sqlite3* writer = nullptr;
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+    auto run = [&](const char* sql) { return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr); };
+    using Slot = db::WriteBack::Slot;
+    using Table = db::WriteBack::Table;
+    Slot stock{Table::stock, 77, 1}, count{Table::counts, Bank::tag.value, 0}, undone{Table::stock, 78, 1};
+    std::vector<std::pair<Slot, db::TableRow>> rows{{stock, {0, db::checked_compacted("stock")}},
+                                                    {count, {5, {}}}};
+    {
+        db::KeyEntries logged(writer, true), read(reader, false);
+        for (int commit = 0; commit < 2; ++commit) {
+            ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+            ASSERT_EQ(logged.log_rows(rows), 0);
+            logged.set_savepoint();
+            ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+            std::vector<std::pair<Slot, db::TableRow>> later{{undone, {0, db::checked_compacted("gone")}}};
+            ASSERT_EQ(logged.log_rows(later), 0);
+            ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+            logged.undo_savepoint();
+            const db::TableRow* row = nullptr;
+            ASSERT_EQ(logged.logged_row(undone, row), 0);
+            EXPECT_EQ(row, nullptr) << "undone with the savepoint";
+            ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+            logged.ended();
+        }
+        const db::TableRow* row = nullptr;
+        ASSERT_EQ(read.logged_row(count, row), 0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->number, 10) << "two commits' changes";
+        ASSERT_EQ(read.logged_row(stock, row), 0);
+        ASSERT_NE(row, nullptr);
+        db::Bytes expanded;
+        EXPECT_EQ(db::expand_checked(db::bytes_of(row->stored), expanded), 0);
+        EXPECT_EQ(expanded, "stock");
+        EXPECT_EQ(logged.merge_rows(), 0) << "in a transaction of its own";
+        ASSERT_EQ(read.logged_row(count, row), 0);
+        EXPECT_EQ(row, nullptr) << "the reader follows the merge";
+    }
+    sqlite3_close(reader);
+    sqlite3_close(writer);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM row_log"), "0");
+    EXPECT_EQ(run_raw(file_, "SELECT value FROM tallies WHERE kind = 1 AND archive = " +
+                                 std::to_string(Bank::tag.value) + " AND company = 0"),
+              "10");
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid = 77"), "1");
+    load();
+}
+
+} // namespace
+} // namespace velto::testing
