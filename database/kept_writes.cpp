@@ -23,13 +23,6 @@ constexpr size_t replaced_kept = 12 * large_kept;
 // A commit whose writes are no larger goes to the rows' log; a larger one,
 // which rewrites much of a table anyway, to the tables.
 constexpr size_t logged_commit = 256 * 1024;
-// The rows' log reaches its tables once it holds this many rows, or bytes.
-// The stock of 20,000 articles lies on about a thousand pages, so a merge of
-// several thousand of its rows rewrites each of them once, a fraction of a
-// page a movement; the bytes bound what memory holds of the log.
-constexpr size_t merged_rows = 16384;
-constexpr size_t merged_bytes = 8 << 20;
-
 } // namespace
 
 // Only the writer keeps writes, and only inside a transaction or a call's savepoint,
@@ -596,9 +589,7 @@ Result Server::log_kept_rows(KeyEntries& entries)
             return Result{0};
         }));
     }
-    if (entries.logged_row_count() < merged_rows && entries.logged_row_bytes() < merged_bytes)
-        return 0;
-    return merge_logged_rows();
+    return entries.rows_due() ? merge_logged_rows() : Result{0};
 }
 
 Result Server::merge_logged_rows()

@@ -242,7 +242,7 @@ Result KeyEntries::load_rows()
 {
     sql::ReadTransaction reading(connection());
     rows_logged_.clear();
-    row_bytes_logged_ = 0;
+    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
     ++row_changes_;
     next_row_seq_ = 1;
     rows_loaded_ = false;
@@ -261,7 +261,8 @@ Result KeyEntries::load_rows()
         rows->bytes_into(1, stored);
         if (!sound_rows(seq, stored, logged))
             return refuse_damaged({});
-        for (size_t at = 0; at < logged.size();) {
+        row_bytes_stored_ += stored.size();
+        for (size_t at = 0; at < logged.size(); ++rows_stored_) {
             (void)read_row(logged, at, slot, number, bytes);
             LoggedRow& row = rows_logged_[slot];
             row_bytes_logged_ += bytes.size() - row.stored.size();
@@ -313,6 +314,8 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
         return sql::result_of(step->error());
     ++next_row_seq_;
     ++row_changes_;
+    rows_stored_ += rows.size();
+    row_bytes_stored_ += stored.size();
     in_hand_ = true;
     for (const auto& [slot, row] : rows) {
         LoggedRow& logged = rows_logged_[slot];
@@ -391,10 +394,24 @@ Result KeyEntries::merge_rows()
     if (step->error())
         return sql::result_of(step->error());
     rows_logged_.clear();
-    row_bytes_logged_ = 0;
+    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
     ++row_changes_;
     in_hand_ = true;
     return 0;
+}
+
+// The stock of 20,000 articles lies on about a thousand pages, so a merge of
+// several thousand of its rows rewrites each of them once, a fraction of a
+// page a movement; the bytes bound what memory holds of the log. A slot
+// rewritten at every commit (a counter, a balance, a popular article's stock)
+// adds a stored row each time without adding to those: what the log's rows
+// hold is bounded too, for every opening, and the reader after every commit,
+// reads and checks them all.
+bool KeyEntries::rows_due() const
+{
+    constexpr size_t merged_rows = 16384, merged_bytes = 8 << 20;
+    return rows_logged_.size() >= merged_rows || row_bytes_logged_ >= merged_bytes ||
+           rows_stored_ >= 4 * merged_rows || row_bytes_stored_ >= 2 * merged_bytes;
 }
 
 // Outside a savepoint nothing is undone but the whole transaction, after

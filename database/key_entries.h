@@ -115,7 +115,8 @@ public:
     // Every logged row to its table, in slot order, and the log's rows gone.
     Result merge_rows();
     size_t logged_row_count() const { return rows_logged_.size(); }
-    size_t logged_row_bytes() const { return row_bytes_logged_; }
+    // Whether the log has grown enough to go to its tables.
+    bool rows_due() const;
 
     void set_savepoint();
     void release_savepoint();
@@ -174,6 +175,8 @@ private:
     sql::Statement stock_put_, count_add_, sequence_set_;
     LoggedRows rows_logged_;
     size_t row_bytes_logged_ = 0;
+    // What the log's rows hold, a slot counted as often as it was logged.
+    size_t rows_stored_ = 0, row_bytes_stored_ = 0;
     int64_t next_row_seq_ = 1;
     uint64_t row_changes_ = 0; // moves with every change of the rows' log
     bool rows_loaded_ = false;

@@ -179,5 +179,43 @@ TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
     load();
 }
 
+// A slot rewritten at every commit, a counter or a balance, adds a stored
+// row each time and no slot: the log is due for its tables all the same, on
+// the writer and on a connection that reads it afresh.
+TEST_F(RowLog, ASlotRewrittenAtEveryCommitStillBringsTheLogToItsTables)
+{
+    db::Server::instance().unload();
+    sqlite3* writer = nullptr;
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+    using Slot = db::WriteBack::Slot;
+    std::vector<std::pair<Slot, db::TableRow>> rows{
+        {{db::WriteBack::Table::sequences, Bank::tag.value, 0}, {0, {}}}};
+    {
+        db::KeyEntries logged(writer, true), read(reader, false);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        int commits = 0;
+        for (; commits < 1 << 20 && !logged.rows_due(); ++commits) {
+            ++rows[0].second.number;
+            ASSERT_EQ(logged.log_rows(rows), 0);
+        }
+        ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        logged.ended();
+        EXPECT_LT(commits, 1 << 20) << "never due";
+        EXPECT_EQ(logged.logged_row_count(), 1u);
+        const db::TableRow* row = nullptr;
+        ASSERT_EQ(read.logged_row(rows[0].first, row), 0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->number, commits);
+        EXPECT_TRUE(read.rows_due()) << "as read from the store";
+        ASSERT_EQ(logged.merge_rows(), 0);
+        EXPECT_FALSE(logged.rows_due());
+    }
+    sqlite3_close(reader);
+    sqlite3_close(writer);
+    load();
+}
+
 } // namespace
 } // namespace velto::testing
