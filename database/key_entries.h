@@ -102,6 +102,8 @@ public:
     size_t logged() const { return recent_.size(); }
 
     // ---- The rows' log
+    // A row of it damaged held acknowledged writes: these answer
+    // damaged_record while it is there, and nothing here drops it.
     using LoggedRow = TableRow;
     using LoggedRows = std::map<WriteBack::Slot, LoggedRow>;
     // The rows logged and not yet merged, as the store holds them now; valid
@@ -149,7 +151,6 @@ private:
     Result follow_store();
     Result load();
     Result load_rows();
-    Result drop_damaged_rows(size_t& dropped);
     // The whole log into the blocks, its rows gone; the blocks changed are
     // written with the others, by the commit or as room is made.
     Result merge_into_blocks();
@@ -180,6 +181,7 @@ private:
     int64_t next_row_seq_ = 1;
     uint64_t row_changes_ = 0; // moves with every change of the rows' log
     bool rows_loaded_ = false;
+    bool rows_damaged_ = false; // a row of the log failed its check
     Recent recent_;
     uint64_t generation_ = 0; // moves with every change of `recent_`
     // The keys changed in this transaction in order; those before `written_` have their rows.

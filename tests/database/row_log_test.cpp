@@ -102,9 +102,10 @@ TEST_F(RowLog, WhatRemovesOrRewritesTheTablesRowsMergesTheLogFirst)
     EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00005", 6), 5);
 }
 
-// A log row whose check fails fails the reads of what it holds, as a
-// damaged block does; the rebuild drops it, and the tables read as before it.
-TEST_F(RowLog, ADamagedLogRowFailsTheReadsUntilTheRebuildDropsIt)
+// A log row whose check fails held acknowledged writes: the reads the log
+// answers fail as a damaged record, sent to a backup, and so do the writes;
+// the rebuild keeps it and the rows after it, and no id is handed out again.
+TEST_F(RowLog, ADamagedLogRowIsADamagedRecordThatTheRebuildKeeps)
 {
     add(bank("B00001", "First"));
     db::Server::instance().unload();
@@ -112,15 +113,24 @@ TEST_F(RowLog, ADamagedLogRowFailsTheReadsUntilTheRebuildDropsIt)
     load();
     Bank changed = bank("B00001", "Later");
     ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, 1, &changed, sizeof changed), 1);
+    EXPECT_EQ(add(bank("B00002", "Last")), 2);
     db::Server::instance().unload();
-    run_raw(file_, "UPDATE row_log SET data = data || x'00'");
+    run_raw(file_, "UPDATE row_log SET data = data || x'00' WHERE seq = (SELECT min(seq) FROM row_log)");
     load();
-    Bank read;
-    EXPECT_TRUE(db::is_damage(VDXGetRecordFromRecID(Bank::tag, 1, &read, sizeof read)));
+    auto reads = [&] {
+        Bank read;
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, 1, &read, sizeof read), db::damaged_record);
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, 2, &read, sizeof read), db::damaged_record);
+        DBStatus status;
+        EXPECT_EQ(VDXGetDBStatus(Bank::tag, 0, &status), db::damaged_record);
+        Bank next = bank("B00003");
+        EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &next, sizeof next), db::damaged_record);
+    };
+    reads();
     constexpr uint32_t banks = 1u << 2;
-    ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
-    EXPECT_EQ(description_of(1), "First");
-    EXPECT_EQ(count(Bank::tag), 1);
+    EXPECT_EQ(db::rebuild_indexes(banks, true, 1), db::damaged_record);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM row_log"), "2");
+    reads();
 }
 
 // The log as two connections see it: rows logged under a savepoint that is
