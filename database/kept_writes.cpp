@@ -313,8 +313,31 @@ Result Server::check_stock_rows(std::span<const Tag> read)
     const ArchiveDesc* desc = nullptr;
     bool archive_read = true;
     std::optional<int64_t> matched; // the row whose record was met last
-    for (bool first = true; keys.step(); first = false) {
-        std::pair<int64_t, int64_t> key{keys.integer(0), keys.integer(1)};
+    // The table's rows in order with the log's laid over them: a row removed
+    // takes the log to the table first, so the log only adds or replaces.
+    const KeyEntries::LoggedRows* logged = nullptr;
+    TRY(statements_->entries.logged_rows(logged));
+    auto in_log = logged->lower_bound({Table::stock, INT64_MIN, INT64_MIN});
+    bool in_table = keys.step();
+    auto next = [&](std::pair<int64_t, int64_t>& key) {
+        bool logged_next = in_log != logged->end() && in_log->first.table == Table::stock;
+        if (!in_table && !logged_next)
+            return false;
+        std::pair<int64_t, int64_t> logged_key{INT64_MAX, INT64_MAX};
+        if (logged_next)
+            logged_key = {in_log->first.first, in_log->first.second};
+        std::pair<int64_t, int64_t> stored_key{INT64_MAX, INT64_MAX};
+        if (in_table)
+            stored_key = {keys.integer(0), keys.integer(1)};
+        key = std::min(stored_key, logged_key);
+        if (in_table && stored_key == key)
+            in_table = keys.step();
+        if (logged_next && logged_key == key)
+            ++in_log;
+        return true;
+    };
+    std::pair<int64_t, int64_t> key;
+    for (bool first = true; next(key); first = false) {
         bool same_archive = !first && archive_of_row(key.first) == archive_of_row(before.first);
         if (!same_archive) {
             TRY(records.damage());

@@ -227,5 +227,44 @@ TEST_F(RowLog, ASlotRewrittenAtEveryCommitStillBringsTheLogToItsTables)
     load();
 }
 
+// The check of the stock rows walks the table with the log laid over it: a
+// logged row whose id names no record is damage as a stored one is, and a
+// row both logged and stored is met once.
+TEST_F(RowLog, TheCheckOfTheStockRowsMeetsTheLoggedOnes)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    int64_t own = db::row_keys_of_all_companies(Bank::tag, id).first;
+    int64_t stray = db::row_keys_of_all_companies(Bank::tag, id + 7).first;
+    db::Server::instance().unload();
+    merge_entry_log(file_);
+    auto log_stock = [&](std::vector<int64_t> rids) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+        {
+            db::KeyEntries entries(raw, true);
+            std::vector<std::pair<db::WriteBack::Slot, db::TableRow>> rows;
+            for (int64_t rid : rids)
+                rows.push_back({{db::WriteBack::Table::stock, rid, db::rule_aside_slot},
+                                {0, db::checked_compacted(std::string(24, '\0'))}});
+            ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(entries.log_rows(rows), 0);
+            ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        sqlite3_close(raw);
+    };
+    log_stock({own});
+    load();
+    EXPECT_EQ(db::check_stock_rows(), 0) << "logged alone";
+    db::Server::instance().unload();
+    merge_entry_log(file_);
+    log_stock({own});
+    load();
+    EXPECT_EQ(db::check_stock_rows(), 0) << "logged and stored";
+    db::Server::instance().unload();
+    log_stock({stray});
+    load();
+    EXPECT_EQ(db::check_stock_rows(), db::damaged_record) << "a logged row of no record";
+}
+
 } // namespace
 } // namespace velto::testing
