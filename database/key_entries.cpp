@@ -359,6 +359,7 @@ Result KeyEntries::merge_rows()
                 (void)sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
             rows_loaded_ = false; // read again as the store kept it
         }
+        in_hand_ = false; // its transaction ended: other connections' commits are followed again
         return failed(merged) ? merged : sql::result_of(ended);
     }
     if (guard_)

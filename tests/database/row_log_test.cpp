@@ -266,5 +266,37 @@ TEST_F(RowLog, TheCheckOfTheStockRowsMeetsTheLoggedOnes)
     EXPECT_EQ(db::check_stock_rows(), db::damaged_record) << "a logged row of no record";
 }
 
+// A merge outside a transaction takes one of its own and ends it: what
+// another connection logs after it is read, not the log as the merge left it.
+TEST_F(RowLog, AfterAMergeInItsOwnTransactionAnotherConnectionsRowsAreRead)
+{
+    db::Server::instance().unload();
+    sqlite3* first = nullptr;
+    sqlite3* second = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &first), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &second), SQLITE_OK);
+    using Slot = db::WriteBack::Slot;
+    Slot merged{db::WriteBack::Table::stock, 77, 1}, later{db::WriteBack::Table::stock, 78, 1};
+    auto log = [](sqlite3* connection, db::KeyEntries& entries, Slot slot) {
+        std::vector<std::pair<Slot, db::TableRow>> rows{{slot, {0, db::checked_compacted("stock")}}};
+        ASSERT_EQ(sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(entries.log_rows(rows), 0);
+        ASSERT_EQ(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        entries.ended();
+    };
+    {
+        db::KeyEntries one(first, true), other(second, true);
+        log(first, one, merged);
+        ASSERT_EQ(one.merge_rows(), 0);
+        log(second, other, later);
+        const db::TableRow* row = nullptr;
+        ASSERT_EQ(one.logged_row(later, row), 0);
+        EXPECT_NE(row, nullptr) << "the other connection's commit";
+    }
+    sqlite3_close(second);
+    sqlite3_close(first);
+    load();
+}
+
 } // namespace
 } // namespace velto::testing
