@@ -23,13 +23,6 @@ constexpr size_t replaced_kept = 12 * large_kept;
 // A commit whose writes are no larger goes to the rows' log; a larger one,
 // which rewrites much of a table anyway, to the tables.
 constexpr size_t logged_commit = 256 * 1024;
-// The rows' log reaches its tables once it holds this many rows, or bytes.
-// The stock of 20,000 articles lies on about a thousand pages, and a merge of
-// a few hundred movements' rows rewrites each of them once: about three pages
-// a movement, where each wrote ten. The bytes bound what memory holds of it.
-constexpr size_t merged_rows = 16384;
-constexpr size_t merged_bytes = 8 << 20;
-
 } // namespace
 
 // Only the writer keeps writes, and only inside a transaction or a call's savepoint,
@@ -320,8 +313,31 @@ Result Server::check_stock_rows(std::span<const Tag> read)
     const ArchiveDesc* desc = nullptr;
     bool archive_read = true;
     std::optional<int64_t> matched; // the row whose record was met last
-    for (bool first = true; keys.step(); first = false) {
-        std::pair<int64_t, int64_t> key{keys.integer(0), keys.integer(1)};
+    // The table's rows in order with the log's laid over them: a row removed
+    // takes the log to the table first, so the log only adds or replaces.
+    const KeyEntries::LoggedRows* logged = nullptr;
+    TRY(statements_->entries.logged_rows(logged));
+    auto in_log = logged->lower_bound({Table::stock, INT64_MIN, INT64_MIN});
+    bool in_table = keys.step();
+    auto next = [&](std::pair<int64_t, int64_t>& key) {
+        bool logged_next = in_log != logged->end() && in_log->first.table == Table::stock;
+        if (!in_table && !logged_next)
+            return false;
+        std::pair<int64_t, int64_t> logged_key{INT64_MAX, INT64_MAX};
+        if (logged_next)
+            logged_key = {in_log->first.first, in_log->first.second};
+        std::pair<int64_t, int64_t> stored_key{INT64_MAX, INT64_MAX};
+        if (in_table)
+            stored_key = {keys.integer(0), keys.integer(1)};
+        key = std::min(stored_key, logged_key);
+        if (in_table && stored_key == key)
+            in_table = keys.step();
+        if (logged_next && logged_key == key)
+            ++in_log;
+        return true;
+    };
+    std::pair<int64_t, int64_t> key;
+    for (bool first = true; next(key); first = false) {
         bool same_archive = !first && archive_of_row(key.first) == archive_of_row(before.first);
         if (!same_archive) {
             TRY(records.damage());
@@ -596,9 +612,7 @@ Result Server::log_kept_rows(KeyEntries& entries)
             return Result{0};
         }));
     }
-    if (entries.logged_row_count() < merged_rows && entries.logged_row_bytes() < merged_bytes)
-        return 0;
-    return merge_logged_rows();
+    return entries.rows_due() ? merge_logged_rows() : Result{0};
 }
 
 Result Server::merge_logged_rows()

@@ -242,10 +242,10 @@ Result KeyEntries::load_rows()
 {
     sql::ReadTransaction reading(connection());
     rows_logged_.clear();
-    row_bytes_logged_ = 0;
+    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
     ++row_changes_;
     next_row_seq_ = 1;
-    rows_loaded_ = false;
+    rows_loaded_ = rows_damaged_ = false;
     if (!read_rows_) { // a file of an earlier layout, as a conversion reads it
         rows_loaded_ = true;
         return 0;
@@ -259,9 +259,16 @@ Result KeyEntries::load_rows()
         int64_t seq = rows->integer(0);
         next_row_seq_ = seq + 1;
         rows->bytes_into(1, stored);
-        if (!sound_rows(seq, stored, logged))
-            return refuse_damaged({});
-        for (size_t at = 0; at < logged.size();) {
+        // What it held is lost, and the rows after it may lie over it: every
+        // read the log answers fails, and nothing merges it, until a backup
+        // is restored. The key entries read on.
+        if (!sound_rows(seq, stored, logged)) {
+            rows_logged_.clear();
+            rows_damaged_ = rows_loaded_ = true;
+            return 0;
+        }
+        row_bytes_stored_ += stored.size();
+        for (size_t at = 0; at < logged.size(); ++rows_stored_) {
             (void)read_row(logged, at, slot, number, bytes);
             LoggedRow& row = rows_logged_[slot];
             row_bytes_logged_ += bytes.size() - row.stored.size();
@@ -278,6 +285,8 @@ Result KeyEntries::load_rows()
 Result KeyEntries::logged_rows(const LoggedRows*& rows)
 {
     TRY(follow_store());
+    if (rows_damaged_)
+        return damaged_record;
     rows = &rows_logged_;
     return 0;
 }
@@ -286,6 +295,8 @@ Result KeyEntries::logged_row(const WriteBack::Slot& slot, const LoggedRow*& row
 {
     row = nullptr;
     TRY(follow_store());
+    if (rows_damaged_)
+        return damaged_record;
     if (rows_logged_.empty())
         return 0;
     auto found = rows_logged_.find(slot);
@@ -299,6 +310,8 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
     if (rows.empty())
         return 0;
     TRY(follow_store());
+    if (rows_damaged_)
+        return damaged_record;
     if (guard_)
         TRY(guard_());
     Bytes& stored = row_bytes_;
@@ -313,6 +326,8 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
         return sql::result_of(step->error());
     ++next_row_seq_;
     ++row_changes_;
+    rows_stored_ += rows.size();
+    row_bytes_stored_ += stored.size();
     in_hand_ = true;
     for (const auto& [slot, row] : rows) {
         LoggedRow& logged = rows_logged_[slot];
@@ -327,6 +342,8 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
 Result KeyEntries::merge_rows()
 {
     TRY(follow_store());
+    if (rows_damaged_)
+        return damaged_record;
     if (rows_logged_.empty())
         return 0;
     sqlite3* c = connection();
@@ -342,6 +359,7 @@ Result KeyEntries::merge_rows()
                 (void)sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
             rows_loaded_ = false; // read again as the store kept it
         }
+        in_hand_ = false; // its transaction ended: other connections' commits are followed again
         return failed(merged) ? merged : sql::result_of(ended);
     }
     if (guard_)
@@ -391,10 +409,24 @@ Result KeyEntries::merge_rows()
     if (step->error())
         return sql::result_of(step->error());
     rows_logged_.clear();
-    row_bytes_logged_ = 0;
+    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
     ++row_changes_;
     in_hand_ = true;
     return 0;
+}
+
+// The stock of 20,000 articles lies on about a thousand pages, and a merge of
+// a few hundred movements' rows rewrites each of them once: about three pages
+// a movement, where each wrote ten. The bytes bound what memory holds of it. A slot
+// rewritten at every commit (a counter, a balance, a popular article's stock)
+// adds a stored row each time without adding to those: what the log's rows
+// hold is bounded too, for every opening, and the reader after every commit,
+// reads and checks them all.
+bool KeyEntries::rows_due() const
+{
+    constexpr size_t merged_rows = 16384, merged_bytes = 8 << 20;
+    return rows_logged_.size() >= merged_rows || row_bytes_logged_ >= merged_bytes ||
+           rows_stored_ >= 4 * merged_rows || row_bytes_stored_ >= 2 * merged_bytes;
 }
 
 // Outside a savepoint nothing is undone but the whole transaction, after
@@ -763,38 +795,6 @@ Result KeyEntries::pack_earlier_log(sqlite3* connection)
     return sql::result_of(put.error());
 }
 
-// A row of the rows' log that fails its check goes: the tables keep what
-// they held before its commit.
-Result KeyEntries::drop_damaged_rows(size_t& dropped)
-{
-    dropped = 0;
-    if (!read_rows_)
-        return 0; // a file of an earlier layout
-    std::vector<int64_t> damaged;
-    {
-        sql::Statement all(connection(), "SELECT seq, data FROM row_log");
-        Bytes stored;
-        std::string_view rows;
-        while (all.step()) {
-            all.bytes_into(1, stored);
-            if (!sound_rows(all.integer(0), stored, rows))
-                damaged.push_back(all.integer(0));
-        }
-        if (all.error())
-            return sql::result_of(all.error());
-    }
-    sql::Statement erase(connection(), "DELETE FROM row_log WHERE seq=?1");
-    for (int64_t seq : damaged) {
-        sql::Use one(erase);
-        one->bind(1, seq).step();
-        if (one->error())
-            return sql::result_of(one->error());
-    }
-    dropped = damaged.size();
-    ++row_changes_;
-    return load_rows();
-}
-
 Result KeyEntries::drop_damaged(size_t& dropped)
 {
     TRY(blocks_.drop_damaged(dropped));
@@ -820,9 +820,6 @@ Result KeyEntries::drop_damaged(size_t& dropped)
             return sql::result_of(one->error());
     }
     dropped += damaged.size();
-    size_t rows_dropped = 0;
-    TRY(drop_damaged_rows(rows_dropped));
-    dropped += rows_dropped;
     // Read again from what is left, as a merge would be undone should the
     // savepoint around it be.
     keep_for_undo();

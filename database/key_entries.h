@@ -111,6 +111,8 @@ public:
     size_t logged() const { return recent_.size(); }
 
     // ---- The rows' log
+    // A row of it damaged held acknowledged writes: these answer
+    // damaged_record while it is there, and nothing here drops it.
     using LoggedRow = TableRow;
     using LoggedRows = std::map<WriteBack::Slot, LoggedRow>;
     // The rows logged and not yet merged, as the store holds them now; valid
@@ -124,7 +126,8 @@ public:
     // Every logged row to its table, in slot order, and the log's rows gone.
     Result merge_rows();
     size_t logged_row_count() const { return rows_logged_.size(); }
-    size_t logged_row_bytes() const { return row_bytes_logged_; }
+    // Whether the log has grown enough to go to its tables.
+    bool rows_due() const;
 
     void set_savepoint();
     void release_savepoint();
@@ -157,7 +160,6 @@ private:
     Result follow_store();
     Result load();
     Result load_rows();
-    Result drop_damaged_rows(size_t& dropped);
     // The whole log into the blocks, its rows gone; the blocks changed are
     // written with the others, by the commit or as room is made.
     Result merge_into_blocks();
@@ -183,9 +185,12 @@ private:
     sql::Statement stock_put_, count_add_, sequence_set_;
     LoggedRows rows_logged_;
     size_t row_bytes_logged_ = 0;
+    // What the log's rows hold, a slot counted as often as it was logged.
+    size_t rows_stored_ = 0, row_bytes_stored_ = 0;
     int64_t next_row_seq_ = 1;
     uint64_t row_changes_ = 0; // moves with every change of the rows' log
     bool rows_loaded_ = false;
+    bool rows_damaged_ = false; // a row of the log failed its check
     Recent recent_;
     uint64_t generation_ = 0; // moves with every change of `recent_`
     // The keys changed in this transaction in order; those before `written_` have their rows.

@@ -23,8 +23,10 @@ Result Server::rebuild_indexes(const std::vector<Tag>& tags, bool all_companies)
     int64_t company = all_companies ? 0 : current_client()->company;
     Result result = guard_call();
     bool dropped = false;
-    // The logs' damaged rows go first: what the memory kept then goes to the
-    // tables, with the rows' log, for the rebuild reads and writes the store itself.
+    // The key entries' damage goes first: what the memory kept then goes to the
+    // tables, with the rows' log, for the rebuild reads and writes the store
+    // itself. A damaged row of the rows' log stays and fails it: it held
+    // records a backup alone gives back.
     if (succeeded(result))
         result = drop_damaged_blocks(dropped);
     if (succeeded(result))

@@ -93,9 +93,13 @@ TEST_F(Maintenance, ARebuildListsAndCountsTheRecordsAgain)
     db::CardOf<Bank, BankRow> card{bank("B00001", "Banca di Prova"), {BankRow{}, BankRow{}}};
     ASSERT_GT(db::add_card(card), 0);
     add(bank("B00002"));
+    db::Server::instance().unload();
+    merge_entry_log(file_); // the keys, counts and last ids lie in their tables
     run_raw(
         file_,
         "DELETE FROM entries; DELETE FROM tallies WHERE kind=0; UPDATE tallies SET value=99 WHERE kind=1");
+    load();
+    ASSERT_EQ(count(Bank::tag), 99) << "spoilt";
     constexpr uint32_t banks = 1u << 2;
     ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
     EXPECT_EQ(count(Bank::tag), 2);

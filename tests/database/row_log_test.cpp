@@ -102,9 +102,10 @@ TEST_F(RowLog, WhatRemovesOrRewritesTheTablesRowsMergesTheLogFirst)
     EXPECT_EQ(VDXKey2RecID(Bank::tag, 1, "B00005", 6), 5);
 }
 
-// A log row whose check fails fails the reads of what it holds, as a
-// damaged block does; the rebuild drops it, and the tables read as before it.
-TEST_F(RowLog, ADamagedLogRowFailsTheReadsUntilTheRebuildDropsIt)
+// A log row whose check fails held acknowledged writes: the reads the log
+// answers fail as a damaged record, sent to a backup, and so do the writes;
+// the rebuild keeps it and the rows after it, and no id is handed out again.
+TEST_F(RowLog, ADamagedLogRowIsADamagedRecordThatTheRebuildKeeps)
 {
     add(bank("B00001", "First"));
     db::Server::instance().unload();
@@ -112,15 +113,24 @@ TEST_F(RowLog, ADamagedLogRowFailsTheReadsUntilTheRebuildDropsIt)
     load();
     Bank changed = bank("B00001", "Later");
     ASSERT_EQ(VDXPutRecordFromRecID(Bank::tag, 1, &changed, sizeof changed), 1);
+    EXPECT_EQ(add(bank("B00002", "Last")), 2);
     db::Server::instance().unload();
-    run_raw(file_, "UPDATE row_log SET data = data || x'00'");
+    run_raw(file_, "UPDATE row_log SET data = data || x'00' WHERE seq = (SELECT min(seq) FROM row_log)");
     load();
-    Bank read;
-    EXPECT_TRUE(db::is_damage(VDXGetRecordFromRecID(Bank::tag, 1, &read, sizeof read)));
+    auto reads = [&] {
+        Bank read;
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, 1, &read, sizeof read), db::damaged_record);
+        EXPECT_EQ(VDXGetRecordFromRecID(Bank::tag, 2, &read, sizeof read), db::damaged_record);
+        DBStatus status;
+        EXPECT_EQ(VDXGetDBStatus(Bank::tag, 0, &status), db::damaged_record);
+        Bank next = bank("B00003");
+        EXPECT_EQ(VDXPutRecordFromRecID(Bank::tag, 0, &next, sizeof next), db::damaged_record);
+    };
+    reads();
     constexpr uint32_t banks = 1u << 2;
-    ASSERT_EQ(db::rebuild_indexes(banks, true, 1), 0);
-    EXPECT_EQ(description_of(1), "First");
-    EXPECT_EQ(count(Bank::tag), 1);
+    EXPECT_EQ(db::rebuild_indexes(banks, true, 1), db::damaged_record);
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM row_log"), "2");
+    reads();
 }
 
 // The log as two connections see it: rows logged under a savepoint that is
@@ -176,6 +186,115 @@ TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
                                  std::to_string(Bank::tag.value) + " AND company = 0"),
               "10");
     EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid = 77"), "1");
+    load();
+}
+
+// A slot rewritten at every commit, a counter or a balance, adds a stored
+// row each time and no slot: the log is due for its tables all the same, on
+// the writer and on a connection that reads it afresh.
+TEST_F(RowLog, ASlotRewrittenAtEveryCommitStillBringsTheLogToItsTables)
+{
+    db::Server::instance().unload();
+    sqlite3* writer = nullptr;
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+    using Slot = db::WriteBack::Slot;
+    std::vector<std::pair<Slot, db::TableRow>> rows{
+        {{db::WriteBack::Table::sequences, Bank::tag.value, 0}, {0, {}}}};
+    {
+        db::KeyEntries logged(writer, true), read(reader, false);
+        ASSERT_EQ(sqlite3_exec(writer, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        int commits = 0;
+        for (; commits < 1 << 20 && !logged.rows_due(); ++commits) {
+            ++rows[0].second.number;
+            ASSERT_EQ(logged.log_rows(rows), 0);
+        }
+        ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        logged.ended();
+        EXPECT_LT(commits, 1 << 20) << "never due";
+        EXPECT_EQ(logged.logged_row_count(), 1u);
+        const db::TableRow* row = nullptr;
+        ASSERT_EQ(read.logged_row(rows[0].first, row), 0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->number, commits);
+        EXPECT_TRUE(read.rows_due()) << "as read from the store";
+        ASSERT_EQ(logged.merge_rows(), 0);
+        EXPECT_FALSE(logged.rows_due());
+    }
+    sqlite3_close(reader);
+    sqlite3_close(writer);
+    load();
+}
+
+// The check of the stock rows walks the table with the log laid over it: a
+// logged row whose id names no record is damage as a stored one is, and a
+// row both logged and stored is met once.
+TEST_F(RowLog, TheCheckOfTheStockRowsMeetsTheLoggedOnes)
+{
+    int32_t id = add(bank("B00001", "Prima", "03069"));
+    int64_t own = db::row_keys_of_all_companies(Bank::tag, id).first;
+    int64_t stray = db::row_keys_of_all_companies(Bank::tag, id + 7).first;
+    db::Server::instance().unload();
+    merge_entry_log(file_);
+    auto log_stock = [&](std::vector<int64_t> rids) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+        {
+            db::KeyEntries entries(raw, true);
+            std::vector<std::pair<db::WriteBack::Slot, db::TableRow>> rows;
+            for (int64_t rid : rids)
+                rows.push_back({{db::WriteBack::Table::stock, rid, db::rule_aside_slot},
+                                {0, db::checked_compacted(std::string(24, '\0'))}});
+            ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(entries.log_rows(rows), 0);
+            ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        sqlite3_close(raw);
+    };
+    log_stock({own});
+    load();
+    EXPECT_EQ(db::check_stock_rows(), 0) << "logged alone";
+    db::Server::instance().unload();
+    merge_entry_log(file_);
+    log_stock({own});
+    load();
+    EXPECT_EQ(db::check_stock_rows(), 0) << "logged and stored";
+    db::Server::instance().unload();
+    log_stock({stray});
+    load();
+    EXPECT_EQ(db::check_stock_rows(), db::damaged_record) << "a logged row of no record";
+}
+
+// A merge outside a transaction takes one of its own and ends it: what
+// another connection logs after it is read, not the log as the merge left it.
+TEST_F(RowLog, AfterAMergeInItsOwnTransactionAnotherConnectionsRowsAreRead)
+{
+    db::Server::instance().unload();
+    sqlite3* first = nullptr;
+    sqlite3* second = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &first), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &second), SQLITE_OK);
+    using Slot = db::WriteBack::Slot;
+    Slot merged{db::WriteBack::Table::stock, 77, 1}, later{db::WriteBack::Table::stock, 78, 1};
+    auto log = [](sqlite3* connection, db::KeyEntries& entries, Slot slot) {
+        std::vector<std::pair<Slot, db::TableRow>> rows{{slot, {0, db::checked_compacted("stock")}}};
+        ASSERT_EQ(sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(entries.log_rows(rows), 0);
+        ASSERT_EQ(sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        entries.ended();
+    };
+    {
+        db::KeyEntries one(first, true), other(second, true);
+        log(first, one, merged);
+        ASSERT_EQ(one.merge_rows(), 0);
+        log(second, other, later);
+        const db::TableRow* row = nullptr;
+        ASSERT_EQ(one.logged_row(later, row), 0);
+        EXPECT_NE(row, nullptr) << "the other connection's commit";
+    }
+    sqlite3_close(second);
+    sqlite3_close(first);
     load();
 }
 
