@@ -417,16 +417,15 @@ Result KeyEntries::merge_rows()
 
 // The stock of 20,000 articles lies on about a thousand pages, and a merge of
 // a few hundred movements' rows rewrites each of them once: about three pages
-// a movement, where each wrote ten. The bytes bound what memory holds of it. A slot
-// rewritten at every commit (a counter, a balance, a popular article's stock)
-// adds a stored row each time without adding to those: what the log's rows
-// hold is bounded too, for every opening, and the reader after every commit,
-// reads and checks them all.
+// a movement, where each wrote ten. What the log's rows store is what every
+// opening, and a reader after every commit, reads and checks whole, so it is
+// bounded as it is stored: a slot rewritten at every commit (a counter, a
+// balance) adds a stored row each time. A movement's rows take some 600 KB a
+// batch; a year's durable entries, whose records are larger, merge sooner.
 bool KeyEntries::rows_due() const
 {
-    constexpr size_t merged_rows = 16384, merged_bytes = 8 << 20;
-    return rows_logged_.size() >= merged_rows || row_bytes_logged_ >= merged_bytes ||
-           rows_stored_ >= 4 * merged_rows || row_bytes_stored_ >= 2 * merged_bytes;
+    constexpr size_t merged_rows = 16384, merged_bytes = 1 << 20;
+    return rows_stored_ >= merged_rows || row_bytes_stored_ >= merged_bytes;
 }
 
 // Outside a savepoint nothing is undone but the whole transaction, after
