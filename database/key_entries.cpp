@@ -22,12 +22,28 @@ enum class Logged : char
     added = 1,
 };
 
+// Low byte first, as the rows of both logs store their numbers.
+void put_word(Bytes& out, uint64_t word, size_t width)
+{
+    for (size_t n = 0; n < width; ++n)
+        out.push_back(static_cast<char>(word >> (8 * n)));
+}
+
+// The word at `at`, which then moves past it.
+uint64_t next_word(std::string_view bytes, size_t& at, size_t width)
+{
+    uint64_t word = 0;
+    for (size_t n = width; n-- > 0;)
+        word = word << 8 | static_cast<unsigned char>(bytes[at + n]);
+    at += width;
+    return word;
+}
+
 uint64_t row_seed(int64_t seq)
 {
-    char bytes[sizeof(int64_t)];
-    for (size_t n = 0; n < sizeof bytes; ++n)
-        bytes[n] = static_cast<char>(static_cast<uint64_t>(seq) >> (8 * n));
-    return check_of(std::string_view(bytes, sizeof bytes));
+    Bytes bytes;
+    put_word(bytes, static_cast<uint64_t>(seq), sizeof(int64_t));
+    return check_of(bytes);
 }
 
 void put_change(Bytes& out, std::string_view key, const std::optional<Bytes>& data)
@@ -69,20 +85,6 @@ bool sound_row(int64_t seq, std::string_view stored, std::string_view& changes)
 // the row's number.
 constexpr size_t row_head_size = 1 + 3 * sizeof(int64_t) + sizeof(uint32_t);
 
-void put_word(Bytes& out, uint64_t word, size_t width)
-{
-    for (size_t n = 0; n < width; ++n)
-        out.push_back(static_cast<char>(word >> (8 * n)));
-}
-
-uint64_t word_at(std::string_view bytes, size_t at, size_t width)
-{
-    uint64_t word = 0;
-    for (size_t n = width; n-- > 0;)
-        word = word << 8 | static_cast<unsigned char>(bytes[at + n]);
-    return word;
-}
-
 void put_row(Bytes& out, const WriteBack::Slot& slot, const KeyEntries::LoggedRow& row)
 {
     out.push_back(static_cast<char>(slot.table));
@@ -103,11 +105,11 @@ bool read_row(std::string_view rows, size_t& at, WriteBack::Slot& slot, int64_t&
     if (table > WriteBack::Table::sequences)
         return false;
     slot.table = table;
-    slot.first = static_cast<int64_t>(word_at(rows, at + 1, sizeof(int64_t)));
-    slot.second = static_cast<int64_t>(word_at(rows, at + 9, sizeof(int64_t)));
-    number = static_cast<int64_t>(word_at(rows, at + 17, sizeof(int64_t)));
-    size_t size = word_at(rows, at + 25, sizeof(uint32_t));
-    at += row_head_size;
+    ++at;
+    slot.first = static_cast<int64_t>(next_word(rows, at, sizeof(int64_t)));
+    slot.second = static_cast<int64_t>(next_word(rows, at, sizeof(int64_t)));
+    number = static_cast<int64_t>(next_word(rows, at, sizeof(int64_t)));
+    size_t size = next_word(rows, at, sizeof(uint32_t));
     if (rows.size() - at < size)
         return false;
     stored = rows.substr(at, size);
