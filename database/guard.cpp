@@ -213,8 +213,13 @@ const Guards* guards_of(Tag tag)
             indexed.emplace(archive, index_guards(std::move(groups)));
         return indexed;
     }();
+    // Each write asks three or four times for its archive's, one archive after another.
+    thread_local std::pair<Tag, const Guards*> last{}; // no archive has the empty tag
+    if (last.first == tag)
+        return last.second;
     auto found = guards.find(tag);
-    return found == guards.end() ? nullptr : &found->second;
+    last = {tag, found == guards.end() ? nullptr : &found->second};
+    return last.second;
 }
 
 } // namespace

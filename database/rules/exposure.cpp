@@ -86,10 +86,14 @@ bool same_header(const Bytes& a, const Bytes& b)
 struct Moves
 {
     std::array<AmountPair, exposure_fields.size()> by_field{};
+    // A field no watch moved is left as it is: most entries move one.
+    std::array<bool, exposure_fields.size()> moved{};
 
     void add_to(Bytes& party) const
     {
         for (size_t i = 0; i < exposure_fields.size(); ++i) {
+            if (!moved[i])
+                continue;
             AmountPair total = exposure_in(party, exposure_fields[i]);
             move_pair(total, by_field[i], true);
             set_exposure_in(party, exposure_fields[i], total);
@@ -98,6 +102,8 @@ struct Moves
     void add_to(CustomerSupplier& party) const
     {
         for (size_t i = 0; i < exposure_fields.size(); ++i) {
+            if (!moved[i])
+                continue;
             AmountPair total = get_member(party, exposure_fields[i]);
             move_pair(total, by_field[i], true);
             set_member(party, exposure_fields[i], total);
@@ -121,6 +127,7 @@ public:
         size_t at =
             std::find(exposure_fields.begin(), exposure_fields.end(), field) - exposure_fields.begin();
         move_pair(moves.by_field[at], amount, add);
+        moves.moved[at] = true;
         held_ = static_cast<int32_t>(held_by_party_.size());
     }
 
