@@ -103,6 +103,14 @@ const WriteBack::Value* WriteBack::find(const Slot& slot) const
     return found ? &found->held.value : nullptr;
 }
 
+void WriteBack::forget_drained_room()
+{
+    if (draining_.capacity() > kept_room) {
+        draining_ = {};
+        drained_ = {};
+    }
+}
+
 // Undoing a savepoint puts back what each slot's first change under it
 // replaced, over whatever later changes replaced; so only the first is noted,
 // and a record set again and again lets its old bytes go at once.
