@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -106,12 +107,31 @@ size_t run_end(std::string_view bytes, size_t at)
     return at;
 }
 
-} // namespace
-
-void compact_bytes(std::string_view bytes, std::string& out)
+size_t longest_form(size_t size)
 {
-    out.resize(bytes.size() + bytes.size() / max_literal + 1 + short_literal);
-    Writer writer(out.data());
+    return size + size / max_literal + 1 + short_literal;
+}
+
+// Room for the longest stored form of a record, the calling thread's own and
+// never cleared: a record is mostly blank, and filling a string that long with
+// NULs only to cut it to its form cost more than writing the form. Larger
+// bytes, a long note, are written in `out` itself, so that the room stays small.
+constexpr size_t form_room_size = 64 * 1024;
+
+char* form_room()
+{
+    thread_local std::unique_ptr<char[]> room = std::make_unique_for_overwrite<char[]>(form_room_size);
+    return room.get();
+}
+
+// The stored form of `bytes` into `out`, with room for `after` bytes more.
+void compact_into(std::string_view bytes, std::string& out, size_t after)
+{
+    bool in_room = longest_form(bytes.size()) <= form_room_size;
+    if (!in_room)
+        out.resize(longest_form(bytes.size()));
+    char* const room = in_room ? form_room() : out.data();
+    Writer writer(room);
     size_t literal = 0; // where the bytes not yet stored begin
     // Every run worth storing holds one of every min_run-th byte, so only
     // those are looked at, and the run is then found from there.
@@ -133,7 +153,20 @@ void compact_bytes(std::string_view bytes, std::string& out)
         literal = at = end;
     }
     writer.literal(bytes.substr(literal), bytes.size() - literal);
-    out.resize(static_cast<size_t>(writer.end() - out.data()));
+    auto size = static_cast<size_t>(writer.end() - room);
+    if (!in_room) {
+        out.resize(size);
+        return;
+    }
+    out.reserve(size + after);
+    out.assign(room, size);
+}
+
+} // namespace
+
+void compact_bytes(std::string_view bytes, std::string& out)
+{
+    compact_into(bytes, out, 0);
 }
 
 std::string compact_bytes(std::string_view bytes)
@@ -199,10 +232,9 @@ Result append_expanded(std::span<const unsigned char> stored, std::string& out)
 
 void checked_form(std::string_view bytes, std::string& out)
 {
-    compact_bytes(bytes, out);
+    compact_into(bytes, out, check_size);
     size_t form = out.size();
-    out.resize(form + check_size);
-    out.resize(form);
+    out.reserve(form + check_size);
     append_check(out, std::string_view(out.data(), form)); // no growth: the view stays valid
 }
 

@@ -594,20 +594,23 @@ Result Server::write_kept()
 Result Server::log_kept_rows(KeyEntries& entries)
 {
     if (!kept_.empty()) {
-        std::vector<std::pair<WriteBack::Slot, TableRow>> rows;
         TRY(kept_.drain([&](std::span<const WriteBack::Drained> slots, size_t& written) {
-            rows.clear();
-            rows.reserve(slots.size());
-            for (const WriteBack::Drained& drained : slots) {
-                TableRow row{drained.value->number, {}};
-                if (drained.slot.table == Table::records)
-                    row.stored = checked_row(*drained.value);
-                else if (drained.slot.table == Table::stock)
-                    row.stored = checked_compacted(drained.value->data);
-                rows.emplace_back(drained.slot, std::move(row));
+            if (logging_.size() < slots.size())
+                logging_.resize(slots.size());
+            for (size_t at = 0; at < slots.size(); ++at) {
+                const WriteBack::Drained& drained = slots[at];
+                auto& [slot, row] = logging_[at];
+                slot = drained.slot;
+                row.number = drained.value->number;
+                if (drained.slot.table == Table::records && drained.value->compact)
+                    checked_form_of_compact(drained.value->data, row.stored);
+                else if (drained.slot.table == Table::records || drained.slot.table == Table::stock)
+                    checked_form(drained.value->data, row.stored);
+                else
+                    row.stored.clear();
             }
             written = 0;
-            TRY(entries.log_rows(rows));
+            TRY(entries.log_rows(std::span(logging_).first(slots.size())));
             written = slots.size();
             return Result{0};
         }));

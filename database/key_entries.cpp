@@ -25,8 +25,10 @@ enum class Logged : char
 // Low byte first, as the rows of both logs store their numbers.
 void put_word(Bytes& out, uint64_t word, size_t width)
 {
+    char bytes[sizeof word];
     for (size_t n = 0; n < width; ++n)
-        out.push_back(static_cast<char>(word >> (8 * n)));
+        bytes[n] = static_cast<char>(word >> (8 * n));
+    out.append(bytes, width); // one append: a commit logs a few dozen rows of four words
 }
 
 // The word at `at`, which then moves past it.

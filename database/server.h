@@ -767,6 +767,8 @@ private:
     uint64_t context_epoch_ = 0;
     RuleTable rules_;
     WriteBack kept_;
+    // A logged commit's rows in their stored form, whose room serves the next commit.
+    std::vector<std::pair<WriteBack::Slot, TableRow>> logging_;
     bool call_unguarded_ = false;
     bool opening_ = false;                 // the opening lists keys again: its failure is told, not logged
     bool transaction_guards_call_ = false; // the call writes with no savepoint of its own

@@ -15,6 +15,9 @@ constexpr size_t kept_room = 256;
 // next: enough for a drain's (about 2 MB at most), so that its release gives
 // back nothing at once. A request that changed more is rare.
 constexpr size_t undo_room = 4096;
+// A drain's lists keep the room of this many slots, a quarter of a megabyte, for
+// the next: more than a logged commit holds, less than a large transaction grows.
+constexpr size_t drained_room = 4096;
 
 } // namespace
 
@@ -101,6 +104,14 @@ const WriteBack::Value* WriteBack::find(const Slot& slot) const
 {
     const Entry* found = kept_.find(slot);
     return found ? &found->held.value : nullptr;
+}
+
+void WriteBack::forget_drained_room()
+{
+    if (draining_.capacity() > drained_room) {
+        draining_ = {};
+        drained_ = {};
+    }
 }
 
 // Undoing a savepoint puts back what each slot's first change under it

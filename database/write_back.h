@@ -169,6 +169,7 @@ private:
         std::pair<Entry*, bool> try_emplace(const Slot& slot);
         void erase(Entry* entry);
         bool empty() const { return held_ == 0; }
+        size_t size() const { return held_; }
         void clear();
         template <typename Visit>
         void for_each(Visit&& visit)
@@ -223,11 +224,19 @@ private:
         written = succeeded(result) ? drained_.size() : std::min(written, drained_.size());
         for (size_t at = 0; at < written; ++at)
             let_go(draining_[at].second);
-        for (size_t at = 0; at < written; ++at)
-            kept_.erase(kept_.find(draining_[at].first));
+        // All of it written, as at a commit: cleared at once, and the room that a
+        // large transaction grew goes with it, which every later drain would step.
+        if (written == kept_.size())
+            kept_.clear();
+        else
+            for (size_t at = 0; at < written; ++at)
+                kept_.erase(kept_.find(draining_[at].first));
+        forget_drained_room();
         return result;
     }
 
+    // The drain's lists keep their room for the next, unless a large drain grew them.
+    void forget_drained_room();
     bool remembered(Held& held);
     void forget(Entry* at);
     // All of forgetting but the entry's erasure.
