@@ -141,20 +141,24 @@ Result write_target(RuleStore& store, const StockTarget& target, const Article& 
     return failed(written) ? written : Result{0};
 }
 
-// The article's rows of the year in key 2 order, as the replay applies them.
+// The article's rows of the year in key 2 order, as the replay applies them:
+// the key carries the rows, so they come with its entries.
 Result rows_of_year(RuleStore& store, const StockTarget& target, int32_t passed_over,
                     std::vector<business::ReplayRow>& rows)
 {
     RowKey key{target.code, target.year_index};
-    std::vector<int32_t> ids;
-    TRY(store.list(StockMovementRow::tag, StockMovementRow::by_article_code_year_index_date_master_id.number,
-                   key.first(article_and_year), ids));
-    rows.reserve(ids.size());
-    for (int32_t id : ids) {
-        StockMovementRow row{};
-        TRY(read_record(store, id, row));
-        if (row.master_id == passed_over)
-            continue;
+    std::vector<StockMovementRow> listed;
+    TRY(store.walk_records(StockMovementRow::tag,
+                           StockMovementRow::by_article_code_year_index_date_master_id.number,
+                           key.first(article_and_year), [&](int32_t, const Bytes& record) {
+                               StockMovementRow row{};
+                               copy_record(record, row);
+                               if (row.master_id != passed_over)
+                                   listed.push_back(row);
+                               return true;
+                           }));
+    rows.reserve(listed.size());
+    for (const StockMovementRow& row : listed) {
         const StockReads::Movement* movement = nullptr;
         TRY(movement_of(store, row.master_id, movement));
         rows.push_back({business::stock_movement_of(movement->header, row), movement->causal_kind});
