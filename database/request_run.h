@@ -33,6 +33,8 @@ struct Server::RequestRun final : RuleStore
     Result remove(Tag tag, int32_t id) override;
     Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
                 std::vector<int32_t>& ids) override;
+    Result walk_records(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                        const std::function<bool(int32_t, const Bytes&)>& visit) override;
     Result any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found) override;
     // The ids whose key begins with the raw bytes, in key order, while `take` asks for more.
     // The archive's context and its key of that number.

@@ -188,6 +188,46 @@ Result Server::RequestRun::list(Tag tag, int32_t key_number, std::span<const uns
     });
 }
 
+// A record all in its row comes whole with an entry that carries it, unless
+// a watch holds back a write that a read would lay over it.
+Result Server::RequestRun::walk_records(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                        const std::function<bool(int32_t, const Bytes&)>& visit)
+{
+    Context context;
+    const KeyDesc* desc = nullptr;
+    TRY(keyed_context(tag, key_number, context, desc));
+    const ArchiveDesc& archive = *context.desc;
+    HeldWrites* held = server.rules_.held_writes();
+    bool carried = desc->covering && !archive.warehouse_offset && archive.company_parts.empty();
+    if (!carried || (held && !held->empty())) {
+        std::vector<int32_t> ids;
+        TRY(list(tag, key_number, key, ids));
+        Bytes record;
+        for (int32_t id : ids) {
+            TRY(loaded_as_held(context, id, record));
+            if (!visit(id, record))
+                break;
+        }
+        return 0;
+    }
+    Bytes prefix = server.search_key(context, *desc, key, Match::exact);
+    EntryList list(archive, context.company, key_number);
+    Bytes record;
+    Result expanded = 0;
+    Result walked = server.statements_->entries.walk(list.from(prefix), list.past(prefix),
+                                                     [&](std::string_view stored, std::string_view data) {
+                                                         record.clear();
+                                                         expanded = append_expanded(bytes_of(data), record);
+                                                         if (failed(expanded))
+                                                             return false;
+                                                         record.resize(archive.record_size, '\0');
+                                                         server.shown_years(context, record);
+                                                         return visit(stored_entry_id(stored), record);
+                                                     });
+    TRY(server.noted_damage(walked, archive));
+    return server.noted_damage(expanded, archive);
+}
+
 Result Server::RequestRun::any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found)
 {
     found = false;

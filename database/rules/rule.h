@@ -53,6 +53,11 @@ public:
     // The ids whose key begins with the raw bytes, in key order.
     virtual Result list(Tag tag, int32_t key_number, std::span<const unsigned char> key,
                         std::vector<int32_t>& ids) = 0;
+    // The records whose key begins with the raw bytes, in key order, while
+    // `visit(id, record)` gives true: a key whose entries carry their records
+    // gives them without a read of each. The visit reads and writes nothing.
+    virtual Result walk_records(Tag tag, int32_t key_number, std::span<const unsigned char> key,
+                                const std::function<bool(int32_t, const Bytes&)>& visit) = 0;
     // Whether any key begins with the raw bytes; it stops at the first.
     virtual Result any(Tag tag, int32_t key_number, std::span<const unsigned char> key, bool& found) = 0;
     // The last record whose key lies from `from` through the keys that begin with `through`.

@@ -141,20 +141,24 @@ Result write_target(RuleStore& store, const StockTarget& target, const Article& 
     return failed(written) ? written : Result{0};
 }
 
-// The article's rows of the year in key 2 order, as the replay applies them.
+// The article's rows of the year in key 2 order, as the replay applies them:
+// the key carries the rows, so they come with its entries.
 Result rows_of_year(RuleStore& store, const StockTarget& target, int32_t passed_over,
                     std::vector<business::ReplayRow>& rows)
 {
     RowKey key{target.code, target.year_index};
-    std::vector<int32_t> ids;
-    TRY(store.list(StockMovementRow::tag, StockMovementRow::by_article_code_year_index_date_master_id.number,
-                   key.first(article_and_year), ids));
-    rows.reserve(ids.size());
-    for (int32_t id : ids) {
-        StockMovementRow row{};
-        TRY(read_record(store, id, row));
-        if (row.master_id == passed_over)
-            continue;
+    std::vector<StockMovementRow> listed;
+    TRY(store.walk_records(StockMovementRow::tag,
+                           StockMovementRow::by_article_code_year_index_date_master_id.number,
+                           key.first(article_and_year), [&](int32_t, const Bytes& record) {
+                               StockMovementRow row{};
+                               copy_record(record, row);
+                               if (row.master_id != passed_over)
+                                   listed.push_back(row);
+                               return true;
+                           }));
+    rows.reserve(listed.size());
+    for (const StockMovementRow& row : listed) {
         const StockReads::Movement* movement = nullptr;
         TRY(movement_of(store, row.master_id, movement));
         rows.push_back({business::stock_movement_of(movement->header, row), movement->causal_kind});
@@ -203,6 +207,31 @@ Result comes_last(RuleStore& store, const StockTarget& target, int32_t movement_
     return 0;
 }
 
+// Whether no other movement lies after this one in date and id order. Its rows
+// take its date, so they then come last for every article it names: one look
+// at the end of the movements' list, which stays in memory, in place of one
+// at each article's rows.
+Result comes_last_of_all(RuleStore& store, const Card& card, bool& last)
+{
+    StockMovement::keys::by_date from{record_of<StockMovement>(card.master).date};
+    ScratchBytes found;
+    int32_t id = 0;
+    Result read = store.find_last_key(StockMovement::tag, StockMovement::by_date.number, from.first(1), {},
+                                      found.bytes, &id);
+    if (failed(read) && read != no_record)
+        return read;
+    last = read != no_record && id == card.id;
+    return 0;
+}
+
+// A date past the movement's in the block it posts to tells of a row after
+// it: the year is replayed without asking.
+bool later_in_block(const StockTarget& target, const Article& article, DayNumber date)
+{
+    const StockBlock& running = article.stock[static_cast<size_t>(2 * target.year_index)];
+    return running.last_purchase_date > date || running.last_unload_date > date;
+}
+
 Result apply_directly(RuleStore& store, const StockTarget& target, const Card& card,
                       std::span<const StockMovementRow> rows, Article& article)
 {
@@ -244,7 +273,11 @@ Result post_movement(RuleStore& store, const Card& card)
 {
     std::vector<StockMovementRow> rows = rows_of_card<StockMovementRow>(card);
     StockTargets targets;
+    DayNumber date = record_of<StockMovement>(card.master).date;
     add_targets(record_of<StockMovement>(card.master), rows, targets);
+    bool last_of_all = false;
+    if (!targets.empty())
+        TRY(comes_last_of_all(store, card, last_of_all));
     // A move between warehouses names each article twice: its rows' order is the same in both.
     const StockTarget* asked = nullptr;
     bool last = false;
@@ -254,11 +287,17 @@ Result post_movement(RuleStore& store, const Card& card)
         TRY(read_target(store, target, scratch.bytes, article));
         if (!article)
             continue;
-        if (!asked || asked->article_id != target.article_id || asked->year_index != target.year_index)
-            TRY(comes_last(store, target, card.id, last));
-        asked = &target;
-        TRY(last ? apply_directly(store, target, card, rows, *article)
-                 : replay_into(store, target, 0, *article));
+        bool direct = false;
+        if (!later_in_block(target, *article, date)) {
+            if (!last_of_all && (!asked || asked->article_id != target.article_id ||
+                                 asked->year_index != target.year_index)) {
+                TRY(comes_last(store, target, card.id, last));
+                asked = &target;
+            }
+            direct = last_of_all || last;
+        }
+        TRY(direct ? apply_directly(store, target, card, rows, *article)
+                   : replay_into(store, target, 0, *article));
         TRY(write_target(store, target, *article, scratch.bytes));
     }
     return 0;

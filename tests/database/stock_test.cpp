@@ -368,6 +368,44 @@ TEST_F(StockTest, BackDatedUpdatedAndDeletedRowsReplayTheYear)
     expect_verifications_agree();
 }
 
+// A movement dated after every other applies its rows at once; one dated
+// before a later movement of another article, on the same day as one of its
+// own, or before a transfer that leaves no date in the stock, still ends as
+// the replay of the year would leave it.
+TEST_F(StockTest, RowsAppliedDirectlyOnlyWhenTheyComeLast)
+{
+    int32_t screw = add_article("VITE");
+    int32_t nut = add_article("DADO");
+    add(movement("CAF", day(5), {{"VITE", "10", "5"}, {"DADO", "4", "1"}}));
+    add(movement("CAF", day(30), {{"DADO", "4", "2"}}));
+    add(movement("CAF", day(10), {{"VITE", "10", "6"}})); // before the nut's, after all of its own
+    add(movement("CAF", day(10), {{"VITE", "10", "7"}})); // the same day again
+    EXPECT_EQ(stock(screw), qty("30"));
+    EXPECT_EQ(in_warehouse(screw).stock[0].last_cost, eur("7"));
+    EXPECT_EQ(in_warehouse(screw).stock[0].previous_cost, eur("6"));
+    EXPECT_EQ(in_warehouse(nut).stock[0].last_cost, eur("2"));
+    expect_verifications_agree();
+
+    MovementCard transfer = movement("TRM", day(20), {{"VITE", "5"}});
+    transfer.master.exit_warehouse_code.assign_cut("01");
+    transfer.master.entry_warehouse_code.assign_cut("02");
+    add(transfer);
+    add(movement("CAF", day(15), {{"VITE", "10", "8"}})); // before the transfer
+    add(movement("VEN", day(12), {{"VITE", "3", "9"}}));  // before a later load's date
+    Article now = in_warehouse(screw);
+    EXPECT_EQ(stock(screw), qty("32"));
+    EXPECT_EQ(stock(screw, second_warehouse), qty("5"));
+    EXPECT_EQ(now.stock[0].last_cost, eur("8"));
+    EXPECT_EQ(now.stock[0].previous_cost, eur("7"));
+    EXPECT_EQ(now.stock[0].last_unload_date, day(12));
+    expect_verifications_agree();
+
+    add(movement("CAF", day(14), {{"VITE", "1", "4"}})); // before the last priced load
+    EXPECT_EQ(in_warehouse(screw).stock[0].last_cost, eur("8"));
+    EXPECT_EQ(in_warehouse(screw).stock[0].previous_cost, eur("4"));
+    expect_verifications_agree();
+}
+
 TEST_F(StockTest, KitMovesItsComponentsOnly)
 {
     int32_t a = add_article("A");
