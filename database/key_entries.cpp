@@ -5,6 +5,7 @@
 #include "database/stored_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 #include <utility>
 
@@ -134,10 +135,10 @@ bool sound_rows(int64_t seq, std::string_view stored, std::string_view& rows)
 
 KeyEntries::KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows)
     : blocks_(connection, keeps), keeps_(keeps), merge_rows_(merge_rows),
-      read_log_(connection, "SELECT seq, k, data FROM entry_log ORDER BY seq"),
+      read_log_(connection, "SELECT seq, k, data FROM entry_log WHERE seq >= ?1 ORDER BY seq"),
       put_log_(connection, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)"),
       clear_log_(connection, "DELETE FROM entry_log"), data_version_(connection, "PRAGMA data_version"),
-      read_rows_(connection, "SELECT seq, data FROM row_log ORDER BY seq"),
+      read_rows_(connection, "SELECT seq, data FROM row_log WHERE seq >= ?1 ORDER BY seq"),
       put_rows_(connection, "INSERT INTO row_log(seq, data) VALUES(?1, ?2)"),
       clear_rows_(connection, "DELETE FROM row_log"), records_(connection)
 {}
@@ -197,33 +198,88 @@ Result KeyEntries::follow_store()
         if (ask->error())
             return sql::result_of(ask->error());
     }
-    if (!loaded_ || version != store_version_)
-        TRY(load());
-    else if (!rows_loaded_)
-        TRY(load_rows());
+    sql::ReadTransaction reading(connection());
+    bool moved = version != store_version_;
+    if (!loaded_ || moved)
+        TRY(follow_log());
+    if (!rows_loaded_ || moved)
+        TRY(follow_rows());
     store_version_ = version;
     in_hand_ = sqlite3_txn_state(connection(), "main") == SQLITE_TXN_WRITE;
     return 0;
 }
 
+namespace {
+
+// A log's rows go only all at once, by a merge, and a connection never numbers
+// a row as one it wrote or read before: while the last row held is there, as
+// it was, every row before it is too, and only the rows after it are new.
+bool still_held(int64_t seq, std::string_view stored, int64_t held_seq, std::string_view held_check)
+{
+    return seq == held_seq && stored.size() >= check_size &&
+           stored.substr(stored.size() - check_size) == held_check;
+}
+
+void hold_row(int64_t seq, std::string_view stored, int64_t& held_seq, Bytes& held_check)
+{
+    held_seq = seq;
+    held_check.assign(stored.substr(stored.size() - std::min(stored.size(), check_size)));
+}
+
+} // namespace
+
 Result KeyEntries::load()
 {
-    sql::ReadTransaction reading(connection());
+    loaded_ = false;
+    return follow_log();
+}
+
+Result KeyEntries::follow_log()
+{
+    if (loaded_ && held_seq_ > 0) {
+        bool held = false;
+        TRY(read_log(held_seq_, held));
+        if (held)
+            return 0;
+    }
+    // Merged since, or never read: afresh.
     recent_.clear();
     ++generation_;
     rows_ = 0;
-    next_seq_ = 1;
+    held_seq_ = 0;
     loaded_ = false;
+    bool held = false;
+    TRY(read_log(0, held));
+    loaded_ = true;
+    return 0;
+}
+
+// The rows from `from` on, the first of them the last one held unless `from`
+// is 0; `held` false, and nothing read, where it is not.
+Result KeyEntries::read_log(int64_t from, bool& held)
+{
+    held = from == 0;
     sql::Use rows(read_log_);
-    Bytes first, stored;
+    rows->bind(1, held ? std::numeric_limits<int64_t>::min() : from);
+    Bytes& first = row_first_;
+    Bytes& stored = row_bytes_;
     std::string_view changes, key, data;
     while (rows->step()) {
         int64_t seq = rows->integer(0);
-        next_seq_ = seq + 1;
-        rows->bytes_into(1, first);
         rows->bytes_into(2, stored);
-        if (!sound_row(seq, stored, changes))
+        if (!held) {
+            held = still_held(seq, stored, held_seq_, held_check_);
+            if (!held)
+                return 0;
+            continue;
+        }
+        next_seq_ = std::max(next_seq_, seq + 1);
+        rows->bytes_into(1, first);
+        if (!sound_row(seq, stored, changes)) {
+            loaded_ = false; // read afresh next time, and refused again
             return refuse_damaged(first);
+        }
+        hold_row(seq, stored, held_seq_, held_check_);
         Logged kind{};
         for (size_t at = 0; at < changes.size(); ++rows_) {
             (void)read_change(changes, at, kind, key, data);
@@ -232,43 +288,67 @@ Result KeyEntries::load()
             else
                 recent_.insert_or_assign(Bytes(key), std::nullopt);
         }
+        ++generation_;
     }
-    if (rows->error())
+    if (rows->error()) {
+        loaded_ = false;
         return sql::result_of(rows->error());
-    TRY(load_rows());
-    loaded_ = true;
+    }
     return 0;
 }
 
-Result KeyEntries::load_rows()
+Result KeyEntries::follow_rows()
 {
-    sql::ReadTransaction reading(connection());
-    rows_logged_.clear();
-    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
-    ++row_changes_;
-    next_row_seq_ = 1;
-    rows_loaded_ = rows_damaged_ = false;
     if (!read_rows_) { // a file of an earlier layout, as a conversion reads it
         rows_loaded_ = true;
         return 0;
     }
+    if (rows_loaded_ && !rows_damaged_ && held_row_seq_ > 0) {
+        bool held = false;
+        TRY(read_row_log(held_row_seq_, held));
+        if (held)
+            return 0;
+    }
+    rows_logged_.clear();
+    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
+    ++row_changes_;
+    held_row_seq_ = 0;
+    rows_loaded_ = rows_damaged_ = false;
+    bool held = false;
+    TRY(read_row_log(0, held));
+    rows_loaded_ = true;
+    return 0;
+}
+
+Result KeyEntries::read_row_log(int64_t from, bool& held)
+{
+    held = from == 0;
     sql::Use rows(read_rows_);
-    Bytes stored;
+    rows->bind(1, held ? std::numeric_limits<int64_t>::min() : from);
+    Bytes& stored = row_bytes_;
     std::string_view logged, bytes;
     WriteBack::Slot slot;
     int64_t number = 0;
     while (rows->step()) {
         int64_t seq = rows->integer(0);
-        next_row_seq_ = seq + 1;
         rows->bytes_into(1, stored);
+        if (!held) {
+            held = still_held(seq, stored, held_row_seq_, held_row_check_);
+            if (!held)
+                return 0;
+            continue;
+        }
+        next_row_seq_ = std::max(next_row_seq_, seq + 1);
         // What it held is lost, and the rows after it may lie over it: every
         // read the log answers fails, and nothing merges it, until a backup
         // is restored. The key entries read on.
         if (!sound_rows(seq, stored, logged)) {
             rows_logged_.clear();
-            rows_damaged_ = rows_loaded_ = true;
+            ++row_changes_;
+            rows_damaged_ = true;
             return 0;
         }
+        hold_row(seq, stored, held_row_seq_, held_row_check_);
         row_bytes_stored_ += stored.size();
         for (size_t at = 0; at < logged.size(); ++rows_stored_) {
             (void)read_row(logged, at, slot, number, bytes);
@@ -277,10 +357,12 @@ Result KeyEntries::load_rows()
             row.number = slot.table == WriteBack::Table::counts ? row.number + number : number;
             row.stored.assign(bytes);
         }
+        ++row_changes_;
     }
-    if (rows->error())
+    if (rows->error()) {
+        rows_loaded_ = false;
         return sql::result_of(rows->error());
-    rows_loaded_ = true;
+    }
     return 0;
 }
 
@@ -326,7 +408,7 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
     step->step();
     if (step->error())
         return sql::result_of(step->error());
-    ++next_row_seq_;
+    hold_row(next_row_seq_++, stored, held_row_seq_, held_row_check_);
     ++row_changes_;
     rows_stored_ += rows.size();
     row_bytes_stored_ += stored.size();
@@ -412,6 +494,7 @@ Result KeyEntries::merge_rows()
         return sql::result_of(step->error());
     rows_logged_.clear();
     row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
+    held_row_seq_ = 0;
     ++row_changes_;
     in_hand_ = true;
     return 0;
@@ -607,7 +690,7 @@ Result KeyEntries::write_rows()
         step->step();
         if (step->error())
             return sql::result_of(step->error());
-        ++next_seq_;
+        hold_row(next_seq_++, stored, held_seq_, held_check_);
         rows_ += changes;
     }
     written_ = pending_.size();
@@ -653,6 +736,7 @@ Result KeyEntries::merge_into_blocks()
     }
     keep_for_undo();
     rows_ = 0;
+    held_seq_ = 0;
     return 0;
 }
 
@@ -676,7 +760,8 @@ void KeyEntries::keep_for_undo()
 
 void KeyEntries::set_savepoint()
 {
-    savepoints_.push_back({undos_.size(), pending_.size(), written_, rows_, row_changes_});
+    savepoints_.push_back(
+        {undos_.size(), pending_.size(), written_, rows_, row_changes_, held_seq_, held_check_});
     blocks_.set_savepoint();
 }
 
@@ -722,6 +807,8 @@ void KeyEntries::undo_savepoint()
     pending_.resize(std::min(pending_.size(), mark.pending));
     written_ = std::min(written_, mark.written);
     rows_ = mark.rows;
+    held_seq_ = mark.held_seq;
+    held_check_ = std::move(mark.held_check);
     // The store undid the rows logged or merged since: read again at the next use.
     if (row_changes_ != mark.row_changes)
         rows_loaded_ = false;
