@@ -422,6 +422,86 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
     return 0;
 }
 
+// How many of `rows`, from the first, one statement can write at once: stock,
+// or records of one archive.
+size_t KeyEntries::run_at(std::span<const LoggedRows::value_type* const> rows)
+{
+    const WriteBack::Slot& first = rows.front()->first;
+    auto joins = [&](const WriteBack::Slot& slot) {
+        return slot.table == first.table && (first.table == WriteBack::Table::stock ||
+                                             (first.table == WriteBack::Table::records &&
+                                              archive_of_row(slot.first) == archive_of_row(first.first)));
+    };
+    if (first.table != WriteBack::Table::stock && first.table != WriteBack::Table::records)
+        return 1;
+    size_t run = 1;
+    while (run < std::min(rows.size(), put_run_rows) && joins(rows[run]->first))
+        ++run;
+    return run;
+}
+
+sql::Statement& KeyEntries::prepared(sql::Statement& statement, const std::string& text)
+{
+    if (!statement)
+        statement = sql::Statement(connection(), text.c_str());
+    return statement;
+}
+
+// One statement, so a failure leaves none of its rows written.
+Result KeyEntries::put_run(std::span<const LoggedRows::value_type* const> run)
+{
+    bool stock = run.front()->first.table == WriteBack::Table::stock;
+    sql::Use put(stock
+                     ? prepared(stock_put_run_, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES" +
+                                                    sql::values_rows(put_run_rows, 3))
+                     : records_.put_run(run.front()->first.first));
+    for (size_t row = 0; row < run.size(); ++row) {
+        auto first = static_cast<int>(row * 3 + 1);
+        const auto& [slot, logged] = *run[row];
+        put->bind(first, slot.first)
+            .bind(first + 1, stock ? slot.second : logged.number)
+            .bind(first + 2, logged.stored);
+    }
+    put->step();
+    return sql::result_of(put->error());
+}
+
+Result KeyEntries::put_one(const WriteBack::Slot& slot, const LoggedRow& row)
+{
+    sql::Statement* statement = nullptr;
+    switch (slot.table) {
+    case WriteBack::Table::records:
+        statement = &records_.put(slot.first);
+        break;
+    case WriteBack::Table::stock:
+        statement =
+            &prepared(stock_put_, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)");
+        break;
+    case WriteBack::Table::counts:
+        statement = &prepared(count_add_,
+                              "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 1, ?2, ?3) "
+                              "ON CONFLICT(archive, kind, company) DO UPDATE SET value=value+excluded.value");
+        break;
+    case WriteBack::Table::sequences:
+        statement =
+            &prepared(sequence_set_,
+                      "INSERT OR REPLACE INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2)");
+        break;
+    }
+    sql::Use put(*statement);
+    put->bind(1, slot.first);
+    if (slot.table == WriteBack::Table::records)
+        put->bind(2, row.number).bind(3, row.stored);
+    else if (slot.table == WriteBack::Table::stock)
+        put->bind(2, slot.second).bind(3, row.stored);
+    else if (slot.table == WriteBack::Table::counts)
+        put->bind(2, slot.second).bind(3, row.number);
+    else
+        put->bind(2, row.number);
+    put->step();
+    return sql::result_of(put->error());
+}
+
 // In slot order, so that the rows of one page are written together.
 Result KeyEntries::merge_rows()
 {
@@ -448,45 +528,24 @@ Result KeyEntries::merge_rows()
     }
     if (guard_)
         TRY(guard_());
-    auto prepared = [&](sql::Statement& statement, const char* text) -> sql::Statement& {
-        if (!statement)
-            statement = sql::Statement(c, text);
-        return statement;
-    };
-    for (const auto& [slot, row] : rows_logged_) {
-        sql::Statement* statement = nullptr;
-        switch (slot.table) {
-        case WriteBack::Table::records:
-            statement = &records_.put(slot.first);
-            break;
-        case WriteBack::Table::stock:
-            statement = &prepared(stock_put_,
-                                  "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)");
-            break;
-        case WriteBack::Table::counts:
-            statement = &prepared(
-                count_add_, "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 1, ?2, ?3) "
-                            "ON CONFLICT(archive, kind, company) DO UPDATE SET value=value+excluded.value");
-            break;
-        case WriteBack::Table::sequences:
-            statement = &prepared(
-                sequence_set_,
-                "INSERT OR REPLACE INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2)");
-            break;
+    std::vector<const LoggedRows::value_type*> rows(rows_logged_.size());
+    std::transform(rows_logged_.begin(), rows_logged_.end(), rows.begin(),
+                   [](const auto& row) { return &row; });
+    for (size_t at = 0, singly_until = 0; at < rows.size();) {
+        size_t run = at < singly_until ? 1 : run_at(std::span(rows).subspan(at));
+        if (run == put_run_rows) {
+            Result written = put_run(std::span(rows).subspan(at, run));
+            if (succeeded(written)) {
+                at += run;
+                continue;
+            }
+            // A run refused goes again row by row, so that a full disk fails it as one row.
+            if (sqlite3_get_autocommit(c))
+                return written;
+            singly_until = at + run;
         }
-        sql::Use put(*statement);
-        put->bind(1, slot.first);
-        if (slot.table == WriteBack::Table::records)
-            put->bind(2, row.number).bind(3, row.stored);
-        else if (slot.table == WriteBack::Table::stock)
-            put->bind(2, slot.second).bind(3, row.stored);
-        else if (slot.table == WriteBack::Table::counts)
-            put->bind(2, slot.second).bind(3, row.number);
-        else
-            put->bind(2, row.number);
-        put->step();
-        if (put->error())
-            return sql::result_of(put->error());
+        TRY(put_one(rows[at]->first, rows[at]->second));
+        ++at;
     }
     sql::Use step(clear_rows_);
     step->step();

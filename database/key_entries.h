@@ -167,6 +167,11 @@ private:
     Result read_row_log(int64_t from, bool& held);
     // The key entries' log afresh.
     Result load();
+    // What a merge of the rows' log writes: runs of one table's rows, one statement a run.
+    static size_t run_at(std::span<const LoggedRows::value_type* const> rows);
+    sql::Statement& prepared(sql::Statement& statement, const std::string& text);
+    Result put_run(std::span<const LoggedRows::value_type* const> run);
+    Result put_one(const WriteBack::Slot& slot, const LoggedRow& row);
     // The whole log into the blocks, its rows gone; the blocks changed are
     // written with the others, by the commit or as room is made.
     Result merge_into_blocks();
@@ -189,7 +194,7 @@ private:
     sql::Statement read_log_, put_log_, clear_log_, data_version_;
     sql::Statement read_rows_, put_rows_, clear_rows_;
     RecordStatements records_; // what a merge writes, prepared when first used
-    sql::Statement stock_put_, count_add_, sequence_set_;
+    sql::Statement stock_put_, stock_put_run_, count_add_, sequence_set_;
     LoggedRows rows_logged_;
     size_t row_bytes_logged_ = 0;
     // What the log's rows hold, a slot counted as often as it was logged.

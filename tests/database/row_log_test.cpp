@@ -150,6 +150,9 @@ TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
     Slot stock{Table::stock, 77, 1}, count{Table::counts, Bank::tag.value, 0}, undone{Table::stock, 78, 1};
     std::vector<std::pair<Slot, db::TableRow>> rows{{stock, {0, db::checked_compacted("stock")}},
                                                     {count, {5, {}}}};
+    // Enough of one table for the merge to write them in runs, and some left over.
+    for (int64_t rid = 100; rid < 140; ++rid)
+        rows.push_back({{Table::stock, rid, 1}, {0, db::checked_compacted("run " + std::to_string(rid))}});
     {
         db::KeyEntries logged(writer, true), read(reader, false);
         for (int commit = 0; commit < 2; ++commit) {
@@ -187,6 +190,17 @@ TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
                                  std::to_string(Bank::tag.value) + " AND company = 0"),
               "10");
     EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid = 77"), "1");
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid BETWEEN 100 AND 139"), "40");
+    for (int64_t rid : {100, 115, 116, 139}) {
+        std::string hex;
+        for (unsigned char byte : db::checked_compacted("run " + std::to_string(rid))) {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+        }
+        EXPECT_EQ(run_raw(file_, "SELECT hex(data) FROM stock WHERE rid = " + std::to_string(rid)), hex)
+            << rid;
+    }
     load();
 }
 
