@@ -560,15 +560,16 @@ Result KeyEntries::merge_rows()
 }
 
 // The stock of 20,000 articles lies on about a thousand pages, and a merge of
-// a few hundred movements' rows rewrites each of them once: about three pages
-// a movement, where each wrote ten. What the log's rows store is what every
-// opening, and a reader after every commit, reads and checks whole, so it is
-// bounded as it is stored: a slot rewritten at every commit (a counter, a
-// balance) adds a stored row each time. A movement's rows take some 600 KB a
-// batch; a year's durable entries, whose records are larger, merge sooner.
+// a thousand movements' rows rewrites most of them once: a page or two a
+// movement, where each wrote ten. What the log's rows store is what every
+// opening reads and checks whole, some 3 ms a megabyte (a connection that
+// follows another reads only what each commit added), and what memory holds;
+// so it is bounded as it is stored: a slot rewritten at every commit (a
+// counter, a balance) adds a stored row each time. A movement's rows take
+// some 3 KB; a year's durable entries, whose records are larger, merge sooner.
 bool KeyEntries::rows_due() const
 {
-    constexpr size_t merged_rows = 16384, merged_bytes = 1 << 20;
+    constexpr size_t merged_rows = 65536, merged_bytes = 4 << 20;
     return rows_stored_ >= merged_rows || row_bytes_stored_ >= merged_bytes;
 }
 
