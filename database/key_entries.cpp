@@ -5,6 +5,7 @@
 #include "database/stored_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 #include <utility>
 
@@ -136,10 +137,10 @@ bool sound_rows(int64_t seq, std::string_view stored, std::string_view& rows)
 
 KeyEntries::KeyEntries(sqlite3* connection, bool keeps, size_t merge_rows)
     : blocks_(connection, keeps), keeps_(keeps), merge_rows_(merge_rows),
-      read_log_(connection, "SELECT seq, k, data FROM entry_log ORDER BY seq"),
+      read_log_(connection, "SELECT seq, k, data FROM entry_log WHERE seq >= ?1 ORDER BY seq"),
       put_log_(connection, "INSERT INTO entry_log(seq, k, data) VALUES(?1, ?2, ?3)"),
       clear_log_(connection, "DELETE FROM entry_log"), data_version_(connection, "PRAGMA data_version"),
-      read_rows_(connection, "SELECT seq, data FROM row_log ORDER BY seq"),
+      read_rows_(connection, "SELECT seq, data FROM row_log WHERE seq >= ?1 ORDER BY seq"),
       put_rows_(connection, "INSERT INTO row_log(seq, data) VALUES(?1, ?2)"),
       clear_rows_(connection, "DELETE FROM row_log"), records_(connection)
 {}
@@ -199,33 +200,88 @@ Result KeyEntries::follow_store()
         if (ask->error())
             return sql::result_of(ask->error());
     }
-    if (!loaded_ || version != store_version_)
-        TRY(load());
-    else if (!rows_loaded_)
-        TRY(load_rows());
+    sql::ReadTransaction reading(connection());
+    bool moved = version != store_version_;
+    if (!loaded_ || moved)
+        TRY(follow_log());
+    if (!rows_loaded_ || moved)
+        TRY(follow_rows());
     store_version_ = version;
     in_hand_ = sqlite3_txn_state(connection(), "main") == SQLITE_TXN_WRITE;
     return 0;
 }
 
+namespace {
+
+// A log's rows go only all at once, by a merge, and a connection never numbers
+// a row as one it wrote or read before: while the last row held is there, as
+// it was, every row before it is too, and only the rows after it are new.
+bool still_held(int64_t seq, std::string_view stored, int64_t held_seq, std::string_view held_check)
+{
+    return seq == held_seq && stored.size() >= check_size &&
+           stored.substr(stored.size() - check_size) == held_check;
+}
+
+void hold_row(int64_t seq, std::string_view stored, int64_t& held_seq, Bytes& held_check)
+{
+    held_seq = seq;
+    held_check.assign(stored.substr(stored.size() - std::min(stored.size(), check_size)));
+}
+
+} // namespace
+
 Result KeyEntries::load()
 {
-    sql::ReadTransaction reading(connection());
+    loaded_ = false;
+    return follow_log();
+}
+
+Result KeyEntries::follow_log()
+{
+    if (loaded_ && held_seq_ > 0) {
+        bool held = false;
+        TRY(read_log(held_seq_, held));
+        if (held)
+            return 0;
+    }
+    // Merged since, or never read: afresh.
     recent_.clear();
     ++generation_;
     rows_ = 0;
-    next_seq_ = 1;
+    held_seq_ = 0;
     loaded_ = false;
+    bool held = false;
+    TRY(read_log(0, held));
+    loaded_ = true;
+    return 0;
+}
+
+// The rows from `from` on, the first of them the last one held unless `from`
+// is 0; `held` false, and nothing read, where it is not.
+Result KeyEntries::read_log(int64_t from, bool& held)
+{
+    held = from == 0;
     sql::Use rows(read_log_);
-    Bytes first, stored;
+    rows->bind(1, held ? std::numeric_limits<int64_t>::min() : from);
+    Bytes& first = row_first_;
+    Bytes& stored = row_bytes_;
     std::string_view changes, key, data;
     while (rows->step()) {
         int64_t seq = rows->integer(0);
-        next_seq_ = seq + 1;
-        rows->bytes_into(1, first);
         rows->bytes_into(2, stored);
-        if (!sound_row(seq, stored, changes))
+        if (!held) {
+            held = still_held(seq, stored, held_seq_, held_check_);
+            if (!held)
+                return 0;
+            continue;
+        }
+        next_seq_ = std::max(next_seq_, seq + 1);
+        rows->bytes_into(1, first);
+        if (!sound_row(seq, stored, changes)) {
+            loaded_ = false; // read afresh next time, and refused again
             return refuse_damaged(first);
+        }
+        hold_row(seq, stored, held_seq_, held_check_);
         Logged kind{};
         for (size_t at = 0; at < changes.size(); ++rows_) {
             (void)read_change(changes, at, kind, key, data);
@@ -234,43 +290,67 @@ Result KeyEntries::load()
             else
                 recent_.insert_or_assign(Bytes(key), std::nullopt);
         }
+        ++generation_;
     }
-    if (rows->error())
+    if (rows->error()) {
+        loaded_ = false;
         return sql::result_of(rows->error());
-    TRY(load_rows());
-    loaded_ = true;
+    }
     return 0;
 }
 
-Result KeyEntries::load_rows()
+Result KeyEntries::follow_rows()
 {
-    sql::ReadTransaction reading(connection());
-    rows_logged_.clear();
-    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
-    ++row_changes_;
-    next_row_seq_ = 1;
-    rows_loaded_ = rows_damaged_ = false;
     if (!read_rows_) { // a file of an earlier layout, as a conversion reads it
         rows_loaded_ = true;
         return 0;
     }
+    if (rows_loaded_ && !rows_damaged_ && held_row_seq_ > 0) {
+        bool held = false;
+        TRY(read_row_log(held_row_seq_, held));
+        if (held)
+            return 0;
+    }
+    rows_logged_.clear();
+    row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
+    ++row_changes_;
+    held_row_seq_ = 0;
+    rows_loaded_ = rows_damaged_ = false;
+    bool held = false;
+    TRY(read_row_log(0, held));
+    rows_loaded_ = true;
+    return 0;
+}
+
+Result KeyEntries::read_row_log(int64_t from, bool& held)
+{
+    held = from == 0;
     sql::Use rows(read_rows_);
-    Bytes stored;
+    rows->bind(1, held ? std::numeric_limits<int64_t>::min() : from);
+    Bytes& stored = row_bytes_;
     std::string_view logged, bytes;
     WriteBack::Slot slot;
     int64_t number = 0;
     while (rows->step()) {
         int64_t seq = rows->integer(0);
-        next_row_seq_ = seq + 1;
         rows->bytes_into(1, stored);
+        if (!held) {
+            held = still_held(seq, stored, held_row_seq_, held_row_check_);
+            if (!held)
+                return 0;
+            continue;
+        }
+        next_row_seq_ = std::max(next_row_seq_, seq + 1);
         // What it held is lost, and the rows after it may lie over it: every
         // read the log answers fails, and nothing merges it, until a backup
         // is restored. The key entries read on.
         if (!sound_rows(seq, stored, logged)) {
             rows_logged_.clear();
-            rows_damaged_ = rows_loaded_ = true;
+            ++row_changes_;
+            rows_damaged_ = true;
             return 0;
         }
+        hold_row(seq, stored, held_row_seq_, held_row_check_);
         row_bytes_stored_ += stored.size();
         for (size_t at = 0; at < logged.size(); ++rows_stored_) {
             (void)read_row(logged, at, slot, number, bytes);
@@ -279,10 +359,12 @@ Result KeyEntries::load_rows()
             row.number = slot.table == WriteBack::Table::counts ? row.number + number : number;
             row.stored.assign(bytes);
         }
+        ++row_changes_;
     }
-    if (rows->error())
+    if (rows->error()) {
+        rows_loaded_ = false;
         return sql::result_of(rows->error());
-    rows_loaded_ = true;
+    }
     return 0;
 }
 
@@ -328,7 +410,7 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
     step->step();
     if (step->error())
         return sql::result_of(step->error());
-    ++next_row_seq_;
+    hold_row(next_row_seq_++, stored, held_row_seq_, held_row_check_);
     ++row_changes_;
     rows_stored_ += rows.size();
     row_bytes_stored_ += stored.size();
@@ -340,6 +422,86 @@ Result KeyEntries::log_rows(std::span<const std::pair<WriteBack::Slot, LoggedRow
         logged.stored = row.stored;
     }
     return 0;
+}
+
+// How many of `rows`, from the first, one statement can write at once: stock,
+// or records of one archive.
+size_t KeyEntries::run_at(std::span<const LoggedRows::value_type* const> rows)
+{
+    const WriteBack::Slot& first = rows.front()->first;
+    auto joins = [&](const WriteBack::Slot& slot) {
+        return slot.table == first.table && (first.table == WriteBack::Table::stock ||
+                                             (first.table == WriteBack::Table::records &&
+                                              archive_of_row(slot.first) == archive_of_row(first.first)));
+    };
+    if (first.table != WriteBack::Table::stock && first.table != WriteBack::Table::records)
+        return 1;
+    size_t run = 1;
+    while (run < std::min(rows.size(), put_run_rows) && joins(rows[run]->first))
+        ++run;
+    return run;
+}
+
+sql::Statement& KeyEntries::prepared(sql::Statement& statement, const std::string& text)
+{
+    if (!statement)
+        statement = sql::Statement(connection(), text.c_str());
+    return statement;
+}
+
+// One statement, so a failure leaves none of its rows written.
+Result KeyEntries::put_run(std::span<const LoggedRows::value_type* const> run)
+{
+    bool stock = run.front()->first.table == WriteBack::Table::stock;
+    sql::Use put(stock
+                     ? prepared(stock_put_run_, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES" +
+                                                    sql::values_rows(put_run_rows, 3))
+                     : records_.put_run(run.front()->first.first));
+    for (size_t row = 0; row < run.size(); ++row) {
+        auto first = static_cast<int>(row * 3 + 1);
+        const auto& [slot, logged] = *run[row];
+        put->bind(first, slot.first)
+            .bind(first + 1, stock ? slot.second : logged.number)
+            .bind(first + 2, logged.stored);
+    }
+    put->step();
+    return sql::result_of(put->error());
+}
+
+Result KeyEntries::put_one(const WriteBack::Slot& slot, const LoggedRow& row)
+{
+    sql::Statement* statement = nullptr;
+    switch (slot.table) {
+    case WriteBack::Table::records:
+        statement = &records_.put(slot.first);
+        break;
+    case WriteBack::Table::stock:
+        statement =
+            &prepared(stock_put_, "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)");
+        break;
+    case WriteBack::Table::counts:
+        statement = &prepared(count_add_,
+                              "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 1, ?2, ?3) "
+                              "ON CONFLICT(archive, kind, company) DO UPDATE SET value=value+excluded.value");
+        break;
+    case WriteBack::Table::sequences:
+        statement =
+            &prepared(sequence_set_,
+                      "INSERT OR REPLACE INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2)");
+        break;
+    }
+    sql::Use put(*statement);
+    put->bind(1, slot.first);
+    if (slot.table == WriteBack::Table::records)
+        put->bind(2, row.number).bind(3, row.stored);
+    else if (slot.table == WriteBack::Table::stock)
+        put->bind(2, slot.second).bind(3, row.stored);
+    else if (slot.table == WriteBack::Table::counts)
+        put->bind(2, slot.second).bind(3, row.number);
+    else
+        put->bind(2, row.number);
+    put->step();
+    return sql::result_of(put->error());
 }
 
 // In slot order, so that the rows of one page are written together.
@@ -368,45 +530,24 @@ Result KeyEntries::merge_rows()
     }
     if (guard_)
         TRY(guard_());
-    auto prepared = [&](sql::Statement& statement, const char* text) -> sql::Statement& {
-        if (!statement)
-            statement = sql::Statement(c, text);
-        return statement;
-    };
-    for (const auto& [slot, row] : rows_logged_) {
-        sql::Statement* statement = nullptr;
-        switch (slot.table) {
-        case WriteBack::Table::records:
-            statement = &records_.put(slot.first);
-            break;
-        case WriteBack::Table::stock:
-            statement = &prepared(stock_put_,
-                                  "INSERT OR REPLACE INTO stock(rid, warehouse, data) VALUES(?1, ?2, ?3)");
-            break;
-        case WriteBack::Table::counts:
-            statement = &prepared(
-                count_add_, "INSERT INTO tallies(archive, kind, company, value) VALUES(?1, 1, ?2, ?3) "
-                            "ON CONFLICT(archive, kind, company) DO UPDATE SET value=value+excluded.value");
-            break;
-        case WriteBack::Table::sequences:
-            statement = &prepared(
-                sequence_set_,
-                "INSERT OR REPLACE INTO tallies(archive, kind, company, value) VALUES(?1, 0, 0, ?2)");
-            break;
+    std::vector<const LoggedRows::value_type*> rows(rows_logged_.size());
+    std::transform(rows_logged_.begin(), rows_logged_.end(), rows.begin(),
+                   [](const auto& row) { return &row; });
+    for (size_t at = 0, singly_until = 0; at < rows.size();) {
+        size_t run = at < singly_until ? 1 : run_at(std::span(rows).subspan(at));
+        if (run == put_run_rows) {
+            Result written = put_run(std::span(rows).subspan(at, run));
+            if (succeeded(written)) {
+                at += run;
+                continue;
+            }
+            // A run refused goes again row by row, so that a full disk fails it as one row.
+            if (sqlite3_get_autocommit(c))
+                return written;
+            singly_until = at + run;
         }
-        sql::Use put(*statement);
-        put->bind(1, slot.first);
-        if (slot.table == WriteBack::Table::records)
-            put->bind(2, row.number).bind(3, row.stored);
-        else if (slot.table == WriteBack::Table::stock)
-            put->bind(2, slot.second).bind(3, row.stored);
-        else if (slot.table == WriteBack::Table::counts)
-            put->bind(2, slot.second).bind(3, row.number);
-        else
-            put->bind(2, row.number);
-        put->step();
-        if (put->error())
-            return sql::result_of(put->error());
+        TRY(put_one(rows[at]->first, rows[at]->second));
+        ++at;
     }
     sql::Use step(clear_rows_);
     step->step();
@@ -414,21 +555,23 @@ Result KeyEntries::merge_rows()
         return sql::result_of(step->error());
     rows_logged_.clear();
     row_bytes_logged_ = rows_stored_ = row_bytes_stored_ = 0;
+    held_row_seq_ = 0;
     ++row_changes_;
     in_hand_ = true;
     return 0;
 }
 
 // The stock of 20,000 articles lies on about a thousand pages, and a merge of
-// a few hundred movements' rows rewrites each of them once: about three pages
-// a movement, where each wrote ten. What the log's rows store is what every
-// opening, and a reader after every commit, reads and checks whole, so it is
-// bounded as it is stored: a slot rewritten at every commit (a counter, a
-// balance) adds a stored row each time. A movement's rows take some 600 KB a
-// batch; a year's durable entries, whose records are larger, merge sooner.
+// a thousand movements' rows rewrites most of them once: a page or two a
+// movement, where each wrote ten. What the log's rows store is what every
+// opening reads and checks whole, some 3 ms a megabyte (a connection that
+// follows another reads only what each commit added), and what memory holds;
+// so it is bounded as it is stored: a slot rewritten at every commit (a
+// counter, a balance) adds a stored row each time. A movement's rows take
+// some 3 KB; a year's durable entries, whose records are larger, merge sooner.
 bool KeyEntries::rows_due() const
 {
-    constexpr size_t merged_rows = 16384, merged_bytes = 1 << 20;
+    constexpr size_t merged_rows = 65536, merged_bytes = 4 << 20;
     return rows_stored_ >= merged_rows || row_bytes_stored_ >= merged_bytes;
 }
 
@@ -609,7 +752,7 @@ Result KeyEntries::write_rows()
         step->step();
         if (step->error())
             return sql::result_of(step->error());
-        ++next_seq_;
+        hold_row(next_seq_++, stored, held_seq_, held_check_);
         rows_ += changes;
     }
     written_ = pending_.size();
@@ -655,6 +798,7 @@ Result KeyEntries::merge_into_blocks()
     }
     keep_for_undo();
     rows_ = 0;
+    held_seq_ = 0;
     return 0;
 }
 
@@ -678,7 +822,8 @@ void KeyEntries::keep_for_undo()
 
 void KeyEntries::set_savepoint()
 {
-    savepoints_.push_back({undos_.size(), pending_.size(), written_, rows_, row_changes_});
+    savepoints_.push_back(
+        {undos_.size(), pending_.size(), written_, rows_, row_changes_, held_seq_, held_check_});
     blocks_.set_savepoint();
 }
 
@@ -724,6 +869,8 @@ void KeyEntries::undo_savepoint()
     pending_.resize(std::min(pending_.size(), mark.pending));
     written_ = std::min(written_, mark.written);
     rows_ = mark.rows;
+    held_seq_ = mark.held_seq;
+    held_check_ = std::move(mark.held_check);
     // The store undid the rows logged or merged since: read again at the next use.
     if (row_changes_ != mark.row_changes)
         rows_loaded_ = false;

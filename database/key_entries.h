@@ -154,12 +154,24 @@ private:
     {
         size_t undos = 0, pending = 0, written = 0, rows = 0;
         uint64_t row_changes = 0;
+        int64_t held_seq = 0;
+        Bytes held_check;
     };
 
-    // The log as the store holds it, read again when another connection wrote the store.
+    // The log as the store holds it, followed when another connection wrote
+    // the store: only the rows past those held, unless a merge took them.
     Result follow_store();
+    Result follow_log();
+    Result read_log(int64_t from, bool& held);
+    Result follow_rows();
+    Result read_row_log(int64_t from, bool& held);
+    // The key entries' log afresh.
     Result load();
-    Result load_rows();
+    // What a merge of the rows' log writes: runs of one table's rows, one statement a run.
+    static size_t run_at(std::span<const LoggedRows::value_type* const> rows);
+    sql::Statement& prepared(sql::Statement& statement, const std::string& text);
+    Result put_run(std::span<const LoggedRows::value_type* const> run);
+    Result put_one(const WriteBack::Slot& slot, const LoggedRow& row);
     // The whole log into the blocks, its rows gone; the blocks changed are
     // written with the others, by the commit or as room is made.
     Result merge_into_blocks();
@@ -182,12 +194,16 @@ private:
     sql::Statement read_log_, put_log_, clear_log_, data_version_;
     sql::Statement read_rows_, put_rows_, clear_rows_;
     RecordStatements records_; // what a merge writes, prepared when first used
-    sql::Statement stock_put_, count_add_, sequence_set_;
+    sql::Statement stock_put_, stock_put_run_, count_add_, sequence_set_;
     LoggedRows rows_logged_;
     size_t row_bytes_logged_ = 0;
     // What the log's rows hold, a slot counted as often as it was logged.
     size_t rows_stored_ = 0, row_bytes_stored_ = 0;
+    // The next row's number never falls, so that no row is numbered as one
+    // held before; the last row held, and the check it ends with.
     int64_t next_row_seq_ = 1;
+    int64_t held_row_seq_ = 0;
+    Bytes held_row_check_;
     uint64_t row_changes_ = 0; // moves with every change of the rows' log
     bool rows_loaded_ = false;
     bool rows_damaged_ = false; // a row of the log failed its check
@@ -198,6 +214,8 @@ private:
     size_t written_ = 0;
     size_t rows_ = 0; // the changes the log's rows hold in the store, this transaction's included
     int64_t next_seq_ = 1;
+    int64_t held_seq_ = 0;
+    Bytes held_check_;
     Bytes row_bytes_, row_first_; // the row being written, kept for its room
     struct Probe
     {

@@ -4,6 +4,7 @@
 #include "database/stored_check.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -516,6 +517,130 @@ TEST_F(KeyEntriesTest, AnEarlierLogOfARowForEachChangeReadsAsItDidInOneRow)
         KeyEntries fresh(reader_, false);
         EXPECT_EQ(listed(fresh), expected);
     }
+}
+
+// A connection that follows the log reads only the rows past the last it
+// holds, and afresh once a merge took them: between two of its reads the
+// writer adds rows, merges and changes the blocks, merges and logs the next
+// row, rolls back, or a writer of its own numbers an emptied log again. Each
+// time it lists what a fresh connection does.
+TEST_F(KeyEntriesTest, AFollowerReadsTheRowsAddedAndAfreshAfterAMerge)
+{
+    sqlite3* third = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &third), SQLITE_OK);
+    struct Case
+    {
+        const char* what;
+        std::function<void(KeyEntries& entries, Model& model)> between;
+    };
+    auto commit = [&](KeyEntries& entries, auto change) {
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        change();
+        ASSERT_EQ(entries.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        entries.ended();
+    };
+    auto add = [&](KeyEntries& entries, Model& model, const std::string& key) {
+        commit(entries, [&] {
+            ASSERT_EQ(entries.add(key, "new"), 0);
+            model.insert_or_assign(key, "new");
+        });
+    };
+    auto merge_and_cut = [&](KeyEntries& entries, Model& model) {
+        commit(entries, [&] {
+            ASSERT_EQ(entries.remove_range("a2", "a4"), 0); // merges, then changes the blocks
+            model.erase(model.lower_bound("a2"), model.lower_bound("a4"));
+        });
+    };
+    const Case cases[] = {
+        {"rows added",
+         [&](KeyEntries& entries, Model& model) {
+             add(entries, model, "b1");
+             commit(entries, [&] {
+                 ASSERT_EQ(entries.remove("a1"), 0);
+                 model.erase("a1");
+             });
+         }},
+        {"a merge", merge_and_cut},
+        {"a merge and new rows",
+         [&](KeyEntries& entries, Model& model) {
+             merge_and_cut(entries, model);
+             add(entries, model, "a3x"); // numbered next after the last row the follower holds
+         }},
+        {"a rollback",
+         [&](KeyEntries& entries, Model& model) {
+             ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+             ASSERT_EQ(entries.add("gone", "gone"), 0);
+             ASSERT_EQ(entries.write(), 0);
+             ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+             entries.clear();
+             add(entries, model, "b2");
+         }},
+        {"another writer on an emptied log",
+         [&](KeyEntries&, Model& model) {
+             auto commit_there = [&](KeyEntries& there, auto change) {
+                 ASSERT_EQ(sqlite3_exec(third, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+                 change(there);
+                 ASSERT_EQ(there.write(), 0);
+                 ASSERT_EQ(sqlite3_exec(third, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+                 there.ended();
+             };
+             {
+                 KeyEntries other(third, true, 1000);
+                 commit_there(other, [](KeyEntries& there) { ASSERT_EQ(there.merge(), 0); });
+             }
+             KeyEntries again(third, true, 1000); // numbers the log's rows from the first again
+             for (const char* key : {"c1", "c2", "c3", "c4", "c5"})
+                 commit_there(again, [&](KeyEntries& there) {
+                     ASSERT_EQ(there.remove(std::string("a") + key[1]), 0);
+                     ASSERT_EQ(there.add(key, "again"), 0);
+                     model.erase(std::string("a") + key[1]);
+                     model.emplace(key, "again");
+                 });
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_EQ(run("DELETE FROM entries; DELETE FROM entry_log"), SQLITE_OK);
+        Model model;
+        KeyEntries entries(writer_, true, 1000);
+        for (int n = 1; n <= 5; ++n)
+            add(entries, model, "a" + std::to_string(n));
+        KeyEntries follower(reader_, false);
+        ASSERT_EQ(listed(follower), model);
+        test.between(entries, model);
+        EXPECT_EQ(listed(follower), model);
+        KeyEntries fresh(reader_, false);
+        EXPECT_EQ(listed(fresh), model);
+        std::optional<std::string> last;
+        ASSERT_EQ(follower.last("a", "b", last), 0);
+        Model listed_a = between(model, "a", "b");
+        EXPECT_EQ(last, listed_a.empty() ? std::nullopt : std::optional(listed_a.rbegin()->first));
+    }
+    sqlite3_close(third);
+}
+
+// The rows it holds are not read again: one of them damaged since leaves the
+// follower reading the new rows, while an opening refuses it.
+TEST_F(KeyEntriesTest, AFollowerDoesNotReadAgainTheRowsItHolds)
+{
+    KeyEntries entries(writer_, true, 1000);
+    KeyEntries follower(reader_, false);
+    Model model;
+    for (const char* key : {"a1", "a2", "a3"}) {
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        ASSERT_EQ(entries.add(key, "data"), 0);
+        ASSERT_EQ(entries.write(), 0);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        entries.ended();
+        model.emplace(key, "data");
+        ASSERT_EQ(listed(follower), model);
+    }
+    ASSERT_EQ(run("UPDATE entry_log SET data = CAST('x' AS BLOB) || substr(data, 2) WHERE k = 'a1'"),
+              SQLITE_OK);
+    EXPECT_EQ(listed(follower), model) << "the store moved, the rows held are as read";
+    KeyEntries opening(reader_, false);
+    EXPECT_EQ(opening.walk({}, far, [](std::string_view, std::string_view) { return true; }), damaged_index);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "raw_sql.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 
 namespace velto::testing {
@@ -149,6 +150,9 @@ TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
     Slot stock{Table::stock, 77, 1}, count{Table::counts, Bank::tag.value, 0}, undone{Table::stock, 78, 1};
     std::vector<std::pair<Slot, db::TableRow>> rows{{stock, {0, db::checked_compacted("stock")}},
                                                     {count, {5, {}}}};
+    // Enough of one table for the merge to write them in runs, and some left over.
+    for (int64_t rid = 100; rid < 140; ++rid)
+        rows.push_back({{Table::stock, rid, 1}, {0, db::checked_compacted("run " + std::to_string(rid))}});
     {
         db::KeyEntries logged(writer, true), read(reader, false);
         for (int commit = 0; commit < 2; ++commit) {
@@ -186,6 +190,17 @@ TEST_F(RowLog, ALogUndoneBySavepointReadsAsStoredAndAMergeWritesEachRowOnce)
                                  std::to_string(Bank::tag.value) + " AND company = 0"),
               "10");
     EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid = 77"), "1");
+    EXPECT_EQ(run_raw(file_, "SELECT count(*) FROM stock WHERE rid BETWEEN 100 AND 139"), "40");
+    for (int64_t rid : {100, 115, 116, 139}) {
+        std::string hex;
+        for (unsigned char byte : db::checked_compacted("run " + std::to_string(rid))) {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            hex += digits[byte >> 4];
+            hex += digits[byte & 15];
+        }
+        EXPECT_EQ(run_raw(file_, "SELECT hex(data) FROM stock WHERE rid = " + std::to_string(rid)), hex)
+            << rid;
+    }
     load();
 }
 
@@ -295,6 +310,79 @@ TEST_F(RowLog, AfterAMergeInItsOwnTransactionAnotherConnectionsRowsAreRead)
     }
     sqlite3_close(second);
     sqlite3_close(first);
+    load();
+}
+
+// A connection that follows the rows' log reads only the rows past the last it
+// holds, and afresh once a merge took them: a count merged into its table and
+// read again from the log would count twice. Between two of its reads the
+// writer adds rows, merges, merges and logs the next row, or rolls back.
+TEST_F(RowLog, AFollowerReadsTheRowsAddedAndAfreshAfterAMerge)
+{
+    db::Server::instance().unload();
+    sqlite3* writer = nullptr;
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+    auto run = [&](const char* sql) { return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr); };
+    using Slot = db::WriteBack::Slot;
+    const Slot count{db::WriteBack::Table::counts, Bank::tag.value, 0};
+    // What the log holds of the count, none when it holds no row of it.
+    std::optional<int64_t> logged;
+    auto log = [&](db::KeyEntries& entries, int64_t added) {
+        std::vector<std::pair<Slot, db::TableRow>> rows{{count, {added, {}}}};
+        ASSERT_EQ(entries.log_rows(rows), 0);
+        logged = logged.value_or(0) + added;
+    };
+    auto commit = [&](db::KeyEntries& entries, int64_t added) {
+        ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+        log(entries, added);
+        ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+        entries.ended();
+    };
+    auto merge = [&](db::KeyEntries& entries) {
+        ASSERT_EQ(entries.merge_rows(), 0);
+        logged.reset();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(db::KeyEntries&)> between;
+    };
+    const Case cases[] = {
+        {"rows added", [&](db::KeyEntries& entries) { commit(entries, 3), commit(entries, 4); }},
+        {"a merge", merge},
+        {"a merge and new rows", [&](db::KeyEntries& entries) { merge(entries), commit(entries, 3); }},
+        {"a rollback",
+         [&](db::KeyEntries& entries) {
+             ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+             std::optional<int64_t> before = logged;
+             log(entries, 100);
+             ASSERT_EQ(run("ROLLBACK"), SQLITE_OK);
+             entries.clear();
+             logged = before;
+             commit(entries, 3);
+         }},
+    };
+    auto holds = [&](db::KeyEntries& entries) {
+        const db::TableRow* row = nullptr;
+        EXPECT_EQ(entries.logged_row(count, row), 0);
+        return row ? std::optional(row->number) : std::nullopt;
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        db::KeyEntries entries(writer, true), follower(reader, false);
+        merge(entries);
+        for (int n = 0; n < 3; ++n)
+            commit(entries, 5);
+        ASSERT_EQ(holds(follower), logged);
+        test.between(entries);
+        EXPECT_EQ(holds(follower), logged);
+        db::KeyEntries fresh(reader, false);
+        EXPECT_EQ(holds(fresh), logged);
+    }
+    sqlite3_close(reader);
+    sqlite3_close(writer);
     load();
 }
 
