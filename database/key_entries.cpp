@@ -200,8 +200,12 @@ Result KeyEntries::follow_store()
         if (ask->error())
             return sql::result_of(ask->error());
     }
-    sql::ReadTransaction reading(connection());
     bool moved = version != store_version_;
+    if (loaded_ && rows_loaded_ && !moved) {
+        in_hand_ = sqlite3_txn_state(connection(), "main") == SQLITE_TXN_WRITE;
+        return 0;
+    }
+    sql::ReadTransaction reading(connection()); // both logs from one snapshot
     if (!loaded_ || moved)
         TRY(follow_log());
     if (!rows_loaded_ || moved)
@@ -214,8 +218,10 @@ Result KeyEntries::follow_store()
 namespace {
 
 // A log's rows go only all at once, by a merge, and a connection never numbers
-// a row as one it wrote or read before: while the last row held is there, as
-// it was, every row before it is too, and only the rows after it are new.
+// a row as one it wrote or read before; the owner's lock lets one writer at a
+// time at the file, and a new one opens with its readers anew. So while the
+// last row held is there, as it was, every row before it is too, and only the
+// rows after it are new.
 bool still_held(int64_t seq, std::string_view stored, int64_t held_seq, std::string_view held_check)
 {
     return seq == held_seq && stored.size() >= check_size &&
