@@ -363,6 +363,21 @@ TEST_F(RowLog, AFollowerReadsTheRowsAddedAndAfreshAfterAMerge)
              logged = before;
              commit(entries, 3);
          }},
+        {"a savepoint undone",
+         [&](db::KeyEntries& entries) {
+             ASSERT_EQ(run("BEGIN"), SQLITE_OK);
+             log(entries, 3);
+             std::optional<int64_t> before = logged;
+             entries.set_savepoint();
+             ASSERT_EQ(run("SAVEPOINT s"), SQLITE_OK);
+             log(entries, 100);
+             ASSERT_EQ(run("ROLLBACK TO s; RELEASE s"), SQLITE_OK);
+             entries.undo_savepoint();
+             logged = before;
+             ASSERT_EQ(run("COMMIT"), SQLITE_OK);
+             entries.ended();
+             commit(entries, 4);
+         }},
     };
     auto holds = [&](db::KeyEntries& entries) {
         const db::TableRow* row = nullptr;
@@ -378,6 +393,7 @@ TEST_F(RowLog, AFollowerReadsTheRowsAddedAndAfreshAfterAMerge)
         ASSERT_EQ(holds(follower), logged);
         test.between(entries);
         EXPECT_EQ(holds(follower), logged);
+        EXPECT_EQ(holds(entries), logged);
         db::KeyEntries fresh(reader, false);
         EXPECT_EQ(holds(fresh), logged);
     }
