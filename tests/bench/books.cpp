@@ -672,10 +672,10 @@ std::optional<bool> measure_year(const std::filesystem::path& folder, int count)
     // Durable entries in turns: bare SQLite, the nearly empty archive, and the
     // full one as the next day finds it, its load checkpointed. The key
     // entries' log is merged by the commit that fills it, every hundred and
-    // seventy entries or so, the rows' log every two thousand five hundred,
-    // and both are left as they are at the closing: a turn of a rows' merge's
-    // worth, its closing timed with it, pays them at the rate a day's work
-    // does, where a short one would meet a merge or none by chance.
+    // seventy entries or so, the rows' log every six hundred, and both are
+    // left as they are at the closing: a turn of a few rows' merges' worth,
+    // its closing timed with it, pays them at the rate a day's work does,
+    // where a short one would meet a merge or none by chance.
     constexpr int durable = 12500, turns = velto::bench::interleaved_runs, per_turn = durable / turns;
     std::vector<double> bare_ms, empty_ms, full_ms;
     for (int turn = 0; durable_timed && turn < turns; ++turn) {

@@ -35,11 +35,11 @@ namespace {
 constexpr int articles = 20000;
 constexpr int rows_per_movement = 10;
 constexpr int movements = 20000; // 200,000 rows
-// A turn of three merges of the rows' log, which a commit makes every 1,250
+// A turn of ten merges of the rows' log, which a commit makes every 356
 // movements or so, and of fifty of the key entries' log, every seventy: a
 // short turn would meet one or none by chance, and the median of five would
 // leave them out.
-constexpr int timed_movements = 3750;
+constexpr int timed_movements = 3560;
 
 using MovementCard = db::CardOf<StockMovement, StockMovementRow>;
 
