@@ -430,6 +430,16 @@ bool answer_fidelity(EpsonState& state, std::string_view frame, std::string_view
     return true;
 }
 
+// The answer record of a PLU request as the program fills it for this driver:
+// code, description, price as text, department.
+struct PluAnswerLayout
+{
+    static constexpr size_t code = 0, code_length = 16;
+    static constexpr size_t description = 16, description_length = 20;
+    static constexpr size_t price = 36, price_length = 9;
+    static constexpr size_t department = 46, department_length = 2;
+};
+
 void answer_plu(EpsonState& state, std::string_view frame, int32_t message)
 {
     bool short_form = message == 1302 || message == 1303;
@@ -448,11 +458,14 @@ void answer_plu(EpsonState& state, std::string_view frame, int32_t message)
         return;
     }
     epson_logf(*state.link, "localSinglePluBuffer - %32.32s", state.plu_buffer);
-    const char* record = reinterpret_cast<const char*>(state.plu_buffer);
-    int32_t department = two_digit_value(std::string_view(record + 46, 2));
-    send_reply(state,
-               EpsonFPDatiProdotto(std::string_view(record, 16), std::string_view(record + 16, 20),
-                                   std::string_view(record + 36, 9), std::max(department, 1), short_form));
+    using L = PluAnswerLayout;
+    auto answer = [&](size_t at, size_t length) {
+        return std::string_view(reinterpret_cast<const char*>(state.plu_buffer) + at, length);
+    };
+    int32_t department = two_digit_value(answer(L::department, L::department_length));
+    send_reply(state, EpsonFPDatiProdotto(
+                          answer(L::code, L::code_length), answer(L::description, L::description_length),
+                          answer(L::price, L::price_length), std::max(department, 1), short_form));
 }
 
 } // namespace
